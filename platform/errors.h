@@ -1,0 +1,83 @@
+// Failures that handlers raise and the handler guard reports in the error box.
+// Each class carries its message verbatim, the same in both interface languages.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& Message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
+// A text that is not a number: "'%s' は整数ではありません".
+class EConvertError : public Exception {
+ public:
+  explicit EConvertError(std::string_view text);
+};
+
+// Integer division by zero: "ゼロによる除算".
+class EDivByZero : public Exception {
+ public:
+  EDivByZero();
+};
+
+// Floating-point division of a non-zero value by zero: "0 による浮動小数点数除算".
+class EZeroDivide : public Exception {
+ public:
+  EZeroDivide();
+};
+
+// Floating-point invalid operation, such as 0 / 0: "不正な浮動小数点数演算命令".
+class EInvalidOp : public Exception {
+ public:
+  EInvalidOp();
+};
+
+// A file that cannot be opened for reading: "ファイル %s は開けません".
+class EFOpenError : public Exception {
+ public:
+  explicit EFOpenError(std::string_view fileName);
+};
+
+// A file that cannot be created or replaced: "ファイル %s を作成できません".
+class EFCreateError : public Exception {
+ public:
+  explicit EFCreateError(std::string_view fileName);
+};
+
+// A picture file that is not a valid bitmap: "ビットマップイメージが不正です".
+class EInvalidGraphic : public Exception {
+ public:
+  EInvalidGraphic();
+};
+
+// A picture file that is cut short: "ストリームからの読み込みエラー".
+class EReadError : public Exception {
+ public:
+  EReadError();
+};
+
+// A negative row or column: "リストのインデックスが範囲を超えています (%d)".
+class EListIndexError : public Exception {
+ public:
+  explicit EListIndexError(long long index);
+};
+
+// The text of the error box: the message, followed by "." unless its last
+// character is one of the ASCII characters from the space to the full stop.
+std::string ErrorBoxText(std::string_view message);
+
+// The application title from the program file's path: the file name without
+// folder, cut at its first dot, every letter after the first in lower case.
+std::string ApplicationTitle(std::string_view programPath);
+
+}  // namespace vantrel

@@ -1,0 +1,35 @@
+// Number texts and the rounding and arithmetic rules the trace table relies on.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+// Plain decimal text: a minus sign for negatives, no leading zeros, no plus.
+std::string IntToStr(std::int64_t value);
+
+// The integer a text stands for: leading spaces skipped; an optional single sign
+// and decimal digits to the end within the signed 32-bit range; or a hex prefix
+// ("$", "x", "X", "0x", "0X", no sign) and one to eight significant hex digits,
+// wrapping to negative from 80000000 upward. Anything else: nullopt.
+std::optional<std::int32_t> TryStrToInt(std::string_view text);
+
+// As TryStrToInt, raising EConvertError with the text on failure.
+std::int32_t StrToInt(std::string_view text);
+
+// Nearest integer, an exact half going to the even neighbour. NaN, infinities
+// and values outside the 64-bit range raise EInvalidOp.
+std::int64_t RoundHalfEven(long double value);
+
+// numerator / denominator in floating point, stored as a double. A zero
+// denominator raises EZeroDivide, or EInvalidOp when the numerator is zero too.
+double DivideToDouble(std::int64_t numerator, std::int64_t denominator);
+
+// (steps * slope + base) evaluated in 80-bit extended precision and rounded
+// half-to-even to a 64-bit integer.
+std::int64_t ExtendedLinearRounded(std::int64_t steps, double slope, std::int64_t base);
+
+}  // namespace vantrel
