@@ -78,6 +78,8 @@ std::string ErrorBoxText(std::string_view message);
 
 // The application title from the program file's path: the file name without
 // folder, cut at its first dot, every letter after the first in lower case.
+// A lower-case first letter is raised, so "vantrel" gives "Vantrel" (ASCII
+// letters only; others are kept as they are).
 std::string ApplicationTitle(std::string_view programPath);
 
 }  // namespace vantrel

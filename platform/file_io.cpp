@@ -1,1 +1,190 @@
-// placeholder until implemented
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <random>
+
+#include "platform/errors.h"
+
+namespace vantrel {
+
+namespace {
+
+// Closes on every path out, so a failure in the middle leaks no descriptor.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  // close() can report a deferred write error (NFS), so its result counts.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// A name that links to a file is replaced at the link's target, so the link survives.
+std::string ResolveTarget(const std::string& name) {
+  struct stat info {};
+  if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+    return name;
+  }
+  char* resolved = ::realpath(name.c_str(), nullptr);
+  if (resolved == nullptr) {
+    return name;  // a dangling link is replaced itself
+  }
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Opens a fresh file beside `target`. Created with mode 0666 so the umask
+// applies as for any newly created file.
+int CreateTemporary(const std::string& target, std::string& tempName) {
+  static std::mt19937_64 random{std::random_device{}()};
+  const std::string prefix = FolderOf(target) + "/." + BaseNameOf(target) + ".tmp";
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = prefix;
+    for (int i = 0; i < 8; ++i) {
+      name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
+    }
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      tempName = std::move(name);
+      return fd;
+    }
+    if (errno != EEXIST) {
+      return -1;
+    }
+  }
+  return -1;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;  // ENOSPC, EFBIG, EIO, ...
+    }
+    if (written == 0) {
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Makes the rename itself durable; the new content is already in place, so a
+// failure here is not reported.
+void SyncFolder(const std::string& folder) {
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Valid()) {
+    ::fsync(dir.Get());
+  }
+}
+
+}  // namespace
+
+bool FileExists(const std::string& name) {
+  struct stat info {};
+  return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string ReadWholeFile(const std::string& name) {
+  Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.Valid()) {
+    throw EFOpenError(name);
+  }
+  struct stat info {};
+  // Only regular files: a folder cannot be read, and a pipe could block forever.
+  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    throw EFOpenError(name);
+  }
+  std::string bytes;
+  // The size is a hint only; the file may change while it is read.
+  bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) {
+      bytes.resize(bytes.size() * 2);
+    }
+    const ssize_t got = ::read(file.Get(), bytes.data() + used, bytes.size() - used);
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw EFOpenError(name);
+    }
+    if (got == 0) {
+      break;
+    }
+    used += static_cast<std::size_t>(got);
+  }
+  bytes.resize(used);
+  return bytes;
+}
+
+void WriteFileAtomically(const std::string& name, std::string_view bytes) {
+  if (name.empty()) {
+    throw EFCreateError(name);
+  }
+  const std::string target = ResolveTarget(name);
+  // A file the user may not write stays protected, although the folder would
+  // let the rename replace it.
+  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+    throw EFCreateError(name);
+  }
+  std::string tempName;
+  Descriptor file(CreateTemporary(target, tempName));
+  if (!file.Valid()) {
+    throw EFCreateError(name);
+  }
+  struct stat old {};
+  const bool hasOld = ::stat(target.c_str(), &old) == 0;
+  const bool ok = (!hasOld || ::fchmod(file.Get(), old.st_mode & 07777) == 0) &&
+                  WriteAll(file.Get(), bytes) && ::fsync(file.Get()) == 0 && file.Close() &&
+                  ::rename(tempName.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    if (file.Valid()) {
+      file.Close();
+    }
+    ::unlink(tempName.c_str());
+    throw EFCreateError(name);
+  }
+  SyncFolder(FolderOf(target));
+}
+
+}  // namespace vantrel

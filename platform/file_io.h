@@ -1,0 +1,26 @@
+// Whole-file access by name, for the table file and the start-up file tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+// True for a regular file or a link to one; a folder or anything else is not a file.
+bool FileExists(const std::string& name);
+
+// The whole content, byte for byte. Raises EFOpenError(name) when the file cannot
+// be opened or read, also when the name is a folder or not a regular file.
+std::string ReadWholeFile(const std::string& name);
+
+// Replaces the file with `bytes` so that it is never seen truncated or half
+// written: a new temporary file in the same folder is written, flushed to disk,
+// given the old file's permission bits (when there is an old file) and renamed
+// over it. A link is followed and its target replaced. An old file that the
+// user may not write is not replaced. On any failure the
+// temporary file is removed, the old file stays byte for byte, and
+// EFCreateError(name) is raised. The caller should ignore SIGXFSZ, so that
+// exceeding the file size limit fails here instead of ending the process.
+void WriteFileAtomically(const std::string& name, std::string_view bytes);
+
+}  // namespace vantrel
