@@ -1,1 +1,32 @@
-// placeholder until implemented
+#include "platform/bitmap.h"
+
+#include <algorithm>
+
+#include "platform/bmp_decoder.h"
+#include "platform/errors.h"
+
+namespace vantrel {
+
+TBitmap::TBitmap() : canvas_(*this) {}
+
+void TBitmap::LoadFromFile(const std::string& fileName) {
+  BmpDecoder::LoadFile(*this, fileName);
+  canvas_.Reset();
+}
+
+void TBitmap::SetSize(int width, int height) {
+  if (width < 0 || height < 0 || std::int64_t{width} * height > kMaxPixels) {
+    throw EInvalidGraphic();
+  }
+  const std::size_t count = std::size_t(width) * std::size_t(height);
+  if (pixels_.size() != count) {
+    std::vector<std::uint32_t> fresh(count);
+    pixels_.swap(fresh);
+  }
+  std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u | clWhite);
+  width_ = width;
+  height_ = height;
+  canvas_.Reset();
+}
+
+}  // namespace vantrel

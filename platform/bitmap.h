@@ -42,12 +42,18 @@ class TBitmap {
 
   TCanvas& Canvas() { return canvas_; }
 
-  // Makes an empty white picture of the given size (tests, start-up).
+  // Makes an empty white picture of the given size (tests, start-up). Raises
+  // EInvalidGraphic for a negative size or one over the pixel limit.
   void SetSize(int width, int height);
+
+  // Neither LoadFromFile nor SetSize reports through the canvas' change
+  // callback: whoever loads or resizes the picture repaints it whole.
 
  private:
   friend class BmpDecoder;
   std::vector<std::uint32_t> pixels_;
+  // Kept between loads: the picture is read again on every redraw.
+  std::vector<std::uint8_t> readBuffer_;
   int width_ = 0;
   int height_ = 0;
   TCanvas canvas_;
