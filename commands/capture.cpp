@@ -1,1 +1,77 @@
-// placeholder until implemented
+// Point capture over the picture and the picture menu's commands.
+#include <QLabel>
+
+#include "model/conventions.h"
+#include "platform/bitmap.h"
+#include "platform/grid_cells.h"
+#include "platform/numbers.h"
+#include "ui/Unit1.h"
+
+namespace vantrel {
+
+void TForm1::Image1MouseMove(int x, int y) {
+  PointerX = x;
+  PointerY = y;
+  Panel7->setText(QString::fromStdString(IntToStr(10 * RoundHalfEven(x / 10.0L))));
+  Panel8->setText(QString::fromStdString(IntToStr(std::int64_t{Picture().Height()} - y)));
+}
+
+void TForm1::Image1Click() {
+  const int c = SnapColumn(PointerX);
+  const int line = CurrentLine();
+  GridCells& cells = Cells();
+  // The right-most pixel columns of some widths snap to a column past the
+  // table, where a height would be neither shown nor saved.
+  if (c > cells.ColCount() - 1) {
+    return;
+  }
+  cells.SetCell(c, line, IntToStr(std::int64_t{Picture().Height()} - PointerY));
+  TCanvas& canvas = Picture().Canvas();
+  canvas.SetPenColor(clRed);
+  const int x = (c - 1) * 10;
+  canvas.Ellipse(x - 2, PointerY - 2, x + 2, PointerY + 2);
+  if (LineAlwaysOn()) {
+    Button3Click();
+  }
+}
+
+void TForm1::CrearData1Click() {
+  Cells().SetCell(SnapColumn(PointerX), CurrentLine(), {});
+  Button3Click();
+}
+
+void TForm1::Before1Click() {
+  const int line = CurrentLine();
+  const int last = SnapColumn(PointerX);
+  for (int c = 1; c <= last; ++c) {
+    Cells().SetCell(c, line, {});
+  }
+  Button3Click();
+}
+
+void TForm1::After1Click() {
+  const int line = CurrentLine();
+  const int last = Cells().ColCount();
+  for (int c = SnapColumn(PointerX); c <= last; ++c) {
+    Cells().SetCell(c, line, {});
+  }
+  Button3Click();
+}
+
+void TForm1::Save1Click() {
+  Button2Click();
+}
+
+void TForm1::Line1Click() {
+  Button3Click();
+}
+
+void TForm1::PreviousLine1Click() {
+  SetCurrentLine(CurrentLine() - 1);
+}
+
+void TForm1::NextLine1Click() {
+  SetCurrentLine(CurrentLine() + 1);
+}
+
+}  // namespace vantrel

@@ -1,1 +1,62 @@
-// placeholder until implemented
+// The table menu's cell commands, on the last selected cell.
+#include "platform/dialogs.h"
+#include "platform/grid_cells.h"
+#include "ui/Unit1.h"
+#include "ui/texts.h"
+
+namespace vantrel {
+
+namespace {
+
+// Copies cell `from` into cell `to`; a negative address fails before anything
+// is written.
+void CopyCell(GridCells& cells, int fromCol, int fromRow, int toCol, int toRow) {
+  std::string text = cells.Cell(fromCol, fromRow);
+  cells.SetCell(toCol, toRow, std::move(text));
+}
+
+}  // namespace
+
+void TForm1::StringGrid1SelectCell(int col, int row) {
+  SelCol = col;
+  SelRow = row;
+}
+
+void TForm1::Clear1Click() {
+  Cells().SetCell(SelCol, SelRow, {});
+  Button3Click();
+}
+
+void TForm1::Inputdirect1Click() {
+  if (SelCol <= 0 || SelRow <= 0) {
+    return;
+  }
+  InputRequest request;
+  request.caption = MessageText(Message::InputCaption, JapaneseMode);
+  request.prompt = MessageText(Message::InputPrompt, JapaneseMode);
+  // A comma would split the cell when the table file is read back.
+  request.rejectComma = true;
+  std::optional<std::string> text = dialogs_.Input(request);
+  // Cancelling keeps the cell; confirming an empty field empties it.
+  if (text) {
+    Cells().SetCell(SelCol, SelRow, std::move(*text));
+  }
+}
+
+void TForm1::Upsameas1Click() {
+  CopyCell(Cells(), SelCol, SelRow - 1, SelCol, SelRow);
+}
+
+void TForm1::Downsameas1Click() {
+  CopyCell(Cells(), SelCol, SelRow + 1, SelCol, SelRow);
+}
+
+void TForm1::Leftsameas1Click() {
+  CopyCell(Cells(), SelCol - 1, SelRow, SelCol, SelRow);
+}
+
+void TForm1::Rightsameas1Click() {
+  CopyCell(Cells(), SelCol + 1, SelRow, SelCol, SelRow);
+}
+
+}  // namespace vantrel

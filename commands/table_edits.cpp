@@ -1,1 +1,84 @@
-// placeholder until implemented
+#include "commands/table_edits.h"
+
+#include "platform/errors.h"
+#include "platform/grid_cells.h"
+#include "platform/numbers.h"
+
+namespace vantrel {
+
+void InterpolateSegment(GridCells& cells, CellRef begin, CellRef end) {
+  const std::int64_t b = StrToInt(cells.Cell(begin.col, begin.row));
+  const std::int64_t e = StrToInt(cells.Cell(end.col, end.row));
+  const double slope = DivideToDouble(e - b, std::int64_t{end.col} - begin.col);
+  for (int c = begin.col + 1; c <= end.col - 1; ++c) {
+    cells.SetCell(c, end.row, IntToStr(ExtendedLinearRounded(c - begin.col, slope, b)));
+  }
+}
+
+void FillReferenceLines(GridCells& cells, int pictureHeight, std::int32_t step) {
+  if (step == 0) {
+    throw EDivByZero();
+  }
+  const std::int64_t n = pictureHeight / step;
+  cells.SetRowCount(static_cast<int>(n + 2));
+  for (std::int64_t r = 1; r <= n + 1; ++r) {
+    const int row = static_cast<int>(r);
+    cells.SetCell(0, row, IntToStr(r));
+    cells.SetCell(1, row, IntToStr((r - 1) * step + 1));
+    const int colCount = cells.ColCount();
+    for (int c = 2; c <= colCount - 1; ++c) {
+      cells.SetCell(c, row, cells.Cell(c - 1, row));
+    }
+  }
+}
+
+void MirrorHorizontally(GridCells& cells) {
+  const int oldCols = cells.ColCount();
+  cells.SetColCount(2 * oldCols - 1);
+  for (int c = 1; c <= 2 * oldCols - 2; ++c) {
+    cells.SetCell(c, 0, IntToStr(std::int64_t{c - 1} * 10));
+  }
+  const int rowCount = cells.RowCount();
+  for (int r = 1; r <= rowCount - 1; ++r) {
+    // Old columns 1..C move to C-1..2C-2; walking down never reads a column
+    // that was already overwritten.
+    for (int j = 2 * oldCols - 2; j >= oldCols - 1; --j) {
+      cells.SetCell(j, r, cells.Cell(j - oldCols + 2, r));
+    }
+    for (int j = oldCols - 2; j >= 1; --j) {
+      cells.SetCell(j, r, cells.Cell(2 * oldCols - 2 - j, r));
+    }
+  }
+}
+
+void MirrorVertically(GridCells& cells, int pictureHeight) {
+  const int oldRows = cells.RowCount();
+  const int colCount = cells.ColCount();
+  // Convert everything before changing anything, so a bad cell leaves the
+  // table whole.
+  for (int r = 1; r <= oldRows - 1; ++r) {
+    for (int c = 1; c <= colCount - 1; ++c) {
+      const std::string& text = cells.Cell(c, r);
+      if (!text.empty()) {
+        StrToInt(text);
+      }
+    }
+  }
+  cells.SetRowCount(2 * oldRows - 1);
+  for (int r = 1; r <= 2 * oldRows - 2; ++r) {
+    cells.SetCell(0, r, IntToStr(r));
+  }
+  for (int r = 1; r <= oldRows - 1; ++r) {
+    for (int c = 1; c <= colCount - 1; ++c) {
+      const std::string& text = cells.Cell(c, r);
+      if (text.empty()) {
+        continue;
+      }
+      const std::int64_t a = StrToInt(text);
+      cells.SetCell(c, oldRows + r - 1, IntToStr(pictureHeight - a));
+      cells.SetCell(c, r, IntToStr(pictureHeight + a));
+    }
+  }
+}
+
+}  // namespace vantrel

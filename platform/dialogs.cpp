@@ -14,7 +14,9 @@ namespace vantrel {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString Q(const std::string& text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 }  // namespace
 
@@ -60,7 +62,9 @@ void ScriptedDialogs::ShowMessage(const std::string& text) {
   shown_.push_back({Shown::Message, text, {}});
 }
 
-void ScriptedDialogs::ShowError(const std::string& text) { shown_.push_back({Shown::Error, text, {}}); }
+void ScriptedDialogs::ShowError(const std::string& text) {
+  shown_.push_back({Shown::Error, text, {}});
+}
 
 std::optional<std::string> ScriptedDialogs::Input(const InputRequest& request) {
   lastInput_ = request;
@@ -70,13 +74,21 @@ std::optional<std::string> ScriptedDialogs::Input(const InputRequest& request) {
   }
   std::optional<std::string> answer = std::move(answers_.front());
   answers_.pop_front();
+  // Behave as the real field: it refuses commas and stops at its length.
+  if (answer && request.rejectComma) {
+    std::erase(*answer, ',');
+  }
+  if (answer && answer->size() > std::size_t(request.maxLength)) {
+    answer->resize(std::size_t(request.maxLength));
+  }
   return answer;
 }
 
 std::vector<std::string> ScriptedDialogs::Errors() const {
   std::vector<std::string> out;
   for (const Shown& s : shown_) {
-    if (s.kind == Shown::Error) out.push_back(s.text);
+    if (s.kind == Shown::Error)
+      out.push_back(s.text);
   }
   return out;
 }
@@ -84,7 +96,8 @@ std::vector<std::string> ScriptedDialogs::Errors() const {
 std::vector<std::string> ScriptedDialogs::Messages() const {
   std::vector<std::string> out;
   for (const Shown& s : shown_) {
-    if (s.kind == Shown::Message) out.push_back(s.text);
+    if (s.kind == Shown::Message)
+      out.push_back(s.text);
   }
   return out;
 }

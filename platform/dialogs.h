@@ -34,7 +34,8 @@ class Dialogs {
 
 class QtDialogs : public Dialogs {
  public:
-  QtDialogs(std::string title, QWidget* parent = nullptr) : title_(std::move(title)), parent_(parent) {}
+  QtDialogs(std::string title, QWidget* parent = nullptr)
+      : title_(std::move(title)), parent_(parent) {}
   void SetParent(QWidget* parent) { parent_ = parent; }
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& text) override;
@@ -51,7 +52,7 @@ class ScriptedDialogs : public Dialogs {
  public:
   struct Shown {
     enum Kind { Message, Error, Input } kind;
-    std::string text;  // message text, error text, or the input prompt
+    std::string text;     // message text, error text, or the input prompt
     std::string caption;  // input caption (empty for messages and errors)
   };
 

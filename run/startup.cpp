@@ -1,1 +1,94 @@
-// placeholder until implemented
+// Start-up, the load sequence, the current line's change reaction, Save and
+// the save at closing.
+#include <QLabel>
+#include <QPushButton>
+
+#include "model/conventions.h"
+#include "model/table_file.h"
+#include "platform/bitmap.h"
+#include "platform/dialogs.h"
+#include "platform/file_io.h"
+#include "platform/grid_cells.h"
+#include "platform/grid_view.h"
+#include "platform/image_view.h"
+#include "platform/numbers.h"
+#include "ui/Unit1.h"
+#include "ui/texts.h"
+
+namespace vantrel {
+
+namespace {
+constexpr const char* kPictureFile = "image.bmp";
+}
+
+void TForm1::FormCreate() {
+  for (const char* marker : {"jp.doc", "jp.txt", "jp.bmp"}) {
+    if (FileExists(marker)) {
+      JapaneseMode = true;
+      break;
+    }
+  }
+  if (JapaneseMode) {
+    Action2Execute();
+  }
+  for (QLabel* readout : {Panel3, Panel4, Panel5, Panel6, Panel7, Panel8}) {
+    readout->clear();
+  }
+  Button8->setEnabled(false);
+  Button9->setEnabled(false);
+  if (FileExists(kPictureFile)) {
+    Button1Click();
+    Action1Execute();
+  } else {
+    dialogs_.ShowMessage(MessageText(Message::NoBitmap, JapaneseMode));
+    Image1->setEnabled(false);
+    Panel1->hide();
+    Panel2->hide();
+    LayOut();
+  }
+}
+
+void TForm1::Button1Click() {
+  PreparePicture(kPictureFile);
+  SizeColumns();
+  DataFileName = TableFileName(kPictureFile);
+  GridCells& cells = Cells();
+  const int rowCount = cells.RowCount();
+  for (int r = 1; r <= rowCount - 1; ++r) {
+    cells.SetCell(0, r, IntToStr(r));
+  }
+  if (FileExists(DataFileName)) {
+    const TableText table = ReadTableText(DataFileName);
+    const int lineCount = static_cast<int>(table.lines.size());
+    cells.SetRowCount(lineCount);
+    SetCurrentLine(lineCount - 1);
+    FillTable(cells, table.lines, Picture().Width() / 10 + 2);
+  }
+  Button3Click();
+}
+
+void TForm1::Button2Click() {
+  SaveTable(Cells(), DataFileName);
+}
+
+void TForm1::SpinEdit1Change() {
+  GridCells& cells = Cells();
+  if (CurrentLine() > cells.RowCount() - 1) {
+    cells.SetRowCount(cells.RowCount() + 1);
+    cells.SetCell(0, cells.RowCount() - 1, IntToStr(cells.RowCount() - 1));
+  }
+  Button3Click();
+}
+
+void TForm1::FormClose() {
+  // Before any table was read there is nothing to save, and writing would
+  // replace a table file that was never loaded.
+  if (DataFileName.empty()) {
+    return;
+  }
+  if (FileExists(kPictureFile)) {
+    Button2Click();
+  }
+}
+
+}  // namespace vantrel

@@ -1,1 +1,307 @@
-// placeholder until implemented
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollArea>
+
+#include "platform/dialogs.h"
+#include "platform/grid_view.h"
+#include "platform/guard.h"
+#include "platform/image_view.h"
+#include "platform/spin_edit.h"
+#include "ui/texts.h"
+
+namespace vantrel {
+
+namespace {
+
+// Client size at design time; with the frame the window is 735 by 614.
+constexpr int kClientWidth = 727;
+constexpr int kClientHeight = 587;
+constexpr int kGridHeight = 145;
+constexpr int kPanelWidth = 97;
+
+QString Q(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+// The fonts the window was designed with, mapped to the fonts installed here.
+void InstallFontSubstitutes() {
+  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+  QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
+                             {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+}
+
+QFont PixelFont(const QString& family, int pixels) {
+  QFont font(family);
+  font.setPixelSize(pixels);
+  return font;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, int left, int top, int width,
+                        int height) {
+  auto* button = new QPushButton(Q(EnglishCaption(name)), parent);
+  button->setObjectName(Q(name));
+  button->setGeometry(left, top, width, height);
+  return button;
+}
+
+// A panel used as a plain text readout.
+QLabel* MakeReadout(QWidget* parent, const char* name, int left, int top, int width, int height,
+                    QFrame::Shadow shadow) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(Q(name));
+  label->setGeometry(left, top, width, height);
+  label->setFrameStyle(QFrame::Panel | shadow);
+  label->setLineWidth(1);
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
+QFrame* MakePanel(QWidget* parent, const char* name, QFrame::Shadow shadow) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(Q(name));
+  panel->setFrameStyle(QFrame::Panel | shadow);
+  return panel;
+}
+
+QAction* MakeItem(QMenu* menu, const char* name) {
+  QAction* action = menu->addAction(Q(EnglishCaption(name)));
+  action->setObjectName(Q(name));
+  return action;
+}
+
+}  // namespace
+
+TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
+  InstallFontSubstitutes();
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Vantrel"));
+  setFont(PixelFont(QStringLiteral("Arial"), 12));
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Button);  // the system's button face colour
+  resize(kClientWidth, kClientHeight);
+
+  BuildControls();
+  BuildMenus();
+  WireEvents();
+  LayOut();
+
+  RunGuarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildControls() {
+  ScrollBox1 = new QScrollArea(this);
+  ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+  ScrollBox1->setWidgetResizable(false);
+  ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // Clicks on the picture must leave the focus where it is.
+  ScrollBox1->setFocusPolicy(Qt::NoFocus);
+  Image1 = new TImage();
+  Image1->setObjectName(QStringLiteral("Image1"));
+  ScrollBox1->setWidget(Image1);
+
+  StringGrid1 = new TStringGrid(this);
+  StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+
+  Panel1 = MakePanel(this, "Panel1", QFrame::Sunken);
+  Button1 = MakeButton(Panel1, "Button1", 14, 8, 67, 17);
+  Button1->setEnabled(false);
+  Button2 = MakeButton(Panel1, "Button2", 14, 28, 67, 21);
+  Panel7 = MakeReadout(Panel1, "Panel7", 52, 54, 35, 17, QFrame::Sunken);
+  SpinEdit1 = new TSpinEdit(Panel1);
+  SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+  SpinEdit1->setGeometry(4, 76, 45, 26);
+  SpinEdit1->setFont(PixelFont(QStringLiteral("ＭＳ Ｐゴシック"), 16));
+  Panel8 = MakeReadout(Panel1, "Panel8", 52, 76, 35, 26, QFrame::Sunken);
+  Button3 = MakeButton(Panel1, "Button3", 14, 108, 67, 21);
+
+  RadioGroup1 = new QGroupBox(Q(EnglishCaption("RadioGroup1")), Panel1);
+  RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+  RadioGroup1->setGeometry(8, 136, 81, 49);
+  RadioGroup1On = new QRadioButton(QStringLiteral("On "), RadioGroup1);
+  RadioGroup1On->setGeometry(8, 14, 68, 16);
+  RadioGroup1Off = new QRadioButton(QStringLiteral("Off"), RadioGroup1);
+  RadioGroup1Off->setGeometry(8, 30, 68, 16);
+  RadioGroup1Off->setChecked(true);
+
+  Panel2 = MakePanel(Panel1, "Panel2", QFrame::Raised);
+  Panel2->setGeometry(8, 188, 81, 105);
+  Button5 = MakeButton(Panel2, "Button5", 8, 4, 65, 17);
+  Panel3 = MakeReadout(Panel2, "Panel3", 8, 24, 29, 17, QFrame::Sunken);
+  Panel4 = MakeReadout(Panel2, "Panel4", 40, 24, 33, 17, QFrame::Sunken);
+  Button6 = MakeButton(Panel2, "Button6", 8, 44, 65, 17);
+  Panel5 = MakeReadout(Panel2, "Panel5", 8, 64, 29, 17, QFrame::Sunken);
+  Panel6 = MakeReadout(Panel2, "Panel6", 40, 64, 33, 17, QFrame::Sunken);
+  Button4 = MakeButton(Panel2, "Button4", 8, 84, 65, 17);
+
+  GroupBox1 = new QGroupBox(Q(EnglishCaption("GroupBox1")), Panel1);
+  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+  GroupBox1->setGeometry(8, 296, 81, 81);
+  Button7 = MakeButton(GroupBox1, "Button7", 8, 16, 65, 17);
+  Button8 = MakeButton(GroupBox1, "Button8", 8, 36, 65, 17);
+  Button9 = MakeButton(GroupBox1, "Button9", 8, 56, 65, 17);
+}
+
+void TForm1::BuildMenus() {
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  Begin1 = MakeItem(PopupMenu1, "Begin1");
+  End1 = MakeItem(PopupMenu1, "End1");
+  EndCulcBegin1 = MakeItem(PopupMenu1, "EndCulcBegin1");
+  N1 = PopupMenu1->addSeparator();
+  N1->setObjectName(QStringLiteral("N1"));
+  Clear1 = MakeItem(PopupMenu1, "Clear1");
+  Inputdirect1 = MakeItem(PopupMenu1, "Inputdirect1");
+  Upsameas1 = MakeItem(PopupMenu1, "Upsameas1");
+  Downsameas1 = MakeItem(PopupMenu1, "Downsameas1");
+  Leftsameas1 = MakeItem(PopupMenu1, "Leftsameas1");
+  Rightsameas1 = MakeItem(PopupMenu1, "Rightsameas1");
+
+  PopupMenu2 = new QMenu(this);
+  PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+  CrearData1 = MakeItem(PopupMenu2, "CrearData1");
+  cRearLine1 = PopupMenu2->addMenu(Q(EnglishCaption("cRearLine1")));
+  cRearLine1->setObjectName(QStringLiteral("cRearLine1"));
+  Before1 = MakeItem(cRearLine1, "Before1");
+  After1 = MakeItem(cRearLine1, "After1");
+  Save1 = MakeItem(PopupMenu2, "Save1");
+  Line1 = MakeItem(PopupMenu2, "Line1");
+  PreviousLine1 = MakeItem(PopupMenu2, "PreviousLine1");
+  NextLine1 = MakeItem(PopupMenu2, "NextLine1");
+
+  Action1 = new QAction(this);
+  Action1->setObjectName(QStringLiteral("Action1"));
+  Action2 = new QAction(this);
+  Action2->setObjectName(QStringLiteral("Action2"));
+}
+
+void TForm1::WireEvents() {
+  // Every entry from Qt runs its handler inside the guard.
+  auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+    connect(sender, signal, this,
+            [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
+  };
+  on(Button1, &QPushButton::clicked, &TForm1::Button1Click);
+  on(Button2, &QPushButton::clicked, &TForm1::Button2Click);
+  on(Button3, &QPushButton::clicked, &TForm1::Button3Click);
+  on(Button4, &QPushButton::clicked, &TForm1::Button4Click);
+  on(Button5, &QPushButton::clicked, &TForm1::Button5Click);
+  on(Button6, &QPushButton::clicked, &TForm1::Button6Click);
+  on(Button7, &QPushButton::clicked, &TForm1::Button7Click);
+  on(Button8, &QPushButton::clicked, &TForm1::Button8Click);
+  on(Button9, &QPushButton::clicked, &TForm1::Button9Click);
+  on(SpinEdit1, &TSpinEdit::Changed, &TForm1::SpinEdit1Change);
+  on(Image1, &TImage::Clicked, &TForm1::Image1Click);
+
+  on(Begin1, &QAction::triggered, &TForm1::Begin1Click);
+  on(End1, &QAction::triggered, &TForm1::End1Click);
+  on(EndCulcBegin1, &QAction::triggered, &TForm1::EndCulcBegin1Click);
+  on(Clear1, &QAction::triggered, &TForm1::Clear1Click);
+  on(Inputdirect1, &QAction::triggered, &TForm1::Inputdirect1Click);
+  on(Upsameas1, &QAction::triggered, &TForm1::Upsameas1Click);
+  on(Downsameas1, &QAction::triggered, &TForm1::Downsameas1Click);
+  on(Leftsameas1, &QAction::triggered, &TForm1::Leftsameas1Click);
+  on(Rightsameas1, &QAction::triggered, &TForm1::Rightsameas1Click);
+
+  on(CrearData1, &QAction::triggered, &TForm1::CrearData1Click);
+  on(Before1, &QAction::triggered, &TForm1::Before1Click);
+  on(After1, &QAction::triggered, &TForm1::After1Click);
+  on(Save1, &QAction::triggered, &TForm1::Save1Click);
+  on(Line1, &QAction::triggered, &TForm1::Line1Click);
+  on(PreviousLine1, &QAction::triggered, &TForm1::PreviousLine1Click);
+  on(NextLine1, &QAction::triggered, &TForm1::NextLine1Click);
+
+  on(Action1, &QAction::triggered, &TForm1::Action1Execute);
+  on(Action2, &QAction::triggered, &TForm1::Action2Execute);
+
+  connect(Image1, &TImage::MouseMoved, this,
+          [this](int x, int y) { RunGuarded([&] { Image1MouseMove(x, y); }); });
+  connect(Image1, &TImage::ContextMenuRequested, this,
+          [this](QPoint globalPos) { PopupMenu2->popup(globalPos); });
+  connect(StringGrid1, &TStringGrid::SelectCell, this,
+          [this](int col, int row) { RunGuarded([&] { StringGrid1SelectCell(col, row); }); });
+  connect(StringGrid1, &TStringGrid::ContextMenuRequested, this,
+          [this](QPoint globalPos) { PopupMenu1->popup(globalPos); });
+}
+
+void TForm1::LayOut() {
+  // The table along the bottom at full width, the command panel on the right
+  // above it, the picture's scrolling area in the rest.
+  const int w = width();
+  const int h = height();
+  const int gridTop = std::max(0, h - kGridHeight);
+  StringGrid1->setGeometry(0, gridTop, w, kGridHeight);
+  Panel1->setGeometry(std::max(0, w - kPanelWidth), 0, kPanelWidth, gridTop);
+  const int scrollWidth = Panel1->isHidden() ? w : w - kPanelWidth;
+  ScrollBox1->setGeometry(0, 0, std::max(0, scrollWidth), gridTop);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayOut();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A failure while closing keeps the window open.
+  if (RunGuarded([this] { FormClose(); })) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+bool TForm1::RunGuarded(const std::function<void()>& handler) {
+  return Guard(dialogs_, handler);
+}
+
+GridCells& TForm1::Cells() {
+  return StringGrid1->Cells();
+}
+
+TBitmap& TForm1::Picture() {
+  return Image1->Picture();
+}
+
+int TForm1::CurrentLine() const {
+  return SpinEdit1->Value();
+}
+
+void TForm1::SetCurrentLine(int value) {
+  if (SpinEdit1->SetValue(value)) {
+    SpinEdit1Change();
+  }
+}
+
+bool TForm1::LineAlwaysOn() const {
+  return RadioGroup1On->isChecked();
+}
+
+void TForm1::Action2Execute() {
+  for (const CaptionText& caption : TranslatedCaptions()) {
+    const QString name = Q(caption.control);
+    const QString text = Q(caption.japanese);
+    if (auto* button = findChild<QPushButton*>(name)) {
+      button->setText(text);
+    } else if (auto* group = findChild<QGroupBox*>(name)) {
+      group->setTitle(text);
+    } else if (auto* action = findChild<QAction*>(name)) {
+      action->setText(text);
+    } else if (auto* menu = findChild<QMenu*>(name)) {
+      menu->setTitle(text);
+    }
+  }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,185 @@
+// The main window: every control, the program state and one handler per event.
+// Handler bodies live in the folder of their subsystem (run/, view/, commands/);
+// this header is the one place that lists them.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+
+namespace vantrel {
+
+class Dialogs;
+class GridCells;
+class TBitmap;
+class TImage;
+class TSpinEdit;
+class TStringGrid;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Builds every control and its wiring, then runs FormCreate (before the
+  // window is first shown, so its messages come first). `dialogs` outlives the
+  // window.
+  explicit TForm1(Dialogs& dialogs, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // --- Controls -----------------------------------------------------------
+  QScrollArea* ScrollBox1 = nullptr;
+  TImage* Image1 = nullptr;
+  TStringGrid* StringGrid1 = nullptr;
+  QFrame* Panel1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QLabel* Panel7 = nullptr;
+  TSpinEdit* SpinEdit1 = nullptr;
+  QLabel* Panel8 = nullptr;
+  QPushButton* Button3 = nullptr;
+  QGroupBox* RadioGroup1 = nullptr;
+  QRadioButton* RadioGroup1On = nullptr;
+  QRadioButton* RadioGroup1Off = nullptr;
+  QFrame* Panel2 = nullptr;
+  QPushButton* Button5 = nullptr;
+  QLabel* Panel3 = nullptr;
+  QLabel* Panel4 = nullptr;
+  QPushButton* Button6 = nullptr;
+  QLabel* Panel5 = nullptr;
+  QLabel* Panel6 = nullptr;
+  QPushButton* Button4 = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QPushButton* Button7 = nullptr;
+  QPushButton* Button8 = nullptr;
+  QPushButton* Button9 = nullptr;
+
+  // Table menu, in menu order.
+  QMenu* PopupMenu1 = nullptr;
+  QAction* Begin1 = nullptr;
+  QAction* End1 = nullptr;
+  QAction* EndCulcBegin1 = nullptr;
+  QAction* N1 = nullptr;
+  QAction* Clear1 = nullptr;
+  QAction* Inputdirect1 = nullptr;
+  QAction* Upsameas1 = nullptr;
+  QAction* Downsameas1 = nullptr;
+  QAction* Leftsameas1 = nullptr;
+  QAction* Rightsameas1 = nullptr;
+
+  // Picture menu, in menu order.
+  QMenu* PopupMenu2 = nullptr;
+  QAction* CrearData1 = nullptr;
+  QMenu* cRearLine1 = nullptr;
+  QAction* Before1 = nullptr;
+  QAction* After1 = nullptr;
+  QAction* Save1 = nullptr;
+  QAction* Line1 = nullptr;
+  QAction* PreviousLine1 = nullptr;
+  QAction* NextLine1 = nullptr;
+
+  // Actions bound to no control.
+  QAction* Action1 = nullptr;
+  QAction* Action2 = nullptr;
+
+  // --- Program state ------------------------------------------------------
+  std::string DataFileName;
+  int PointerX = 0;
+  int PointerY = 0;
+  int SelCol = 0;
+  int SelRow = 0;
+  int BeginCol = 0;
+  int BeginRow = 0;
+  int EndCol = 0;
+  int EndRow = 0;
+  bool JapaneseMode = false;
+
+  // --- Handlers (run/) ----------------------------------------------------
+  void FormCreate();
+  void FormClose();
+  void Button1Click();  // Load
+  void Button2Click();  // Save
+  void SpinEdit1Change();
+
+  // --- Handlers (view/) ---------------------------------------------------
+  void Button3Click();  // Line: the redraw
+
+  // --- Handlers (commands/) -----------------------------------------------
+  void Image1MouseMove(int x, int y);
+  void Image1Click();
+  void CrearData1Click();
+  void Before1Click();
+  void After1Click();
+  void Save1Click();
+  void Line1Click();
+  void PreviousLine1Click();
+  void NextLine1Click();
+
+  void StringGrid1SelectCell(int col, int row);
+  void Clear1Click();
+  void Inputdirect1Click();
+  void Upsameas1Click();
+  void Downsameas1Click();
+  void Leftsameas1Click();
+  void Rightsameas1Click();
+
+  void Button5Click();  // Begin
+  void Button6Click();  // End
+  void Button4Click();  // culc
+  void Begin1Click();
+  void End1Click();
+  void EndCulcBegin1Click();
+
+  void Button7Click();  // Safety
+  void Button8Click();  // Horizontal mirror
+  void Button9Click();  // Vertical mirror
+
+  void Action1Execute();  // reference lines
+  void Action2Execute();  // Japanese captions
+
+  // --- Helpers shared by the handlers -------------------------------------
+  GridCells& Cells();
+  TBitmap& Picture();
+  // The current line: the number shown in SpinEdit1 (1 when not a number).
+  int CurrentLine() const;
+  // Sets the current line through its control (clamped to 1..1000) and runs
+  // SpinEdit1Change on this stack when the shown text changed.
+  void SetCurrentLine(int value);
+  bool LineAlwaysOn() const;
+  // Runs a handler entered from Qt inside the guard (error box on failure).
+  bool RunGuarded(const std::function<void()>& handler);
+  Dialogs& DialogsInUse() { return dialogs_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // view/
+  void PreparePicture(const std::string& fileName);
+  void SizeColumns();
+  void DrawAllLines();
+
+  void BuildControls();
+  void BuildMenus();
+  void WireEvents();
+
+ public:
+  // Places the table, the command panel and the picture area for the current
+  // client size (the picture area takes the panel's place while it is hidden).
+  void LayOut();
+
+ private:
+  Dialogs& dialogs_;
+};
+
+}  // namespace vantrel

@@ -1,1 +1,79 @@
-// placeholder until implemented
+#include "ui/texts.h"
+
+#include <array>
+#include <cstring>
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::array<CaptionText, 28> kCaptions{{
+    {"Button1", "Load", "開く"},
+    {"Button2", "Save", "保存"},
+    {"Button3", "Line", "線引"},
+    {"Button4", "culc", "計算"},
+    {"Button5", "Begin(x,y)", "始点(x,y)"},
+    {"Button6", "End(x,y)", "終点(x,y)"},
+    {"Button7", "Safety", "安全装置"},
+    {"Button8", "Horizontal", "横対称"},
+    {"Button9", "Vertical", "縦対称"},
+    {"RadioGroup1", "Line always", "常時線引"},
+    {"GroupBox1", "Symmetry", "対称図作成"},
+    {"After1", "&After", "後ろ側(&A)"},
+    {"Before1", "&Before", "前側(&B)"},
+    {"CrearData1", "clear &Data", "座標消去(&D)"},
+    {"cRearLine1", "&Clear Line", "線消去(&C)"},
+    {"Save1", "&Save", "保存(&S)"},
+    {"Line1", "&Line", "線引(&L)"},
+    {"PreviousLine1", "&Previous Line", "前の線(&P)"},
+    {"NextLine1", "&Next Line", "次の線(&N)"},
+    {"Clear1", "&Clear", "消去(&C)"},
+    {"Inputdirect1", "&Input direct", "直接入力(&I)"},
+    {"Upsameas1", "&Up (same as)", "同上(&U)"},
+    {"Downsameas1", "&Down (same as)", "同下(&D)"},
+    {"Leftsameas1", "&Left (same as)", "同左(&L)"},
+    {"Rightsameas1", "&Right (same as)", "同右(&R)"},
+    {"Begin1", "&Begin", "始点(&B)"},
+    {"End1", "&End", "終点(&E)"},
+    {"EndCulcBegin1", "e&Nd-Culc-Begin", "終点-計算-始点(&N)"},
+}};
+
+}  // namespace
+
+std::span<const CaptionText> TranslatedCaptions() {
+  return kCaptions;
+}
+
+const char* EnglishCaption(const char* control) {
+  for (const CaptionText& caption : kCaptions) {
+    if (std::strcmp(caption.control, control) == 0) {
+      return caption.english;
+    }
+  }
+  return "";
+}
+
+std::string MessageText(Message message, bool japanese) {
+  switch (message) {
+    case Message::NoBitmap:
+      return japanese ? "Bitmapファイルがないので、プログラムを始動できません。"
+                      : "No Bitmap file !! This Program cannot run.";
+    case Message::InputCaption:
+      return japanese ? "入力" : "Input";
+    case Message::InputPrompt:
+      return japanese ? "直接入力する数字" : "Direct Input";
+    case Message::HorizontalLinesCaption:
+      return japanese ? "横線" : "Holizonal Lines";
+    case Message::HorizontalLinesPrompt:
+      return japanese ? "横線が必要なときには10-15の数字を入力"
+                      : "if you need holizonal lines, input 10-15";
+  }
+  return {};
+}
+
+std::string MirrorDoneMessage(const std::string& fileName, bool japanese) {
+  return japanese ? fileName + "のファイルを開いてグラフを作成して下さい。"
+                  : "Open " + fileName + " and create chart.";
+}
+
+}  // namespace vantrel

@@ -1,1 +1,44 @@
-// placeholder until implemented
+// The picture view's part of the main window: loading the picture with its
+// guides, sizing the table to it, and the redraw.
+#include "platform/bitmap.h"
+#include "platform/grid_cells.h"
+#include "platform/grid_view.h"
+#include "platform/image_view.h"
+#include "platform/numbers.h"
+#include "ui/Unit1.h"
+#include "view/drawing.h"
+
+namespace vantrel {
+
+namespace {
+constexpr const char* kPictureFile = "image.bmp";
+}
+
+void TForm1::PreparePicture(const std::string& fileName) {
+  Image1->LoadFromFile(fileName);
+  TBitmap& picture = Picture();
+  DrawGuides(picture.Canvas(), Cells(), picture.Width(), picture.Height());
+}
+
+void TForm1::SizeColumns() {
+  const int width = Picture().Width();
+  GridCells& cells = Cells();
+  cells.SetColCount(width / 10 + 2);
+  for (int k = 1; k <= width / 10 + 1; ++k) {
+    cells.SetCell(k, 0, IntToStr(std::int64_t{k - 1} * 10));
+  }
+}
+
+void TForm1::DrawAllLines() {
+  TBitmap& picture = Picture();
+  DrawAllTableLines(picture.Canvas(), Cells(), picture.Height());
+}
+
+void TForm1::Button3Click() {
+  PreparePicture(kPictureFile);
+  DrawAllLines();
+  TBitmap& picture = Picture();
+  DrawTableLine(picture.Canvas(), Cells(), CurrentLine(), picture.Height(), clLime);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,27 @@
+// The offer, at start-up, of evenly spaced horizontal lines for a new picture.
+#include "commands/table_edits.h"
+#include "platform/bitmap.h"
+#include "platform/dialogs.h"
+#include "platform/file_io.h"
+#include "platform/numbers.h"
+#include "ui/Unit1.h"
+#include "ui/texts.h"
+
+namespace vantrel {
+
+void TForm1::Action1Execute() {
+  if (FileExists(DataFileName)) {
+    return;
+  }
+  InputRequest request;
+  request.caption = MessageText(Message::HorizontalLinesCaption, JapaneseMode);
+  request.prompt = MessageText(Message::HorizontalLinesPrompt, JapaneseMode);
+  const std::optional<std::string> answer = dialogs_.Input(request);
+  if (!answer || answer->empty()) {
+    return;
+  }
+  FillReferenceLines(Cells(), Picture().Height(), StrToInt(*answer));
+  Button3Click();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,40 @@
+// Edits of the trace table that need no window: segment interpolation,
+// reference lines and the two mirrors. Each raises the platform's errors and,
+// where noted, changes nothing when it fails.
+#pragma once
+
+#include <cstdint>
+
+namespace vantrel {
+
+class GridCells;
+
+struct CellRef {
+  int col = 0;
+  int row = 0;
+};
+
+// Fills the cells strictly between `begin` and `end` on end's row with the
+// straight line through the two marks' heights (slope as a double, each value
+// evaluated in extended precision and rounded half-to-even). Raises the
+// conversion error for a mark that is not a number, and the floating-point
+// division errors when both marks share a column; nothing is filled then.
+void InterpolateSegment(GridCells& cells, CellRef begin, CellRef end);
+
+// Replaces the table by n + 1 horizontal lines, n = pictureHeight div step, at
+// heights 1, step + 1, ..., each across every column; RowCount becomes n + 2.
+// A zero step raises the integer division error and changes nothing.
+void FillReferenceLines(GridCells& cells, int pictureHeight, std::int32_t step);
+
+// Left-right mirror about the first column: ColCount C becomes 2C - 1, the
+// header is relabelled, and each line's columns are reflected so that the old
+// first column becomes the axis at column C - 1.
+void MirrorHorizontally(GridCells& cells);
+
+// Top-bottom mirror about the picture's bottom edge: RowCount R becomes 2R - 1,
+// rows 1..R-1 are raised by the picture height and rows R..2R-2 hold them
+// reflected. Every cell to convert is checked first: a cell that is not a
+// number raises the conversion error and leaves the table as it was.
+void MirrorVertically(GridCells& cells, int pictureHeight);
+
+}  // namespace vantrel

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer in build/fuzz, writes the seed corpora, and runs
+# each target for SECONDS (default 30) on its corpus in build/fuzz/corpus/NAME.
+# A crash, sanitizer finding, hang or huge allocation is copied to
+# fuzz/regressions/NAME/ (rerun by the ordinary tests) and fails the script.
+# Expects ./scripts/setup.sh to have run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${1:-30}"
+build=build/fuzz
+targets=(fuzz_number_text fuzz_table_file fuzz_bmp_decoder)
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++-14 -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF -DVANTREL_FUZZ=ON \
+  >/dev/null
+cmake --build "$build" --target make_seeds "${targets[@]}"
+
+rm -rf "$build/seeds"
+"$build/fuzz/make_seeds" "$build/seeds" >/dev/null
+
+# The targets write their scratch files here; a crash may leave one behind.
+export TMPDIR="$PWD/$build/tmp"
+mkdir -p "$TMPDIR"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+failed=0
+for target in "${targets[@]}"; do
+  corpus="$build/corpus/$target"
+  artifacts="$build/artifacts/$target"
+  log="$build/logs/$target.log"
+  mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
+  cp "$build/seeds/$target"/* "$corpus"/
+  rm -f "$artifacts"/*
+
+  status=0
+  "$build/fuzz/$target" "$corpus" \
+    -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    -timeout=10 -rss_limit_mb=2560 -malloc_limit_mb=2048 >"$log" 2>&1 || status=$?
+
+  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  echo "$target: ${executions:-?} executions in ${seconds} s (corpus $(ls "$corpus" | wc -l) inputs)"
+
+  if [ "$status" -ne 0 ]; then
+    failed=1
+    echo "$target: FAILED (exit $status); log: $log" >&2
+    grep -E '^(==[0-9]+==ERROR|==== fuzz check failed|SUMMARY|.*runtime error)' "$log" >&2 || tail -n 30 "$log" >&2
+    mkdir -p "fuzz/regressions/$target"
+    found=0
+    for input in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$artifacts"/oom-*; do
+      if [ -f "$input" ]; then
+        cp "$input" "fuzz/regressions/$target/"
+        echo "$target: kept fuzz/regressions/$target/$(basename "$input")" >&2
+        found=1
+      fi
+    done
+    if [ "$found" -eq 0 ]; then
+      echo "$target: no crashing input was saved" >&2
+    fi
+  fi
+done
+exit "$failed"

@@ -1,0 +1,40 @@
+#include "support/form_fixture.h"
+
+#include "platform/bitmap.h"
+#include "platform/grid_cells.h"
+#include "support/bmp_writer.h"
+
+namespace vantrel::testing {
+
+// The window is destroyed before the folder; destroying it does not close it,
+// so nothing is saved on the way out.
+FormTest::~FormTest() {
+  form_.reset();
+}
+
+void FormTest::WritePicture(int width, int height, const std::string& name) {
+  WriteFile(dir_ / name, MakeBmp24(width, height, [](int, int) { return 0xFFFFFFu; }));
+}
+
+void FormTest::WriteText(const std::string& name, const std::string& bytes) {
+  WriteFile(dir_ / name, bytes);
+}
+
+std::string FormTest::ReadText(const std::string& name) const {
+  return ReadFile(dir_ / name);
+}
+
+TForm1& FormTest::Start() {
+  form_ = std::make_unique<TForm1>(dialogs_);
+  return *form_;
+}
+
+std::string FormTest::CellText(int col, int row) {
+  return form_->Cells().Cell(col, row);
+}
+
+std::uint32_t FormTest::PixelAt(int x, int y) {
+  return form_->Picture().Pixel(x, y) & 0xFFFFFFu;
+}
+
+}  // namespace vantrel::testing

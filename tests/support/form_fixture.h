@@ -1,0 +1,46 @@
+// The real main window in a fresh working folder, with scripted dialogs, for
+// tests that drive it through its controls and handlers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/dialogs.h"
+#include "support/temp_dir.h"
+#include "ui/Unit1.h"
+
+namespace vantrel::testing {
+
+class FormTest : public ::testing::Test {
+ protected:
+  FormTest() : dir_(/*enter=*/true) {}
+  ~FormTest() override;
+
+  // Writes a 24-bit white picture of the given size as image.bmp.
+  void WritePicture(int width, int height, const std::string& name = "image.bmp");
+  void WriteText(const std::string& name, const std::string& bytes);
+  std::string ReadText(const std::string& name) const;
+
+  // Creates the window (running its start-up) with the dialogs as scripted
+  // so far.
+  TForm1& Start();
+  TForm1& form() { return *form_; }
+  ScriptedDialogs& dialogs() { return dialogs_; }
+  const TempDir& dir() const { return dir_; }
+
+  // Cell text shortcut.
+  std::string CellText(int col, int row);
+  // The picture's pixel as 0xRRGGBB.
+  std::uint32_t PixelAt(int x, int y);
+
+ private:
+  TempDir dir_;
+  ScriptedDialogs dialogs_;
+  std::unique_ptr<TForm1> form_;
+};
+
+}  // namespace vantrel::testing

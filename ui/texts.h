@@ -1,0 +1,34 @@
+// Interface texts in English and Japanese. Captions are listed in the order in
+// which the Japanese captions are applied; messages are chosen when shown.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace vantrel {
+
+struct CaptionText {
+  const char* control;  // the control or menu item's name
+  const char* english;
+  const char* japanese;
+};
+
+// Every caption that the Japanese interface replaces, in replacement order.
+std::span<const CaptionText> TranslatedCaptions();
+// The English (design) caption of a control in that list.
+const char* EnglishCaption(const char* control);
+
+enum class Message {
+  NoBitmap,      // start-up without a picture
+  InputCaption,  // "&Input direct" box
+  InputPrompt,
+  HorizontalLinesCaption,  // reference-lines box
+  HorizontalLinesPrompt,
+};
+
+std::string MessageText(Message message, bool japanese);
+
+// Shown after a mirror command, naming the table file to open.
+std::string MirrorDoneMessage(const std::string& fileName, bool japanese);
+
+}  // namespace vantrel
