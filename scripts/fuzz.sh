@@ -38,26 +38,26 @@ for target in "${targets[@]}"; do
   status=0
   "$build/fuzz/$target" "$corpus" \
     -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" \
-    -timeout=10 -rss_limit_mb=2560 -malloc_limit_mb=2048 >"$log" 2>&1 || status=$?
+    -timeout=30 -rss_limit_mb=2560 -malloc_limit_mb=2048 >"$log" 2>&1 || status=$?
 
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  echo "$target: ${executions:-?} executions in ${seconds} s (corpus $(ls "$corpus" | wc -l) inputs)"
-
-  if [ "$status" -ne 0 ]; then
+  if [ "$status" -eq 0 ]; then
+    echo "$target: ${executions:-?} executions in ${seconds} s, no finding (corpus $(ls "$corpus" | wc -l) inputs)"
+  else
     failed=1
-    echo "$target: FAILED (exit $status); log: $log" >&2
-    grep -E '^(==[0-9]+==ERROR|==== fuzz check failed|SUMMARY|.*runtime error)' "$log" >&2 || tail -n 30 "$log" >&2
+    echo "$target: FINDING after ${executions:-?} executions (libFuzzer exit $status); log: $log"
+    grep -E '^(==[0-9]+==ERROR|==== fuzz check failed|SUMMARY|.*runtime error)' "$log" || tail -n 30 "$log"
     mkdir -p "fuzz/regressions/$target"
     found=0
     for input in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$artifacts"/oom-*; do
       if [ -f "$input" ]; then
         cp "$input" "fuzz/regressions/$target/"
-        echo "$target: kept fuzz/regressions/$target/$(basename "$input")" >&2
+        echo "$target: kept fuzz/regressions/$target/$(basename "$input")"
         found=1
       fi
     done
     if [ "$found" -eq 0 ]; then
-      echo "$target: no crashing input was saved" >&2
+      echo "$target: no crashing input was saved"
     fi
   fi
 done

@@ -6,3 +6,4 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh dev
 export QT_QPA_PLATFORM=offscreen
 ctest --preset dev
+./scripts/fuzz.sh 30

@@ -58,9 +58,6 @@ struct BmpLayout {
 };
 std::string BuildBmp(const BmpLayout& layout);
 
-// Earlier name of BmpLayout, kept while fuzz/seeds.cpp still uses it.
-using BmpSpec = BmpLayout;
-
 // Rows in file order (bottom row first unless topDown), each padded to 4
 // bytes. value(x, y) is the raw pixel: a palette index for 1, 4 and 8 bits, the
 // 16-bit word, 0x00RRGGBB for 24 bits, the 32-bit word for 32.

@@ -1,0 +1,168 @@
+// The table file: the first input byte gives the number of fields the picture
+// gives (0 to 63), the rest is the file. It is read as at start-up, compared
+// with a reading built on SplitAt, saved as text and read back unchanged.
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "model/split_at.h"
+#include "model/table_file.h"
+#include "platform/errors.h"
+#include "platform/grid_cells.h"
+
+namespace vantrel::fuzz {
+
+namespace {
+
+// Every break becomes LF, then getline splits; getline yields no line after a
+// final LF, which is the one dropped empty line.
+std::vector<std::string> ReferenceLines(std::string_view bytes) {
+  std::string unified;
+  unified.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      continue;  // the LF that follows ends the line
+    }
+    unified.push_back(bytes[i] == '\r' ? '\n' : bytes[i]);
+  }
+  std::vector<std::string> lines;
+  std::istringstream stream(unified);
+  for (std::string line; std::getline(stream, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The reading loop of the format through SplitAt, with the last field kept
+// when no comma follows it.
+std::vector<std::string> ReferenceFields(std::string_view line, int fieldCount) {
+  std::vector<std::string> fields(static_cast<std::size_t>(fieldCount));
+  std::string rest(line);
+  for (std::string& field : fields) {
+    if (rest.find(',') == std::string::npos) {
+      field = rest;
+      break;
+    }
+    field = SplitAt(rest, ",", "-");
+    rest = SplitAt(rest, ",", "+");
+  }
+  return fields;
+}
+
+bool LinesPointInto(const TableText& table) {
+  const char* begin = table.bytes.data();
+  const char* end = begin + table.bytes.size();
+  return std::all_of(table.lines.begin(), table.lines.end(), [&](std::string_view line) {
+    return line.empty() || (line.data() >= begin && line.data() + line.size() <= end);
+  });
+}
+
+bool SameLines(const TableText& a, const TableText& b) {
+  return std::equal(a.lines.begin(), a.lines.end(), b.lines.begin(), b.lines.end());
+}
+
+// Reads a file as start-up does: row count from the lines, then the cells.
+GridCells ReadTable(const std::string& path, int fieldCount, TableText& table) {
+  table = ReadTableText(path);
+  GridCells grid(std::max(fieldCount, 1), 1);
+  grid.SetRowCount(static_cast<int>(table.lines.size()));
+  FillTable(grid, table.lines, fieldCount);
+  return grid;
+}
+
+// Every line of the saved text is ColCount cells, each followed by a comma,
+// then CR LF.
+bool WellFormedSave(std::string_view text, const GridCells& grid) {
+  std::size_t start = 0;
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string_view::npos || end == start || text[end - 1] != ',') {
+      return false;
+    }
+    const std::string_view line = text.substr(start, end - start);
+    if (std::count(line.begin(), line.end(), ',') != grid.ColCount() ||
+        line.find_first_of("\r\n") != std::string_view::npos) {
+      return false;
+    }
+    start = end + 2;
+  }
+  return start == text.size();
+}
+
+}  // namespace
+
+int FuzzTableFile(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) {
+    return 0;
+  }
+  // Work grows with lines times fields; 63 fields already cover every case
+  // (none, fewer than a line holds, more), and keep the runs fast.
+  const int fieldCount = data[0] % 64;
+  const std::string_view file = AsText(data + 1, size - 1);
+
+  TableText table;
+  GridCells grid;
+  try {
+    grid = ReadTable(WriteScratchFile("image.csv", file), fieldCount, table);
+  } catch (const Exception&) {
+    Fail("an ordinary file could not be read");
+  }
+
+  Check(table.bytes == file, "ReadTableText changed the bytes");
+  Check(LinesPointInto(table), "lines point outside the bytes");
+  const std::vector<std::string> lines = ReferenceLines(file);
+  Check(std::equal(table.lines.begin(), table.lines.end(), lines.begin(), lines.end()),
+        "the lines differ from a plain split at CR LF, CR and LF");
+
+  // The lines are views: a copy and a move must point into their own bytes.
+  TableText copy = table;
+  Check(LinesPointInto(copy) && SameLines(copy, table), "a copied TableText lost its lines");
+  const TableText moved = std::move(copy);
+  Check(LinesPointInto(moved) && SameLines(moved, table), "a moved TableText lost its lines");
+
+  Check(grid.RowCount() == std::max<int>(static_cast<int>(lines.size()), 1),
+        "RowCount is not the number of lines");
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    const std::vector<std::string> fields = ReferenceFields(lines[row], fieldCount);
+    for (int col = 0; col < fieldCount; ++col) {
+      const std::string& cell = grid.Cell(col, static_cast<int>(row));
+      Check(cell == fields[static_cast<std::size_t>(col)],
+            "a cell differs from the reading through SplitAt");
+      Check(cell.find_first_of(",\r\n") == std::string::npos,
+            "a cell holds a comma or a line break");
+    }
+    Check(grid.Cell(fieldCount, static_cast<int>(row)).empty(),
+          "a field beyond the picture's columns was stored");
+  }
+
+  // No cell can hold a comma or a break (checked above), so a save read back
+  // must give every cell of the extent byte for byte.
+  const std::string saved = BuildTableText(grid);
+  Check(WellFormedSave(saved, grid), "the saved text is not one comma-ended line per row");
+  TableText again;
+  GridCells reread;
+  try {
+    reread = ReadTable(WriteScratchFile("saved.csv", saved), grid.ColCount(), again);
+  } catch (const Exception&) {
+    Fail("a saved table could not be read back");
+  }
+  Check(reread.RowCount() == grid.RowCount(), "the saved table reads back with another RowCount");
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    for (int col = 0; col < grid.ColCount(); ++col) {
+      Check(reread.Cell(col, row) == grid.Cell(col, row), "a cell changed through save and read");
+    }
+  }
+  return 0;
+}
+
+}  // namespace vantrel::fuzz
+
+#ifndef VANTREL_FUZZ_NO_MAIN
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return vantrel::fuzz::FuzzTableFile(data, size);
+}
+#endif
