@@ -124,7 +124,9 @@ bool FileExists(const std::string& name) {
 }
 
 std::string ReadWholeFile(const std::string& name) {
-  Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking so that opening a named pipe returns at once instead of
+  // waiting for a writer; regular files read the same either way.
+  Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.Valid()) {
     throw EFOpenError(name);
   }

@@ -2,6 +2,8 @@
 // the save at closing.
 #include <QLabel>
 #include <QPushButton>
+#include <filesystem>
+#include <system_error>
 
 #include "model/conventions.h"
 #include "model/table_file.h"
@@ -18,8 +20,18 @@
 namespace vantrel {
 
 namespace {
+
 constexpr const char* kPictureFile = "image.bmp";
+
+// Anything by the table file's name counts as there, as does a name that
+// cannot even be looked up: a table that cannot be read must be reported, not
+// taken for a new picture's missing table, which would offer reference lines.
+bool TableFileThere(const std::string& name) {
+  std::error_code error;
+  return std::filesystem::status(name, error).type() != std::filesystem::file_type::not_found;
 }
+
+}  // namespace
 
 void TForm1::FormCreate() {
   for (const char* marker : {"jp.doc", "jp.txt", "jp.bmp"}) {
@@ -57,8 +69,16 @@ void TForm1::Button1Click() {
   for (int r = 1; r <= rowCount - 1; ++r) {
     cells.SetCell(0, r, IntToStr(r));
   }
-  if (FileExists(DataFileName)) {
-    const TableText table = ReadTableText(DataFileName);
+  if (TableFileThere(DataFileName)) {
+    TableText table;
+    try {
+      table = ReadTableText(DataFileName);
+    } catch (...) {
+      // A table that could not be read must not be replaced by the nearly
+      // empty one at closing: forget its name, as before any table was read.
+      DataFileName.clear();
+      throw;
+    }
     const int lineCount = static_cast<int>(table.lines.size());
     cells.SetRowCount(lineCount);
     SetCurrentLine(lineCount - 1);

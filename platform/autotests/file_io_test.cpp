@@ -76,7 +76,10 @@ TEST(ReadWholeFile, ReturnsEveryByte) {
 TEST(ReadWholeFile, RaisesOpenErrorNamingTheFile) {
   TempDir dir;
   fs::create_directory(dir / "folder");
-  for (const std::string& name : {(dir / "missing").string(), (dir / "folder").string()}) {
+  // A named pipe with no writer must be refused at once, not waited on.
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  for (const std::string& name :
+       {(dir / "missing").string(), (dir / "folder").string(), (dir / "pipe").string()}) {
     try {
       ReadWholeFile(name);
       ADD_FAILURE() << "read " << name;
