@@ -1,0 +1,310 @@
+// Cell selection in the table view and the table menu's cell commands, driven
+// through the real table view and menu items.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "platform/grid_cells.h"
+#include "platform/grid_view.h"
+#include "support/form_fixture.h"
+
+namespace vantrel {
+namespace {
+
+using Table = std::vector<std::vector<std::string>>;
+
+class CellsTest : public testing::FormTest {
+ protected:
+  // A 60 by 50 picture: 8 columns (x 0 to 60) and 5 rows, body cells filled
+  // with numbers that tell their place (row * 100 + column).
+  void StartShown() {
+    WritePicture(60, 50);
+    Start();
+    for (int r = 1; r < Grid().RowCount(); ++r) {
+      for (int c = 1; c < Grid().ColCount(); ++c) {
+        Grid().SetCell(c, r, std::to_string(r * 100 + c));
+      }
+    }
+    form().show();
+    form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    dialogs().Clear();  // the start-up offer of reference lines
+  }
+
+  TStringGrid& Grid() { return *form().StringGrid1; }
+
+  QPoint CellPoint(int col, int row) {
+    const QModelIndex index = Grid().model()->index(row, col);
+    Grid().scrollTo(index);
+    return Grid().visualRect(index).center();
+  }
+
+  void Press(int col, int row) {
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, Qt::NoModifier, CellPoint(col, row));
+  }
+
+  // Every cell from (0, 0) to (ColCount, RowCount): one past the extent each
+  // way, where copies from outside come from.
+  Table Snapshot() {
+    Table table;
+    for (int r = 0; r <= Grid().RowCount(); ++r) {
+      std::vector<std::string> row;
+      for (int c = 0; c <= Grid().ColCount(); ++c) {
+        row.push_back(CellText(c, r));
+      }
+      table.push_back(row);
+    }
+    return table;
+  }
+
+  static Table With(Table table, int col, int row, const std::string& text) {
+    table[std::size_t(row)][std::size_t(col)] = text;
+    return table;
+  }
+};
+
+TEST_F(CellsTest, LeftPressSelectsTheCellAlsoWhenItIsAlreadySelected) {
+  StartShown();
+  Press(2, 3);
+  EXPECT_EQ(form().SelCol, 2);
+  EXPECT_EQ(form().SelRow, 3);
+
+  // Forgetting the selection shows whether the second press selects again.
+  form().SelCol = 0;
+  form().SelRow = 0;
+  Press(2, 3);
+  EXPECT_EQ(form().SelCol, 2);
+  EXPECT_EQ(form().SelRow, 3);
+}
+
+TEST_F(CellsTest, RightClickOnlyOpensTheMenuWhoseCommandsActOnTheSelectedCell) {
+  StartShown();
+  Press(2, 3);
+  QTest::mouseClick(Grid().viewport(), Qt::RightButton, Qt::NoModifier, CellPoint(4, 1));
+  EXPECT_TRUE(form().PopupMenu1->isVisible());
+  EXPECT_FALSE(form().PopupMenu2->isVisible());
+  form().PopupMenu1->close();
+  EXPECT_EQ(form().SelCol, 2);
+  EXPECT_EQ(form().SelRow, 3);
+
+  const Table before = Snapshot();
+  form().Clear1->trigger();
+  EXPECT_EQ(Snapshot(), With(before, 2, 3, ""));
+  EXPECT_TRUE(dialogs().shown().empty());
+}
+
+TEST_F(CellsTest, ArrowKeysSelect) {
+  StartShown();
+  Press(2, 3);
+  QTest::keyClick(&Grid(), Qt::Key_Right);
+  EXPECT_EQ(form().SelCol, 3);
+  EXPECT_EQ(form().SelRow, 3);
+  QTest::keyClick(&Grid(), Qt::Key_Up);
+  EXPECT_EQ(form().SelCol, 3);
+  EXPECT_EQ(form().SelRow, 2);
+}
+
+TEST_F(CellsTest, ShrinkingTheTableUnderTheSelectionSelectsTheNearestCellInside) {
+  StartShown();
+  Press(6, 4);
+  Grid().SetRowCount(3);
+  EXPECT_EQ(form().SelCol, 6);
+  EXPECT_EQ(form().SelRow, 2);
+}
+
+struct CopyCase {
+  const char* name;
+  QAction* TForm1::*item;
+  int col, row;
+  const char* copied;
+};
+
+class CopyTest : public CellsTest, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(CopyTest, CopiesTheNeighbourIntoTheSelectedCellOnly) {
+  const CopyCase c = GetParam();
+  StartShown();
+  Press(c.col, c.row);
+  const Table before = Snapshot();
+  (form().*c.item)->trigger();
+  EXPECT_EQ(Snapshot(), With(before, c.col, c.row, c.copied));
+  EXPECT_TRUE(dialogs().shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Neighbours, CopyTest,
+    ::testing::Values(
+        CopyCase{"Up", &TForm1::Upsameas1, 2, 3, "202"},
+        CopyCase{"Down", &TForm1::Downsameas1, 2, 3, "402"},
+        CopyCase{"Left", &TForm1::Leftsameas1, 2, 3, "301"},
+        CopyCase{"Right", &TForm1::Rightsameas1, 2, 3, "303"},
+        CopyCase{"UpOnRowOneTakesTheHeader", &TForm1::Upsameas1, 3, 1, "20"},
+        CopyCase{"LeftOnColumnOneTakesTheLabel", &TForm1::Leftsameas1, 1, 3, "3"},
+        CopyCase{"DownOnTheLastRowTakesTheEmptyCellBelow", &TForm1::Downsameas1, 2, 4, ""},
+        CopyCase{"RightOnTheLastColumnTakesTheEmptyCellBeyond", &TForm1::Rightsameas1, 7, 2, ""}),
+    [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CellsTest, BeforeAnySelectionTheCommandsAddressCellZeroZero) {
+  StartShown();
+  ASSERT_EQ(form().SelCol, 0);
+  ASSERT_EQ(form().SelRow, 0);
+  Grid().SetCell(0, 0, "x");
+  const Table start = Snapshot();
+
+  form().Clear1->trigger();
+  EXPECT_EQ(CellText(0, 0), "");
+  form().Downsameas1->trigger();
+  EXPECT_EQ(CellText(0, 0), "1");
+  form().Rightsameas1->trigger();
+  EXPECT_EQ(CellText(0, 0), "0");
+  EXPECT_TRUE(dialogs().shown().empty());
+  const Table copied = With(start, 0, 0, "0");
+  EXPECT_EQ(Snapshot(), copied);
+
+  // Up and Left address row or column -1: reported, and nothing changes.
+  form().Upsameas1->trigger();
+  form().Leftsameas1->trigger();
+  const std::string listIndex = "リストのインデックスが範囲を超えています (-1)";
+  EXPECT_EQ(dialogs().Errors(), (std::vector<std::string>{listIndex, listIndex}));
+  dialogs().Clear();
+
+  // Input direct does not even ask.
+  dialogs().QueueInput("5");
+  form().Inputdirect1->trigger();
+  EXPECT_TRUE(dialogs().shown().empty());
+  EXPECT_EQ(Snapshot(), copied);
+}
+
+struct InputCase {
+  const char* name;
+  std::optional<std::string> answer;
+  const char* stored;
+};
+
+class InputDirectTest : public CellsTest, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(InputDirectTest, AsksForTheTextAndStoresTheAnswer) {
+  const InputCase c = GetParam();
+  StartShown();
+  Grid().SetCell(3, 2, "77");
+  Press(3, 2);
+  const Table before = Snapshot();
+  dialogs().QueueInput(c.answer);
+
+  form().Inputdirect1->trigger();
+
+  ASSERT_EQ(dialogs().shown().size(), 1u);
+  EXPECT_EQ(dialogs().shown()[0].kind, ScriptedDialogs::Shown::Input);
+  EXPECT_EQ(dialogs().shown()[0].caption, "Input");
+  EXPECT_EQ(dialogs().shown()[0].text, "Direct Input");
+  EXPECT_EQ(dialogs().LastInput().initial, "");
+  EXPECT_EQ(dialogs().LastInput().maxLength, 255);
+  EXPECT_TRUE(dialogs().LastInput().rejectComma);
+  EXPECT_EQ(Snapshot(), With(before, 3, 2, c.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, InputDirectTest,
+                         ::testing::Values(InputCase{"Typed", "123", "123"},
+                                           InputCase{"CancelKeepsTheCell", std::nullopt, "77"},
+                                           InputCase{"EmptyConfirmEmptiesTheCell", "", ""},
+                                           InputCase{"NotANumberIsStoredAsTyped", "abc", "abc"}),
+                         [](const ::testing::TestParamInfo<InputCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(CellsTest, ATypedNonNumberFailsAtTheNextRedraw) {
+  StartShown();
+  Press(2, 2);
+  dialogs().QueueInput("abc");
+  form().Inputdirect1->trigger();
+  EXPECT_TRUE(dialogs().Errors().empty());
+
+  QTest::mouseClick(form().Button3, Qt::LeftButton);
+  EXPECT_EQ(dialogs().Errors(), std::vector<std::string>{"'abc' は整数ではありません."});
+  EXPECT_EQ(CellText(2, 2), "abc");
+}
+
+TEST_F(CellsTest, InputBoxSpeaksJapaneseInJapaneseMode) {
+  WriteText("jp.txt", "");
+  StartShown();
+  Press(2, 2);
+  dialogs().QueueInput("9");
+  form().Inputdirect1->trigger();
+  ASSERT_EQ(dialogs().shown().size(), 1u);
+  EXPECT_EQ(dialogs().shown()[0].caption, "入力");
+  EXPECT_EQ(dialogs().shown()[0].text, "直接入力する数字");
+  EXPECT_EQ(CellText(2, 2), "9");
+}
+
+// The box the command asks for, shown by the real dialogs: its field takes
+// no comma, so the typed "1,2" arrives as "12".
+TEST_F(CellsTest, TheRealInputFieldRefusesCommas) {
+  StartShown();
+  Press(2, 2);
+  form().Inputdirect1->trigger();  // cancelled: records the request
+  const InputRequest request = dialogs().LastInput();
+
+  QString typed;
+  int maxLength = 0;
+  std::function<void()> answer = [&] {
+    QDialog* box = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) {
+        box = dialog;
+      }
+    }
+    if (box == nullptr) {
+      QTimer::singleShot(10, answer);  // not shown yet
+      return;
+    }
+    QLineEdit* field = box->findChild<QLineEdit*>();
+    if (field != nullptr) {
+      QTest::keyClicks(field, "1,2");
+      typed = field->text();
+      maxLength = field->maxLength();
+    }
+    box->accept();
+  };
+  QTimer::singleShot(0, answer);
+  QtDialogs real("Vantrel");
+  const std::optional<std::string> result = real.Input(request);
+
+  EXPECT_EQ(typed, QStringLiteral("12"));
+  EXPECT_EQ(maxLength, 255);
+  EXPECT_EQ(result, std::optional<std::string>("12"));
+}
+
+TEST_F(CellsTest, SegmentItemsReachTheirHandlers) {
+  StartShown();
+  Press(3, 2);
+  form().Begin1->trigger();
+  EXPECT_EQ(form().BeginCol, 3);
+  EXPECT_EQ(form().BeginRow, 2);
+  Press(5, 2);
+  form().End1->trigger();
+  EXPECT_EQ(form().EndCol, 5);
+  EXPECT_EQ(form().EndRow, 2);
+
+  Press(6, 3);
+  form().EndCulcBegin1->trigger();
+  EXPECT_EQ(form().EndCol, 6);
+  EXPECT_EQ(form().BeginCol, 6);
+  EXPECT_EQ(form().BeginRow, 3);
+}
+
+}  // namespace
+}  // namespace vantrel

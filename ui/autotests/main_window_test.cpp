@@ -1,0 +1,347 @@
+// The main window as a whole: every control where the layout puts it, the
+// menus, the wiring of buttons and actions, the focus rule of the current
+// line, and the window without a picture.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/file_io.h"
+#include "platform/grid_cells.h"
+#include "platform/grid_view.h"
+#include "platform/image_view.h"
+#include "platform/spin_edit.h"
+#include "support/form_fixture.h"
+
+namespace vantrel {
+namespace {
+
+std::string Caption(const QWidget* widget) {
+  QString text;
+  if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+    text = button->text();
+  } else if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
+    text = group->title();
+  } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+    text = label->text();
+  } else if (const auto* spin = qobject_cast<const TSpinEdit*>(widget)) {
+    text = spin->Text();
+  }
+  return text.toStdString();
+}
+
+// A menu as text: one entry per item, "-" for a separator, a submenu's items
+// indented under its caption.
+std::vector<std::string> Items(const QMenu& menu, const std::string& indent = "") {
+  std::vector<std::string> items;
+  for (const QAction* action : menu.actions()) {
+    if (action->isSeparator()) {
+      items.push_back(indent + "-");
+      continue;
+    }
+    items.push_back(indent + action->text().toStdString() +
+                    (action->isEnabled() ? "" : " (disabled)"));
+    if (const QMenu* sub = action->menu()) {
+      for (const std::string& item : Items(*sub, indent + "  ")) {
+        items.push_back(item);
+      }
+    }
+  }
+  return items;
+}
+
+class MainWindowTest : public testing::FormTest {
+ protected:
+  void StartShown() {
+    Start();
+    Show();
+    dialogs().Clear();
+  }
+
+  void Show() {
+    form().show();
+    form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+  }
+
+  // Types into the current-line control as the user does: it has the focus.
+  void TypeLine(const char* text) {
+    QLineEdit* edit = form().SpinEdit1->Edit();
+    edit->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    ASSERT_EQ(form().SpinEdit1->Text().toStdString(), text);
+  }
+
+  QPoint CellPoint(int col, int row) {
+    const QModelIndex index = form().StringGrid1->model()->index(row, col);
+    return form().StringGrid1->visualRect(index).center();
+  }
+};
+
+TEST_F(MainWindowTest, EveryControlHasItsPlaceSizeCaptionAndState) {
+  WritePicture(150, 120);
+  StartShown();
+  TForm1& f = form();
+  struct Control {
+    const char* name;
+    const QWidget* widget;
+    const QWidget* parent;
+    QRect geometry;
+    const char* caption;
+    bool enabled;
+  };
+  const std::vector<Control> controls = {
+      {"ScrollBox1", f.ScrollBox1, &f, {0, 0, 630, 442}, "", true},
+      {"Image1", f.Image1, f.ScrollBox1->viewport(), {0, 0, 150, 120}, "", true},
+      {"StringGrid1", f.StringGrid1, &f, {0, 442, 727, 145}, "", true},
+      {"Panel1", f.Panel1, &f, {630, 0, 97, 442}, "", true},
+      {"Button1", f.Button1, f.Panel1, {14, 8, 67, 17}, "Load", false},
+      {"Button2", f.Button2, f.Panel1, {14, 28, 67, 21}, "Save", true},
+      {"Panel7", f.Panel7, f.Panel1, {52, 54, 35, 17}, "", true},
+      {"SpinEdit1", f.SpinEdit1, f.Panel1, {4, 76, 45, 26}, "1", true},
+      {"Panel8", f.Panel8, f.Panel1, {52, 76, 35, 26}, "", true},
+      {"Button3", f.Button3, f.Panel1, {14, 108, 67, 21}, "Line", true},
+      {"RadioGroup1", f.RadioGroup1, f.Panel1, {8, 136, 81, 49}, "Line always", true},
+      {"Panel2", f.Panel2, f.Panel1, {8, 188, 81, 105}, "", true},
+      {"Button5", f.Button5, f.Panel2, {8, 4, 65, 17}, "Begin(x,y)", true},
+      {"Panel3", f.Panel3, f.Panel2, {8, 24, 29, 17}, "", true},
+      {"Panel4", f.Panel4, f.Panel2, {40, 24, 33, 17}, "", true},
+      {"Button6", f.Button6, f.Panel2, {8, 44, 65, 17}, "End(x,y)", true},
+      {"Panel5", f.Panel5, f.Panel2, {8, 64, 29, 17}, "", true},
+      {"Panel6", f.Panel6, f.Panel2, {40, 64, 33, 17}, "", true},
+      {"Button4", f.Button4, f.Panel2, {8, 84, 65, 17}, "culc", true},
+      {"GroupBox1", f.GroupBox1, f.Panel1, {8, 296, 81, 81}, "Symmetry", true},
+      {"Button7", f.Button7, f.GroupBox1, {8, 16, 65, 17}, "Safety", true},
+      {"Button8", f.Button8, f.GroupBox1, {8, 36, 65, 17}, "Horizontal", false},
+      {"Button9", f.Button9, f.GroupBox1, {8, 56, 65, 17}, "Vertical", false},
+  };
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.widget, nullptr);
+    EXPECT_EQ(c.widget->parentWidget(), c.parent);
+    EXPECT_EQ(c.widget->geometry(), c.geometry);
+    EXPECT_EQ(Caption(c.widget), c.caption);
+    EXPECT_EQ(c.widget->isEnabled(), c.enabled);
+    EXPECT_TRUE(c.widget->isVisibleTo(&f));
+  }
+
+  EXPECT_EQ(f.windowTitle(), QStringLiteral("Vantrel"));
+  EXPECT_EQ(f.size(), QSize(727, 587));
+  EXPECT_EQ(f.backgroundRole(), QPalette::Button);
+  EXPECT_EQ(Caption(f.RadioGroup1On), "On ");
+  EXPECT_EQ(Caption(f.RadioGroup1Off), "Off");
+  EXPECT_TRUE(f.RadioGroup1Off->isChecked());
+  EXPECT_FALSE(f.LineAlwaysOn());
+  EXPECT_EQ(f.Image1->cursor().shape(), Qt::CrossCursor);
+  EXPECT_EQ(f.Cells().ColCount(), 17);
+  EXPECT_EQ(f.Cells().RowCount(), 5);
+  EXPECT_TRUE(dialogs().shown().empty());
+}
+
+TEST_F(MainWindowTest, FontsAreMappedToTheInstalledFaces) {
+  WritePicture(20, 20);
+  StartShown();
+  const QFontInfo window(form().Button2->font());
+  EXPECT_EQ(window.family(), QStringLiteral("Liberation Sans"));
+  EXPECT_EQ(window.pixelSize(), 12);
+  const QFontInfo line(form().SpinEdit1->Edit()->font());
+  EXPECT_EQ(line.family(), QStringLiteral("IPAPGothic"));
+  EXPECT_EQ(line.pixelSize(), 16);
+}
+
+TEST_F(MainWindowTest, ScrollBarsAppearOnlyWhenThePictureIsLarger) {
+  struct Case {
+    int width, height;
+    bool horizontal, vertical;
+  };
+  for (const Case& c : {Case{150, 120, false, false}, Case{900, 120, true, false},
+                        Case{150, 700, false, true}, Case{900, 700, true, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.width << " by " << c.height);
+    WritePicture(c.width, c.height);
+    StartShown();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form().Image1->size(), QSize(c.width, c.height));
+    EXPECT_EQ(form().ScrollBox1->horizontalScrollBar()->isVisible(), c.horizontal);
+    EXPECT_EQ(form().ScrollBox1->verticalScrollBar()->isVisible(), c.vertical);
+  }
+}
+
+TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
+  WritePicture(20, 20);
+  StartShown();
+  TForm1& f = form();
+  EXPECT_EQ(Items(*f.PopupMenu1), (std::vector<std::string>{
+                                      "&Begin",
+                                      "&End",
+                                      "e&Nd-Culc-Begin",
+                                      "-",
+                                      "&Clear",
+                                      "&Input direct",
+                                      "&Up (same as)",
+                                      "&Down (same as)",
+                                      "&Left (same as)",
+                                      "&Right (same as)",
+                                  }));
+  EXPECT_EQ(f.PopupMenu1->actions(),
+            (QList<QAction*>{f.Begin1, f.End1, f.EndCulcBegin1, f.N1, f.Clear1, f.Inputdirect1,
+                             f.Upsameas1, f.Downsameas1, f.Leftsameas1, f.Rightsameas1}));
+
+  EXPECT_EQ(Items(*f.PopupMenu2), (std::vector<std::string>{
+                                      "clear &Data",
+                                      "&Clear Line",
+                                      "  &Before",
+                                      "  &After",
+                                      "&Save",
+                                      "&Line",
+                                      "&Previous Line",
+                                      "&Next Line",
+                                  }));
+  EXPECT_EQ(f.PopupMenu2->actions(),
+            (QList<QAction*>{f.CrearData1, f.cRearLine1->menuAction(), f.Save1, f.Line1,
+                             f.PreviousLine1, f.NextLine1}));
+  EXPECT_EQ(f.cRearLine1->actions(), (QList<QAction*>{f.Before1, f.After1}));
+}
+
+TEST_F(MainWindowTest, ButtonsAndActionsReachTheirHandlers) {
+  WritePicture(60, 40);
+  StartShown();
+  TForm1& f = form();
+
+  f.Action1->trigger();  // offered while there is no table file yet
+  ASSERT_EQ(dialogs().shown().size(), 1u);
+  EXPECT_EQ(dialogs().shown()[0].kind, ScriptedDialogs::Shown::Input);
+
+  QTest::mouseClick(f.Button2, Qt::LeftButton);
+  EXPECT_TRUE(FileExists("image.csv"));
+
+  // A ring from a click stays until a redraw.
+  QTest::mouseClick(f.Image1, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+  EXPECT_EQ(PixelAt(20, 10), 0xFFFFFFu);  // inside the ring, over the guide
+  EXPECT_EQ(PixelAt(21, 10), 0xFF0000u);
+  QTest::mouseClick(f.Button3, Qt::LeftButton);
+  EXPECT_EQ(PixelAt(20, 10), 0xFF0000u);
+  EXPECT_EQ(PixelAt(21, 10), 0xFFFFFFu);
+
+  // Begin, End and culc fill the cells between the marks.
+  f.Cells().SetCell(1, 2, "10");
+  f.Cells().SetCell(5, 2, "50");
+  f.StringGrid1SelectCell(1, 2);
+  QTest::mouseClick(f.Button5, Qt::LeftButton);
+  f.StringGrid1SelectCell(5, 2);
+  QTest::mouseClick(f.Button6, Qt::LeftButton);
+  QTest::mouseClick(f.Button4, Qt::LeftButton);
+  EXPECT_EQ(f.Panel3->text().toStdString(), "0");
+  EXPECT_EQ(f.Panel6->text().toStdString(), "2");
+  EXPECT_EQ(CellText(3, 2), "30");
+
+  QTest::mouseClick(f.Button7, Qt::LeftButton);
+  EXPECT_TRUE(f.Button8->isEnabled());
+  EXPECT_TRUE(f.Button9->isEnabled());
+
+  f.Action2->trigger();
+  EXPECT_EQ(Caption(f.Button2), "保存");
+  EXPECT_EQ(dialogs().Errors(), std::vector<std::string>{});
+}
+
+// Typing '0' makes the header row the current line until the focus leaves
+// the control; a button or the table view takes the focus before it acts, so
+// the command already sees line 1.
+TEST_F(MainWindowTest, LeavingTheLineControlClampsBeforeTheCommandRuns) {
+  WritePicture(60, 40);
+  StartShown();
+  TForm1& f = form();
+  int lineSeen = -1;
+
+  TypeLine("0");
+  ASSERT_EQ(f.CurrentLine(), 0);
+  QObject::connect(f.Button3, &QPushButton::clicked, [&] { lineSeen = f.CurrentLine(); });
+  QTest::mouseClick(f.Button3, Qt::LeftButton);
+  EXPECT_EQ(lineSeen, 1);
+  EXPECT_EQ(f.SpinEdit1->Text().toStdString(), "1");
+  EXPECT_EQ(QApplication::focusWidget(), f.Button3);
+
+  TypeLine("0");
+  lineSeen = -1;
+  QObject::connect(f.StringGrid1, &TStringGrid::SelectCell,
+                   [&](int, int) { lineSeen = f.CurrentLine(); });
+  QTest::mouseClick(f.StringGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, CellPoint(2, 3));
+  EXPECT_EQ(lineSeen, 1);
+  EXPECT_EQ(f.SelCol, 2);
+  EXPECT_EQ(f.SelRow, 3);
+  EXPECT_EQ(f.SpinEdit1->Text().toStdString(), "1");
+  EXPECT_TRUE(dialogs().Errors().empty());
+}
+
+TEST_F(MainWindowTest, PictureClickLeavesTheFocusInTheLineControl) {
+  WritePicture(60, 40);
+  StartShown();
+  TypeLine("2");
+  QTest::mouseClick(form().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(31, 15));
+  EXPECT_EQ(QApplication::focusWidget(), form().SpinEdit1->Edit());
+  EXPECT_EQ(CellText(4, 2), "25");
+
+  // Still in the control: a typed '0' stays as it is.
+  TypeLine("0");
+  QTest::mouseClick(form().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(QApplication::focusWidget(), form().SpinEdit1->Edit());
+  EXPECT_EQ(form().SpinEdit1->Text().toStdString(), "0");
+}
+
+TEST_F(MainWindowTest, WithoutAPictureThePictureSideIsOffAndTheTableStays) {
+  Start();
+  EXPECT_EQ(dialogs().Messages(),
+            std::vector<std::string>{"No Bitmap file !! This Program cannot run."});
+  Show();
+  dialogs().Clear();
+  TForm1& f = form();
+  EXPECT_FALSE(f.Image1->isEnabled());
+  EXPECT_FALSE(f.Panel1->isVisibleTo(&f));
+  EXPECT_TRUE(f.Panel2->isHidden());
+  EXPECT_EQ(f.ScrollBox1->geometry(), QRect(0, 0, 727, 442));
+  EXPECT_TRUE(f.StringGrid1->isVisibleTo(&f));
+  EXPECT_EQ(f.Cells().ColCount(), 5);
+  EXPECT_EQ(f.Cells().RowCount(), 5);
+
+  // Give the surface an area, so only its disabled state keeps events out.
+  f.Image1->Picture().SetSize(40, 30);
+  f.Image1->PictureResized();
+  QCoreApplication::processEvents();
+  EXPECT_NE(f.Image1->cursor().shape(), Qt::CrossCursor);
+  QTest::mouseMove(f.Image1, QPoint(14, 5));
+  QTest::mouseClick(f.Image1, Qt::LeftButton, Qt::NoModifier, QPoint(15, 6));
+  QTest::mouseClick(f.Image1, Qt::RightButton, Qt::NoModifier, QPoint(16, 7));
+  EXPECT_FALSE(f.PopupMenu2->isVisible());
+  EXPECT_EQ(f.PointerX, 0);
+  EXPECT_EQ(f.PointerY, 0);
+  EXPECT_EQ(f.Panel7->text().toStdString(), "");
+  EXPECT_EQ(CellText(3, 1), "");
+
+  // The table's menu still opens; its redrawing commands fail on the
+  // missing picture.
+  QTest::mouseClick(f.StringGrid1->viewport(), Qt::RightButton, Qt::NoModifier, CellPoint(2, 2));
+  EXPECT_TRUE(f.PopupMenu1->isVisible());
+  f.PopupMenu1->close();
+  f.Clear1->trigger();
+  EXPECT_EQ(dialogs().Errors(), std::vector<std::string>{"ファイル image.bmp は開けません."});
+}
+
+}  // namespace
+}  // namespace vantrel
