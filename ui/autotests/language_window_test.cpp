@@ -1,0 +1,287 @@
+// The interface language: the marker files, the Japanese captions applied at
+// start-up, every prompt and message in both languages, and Japanese texts
+// drawn with real glyphs.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QGroupBox>
+#include <QImage>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/form_fixture.h"
+#include "ui/texts.h"
+
+namespace vantrel {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+std::string S(const QString& text) {
+  return text.toStdString();
+}
+
+// Every caption the Japanese interface replaces, in the order it replaces
+// them, with the way to read it off the window.
+struct Caption {
+  const char* control;
+  std::string (*read)(TForm1&);
+  const char* english;
+  const char* japanese;
+};
+
+const Caption kCaptions[] = {
+    {"Button1", [](TForm1& f) { return S(f.Button1->text()); }, "Load", "開く"},
+    {"Button2", [](TForm1& f) { return S(f.Button2->text()); }, "Save", "保存"},
+    {"Button3", [](TForm1& f) { return S(f.Button3->text()); }, "Line", "線引"},
+    {"Button4", [](TForm1& f) { return S(f.Button4->text()); }, "culc", "計算"},
+    {"Button5", [](TForm1& f) { return S(f.Button5->text()); }, "Begin(x,y)", "始点(x,y)"},
+    {"Button6", [](TForm1& f) { return S(f.Button6->text()); }, "End(x,y)", "終点(x,y)"},
+    {"Button7", [](TForm1& f) { return S(f.Button7->text()); }, "Safety", "安全装置"},
+    {"Button8", [](TForm1& f) { return S(f.Button8->text()); }, "Horizontal", "横対称"},
+    {"Button9", [](TForm1& f) { return S(f.Button9->text()); }, "Vertical", "縦対称"},
+    {"RadioGroup1", [](TForm1& f) { return S(f.RadioGroup1->title()); }, "Line always", "常時線引"},
+    {"GroupBox1", [](TForm1& f) { return S(f.GroupBox1->title()); }, "Symmetry", "対称図作成"},
+    {"After1", [](TForm1& f) { return S(f.After1->text()); }, "&After", "後ろ側(&A)"},
+    {"Before1", [](TForm1& f) { return S(f.Before1->text()); }, "&Before", "前側(&B)"},
+    {"CrearData1", [](TForm1& f) { return S(f.CrearData1->text()); }, "clear &Data",
+     "座標消去(&D)"},
+    {"cRearLine1", [](TForm1& f) { return S(f.cRearLine1->title()); }, "&Clear Line", "線消去(&C)"},
+    {"Save1", [](TForm1& f) { return S(f.Save1->text()); }, "&Save", "保存(&S)"},
+    {"Line1", [](TForm1& f) { return S(f.Line1->text()); }, "&Line", "線引(&L)"},
+    {"PreviousLine1", [](TForm1& f) { return S(f.PreviousLine1->text()); }, "&Previous Line",
+     "前の線(&P)"},
+    {"NextLine1", [](TForm1& f) { return S(f.NextLine1->text()); }, "&Next Line", "次の線(&N)"},
+    {"Clear1", [](TForm1& f) { return S(f.Clear1->text()); }, "&Clear", "消去(&C)"},
+    {"Inputdirect1", [](TForm1& f) { return S(f.Inputdirect1->text()); }, "&Input direct",
+     "直接入力(&I)"},
+    {"Upsameas1", [](TForm1& f) { return S(f.Upsameas1->text()); }, "&Up (same as)", "同上(&U)"},
+    {"Downsameas1", [](TForm1& f) { return S(f.Downsameas1->text()); }, "&Down (same as)",
+     "同下(&D)"},
+    {"Leftsameas1", [](TForm1& f) { return S(f.Leftsameas1->text()); }, "&Left (same as)",
+     "同左(&L)"},
+    {"Rightsameas1", [](TForm1& f) { return S(f.Rightsameas1->text()); }, "&Right (same as)",
+     "同右(&R)"},
+    {"Begin1", [](TForm1& f) { return S(f.Begin1->text()); }, "&Begin", "始点(&B)"},
+    {"End1", [](TForm1& f) { return S(f.End1->text()); }, "&End", "終点(&E)"},
+    {"EndCulcBegin1", [](TForm1& f) { return S(f.EndCulcBegin1->text()); }, "e&Nd-Culc-Begin",
+     "終点-計算-始点(&N)"},
+};
+
+TEST(CaptionTable, ListsEveryCaptionInReplacementOrder) {
+  const std::span<const CaptionText> table = TranslatedCaptions();
+  ASSERT_EQ(table.size(), std::size(kCaptions));
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    EXPECT_STREQ(table[i].control, kCaptions[i].control) << "position " << i;
+    EXPECT_STREQ(table[i].english, kCaptions[i].english) << kCaptions[i].control;
+    EXPECT_STREQ(table[i].japanese, kCaptions[i].japanese) << kCaptions[i].control;
+  }
+  EXPECT_STREQ(EnglishCaption("EndCulcBegin1"), "e&Nd-Culc-Begin");
+  EXPECT_STREQ(EnglishCaption("Form1"), "");
+}
+
+// --- Marker files -----------------------------------------------------------
+
+struct Marker {
+  const char* name;
+  const char* file;  // null: no marker
+  bool folder;       // a folder of that name instead of a file
+  bool japanese;
+  friend void PrintTo(const Marker& m, std::ostream* os) { *os << m.name; }
+};
+
+class MarkerTest : public testing::FormTest, public ::testing::WithParamInterface<Marker> {};
+
+TEST_P(MarkerTest, MarkerFileSwitchesEveryCaption) {
+  const Marker& m = GetParam();
+  if (m.file != nullptr && m.folder) {
+    std::filesystem::create_directory(m.file);
+  } else if (m.file != nullptr) {
+    WriteText(m.file, "");  // an empty file is enough
+  }
+  WritePicture(40, 50);
+  Start();
+
+  EXPECT_EQ(form().JapaneseMode, m.japanese);
+  for (const Caption& c : kCaptions) {
+    EXPECT_EQ(c.read(form()), m.japanese ? c.japanese : c.english) << c.control;
+  }
+  // Not translated.
+  EXPECT_EQ(S(form().windowTitle()), "Vantrel");
+  EXPECT_EQ(S(form().RadioGroup1On->text()), "On ");
+  EXPECT_EQ(S(form().RadioGroup1Off->text()), "Off");
+}
+
+INSTANTIATE_TEST_SUITE_P(Markers, MarkerTest,
+                         ::testing::Values(Marker{"None", nullptr, false, false},
+                                           Marker{"JpTxt", "jp.txt", false, true},
+                                           Marker{"JpDoc", "jp.doc", false, true},
+                                           Marker{"JpBmp", "jp.bmp", false, true},
+                                           Marker{"JpTxtFolder", "jp.txt", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Prompts and messages ---------------------------------------------------
+
+struct Language {
+  const char* name;
+  bool japanese;
+  const char* noBitmap;
+  const char* linesCaption;
+  const char* linesPrompt;
+  const char* inputCaption;
+  const char* inputPrompt;
+  QPushButton* TForm1::*mirror;
+  const char* mirrorMessage;
+  friend void PrintTo(const Language& l, std::ostream* os) { *os << l.name; }
+};
+
+class LanguageTest : public testing::FormTest, public ::testing::WithParamInterface<Language> {
+ protected:
+  void SetUp() override {
+    if (GetParam().japanese) {
+      WriteText("jp.txt", "");
+    }
+  }
+};
+
+TEST_P(LanguageTest, NoPictureMessage) {
+  Start();
+  EXPECT_EQ(dialogs().Messages(), Texts{GetParam().noBitmap});
+}
+
+TEST_P(LanguageTest, PromptsAndTheMirrorMessage) {
+  const Language& l = GetParam();
+  WritePicture(40, 50);
+  Start();  // the reference-lines question is cancelled
+  ASSERT_EQ(dialogs().shown().size(), 1u);
+  EXPECT_EQ(dialogs().shown()[0].caption, l.linesCaption);
+  EXPECT_EQ(dialogs().shown()[0].text, l.linesPrompt);
+
+  form().StringGrid1SelectCell(1, 1);
+  dialogs().QueueInput("7");
+  form().Inputdirect1->trigger();
+  EXPECT_EQ(dialogs().LastInput().caption, l.inputCaption);
+  EXPECT_EQ(dialogs().LastInput().prompt, l.inputPrompt);
+  EXPECT_EQ(CellText(1, 1), "7");
+
+  form().Button7->click();
+  (form().*l.mirror)->click();
+  EXPECT_EQ(dialogs().Messages(), Texts{l.mirrorMessage});
+  EXPECT_TRUE(dialogs().Errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, LanguageTest,
+    ::testing::Values(
+        Language{"English", false, "No Bitmap file !! This Program cannot run.", "Holizonal Lines",
+                 "if you need holizonal lines, input 10-15", "Input", "Direct Input",
+                 &TForm1::Button8, "Open H_image.csv and create chart."},
+        // The Japanese mirror message starts with the file name.
+        Language{"Japanese", true, "Bitmapファイルがないので、プログラムを始動できません。", "横線",
+                 "横線が必要なときには10-15の数字を入力", "入力", "直接入力する数字",
+                 &TForm1::Button9, "V_image.csvのファイルを開いてグラフを作成して下さい。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Glyphs -----------------------------------------------------------------
+
+// How `text` comes out in `font` once font fallback has done its work: the
+// families used, and whether any character fell to the missing-glyph box
+// (glyph index 0) or found no font at all.
+struct Shaped {
+  std::vector<std::string> families;
+  bool missing = false;
+};
+
+Shaped Shape(const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  Shaped shaped;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    shaped.families.push_back(S(run.rawFont().familyName()));
+    for (const quint32 glyph : run.glyphIndexes()) {
+      shaped.missing = shaped.missing || glyph == 0;
+    }
+  }
+  for (const QChar ch : text) {
+    bool supported = false;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+      supported = supported || run.rawFont().supportsCharacter(ch);
+    }
+    shaped.missing = shaped.missing || !supported;
+  }
+  return shaped;
+}
+
+bool UsesIpaGothic(const Shaped& shaped) {
+  for (const std::string& family : shaped.families) {
+    if (family == "IPAGothic" || family == "IPAPGothic") {
+      return true;
+    }
+  }
+  return false;
+}
+
+using GlyphTest = testing::FormTest;
+
+TEST_F(GlyphTest, JapaneseCaptionsAreDrawnWithAJapaneseFont) {
+  WriteText("jp.txt", "");
+  WritePicture(40, 50);
+  Start();
+  form().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+
+  // The button as drawn: its caption leaves dark pixels on the button face.
+  QPushButton* safety = form().Button7;
+  ASSERT_EQ(S(safety->text()), "安全装置");
+  const QImage image = safety->grab().toImage();
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      dark += qGray(image.pixel(x, y)) < 96 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(dark, 20) << "the caption was drawn";
+
+  struct Drawn {
+    const char* control;
+    QString text;
+    QFont font;
+  };
+  std::vector<Drawn> drawn;
+  for (QPushButton* b :
+       {form().Button1, form().Button2, form().Button3, form().Button4, form().Button5,
+        form().Button6, form().Button7, form().Button8, form().Button9}) {
+    drawn.push_back({"button", b->text(), b->font()});
+  }
+  drawn.push_back({"RadioGroup1", form().RadioGroup1->title(), form().RadioGroup1->font()});
+  drawn.push_back({"GroupBox1", form().GroupBox1->title(), form().GroupBox1->font()});
+  for (QMenu* menu : {form().PopupMenu1, form().PopupMenu2, form().cRearLine1}) {
+    for (const QAction* action : menu->actions()) {
+      if (!action->isSeparator()) {
+        drawn.push_back({"menu item", action->text().remove(QLatin1Char('&')), menu->font()});
+      }
+    }
+  }
+  for (const Drawn& d : drawn) {
+    const Shaped shaped = Shape(d.text, d.font);
+    EXPECT_FALSE(shaped.missing) << d.control << " " << S(d.text);
+    EXPECT_TRUE(UsesIpaGothic(shaped))
+        << d.control << " " << S(d.text) << " in " << S(QFontInfo(d.font).family());
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
