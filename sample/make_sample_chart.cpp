@@ -1,7 +1,8 @@
 // Draws the sample chart that ships beside the program: a 640 by 480 24-bit
 // BMP with a light grid, axes with ticks and three smooth curves to trace. The
 // blue curve is the right half of a bell whose peak sits on the left edge
-// (x = 0), ready for the left-right mirror.
+// (x = 0), ready for the left-right mirror. No curve is red or green, so the
+// program's red and lime lines stand out over them.
 //
 // Usage: make_sample_chart OUTPUT.bmp
 #include <cmath>
@@ -26,7 +27,7 @@ constexpr int kGridStep = 40;
 constexpr TColor kGrid = 0xD8D8D8;
 constexpr TColor kAxis = 0x000000;
 constexpr TColor kBell = 0x0030C0;
-constexpr TColor kRising = 0x008000;
+constexpr TColor kRising = 0x8030A0;
 constexpr TColor kWave = 0xE07000;
 
 void Line(TCanvas& canvas, int x1, int y1, int x2, int y2) {

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format
   fonts-liberation2 fonts-ipafont-gothic fontconfig
-  xvfb xdotool openbox wmctrl x11-utils imagemagick
+  xvfb xdotool openbox wmctrl x11-utils imagemagick python3 desktop-file-utils
 )
 
 missing=()

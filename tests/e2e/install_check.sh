@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch DESTDIR and checks the layout: the program
+# in bin/, its desktop entry in share/applications/ (valid, naming the
+# installed program and icon), the icon in the hicolor theme, nothing else.
+#
+# Usage: install_check.sh BUILD_DIR SCRATCH_DIR
+set -euo pipefail
+build="$1"
+root="$2"
+prefix=/usr
+
+rm -rf "$root"
+mkdir -p "$root"
+DESTDIR="$root" cmake --install "$build" --prefix "$prefix" >"$root.log"
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+expected="$(printf '%s\n' \
+  "$prefix/bin/vantrel" \
+  "$prefix/share/applications/vantrel.desktop" \
+  "$prefix/share/icons/hicolor/scalable/apps/vantrel.svg")"
+actual="$(cd "$root" && find . -type f -o -type l | sed 's|^\.||' | sort)"
+[ "$actual" = "$expected" ] || fail "installed files differ:
+expected:
+$expected
+installed:
+$actual"
+
+program="$root$prefix/bin/vantrel"
+desktop="$root$prefix/share/applications/vantrel.desktop"
+icon="$root$prefix/share/icons/hicolor/scalable/apps/vantrel.svg"
+
+[ -x "$program" ] || fail "$program is not executable"
+# Installed without the build tree's run path, it still finds every library.
+if ldd "$program" | grep -q "not found"; then
+  fail "$(ldd "$program" | grep "not found")"
+fi
+
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
+else
+  echo "desktop-file-validate not found (package desktop-file-utils); skipping validation"
+fi
+grep -qx 'Exec=vantrel' "$desktop" || fail "$desktop does not start the installed vantrel"
+grep -qx 'Icon=vantrel' "$desktop" || fail "$desktop does not name the installed icon"
+
+python3 - "$icon" <<'PYTHON' || fail "$icon is not a usable SVG"
+import sys
+import xml.etree.ElementTree as tree
+svg = tree.parse(sys.argv[1]).getroot()
+assert svg.tag == "{http://www.w3.org/2000/svg}svg", svg.tag
+assert svg.get("viewBox"), "no viewBox"
+PYTHON
+
+echo "installed: $(echo "$actual" | tr '\n' ' ')"

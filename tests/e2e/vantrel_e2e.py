@@ -1,0 +1,487 @@
+#!/usr/bin/env python3
+"""End-to-end runs of the built program in a real X session, as a person uses it.
+
+Each scenario starts its own Xvfb and openbox (see xsession.py), runs vantrel in
+a working folder, types, points, clicks and uses the menus with xdotool, closes
+the window through the window manager, and then checks the files written and
+the pixels on the screen.
+
+  trace     new picture: answer the reference-lines question, trace two lines
+            with clicks and the picture menu, Save from the menu, close; check
+            image.csv byte for byte.
+  reload    a second run in the trace folder: the table is read back and drawn
+            (red guides every 10 px, the current line in lime); Alt+F4 writes
+            the same file again.
+  japanese  jp.txt present: the captions are Japanese and drawn with real glyphs.
+  mirror    trace the sample chart's half bell, Safety, Horizontal, dismiss the
+            message: H_image.csv holds the mirrored figure and the program ends.
+"""
+
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+
+# Leave no bytecode cache in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from xsession import (LIME, RED, E2EFailure, Screenshot, Session, check,  # noqa: E402
+                      install_sigterm_handler, missing_tools, scratch_folder, wait_for)
+
+# Client layout of the main window: the command panel is the right-most 97
+# pixels; control positions inside it are fixed.
+PANEL_WIDTH = 97
+SAVE_BUTTON = (14, 28, 67, 21)
+LINE_ALWAYS_ON = (8 + 8, 136 + 14, 14, 16)  # the "On " item's round indicator
+SAFETY_BUTTON = (8 + 8, 296 + 16, 65, 17)
+HORIZONTAL_BUTTON = (8 + 8, 296 + 36, 65, 17)
+
+
+# --- pictures and table files ------------------------------------------------
+
+def write_white_bmp(path, width, height):
+    stride = (width * 3 + 3) // 4 * 4
+    header = b"BM" + struct.pack("<IHHI", 54 + stride * height, 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, stride * height,
+                       2835, 2835, 0, 0)
+    with open(path, "wb") as out:
+        out.write(header + info + b"\xff" * (stride * height))
+
+
+def read_bmp24(path):
+    """(width, height, pixel(x, y) -> (r, g, b)) of an uncompressed 24-bit BMP."""
+    with open(path, "rb") as f:
+        data = f.read()
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height = struct.unpack_from("<ii", data, 18)
+    bits = struct.unpack_from("<H", data, 28)[0]
+    check(bits == 24 and height > 0, "the sample picture is not a bottom-up 24-bit BMP")
+    stride = (width * 3 + 3) // 4 * 4
+
+    def pixel(x, y):
+        i = offset + (height - 1 - y) * stride + x * 3
+        b, g, r = data[i:i + 3]
+        return (r, g, b)
+    return width, height, pixel
+
+
+def table_bytes(rows):
+    """A table file: every cell followed by a comma, lines ending in CR LF."""
+    return b"".join(("".join(cell + "," for cell in row) + "\r\n").encode() for row in rows)
+
+
+def header_row(column_count):
+    return [""] + [str((c - 1) * 10) for c in range(1, column_count)]
+
+
+def line_row(label, column_count, heights):
+    """Row `label` with heights {column: height}; other cells empty."""
+    return [str(label)] + [str(heights[c]) if c in heights else ""
+                           for c in range(1, column_count)]
+
+
+def read_file(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def file_equals(path, expected):
+    return os.path.isfile(path) and read_file(path) == expected
+
+
+def show_difference(path, expected):
+    actual = read_file(path) if os.path.isfile(path) else b"<missing>"
+    return "%s differs\n--- expected\n%s\n--- actual\n%s" % (
+        path, expected.decode(errors="replace"), actual.decode(errors="replace"))
+
+
+# --- the window -----------------------------------------------------------------
+
+class Window:
+    """The program's main window on the screen and the picture inside it."""
+
+    def __init__(self, session, window_id):
+        self.session = session
+        self.id = window_id
+        self.client = session.geometry(window_id)
+        self.origin = None
+        self.menu_spot = 0
+
+    def find_picture(self, ready=lambda shot, origin: True, timeout=10.0):
+        """Waits until the picture is drawn and ready(shot, origin) holds; the
+        picture's top-left pixel is the top-most, left-most red pixel of the
+        client area (the guide at x 0 starts at the top row)."""
+        left, top, width, height = self.client
+
+        def probe():
+            shot = self.session.screenshot()
+            origin = shot.find_first(RED, left, top, width - PANEL_WIDTH, height)
+            if origin and ready(shot, origin):
+                return shot, origin
+            return None
+        shot, self.origin = wait_for("the picture to be drawn", probe, timeout)
+        return shot
+
+    def picture_pixel(self, shot, x, y):
+        return shot.pixel(self.origin[0] + x, self.origin[1] + y)
+
+    # Pointer move and click go in one xdotool call, so the X server gets
+    # them in that order.
+    def click_picture(self, x, y, button=1):
+        self.session.xdotool("mousemove", self.origin[0] + x, self.origin[1] + y,
+                             "click", button)
+
+    def click_panel(self, control):
+        left, top, width, _ = self.client
+        x, y, w, h = control
+        self.session.xdotool("mousemove", left + width - PANEL_WIDTH + x + w // 2,
+                             top + y + h // 2, "click", 1)
+
+    def picture_menu(self, key):
+        """Right click on the picture, then the item's access key. Successive
+        right clicks land 20 pixels apart: two at one spot in quick succession
+        make a double click, which opens no menu."""
+        self.menu_spot = (self.menu_spot + 20) % 100
+        at = (150 + self.menu_spot, 150)
+        session = self.session
+        before = session.app_windows()
+        menu = session.popup_after(before, lambda: self.click_picture(*at, button=3))
+        session.xdotool("key", key)
+        session.window_gone(menu, timeout=5.0)
+
+    def close_by_window_manager(self):
+        self.session.output(["wmctrl", "-i", "-c", hex(self.id)])
+
+    def close_by_alt_f4(self):
+        self.session.activate(self.id)
+        self.session.xdotool("key", "alt+F4")
+
+
+def answer_input_box(session, caption, keys):
+    """Waits for the input box with this caption, types into it and closes it."""
+    box = session.window_named(caption)
+    session.activate(box)
+    for kind, text in keys:
+        if kind == "type":
+            session.xdotool("type", "--delay", 30, text)
+        else:
+            session.xdotool("key", text)
+    session.window_gone(box)
+
+
+def main_window(session):
+    """The main window once it shows (its message and error boxes share its
+    title, but not its size)."""
+    def probe():
+        for window in session.app_windows():
+            if session.window_name(window) == "Vantrel":
+                _, _, width, height = session.geometry(window)
+                if width >= 600 and height >= 400:
+                    return window
+        return None
+    window_id = wait_for("the main window", probe)
+    session.activate(window_id)
+    return Window(session, window_id)
+
+
+def finish(session, timeout=10.0):
+    code = session.wait_app_exit(timeout)
+    check(code == 0, "vantrel ended with exit code %d" % code)
+
+
+# --- scenarios -----------------------------------------------------------------
+
+TRACE_WIDTH, TRACE_HEIGHT = 300, 200
+TRACE_COLUMNS = TRACE_WIDTH // 10 + 2  # 32
+
+# (x, y) clicked -> (column, height): the column nearest to x (ties to the
+# column whose x is a multiple of 20), the height counted up from the bottom.
+LINE4_CLICKS = [
+    ((25, 60), (3, 140)),    # 2.5 columns: tie, goes to x 20
+    ((31, 70), (4, 130)),
+    ((35, 80), (5, 120)),    # 3.5 columns: tie, goes to x 40
+    ((150, 199), (16, 1)),   # bottom pixel row
+    ((204, 0), (21, 200)),   # top pixel row
+    ((296, 100), (31, 100)),  # rounds up to the last column, x 300
+]
+LINE5_CLICKS = [
+    ((101, 150), (11, 50)),   # replaced by the next click in the same column
+    ((100, 100), (11, 100)),
+    ((112, 120), (12, 80)),
+    ((118, 130), (13, 70)),
+]
+
+
+def reference_rows():
+    # Answer 100 on a 200-high picture: lines at heights 1, 101 and 201.
+    return [line_row(r, TRACE_COLUMNS, {c: (r - 1) * 100 + 1 for c in range(1, TRACE_COLUMNS)})
+            for r in (1, 2, 3)]
+
+
+def heights_of(clicks):
+    return dict(cell for _, cell in clicks)
+
+
+def scenario_trace(args, session):
+    work = scratch_folder(args.work)
+    write_white_bmp(os.path.join(work, "image.bmp"), TRACE_WIDTH, TRACE_HEIGHT)
+    session.start_app(args.vantrel, work)
+
+    answer_input_box(session, "Holizonal Lines", [("type", "100"), ("key", "Return")])
+    window = main_window(session)
+    window.find_picture(lambda shot, o: shot.pixel(o[0] + 5, o[1] + 99) == RED)
+
+    for _ in range(3):  # lines 1 to 3 hold the reference lines
+        window.picture_menu("n")
+    for (x, y), _ in LINE4_CLICKS:
+        window.click_picture(x, y)
+    window.picture_menu("s")
+
+    csv = os.path.join(work, "image.csv")
+    saved = table_bytes([header_row(TRACE_COLUMNS)] + reference_rows() +
+                        [line_row(4, TRACE_COLUMNS, heights_of(LINE4_CLICKS))])
+    try:
+        wait_for("Save to write image.csv", lambda: file_equals(csv, saved), timeout=5.0)
+    except E2EFailure:
+        raise E2EFailure(show_difference(csv, saved))
+
+    window.picture_menu("n")
+    for (x, y), _ in LINE5_CLICKS:
+        window.click_picture(x, y)
+    window.close_by_window_manager()
+    finish(session)
+
+    closed = saved + table_bytes([line_row(5, TRACE_COLUMNS, heights_of(LINE5_CLICKS))])
+    check(file_equals(csv, closed), show_difference(csv, closed))
+
+
+def scenario_reload(args, session):
+    work = args.work
+    csv = os.path.join(work, "image.csv")
+    check(os.path.isfile(csv), "the trace run left no image.csv in " + work)
+    before = read_file(csv)
+    session.start_app(args.vantrel, work)
+
+    window = main_window(session)
+    check(session.app_windows() == [window.id],
+          "another window besides the main one: a question or an error box")
+    # The current line (5, the last row read) is drawn last, in lime.
+    shot = window.find_picture(lambda s, o: s.pixel(o[0] + 110, o[1] + 120) == LIME)
+    px = lambda x, y: window.picture_pixel(shot, x, y)  # noqa: E731
+
+    for x in range(0, TRACE_WIDTH, 10):
+        red = sum(px(x, y) == RED for y in range(TRACE_HEIGHT))
+        check(red >= TRACE_HEIGHT - 4, "guide at x %d: only %d red pixels" % (x, red))
+        between = sum(px(x + 5, y) == RED for y in range(TRACE_HEIGHT))
+        check(between <= 8, "x %d, between guides: %d red pixels" % (x + 5, between))
+    check(px(TRACE_WIDTH, 50) != RED, "something red right of the 300-pixel picture")
+
+    # Reference lines at heights 1 and 101 (201 lies above the picture).
+    for x in (3, 157, 299):
+        check(px(x, 199) == RED and px(x, 99) == RED, "reference lines missing at x %d" % x)
+    # Line 4 read back: (20, 140) - (30, 130) - (40, 120), drawn red.
+    for x, y in ((23, 63), (27, 67), (35, 75)):
+        check(px(x, y) == RED, "line 4 not drawn at (%d, %d): %s" % (x, y, px(x, y)))
+    # Line 5: (100, 100) - (110, 120) - (120, 130) in lime, one pixel per column.
+    for x in range(100, 120):
+        top, bottom = (100, 120) if x < 110 else (120, 130)
+        check(any(px(x, y) == LIME for y in range(top, bottom + 1)),
+              "current line not lime at x %d" % x)
+    lime = sum(px(x, y) == LIME for x in range(TRACE_WIDTH) for y in range(TRACE_HEIGHT))
+    check(lime <= 40, "%d lime pixels: more than the current line" % lime)
+
+    window.close_by_alt_f4()
+    finish(session)
+    check(read_file(csv) == before, show_difference(csv, before))
+
+
+def ink_mask(shot_or_image, left, top, width, height):
+    """Dark pixels of a rectangle, as a set of (x, y) relative to the ink's
+    bounding box, plus the box size."""
+    ink = [(x, y) for y in range(height) for x in range(width)
+           if sum(shot_or_image.pixel(left + x, top + y) or (255, 255, 255)) < 3 * 128]
+    if not ink:
+        return set(), (0, 0)
+    x0 = min(x for x, _ in ink)
+    y0 = min(y for _, y in ink)
+    x1 = max(x for x, _ in ink)
+    y1 = max(y for _, y in ink)
+    return {(x - x0, y - y0) for x, y in ink}, (x1 - x0 + 1, y1 - y0 + 1)
+
+
+def glyph_agreement(shown, reference):
+    """Best overlap (intersection over union) of two ink masks within one
+    pixel of shift."""
+    best = 0.0
+    for dx in (-1, 0, 1):
+        for dy in (-1, 0, 1):
+            moved = {(x + dx, y + dy) for x, y in reference}
+            union = len(shown | moved)
+            if union:
+                best = max(best, len(shown & moved) / union)
+    return best
+
+
+def rendered_masks(args, session, text):
+    """Ink masks of the text as the window's caption font draws it, black on
+    white, starting at each quarter pixel (a centred caption may start between
+    two pixels)."""
+    out = os.path.join(args.work, "reference.ppm")
+    masks = []
+    for offset in ("0", "0.25", "0.5", "0.75"):
+        result = subprocess.run([args.render_text, text, out, offset], env=session.env,
+                                capture_output=True, timeout=30)
+        check(result.returncode == 0,
+              "render_text failed: " + result.stderr.decode(errors="replace"))
+        image = Screenshot(read_file(out))
+        masks.append(ink_mask(image, 0, 0, image.width, image.height)[0])
+    return masks
+
+
+def best_agreement(shown, text_masks):
+    return max(glyph_agreement(shown, mask) for mask in text_masks)
+
+
+def scenario_japanese(args, session):
+    work = scratch_folder(args.work)
+    write_white_bmp(os.path.join(work, "image.bmp"), TRACE_WIDTH, TRACE_HEIGHT)
+    open(os.path.join(work, "jp.txt"), "wb").close()
+    session.start_app(args.vantrel, work)
+
+    # The question comes in Japanese; Escape cancels it.
+    answer_input_box(session, "横線", [("key", "Escape")])
+    window = main_window(session)
+    shot = window.find_picture()
+
+    # The Save button's caption, inside the button's frame, against renderings
+    # of 保存 (it must match) and of the English caption (it must not: this
+    # keeps the comparison honest). Tofu boxes or a Latin-1 misreading of the
+    # UTF-8 text match neither.
+    left, top, width, _ = window.client
+    x, y, w, h = SAVE_BUTTON
+    shown, _ = ink_mask(shot, left + width - PANEL_WIDTH + x + 3, top + y + 3, w - 6, h - 6)
+    check(shown, "the Save button shows no caption at all")
+    japanese = best_agreement(shown, rendered_masks(args, session, "保存"))
+    english = best_agreement(shown, rendered_masks(args, session, "Save"))
+    check(japanese >= 0.8 and english < 0.5,
+          "Save button caption: agreement %.2f with 保存, %.2f with Save" % (japanese, english))
+
+    window.close_by_window_manager()
+    finish(session)
+
+
+def bell_points(sample, last_x):
+    """Where a person clicks on the sample's blue half bell: the top pixel of
+    the curve at every guide from x 0 to last_x."""
+    width, height, pixel = read_bmp24(sample)
+    points = []
+    for x in range(0, last_x + 1, 10):
+        ys = [y for y in range(height) if pixel(x, y) == (0x00, 0x30, 0xC0)]
+        check(ys, "no blue curve at x %d of the sample picture" % x)
+        points.append((x, ys[0]))
+    return width, height, points
+
+
+def scenario_mirror(args, session):
+    work = scratch_folder(args.work)
+    shutil.copyfile(args.sample, os.path.join(work, "image.bmp"))
+    width, height, points = bell_points(args.sample, 300)
+    columns = width // 10 + 2
+    session.start_app(args.vantrel, work)
+
+    answer_input_box(session, "Holizonal Lines", [("key", "Return")])  # no reference lines
+    window = main_window(session)
+    window.find_picture()
+    window.click_panel(LINE_ALWAYS_ON)
+    for x, y in points:
+        window.click_picture(x, y)
+    # With "Line always" on, each click redraws: the traced half bell in lime.
+    last_x, last_y = points[-1]
+    prev_x, prev_y = points[-2]
+    mid = ((last_x + prev_x) // 2, (last_y + prev_y) // 2)
+    window.find_picture(lambda s, o: any(s.pixel(o[0] + mid[0], o[1] + mid[1] + d) == LIME
+                                         for d in (-1, 0, 1)))
+    session.xdotool("mousemove", 0, 0)  # no cross-hair in the picture
+    session.save_window_png(window.id, os.path.join(work, "window.png"))
+
+    window.click_panel(SAFETY_BUTTON)
+    before = session.app_windows()
+    message = session.popup_after(before, lambda: window.click_panel(HORIZONTAL_BUTTON))
+    session.activate(message)
+    session.xdotool("key", "Return")
+    finish(session)
+
+    heights = {x // 10 + 1: height - y for x, y in points}
+    empty_rows = [line_row(r, columns, {}) for r in (2, 3, 4)]
+    traced = table_bytes([header_row(columns), line_row(1, columns, heights)] + empty_rows)
+    csv = os.path.join(work, "image.csv")
+    check(file_equals(csv, traced), show_difference(csv, traced))
+
+    # Left-right about x 0: the old column 1 (x 0) becomes the middle column,
+    # old column k + 1 lands on both sides of it, k columns away.
+    mirrored_columns = 2 * columns - 1
+    axis = columns - 1
+    mirrored = {}
+    for column, value in heights.items():
+        mirrored[axis + column - 1] = value
+        mirrored[axis - column + 1] = value
+    mirrored_empty = [line_row(r, mirrored_columns, {}) for r in (2, 3, 4)]
+    expected = table_bytes([header_row(mirrored_columns), line_row(1, mirrored_columns, mirrored)]
+                           + mirrored_empty)
+    output = os.path.join(work, "H_image.csv")
+    check(file_equals(output, expected), show_difference(output, expected))
+
+
+SCENARIOS = {
+    "trace": scenario_trace,
+    "reload": scenario_reload,
+    "japanese": scenario_japanese,
+    "mirror": scenario_mirror,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--vantrel", required=True, help="the built program")
+    parser.add_argument("--work", required=True, help="working folder of the run")
+    parser.add_argument("--logs", help="program and display logs (default: WORK.logs)")
+    parser.add_argument("--sample", help="the sample chart (mirror)")
+    parser.add_argument("--render-text", help="the reference text renderer (japanese)")
+    args = parser.parse_args()
+    args.vantrel = os.path.abspath(args.vantrel)
+    args.work = os.path.abspath(args.work)
+
+    missing = missing_tools()
+    if missing:
+        print("missing tools: %s (./scripts/setup.sh installs them)" % " ".join(missing))
+        return 1
+    install_sigterm_handler()
+    logs = os.path.abspath(args.logs or args.work + ".logs")
+    shutil.rmtree(logs, ignore_errors=True)
+    os.makedirs(logs)
+    session = None
+    try:
+        session = Session(logs)
+        SCENARIOS[args.scenario](args, session)
+    except E2EFailure as failure:
+        if session is not None:
+            try:
+                session.screenshot(os.path.join(logs, "failure.ppm"))
+            except Exception:  # the display may be gone already
+                pass
+        print("FAILED: %s\n(logs and a screenshot in %s)" % (failure, logs))
+        return 1
+    finally:
+        if session is not None:
+            session.close()
+    print("passed: " + args.scenario)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,172 @@
+// The main window on a screen that scales by 2: the picture is still shown one
+// picture pixel per device-independent pixel, and a click records the picture
+// pixel under the pointer, not a device pixel.
+//
+// The scale is fixed when the application starts, so each test reruns itself
+// in a child process of this binary with QT_SCALE_FACTOR=2.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QWindow>
+#include <QtTest/QTest>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "platform/image_view.h"
+#include "support/form_fixture.h"
+
+namespace vantrel {
+namespace {
+
+bool InScaledChild() {
+  return qEnvironmentVariable("QT_SCALE_FACTOR") == "2";
+}
+
+// Runs the current test again in a child process at scale 2 and checks that it
+// passed there.
+void RunScaledChild() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const QString filter = QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_SCALE_FACTOR", "2");
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {filter, "--gtest_also_run_disabled_tests"});
+  ASSERT_TRUE(child.waitForFinished(-1));
+  const std::string output = child.readAll().toStdString();
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+  EXPECT_EQ(child.exitCode(), 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+}
+
+class HiDpiWindowTest : public testing::FormTest {
+ protected:
+  // A 60 by 40 picture, no reference lines, the window shown.
+  TForm1& StartShown() {
+    WritePicture(60, 40);
+    dialogs().QueueInput(std::nullopt);
+    TForm1& form = Start();
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    return form;
+  }
+
+  // A pointer event as the platform delivers it, at a position of the picture
+  // in device-independent pixels (Qt turns it into device pixels and back).
+  void Send(QEvent::Type type, QPointF picturePoint, Qt::MouseButton button) {
+    TImage& image = *form().Image1;
+    QWindow* window = image.window()->windowHandle();
+    const QPointF local = image.mapTo(image.window(), picturePoint);
+    if (type == QEvent::MouseButtonPress) {
+      buttons_ |= button;
+    } else if (type == QEvent::MouseButtonRelease) {
+      buttons_ &= ~button;
+    }
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;  // never a double click
+    qt_handleMouseEvent(window, local, window->mapToGlobal(local), buttons_, button, type,
+                        Qt::NoModifier, QTest::lastMouseTimestamp);
+    QCoreApplication::processEvents();
+  }
+
+  void MoveAndClick(QPointF picturePoint) {
+    Send(QEvent::MouseMove, picturePoint, Qt::NoButton);
+    Send(QEvent::MouseButtonPress, picturePoint, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, picturePoint, Qt::LeftButton);
+  }
+
+ private:
+  Qt::MouseButtons buttons_;
+};
+
+TEST_F(HiDpiWindowTest, ShowsOnePicturePixelPerDeviceIndependentPixel) {
+  if (!InScaledChild()) {
+    RunScaledChild();
+    return;
+  }
+  TForm1& form = StartShown();
+  ASSERT_EQ(form.devicePixelRatio(), 2.0);
+  EXPECT_EQ(form.Image1->size(), QSize(60, 40));
+
+  const QImage shown = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), QSize(120, 80));
+  // The guide at picture x 10 covers device columns 20 and 21, white either side.
+  for (int y : {0, 1, 41, 79}) {
+    EXPECT_EQ(shown.pixel(19, y) & 0xFFFFFFu, 0xFFFFFFu) << y;
+    EXPECT_EQ(shown.pixel(20, y) & 0xFFFFFFu, 0xFF0000u) << y;
+    EXPECT_EQ(shown.pixel(21, y) & 0xFFFFFFu, 0xFF0000u) << y;
+    EXPECT_EQ(shown.pixel(22, y) & 0xFFFFFFu, 0xFFFFFFu) << y;
+  }
+}
+
+struct ScaledClick {
+  QPointF at;  // device-independent pixels over the picture
+  int pointerX, pointerY;
+  const char* snappedX;  // Panel7
+  int column;
+  const char* height;  // the cell written, also shown in Panel8
+};
+
+// Picture 60 by 40: ColCount 8, heights count up from 1 at the bottom row.
+// Taken in device pixels, every one of these would land elsewhere or off the
+// picture.
+constexpr ScaledClick kWholePixelClicks[] = {
+    {{14, 20}, 14, 20, "10", 2, "20"},
+    {{0, 39}, 0, 39, "0", 1, "1"},      // bottom row: height 1
+    {{59, 0}, 59, 0, "60", 7, "40"},    // top right pixel, last column
+    {{25, 10}, 25, 10, "20", 3, "30"},  // tie between two columns: the one at x 20
+};
+
+// The second device pixel of a picture pixel still shows that picture pixel,
+// so a click there records it, not its right or lower neighbour.
+constexpr ScaledClick kSecondDevicePixelClicks[] = {
+    {{14.5, 20.5}, 14, 20, "10", 2, "20"},  // the neighbour would be x 15 (column 3), height 19
+    {{0.5, 39.5}, 0, 39, "0", 1, "1"},      // the neighbour is below the picture
+    {{59.5, 0.0}, 59, 0, "60", 7, "40"},    // the neighbour is right of the picture
+};
+
+class HiDpiClickTest : public HiDpiWindowTest {
+ protected:
+  void ExpectRecorded(const ScaledClick* begin, const ScaledClick* end) {
+    TForm1& form = StartShown();
+    ASSERT_EQ(form.devicePixelRatio(), 2.0);
+    for (const ScaledClick* click = begin; click != end; ++click) {
+      SCOPED_TRACE(std::to_string(click->at.x()) + "," + std::to_string(click->at.y()));
+      MoveAndClick(click->at);
+      EXPECT_EQ(form.PointerX, click->pointerX);
+      EXPECT_EQ(form.PointerY, click->pointerY);
+      EXPECT_EQ(form.Panel7->text().toStdString(), click->snappedX);
+      EXPECT_EQ(form.Panel8->text().toStdString(), click->height);
+      EXPECT_EQ(CellText(click->column, 1), click->height);
+    }
+    EXPECT_TRUE(dialogs().Errors().empty());
+  }
+};
+
+TEST_F(HiDpiClickTest, ClicksRecordThePicturePixelUnderThePointer) {
+  if (!InScaledChild()) {
+    RunScaledChild();
+    return;
+  }
+  ExpectRecorded(std::begin(kWholePixelClicks), std::end(kWholePixelClicks));
+}
+
+// Disabled until TImage reads pointer positions finer than one
+// device-independent pixel: Qt 6.4 rounds the position it hands to a child
+// widget to whole logical pixels (the window's own event still has the exact
+// one), so the second device pixel of picture pixel 14 arrives as 15.
+TEST_F(HiDpiClickTest, DISABLED_SecondDevicePixelOfAPicturePixelRecordsThatPixel) {
+  if (!InScaledChild()) {
+    RunScaledChild();
+    return;
+  }
+  ExpectRecorded(std::begin(kSecondDevicePixelClicks), std::end(kSecondDevicePixelClicks));
+}
+
+}  // namespace
+}  // namespace vantrel
