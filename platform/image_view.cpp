@@ -15,6 +15,21 @@ QPoint PictureCell(const QPointF& position) {
   return {static_cast<int>(std::floor(position.x())), static_cast<int>(std::floor(position.y()))};
 }
 
+// The pointer's exact position in the widget. Qt hands a child widget its
+// position rounded to whole logical pixels, which on a scaled screen moves
+// half of a picture pixel's device pixels to its neighbour; the position
+// relative to the window keeps the fraction. An event made for this widget
+// alone (its window position no better than its own) keeps its own position.
+QPointF ExactPosition(const QWidget& widget, const QMouseEvent& event) {
+  const QPointF local = event.position();
+  const QPointF exact =
+      event.scenePosition() - QPointF(widget.mapTo(widget.window(), QPoint(0, 0)));
+  if (std::abs(exact.x() - local.x()) < 1.0 && std::abs(exact.y() - local.y()) < 1.0) {
+    return exact;
+  }
+  return local;
+}
+
 }  // namespace
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
@@ -75,11 +90,11 @@ void TImage::PointerAt(QPoint pixel) {
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
-  PointerAt(PictureCell(event->position()));
+  PointerAt(PictureCell(ExactPosition(*this, *event)));
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
-  const QPoint pixel = PictureCell(event->position());
+  const QPoint pixel = PictureCell(ExactPosition(*this, *event));
   PointerAt(pixel);
   rightClickAt_.reset();
   if (event->button() == Qt::LeftButton) {
@@ -90,7 +105,7 @@ void TImage::mousePressEvent(QMouseEvent* event) {
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
-  const QPoint pixel = PictureCell(event->position());
+  const QPoint pixel = PictureCell(ExactPosition(*this, *event));
   PointerAt(pixel);
   if (event->button() == Qt::RightButton) {
     rightClickAt_ = pixel;
@@ -106,7 +121,7 @@ void TImage::mouseReleaseEvent(QMouseEvent* event) {
 void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
   // The second press of a double click: its release is not another click,
   // whether or not that press was also delivered as a plain press.
-  PointerAt(PictureCell(event->position()));
+  PointerAt(PictureCell(ExactPosition(*this, *event)));
   if (event->button() == Qt::LeftButton) {
     leftPressed_ = false;
   }

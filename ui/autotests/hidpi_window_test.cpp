@@ -123,11 +123,13 @@ constexpr ScaledClick kWholePixelClicks[] = {
 };
 
 // The second device pixel of a picture pixel still shows that picture pixel,
-// so a click there records it, not its right or lower neighbour.
+// so a click there records it, not its right or lower neighbour. (On the
+// picture's last row and column Qt itself picks the widget under the rounded
+// position, so those half pixels reach the area around the picture.)
 constexpr ScaledClick kSecondDevicePixelClicks[] = {
     {{14.5, 20.5}, 14, 20, "10", 2, "20"},  // the neighbour would be x 15 (column 3), height 19
-    {{0.5, 39.5}, 0, 39, "0", 1, "1"},      // the neighbour is below the picture
-    {{59.5, 0.0}, 59, 0, "60", 7, "40"},    // the neighbour is right of the picture
+    {{24.5, 9.5}, 24, 9, "20", 3, "31"},    // the neighbour would be x 25, height 30
+    {{0.5, 38.5}, 0, 38, "0", 1, "2"},      // the neighbour would be height 1
 };
 
 class HiDpiClickTest : public HiDpiWindowTest {
@@ -156,11 +158,9 @@ TEST_F(HiDpiClickTest, ClicksRecordThePicturePixelUnderThePointer) {
   ExpectRecorded(std::begin(kWholePixelClicks), std::end(kWholePixelClicks));
 }
 
-// Disabled until TImage reads pointer positions finer than one
-// device-independent pixel: Qt 6.4 rounds the position it hands to a child
-// widget to whole logical pixels (the window's own event still has the exact
-// one), so the second device pixel of picture pixel 14 arrives as 15.
-TEST_F(HiDpiClickTest, DISABLED_SecondDevicePixelOfAPicturePixelRecordsThatPixel) {
+// Qt 6.4 rounds the position it hands to a child widget to whole logical
+// pixels; the picture reads the exact one from the window's position.
+TEST_F(HiDpiClickTest, SecondDevicePixelOfAPicturePixelRecordsThatPixel) {
   if (!InScaledChild()) {
     RunScaledChild();
     return;
