@@ -67,17 +67,22 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A fresh, unused name beside `target` for the new content.
+std::string TemporaryName(const std::string& target) {
+  static std::mt19937_64 random{std::random_device{}()};
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = FolderOf(target) + "/." + BaseNameOf(target) + ".tmp";
+  for (int i = 0; i < 8; ++i) {
+    name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
+  }
+  return name;
+}
+
 // Opens a fresh file beside `target`. Created with mode 0666 so the umask
 // applies as for any newly created file.
 int CreateTemporary(const std::string& target, std::string& tempName) {
-  static std::mt19937_64 random{std::random_device{}()};
-  const std::string prefix = FolderOf(target) + "/." + BaseNameOf(target) + ".tmp";
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = prefix;
-    for (int i = 0; i < 8; ++i) {
-      name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
-    }
+    std::string name = TemporaryName(target);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       tempName = std::move(name);
@@ -88,6 +93,34 @@ int CreateTemporary(const std::string& target, std::string& tempName) {
     }
   }
   return -1;
+}
+
+// An unnamed file in the folder of `target`: a process killed while writing
+// it leaves nothing behind. -1 where the filesystem has no unnamed files, or
+// where /proc is missing and the file could not be given a name afterwards.
+int CreateUnnamed(const std::string& target) {
+  static const bool procThere = ::access("/proc/self/fd", X_OK) == 0;
+  if (!procThere) {
+    return -1;
+  }
+  return ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+// Links the finished unnamed file under a fresh name beside `target`, so
+// that rename can put it in place.
+bool NameUnnamed(int fd, const std::string& target, std::string& tempName) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TemporaryName(target);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      tempName = std::move(name);
+      return true;
+    }
+    if (errno != EEXIST) {
+      return false;
+    }
+  }
+  return false;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -169,21 +202,32 @@ void WriteFileAtomically(const std::string& name, std::string_view bytes) {
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
     throw EFCreateError(name);
   }
+  // The new content goes to an unnamed file where the filesystem has them, so
+  // that a save killed midway leaves no part of a table anywhere; it gets a
+  // name only once it is whole, just before the rename.
   std::string tempName;
-  Descriptor file(CreateTemporary(target, tempName));
+  int fd = CreateUnnamed(target);
+  const bool unnamed = fd >= 0;
+  if (!unnamed) {
+    fd = CreateTemporary(target, tempName);
+  }
+  Descriptor file(fd);
   if (!file.Valid()) {
     throw EFCreateError(name);
   }
   struct stat old {};
   const bool hasOld = ::stat(target.c_str(), &old) == 0;
   const bool ok = (!hasOld || ::fchmod(file.Get(), old.st_mode & 07777) == 0) &&
-                  WriteAll(file.Get(), bytes) && ::fsync(file.Get()) == 0 && file.Close() &&
+                  WriteAll(file.Get(), bytes) && ::fsync(file.Get()) == 0 &&
+                  (!unnamed || NameUnnamed(file.Get(), target, tempName)) && file.Close() &&
                   ::rename(tempName.c_str(), target.c_str()) == 0;
   if (!ok) {
     if (file.Valid()) {
       file.Close();
     }
-    ::unlink(tempName.c_str());
+    if (!tempName.empty()) {
+      ::unlink(tempName.c_str());
+    }
     throw EFCreateError(name);
   }
   SyncFolder(FolderOf(target));

@@ -30,8 +30,13 @@ constexpr int kRowPitch = TStringGrid::kRowHeight + TStringGrid::kGridLineWidth;
 constexpr int kTextInset = 2;
 constexpr int kWheelStep = 120;  // one notch
 
+// A cell is a few characters wide: laying out more of a huge text (a table
+// file line of many megabytes read into one cell) would only stall the view.
+constexpr std::size_t kShownBytes = 1024;
+
 QString CellText(const std::string& bytes) {
-  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  return QString::fromUtf8(bytes.data(),
+                           static_cast<qsizetype>(std::min(bytes.size(), kShownBytes)));
 }
 
 void DrawCellText(QPainter& painter, const QRect& cell, const QString& text) {
@@ -87,6 +92,10 @@ class FixedCellsHeader : public QHeaderView {
   }
 
  protected:
+  // Every section has the fixed cell size; measuring the texts would cost
+  // time and change nothing.
+  QSize sectionSizeFromContents(int) const override { return {kColPitch, kRowPitch}; }
+
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
     if (!rect.isValid() || model() == nullptr) {
       return;

@@ -1,0 +1,324 @@
+// Table files as a user may find them beside a picture: huge, with odd line
+// breaks, with bytes that are not text, or not files at all. Each is either
+// read whole, and saved back without a byte changed, or refused with the
+// file-open error that names it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "model/table_file.h"
+#include "platform/errors.h"
+#include "platform/grid_cells.h"
+#include "support/temp_dir.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+using testing::WriteFile;
+
+// A literal's bytes including any NULs inside it.
+template <std::size_t N>
+std::string Bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+// Reads the file into a fresh table as start-up does: the extent from the line
+// count, then `fieldCount` fields of every line.
+GridCells Load(const std::string& name, int fieldCount) {
+  const TableText text = ReadTableText(name);
+  GridCells grid(fieldCount, 5);
+  grid.SetRowCount(static_cast<int>(text.lines.size()));
+  FillTable(grid, text.lines, fieldCount);
+  return grid;
+}
+
+// Compares texts too long to print: a failure shows sizes and the first
+// differing byte, never megabytes.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) {
+    return ::testing::AssertionSuccess();
+  }
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
+    ++at;
+  }
+  return ::testing::AssertionFailure() << actual.size() << " bytes instead of " << expected.size()
+                                       << ", first difference at byte " << at;
+}
+
+TEST(HostileTableFile, AMillionLinesAreReadWholeAndSavedBackUnchanged) {
+  constexpr int kLines = 1'000'000;
+  constexpr int kFields = 6;  // a picture 40 to 49 pixels wide
+  std::string bytes = ",0,10,20,30,40,\r\n";
+  bytes.reserve(std::size_t(kLines) * 24);
+  for (int r = 1; r < kLines; ++r) {
+    const std::string label = std::to_string(r);
+    bytes += label + "," + std::to_string(r % 997 + 1) + ",," + std::to_string(r % 13 + 1) + ",," +
+             (r % 2 == 0 ? label : "") + ",\r\n";
+  }
+  TempDir dir;
+  const std::string name = (dir / "image.csv").string();
+  WriteFile(name, bytes);
+
+  const GridCells grid = Load(name, kFields);
+
+  EXPECT_EQ(grid.RowCount(), kLines);
+  EXPECT_EQ(grid.Cell(0, 1), "1");
+  EXPECT_EQ(grid.Cell(1, 1), "2");
+  EXPECT_EQ(grid.Cell(3, 500'000), std::to_string(500'000 % 13 + 1));
+  EXPECT_EQ(grid.Cell(0, kLines - 1), std::to_string(kLines - 1));
+  EXPECT_EQ(grid.Cell(1, kLines - 1), std::to_string((kLines - 1) % 997 + 1));
+  EXPECT_EQ(grid.Cell(5, kLines - 1), "");
+  EXPECT_EQ(grid.Cell(5, kLines - 2), std::to_string(kLines - 2));
+  EXPECT_EQ(grid.Cell(0, kLines), "") << "nothing past the last line";
+  EXPECT_TRUE(SameBytes(BuildTableText(grid), bytes));
+}
+
+constexpr std::size_t k50MB = std::size_t{50} << 20;
+
+struct LongLine {
+  std::string bytes;  // the whole file: one line of about 50 MB, no line break
+  std::vector<std::string> fields;
+};
+
+struct LongLineCase {
+  const char* name;
+  LongLine (*make)();  // made when the case runs, not kept for the whole run
+};
+
+void PrintTo(const LongLineCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LongLineTest : public ::testing::TestWithParam<LongLineCase> {};
+
+TEST_P(LongLineTest, IsOneRowWithTheFieldsThePictureHasRoomFor) {
+  const LongLine line = GetParam().make();
+  TempDir dir;
+  const std::string name = (dir / "image.csv").string();
+  WriteFile(name, line.bytes);
+
+  const GridCells grid = Load(name, 5);
+
+  ASSERT_EQ(grid.RowCount(), 1);
+  std::string saved;
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_TRUE(SameBytes(grid.Cell(k, 0), line.fields[std::size_t(k)])) << "field " << k;
+    saved += line.fields[std::size_t(k)] + ",";
+  }
+  EXPECT_EQ(grid.Cell(5, 0), "") << "fields beyond the picture are not kept";
+  EXPECT_TRUE(SameBytes(BuildTableText(grid), saved + "\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FiftyMegabytes, LongLineTest,
+                         ::testing::Values(
+                             // One field of 50 MB: kept whole, although no redraw could convert it.
+                             LongLineCase{
+                                 "OneHugeField",
+                                 [] {
+                                   const std::string digits(k50MB, '7');
+                                   return LongLine{"1," + digits + ",", {"1", digits, "", "", ""}};
+                                 }},
+                             // 25 million fields: the sixth and later are beyond the picture.
+                             LongLineCase{"ManyFields",
+                                          [] {
+                                            std::string fives;
+                                            fives.reserve(k50MB);
+                                            while (fives.size() < k50MB) {
+                                              fives += "5,";
+                                            }
+                                            return LongLine{fives, {"5", "5", "5", "5", "5"}};
+                                          }},
+                             LongLineCase{"NoCommaAtAll",
+                                          [] {
+                                            const std::string digits(k50MB, '7');
+                                            return LongLine{digits, {digits, "", "", "", ""}};
+                                          }},
+                             LongLineCase{"OnlyNuls",
+                                          [] {
+                                            const std::string nuls(k50MB, '\0');
+                                            return LongLine{nuls, {nuls, "", "", "", ""}};
+                                          }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BreakCase {
+  const char* name;
+  std::string bytes;
+  std::string saved;  // what Save writes after reading it
+};
+
+void PrintTo(const BreakCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.bytes);
+}
+
+const std::string kTableCrLf = ",0,10,\r\n1,5,6,\r\n2,,7,\r\n";
+
+class LineBreaks : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(LineBreaks, EveryKindEndsALineAndSaveWritesCrLf) {
+  TempDir dir;
+  const std::string name = (dir / "image.csv").string();
+  WriteFile(name, GetParam().bytes);
+  EXPECT_EQ(BuildTableText(Load(name, 3)), GetParam().saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LineBreaks,
+    ::testing::Values(BreakCase{"CrOnly", ",0,10,\r1,5,6,\r2,,7,\r", kTableCrLf},
+                      BreakCase{"CrOnlyNoFinalBreak", ",0,10,\r1,5,6,\r2,,7,", kTableCrLf},
+                      BreakCase{"LfOnly", ",0,10,\n1,5,6,\n2,,7,\n", kTableCrLf},
+                      BreakCase{"Mixed", ",0,10,\r1,5,6,\n2,,7,\r\n", kTableCrLf},
+                      BreakCase{"MixedNoFinalBreak", ",0,10,\n1,5,6,\r\n2,,7,", kTableCrLf},
+                      // LF then CR is two breaks, CR CR LF too: an empty row between.
+                      BreakCase{"LfCr", ",0,10,\n\r1,5,6,\r\n", ",0,10,\r\n,,,\r\n1,5,6,\r\n"},
+                      BreakCase{"CrCrLf", ",0,10,\r\r\n1,5,6,\r\n", ",0,10,\r\n,,,\r\n1,5,6,\r\n"},
+                      // Only one final empty line is dropped.
+                      BreakCase{"TwoFinalBreaks", ",0,10,\r\r", ",0,10,\r\n,,,\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostileTableFile, NulsAndBytesThatAreNotUtf8AreKeptByteForByte) {
+  // Row by row, three fields each; every cell a different kind of hostile text.
+  const std::vector<std::vector<std::string>> cells = {
+      {"\xEF\xBB\xBF", "0", "10"},  // a byte order mark before the corner
+      {Bytes("\0"), Bytes("1\0002"), Bytes("\0\0")},
+      {"\x80", "\xC0\x80", "\xED\xA0\x80"},          // lone continuation, overlong NUL, surrogate
+      {"\xF4\x90\x80\x80", "\xFF\xFE", "\xE3\x81"},  // beyond U+10FFFF, never UTF-8, cut short
+      {"\x82\xA0\x82\xA2", "\xE9t\xE9", "\x1A"},     // Shift_JIS, Latin-1, the DOS end of file
+      {"\t\"quoted\"\t", " ", "\x7F"},
+  };
+  std::string bytes;
+  for (const auto& row : cells) {
+    for (const std::string& cell : row) {
+      bytes += cell + ",";
+    }
+    bytes += "\r\n";
+  }
+  TempDir dir;
+  const std::string name = (dir / "image.csv").string();
+  WriteFile(name, bytes);
+
+  GridCells grid = Load(name, 3);
+
+  ASSERT_EQ(grid.RowCount(), int(cells.size()));
+  for (int r = 0; r < grid.RowCount(); ++r) {
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(grid.Cell(c, r), cells[std::size_t(r)][std::size_t(c)])
+          << "cell " << c << ", " << r;
+    }
+  }
+  SaveTable(grid, (dir / "saved.csv").string());
+  EXPECT_EQ(testing::ReadFile(dir / "saved.csv"), bytes);
+}
+
+struct UnreadableCase {
+  const char* name;
+  // Makes the thing called image.csv in `dir`.
+  void (*make)(const TempDir& dir);
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Reads dir/image.csv; "" when it was refused with exactly the file-open error
+// naming it, otherwise what happened instead.
+std::string RefusalProblem(const TempDir& dir) {
+  const std::string name = (dir / "image.csv").string();
+  try {
+    const TableText text = ReadTableText(name);
+    return "read " + std::to_string(text.bytes.size()) + " bytes";
+  } catch (const EFOpenError& e) {
+    const std::string expected = "ファイル " + name + " は開けません";
+    return e.Message() == expected ? "" : "message: " + e.Message();
+  } catch (const std::exception& e) {
+    return std::string("another failure: ") + e.what();
+  }
+}
+
+class UnreadableTableFile : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableTableFile, IsRefusedAtOnceWithTheOpenErrorNamingIt) {
+  TempDir dir;
+  GetParam().make(dir);
+  EXPECT_EQ(RefusalProblem(dir), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnreadableTableFile,
+    ::testing::Values(
+        UnreadableCase{"Folder", [](const TempDir& d) { fs::create_directory(d / "image.csv"); }},
+        UnreadableCase{"LinkToAFolder",
+                       [](const TempDir& d) {
+                         fs::create_directory(d / "data");
+                         fs::create_symlink(d / "data", d / "image.csv");
+                       }},
+        // A pipe nobody writes to would block a plain reader forever.
+        UnreadableCase{
+            "NamedPipe",
+            [](const TempDir& d) { ASSERT_EQ(::mkfifo((d / "image.csv").c_str(), 0600), 0); }},
+        // Endless bytes: reading them would never end or exhaust memory.
+        UnreadableCase{"LinkToDevZero",
+                       [](const TempDir& d) { fs::create_symlink("/dev/zero", d / "image.csv"); }},
+        UnreadableCase{"LinkLoop",
+                       [](const TempDir& d) {
+                         fs::create_symlink(d / "loop.csv", d / "image.csv");
+                         fs::create_symlink(d / "image.csv", d / "loop.csv");
+                       }},
+        UnreadableCase{
+            "DanglingLink",
+            [](const TempDir& d) { fs::create_symlink(d / "gone.csv", d / "image.csv"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UnreadableTableFile, FileWithoutReadPermissionIsRefusedToAnOrdinaryUser) {
+  TempDir dir;
+  WriteFile(dir / "image.csv", ",0,10,\r\n1,5,6,\r\n");
+  fs::permissions(dir / "image.csv", fs::perms::none);
+  // The folder itself may be entered by anyone: only the file's mode stops the reader.
+  fs::permissions(dir.path(),
+                  fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    // Root reads any file: act as the ordinary user nobody.
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      ::_exit(3);
+    }
+    if (::geteuid() == 0 || ::access((dir / "image.csv").c_str(), R_OK) == 0) {
+      ::_exit(3);
+    }
+    const std::string problem = RefusalProblem(dir);
+    const ssize_t ignored = ::write(pipeFds[1], problem.data(), problem.size());
+    static_cast<void>(ignored);
+    ::_exit(problem.empty() ? 0 : 1);
+  }
+  ::close(pipeFds[1]);
+  std::string problem;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+    problem.append(buffer, std::size_t(got));
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the reader ended by signal " << WTERMSIG(status);
+  if (WEXITSTATUS(status) == 3) {
+    GTEST_SKIP() << "cannot become a user without read permission here";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0) << problem;
+  EXPECT_EQ(problem, "");
+}
+
+}  // namespace
+}  // namespace vantrel
