@@ -10,7 +10,11 @@ namespace vantrel {
 TBitmap::TBitmap() : canvas_(*this) {}
 
 void TBitmap::LoadFromFile(const std::string& fileName) {
-  BmpDecoder::LoadFile(*this, fileName);
+  LoadFromFile(fileName, ColumnMarks{});
+}
+
+void TBitmap::LoadFromFile(const std::string& fileName, const ColumnMarks& marks) {
+  BmpDecoder::LoadFile(*this, fileName, marks);
   canvas_.Reset();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bmp_decoder.h"
 #include "platform/canvas.h"
 
 namespace vantrel {
@@ -33,6 +34,9 @@ class TBitmap {
   // reset (black pen, white brush, pen at 0,0) and the pixel buffer is reused
   // when the size is unchanged.
   void LoadFromFile(const std::string& fileName);
+  // The same, with marks drawn over the rows as they are decoded (see
+  // ColumnMarks).
+  void LoadFromFile(const std::string& fileName, const ColumnMarks& marks);
 
   int Width() const { return width_; }
   int Height() const { return height_; }

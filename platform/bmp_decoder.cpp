@@ -6,10 +6,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
+
+// The vector kernels: x86-64, where SSE2 is always there and the rest is
+// checked at run time.
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define VANTREL_X86 1
+#endif
 
 #include "platform/bitmap.h"
 #include "platform/errors.h"
@@ -180,6 +189,317 @@ std::uint32_t U32(const std::uint8_t* p) {
          (std::uint32_t(p[3]) << 24);
 }
 
+// ---------------------------------------------------------------------------
+// Whole-row kernels: n source pixels to 0xFFRRGGBB. Each vector version gives
+// exactly the pixels of the portable one next to it.
+
+std::atomic<BmpDecoder::Kernels> kernelsInUse{BmpDecoder::Kernels::Fastest};
+
+// B, G, R bytes: four pixels from three little-endian words at a time.
+void Bgr24Portable(const std::uint8_t* s, std::size_t n, std::uint32_t* d) {
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4, s += 12) {
+    std::uint32_t a, b, c;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + 4, 4);
+    std::memcpy(&c, s + 8, 4);
+    d[i] = kOpaque | (a & 0xFFFFFF);
+    d[i + 1] = kOpaque | (a >> 24) | ((b & 0xFFFF) << 8);
+    d[i + 2] = kOpaque | (b >> 16) | ((c & 0xFF) << 16);
+    d[i + 3] = kOpaque | (c >> 8);
+  }
+  for (; i < n; ++i, s += 3) {
+    d[i] = kOpaque | (std::uint32_t(s[2]) << 16) | (std::uint32_t(s[1]) << 8) | s[0];
+  }
+}
+
+// B, G, R, unused: the unused byte becomes the opaque alpha.
+void Bgrx32Portable(const std::uint8_t* s, std::size_t n, std::uint32_t* d) {
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t p;
+    std::memcpy(&p, s + 4 * i, 4);
+    d[i] = p | kOpaque;
+  }
+}
+
+// Palette indices, eight from one 64-bit load.
+void Indexed8Portable(const std::uint8_t* s, std::size_t n, std::uint32_t* d,
+                      const std::uint32_t* palette) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, s + i, 8);
+    d[i] = palette[v & 0xFF];
+    d[i + 1] = palette[(v >> 8) & 0xFF];
+    d[i + 2] = palette[(v >> 16) & 0xFF];
+    d[i + 3] = palette[(v >> 24) & 0xFF];
+    d[i + 4] = palette[(v >> 32) & 0xFF];
+    d[i + 5] = palette[(v >> 40) & 0xFF];
+    d[i + 6] = palette[(v >> 48) & 0xFF];
+    d[i + 7] = palette[v >> 56];
+  }
+  for (; i < n; ++i) {
+    d[i] = palette[s[i]];
+  }
+}
+
+// The column marks of a load: applied to a finished row, and as 16-pixel
+// masks for the kernels that set them in their registers.
+class Marks {
+ public:
+  explicit Marks(const ColumnMarks& marks) : step_(marks.step), color_(marks.color) {
+    if (step_ > 0 && step_ <= kMaxMaskedStep) {
+      // Bit j of mask p: pixel p + j (counted from a column whose distance
+      // past the last mark is p) is a mark.
+      masks_.resize(std::size_t(step_));
+      for (int p = 0; p < step_; ++p) {
+        std::uint16_t mask = 0;
+        for (int j = 0; j < 16; ++j) {
+          if ((p + j) % step_ == 0) {
+            mask = std::uint16_t(mask | (1u << j));
+          }
+        }
+        masks_[std::size_t(p)] = mask;
+      }
+    }
+  }
+
+  bool Masked() const { return !masks_.empty(); }
+  int Step() const { return step_; }
+  std::uint32_t Color() const { return color_; }
+  std::uint16_t Mask(int phase) const { return masks_[std::size_t(phase)]; }
+
+  // Sets the marks of pixels [from, to) of a row.
+  void Apply(std::uint32_t* row, std::size_t from, std::size_t to) const {
+    if (step_ <= 0 || from >= to) {
+      return;
+    }
+    const std::size_t step = std::size_t(step_);
+    std::size_t x = (from + step - 1) / step * step;
+    // Five marks per round: the plain loop spends more on its own counting
+    // than on the stores.
+    for (; x + 4 * step < to; x += 5 * step) {
+      row[x] = color_;
+      row[x + step] = color_;
+      row[x + 2 * step] = color_;
+      row[x + 3 * step] = color_;
+      row[x + 4 * step] = color_;
+    }
+    for (; x < to; x += step) {
+      row[x] = color_;
+    }
+  }
+
+ private:
+  static constexpr int kMaxMaskedStep = 256;
+  int step_;
+  std::uint32_t color_;
+  std::vector<std::uint16_t> masks_;
+};
+
+// The palette split into one 256-byte table per channel, for table lookups in
+// vector registers.
+struct PalettePlanes {
+  alignas(64) std::array<std::uint8_t, 256> blue;
+  alignas(64) std::array<std::uint8_t, 256> green;
+  alignas(64) std::array<std::uint8_t, 256> red;
+
+  explicit PalettePlanes(const std::array<std::uint32_t, 256>& palette) {
+    for (std::size_t i = 0; i < 256; ++i) {
+      blue[i] = std::uint8_t(palette[i]);
+      green[i] = std::uint8_t(palette[i] >> 8);
+      red[i] = std::uint8_t(palette[i] >> 16);
+    }
+  }
+};
+
+#ifdef VANTREL_X86
+// Sixteen pixels (48 bytes) per step: each 16-byte register gets the 12 bytes
+// of four pixels shuffled into place with a zero fourth byte, then alpha.
+__attribute__((target("ssse3"))) void Bgr24Ssse3(const std::uint8_t* s, std::size_t n,
+                                                 std::uint32_t* d) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i alpha = _mm_set1_epi32(int(kOpaque));
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16, s += 48) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+    const __m128i p0 = _mm_shuffle_epi8(a, spread);
+    const __m128i p1 = _mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), spread);
+    const __m128i p2 = _mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), spread);
+    const __m128i p3 = _mm_shuffle_epi8(_mm_srli_si128(c, 4), spread);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(p0, alpha));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), _mm_or_si128(p1, alpha));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_or_si128(p2, alpha));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 12), _mm_or_si128(p3, alpha));
+  }
+  Bgr24Portable(s, n - i, d + i);
+}
+
+// SSE2 is part of every x86-64 processor: no check needed.
+__attribute__((target("sse2"))) void Bgrx32Sse2(const std::uint8_t* s, std::size_t n,
+                                                std::uint32_t* d) {
+  const __m128i alpha = _mm_set1_epi32(int(kOpaque));
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    for (std::size_t k = 0; k < 16; k += 4) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * (i + k)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + k), _mm_or_si128(p, alpha));
+    }
+  }
+  Bgrx32Portable(s + 4 * i, n - i, d + i);
+}
+
+// The AVX-512 kernels put 16 finished pixels at a time through Put16, which
+// sets the marks in the register on the way.
+struct Out16 {
+  const Marks* marks;
+  bool masked;
+  int step;
+  int advance;  // 16 columns on, in phase
+  int phase;    // distance of the next pixel past the last mark before it
+};
+
+Out16 MakeOut(const Marks& marks) {
+  const bool masked = marks.Masked();
+  const int step = masked ? marks.Step() : 1;
+  return {&marks, masked, step, 16 % step, 0};
+}
+
+__attribute__((target("avx512f"))) inline void Put16(Out16& out, std::uint32_t* d, __m512i v) {
+  if (out.masked) {
+    v = _mm512_mask_mov_epi32(v, out.marks->Mask(out.phase),
+                              _mm512_set1_epi32(int(out.marks->Color())));
+    out.phase += out.advance;
+    if (out.phase >= out.step) {
+      out.phase -= out.step;
+    }
+  }
+  _mm512_storeu_si512(d, v);
+}
+
+// The marks of the pixels after the vector loop's, or of the whole row when
+// the loop set none.
+void MarkTheRest(const Marks& marks, std::uint32_t* d, std::size_t vectorEnd, std::size_t n) {
+  marks.Apply(d, marks.Masked() ? vectorEnd : 0, n);
+}
+
+// B, G, R: 48 bytes spread to 16 pixels by one byte permutation.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Bgr24Vbmi(const std::uint8_t* s,
+                                                                      std::size_t n,
+                                                                      std::uint32_t* d,
+                                                                      const Marks& marks) {
+  alignas(64) static constexpr std::array<std::uint8_t, 64> kSpread = [] {
+    std::array<std::uint8_t, 64> spread{};
+    for (std::size_t k = 0; k < 16; ++k) {
+      for (std::size_t c = 0; c < 3; ++c) {
+        spread[4 * k + c] = std::uint8_t(3 * k + c);
+      }
+    }
+    return spread;
+  }();
+  Out16 out = MakeOut(marks);
+  const __m512i spread = _mm512_load_si512(kSpread.data());
+  const __m512i alpha = _mm512_set1_epi32(int(kOpaque));
+  constexpr __mmask64 kPixelBytes = 0x0000FFFFFFFFFFFFull;
+  constexpr __mmask64 kColorBytes = 0x7777777777777777ull;
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i raw = _mm512_maskz_loadu_epi8(kPixelBytes, s + 3 * i);
+    Put16(out, d + i,
+          _mm512_or_si512(_mm512_maskz_permutexvar_epi8(kColorBytes, spread, raw), alpha));
+  }
+  Bgr24Portable(s + 3 * i, n - i, d + i);
+  MarkTheRest(marks, d, i, n);
+}
+
+// B, G, R, unused: 16 pixels per load, alpha set.
+__attribute__((target("avx512f"))) void Bgrx32Avx512(const std::uint8_t* s, std::size_t n,
+                                                     std::uint32_t* d, const Marks& marks) {
+  Out16 out = MakeOut(marks);
+  const __m512i alpha = _mm512_set1_epi32(int(kOpaque));
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Put16(out, d + i, _mm512_or_si512(_mm512_loadu_si512(s + 4 * i), alpha));
+  }
+  Bgrx32Portable(s + 4 * i, n - i, d + i);
+  MarkTheRest(marks, d, i, n);
+}
+
+// 64 pixels per step. Each channel is two 128-entry byte-table lookups (vpermi2b
+// over the low and high half of the palette) chosen by the index's top bit.
+// Interleaving the channels into pixels works within 16-byte lanes, so the
+// indices are first reordered to make the interleaved pixels come out in
+// order: byte 16k + 4j + m of the reordered indices is index 16j + 4k + m.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Indexed8Vbmi(
+    const std::uint8_t* s, std::size_t n, std::uint32_t* d, const PalettePlanes& planes,
+    const std::uint32_t* palette, const Marks& marks) {
+  alignas(64) static constexpr std::array<std::uint8_t, 64> kOrder = [] {
+    std::array<std::uint8_t, 64> order{};
+    for (int q = 0; q < 64; ++q) {
+      const int k = q / 16;
+      const int j = (q % 16) / 4;
+      const int m = q % 4;
+      order[std::size_t(q)] = std::uint8_t(16 * j + 4 * k + m);
+    }
+    return order;
+  }();
+  Out16 out = MakeOut(marks);
+  const __m512i order = _mm512_load_si512(kOrder.data());
+  // Lambdas would not inherit this function's target: plain loads.
+  const std::uint8_t* const blueTable = planes.blue.data();
+  const std::uint8_t* const greenTable = planes.green.data();
+  const std::uint8_t* const redTable = planes.red.data();
+  const __m512i b0 = _mm512_load_si512(blueTable), b1 = _mm512_load_si512(blueTable + 64);
+  const __m512i b2 = _mm512_load_si512(blueTable + 128), b3 = _mm512_load_si512(blueTable + 192);
+  const __m512i g0 = _mm512_load_si512(greenTable), g1 = _mm512_load_si512(greenTable + 64);
+  const __m512i g2 = _mm512_load_si512(greenTable + 128), g3 = _mm512_load_si512(greenTable + 192);
+  const __m512i r0 = _mm512_load_si512(redTable), r1 = _mm512_load_si512(redTable + 64);
+  const __m512i r2 = _mm512_load_si512(redTable + 128), r3 = _mm512_load_si512(redTable + 192);
+  const __m512i alpha = _mm512_set1_epi8(char(0xFF));
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    // The zero-masking form: the plain one trips GCC 12's uninitialised-value warning.
+    const __m512i index =
+        _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, _mm512_loadu_si512(s + i));
+    const __mmask64 high = _mm512_movepi8_mask(index);
+    const __m512i blue = _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(b0, index, b1),
+                                                _mm512_permutex2var_epi8(b2, index, b3));
+    const __m512i green = _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(g0, index, g1),
+                                                 _mm512_permutex2var_epi8(g2, index, g3));
+    const __m512i red = _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(r0, index, r1),
+                                               _mm512_permutex2var_epi8(r2, index, r3));
+    const __m512i blueGreenLo = _mm512_unpacklo_epi8(blue, green);
+    const __m512i blueGreenHi = _mm512_unpackhi_epi8(blue, green);
+    const __m512i redAlphaLo = _mm512_unpacklo_epi8(red, alpha);
+    const __m512i redAlphaHi = _mm512_unpackhi_epi8(red, alpha);
+    Put16(out, d + i, _mm512_unpacklo_epi16(blueGreenLo, redAlphaLo));
+    Put16(out, d + i + 16, _mm512_unpackhi_epi16(blueGreenLo, redAlphaLo));
+    Put16(out, d + i + 32, _mm512_unpacklo_epi16(blueGreenHi, redAlphaHi));
+    Put16(out, d + i + 48, _mm512_unpackhi_epi16(blueGreenHi, redAlphaHi));
+  }
+  Indexed8Portable(s + i, n - i, d + i, palette);
+  MarkTheRest(marks, d, i, n);
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
+bool HasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f");
+  return has;
+}
+
+bool HasAvx512Vbmi() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi");
+  return has;
+}
+#endif
+
 enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
 
 // One colour channel of a bit-field pixel: shift, mask, then scale the field to
@@ -226,18 +546,68 @@ struct Header {
 // piece of a row in the file: one byte below 8 bits, one pixel from 8 bits up.
 class RowConverter {
  public:
-  RowConverter(const Header& h, const std::array<std::uint32_t, 256>& palette)
-      : bits_(h.bits), palette_(palette) {
+  RowConverter(const Header& h, const std::array<std::uint32_t, 256>& palette,
+               const ColumnMarks& marks)
+      : bits_(h.bits), palette_(palette), planes_(palette), marks_(marks) {
     if (bits_ == 16 || bits_ == 32) {
       plain32_ = bits_ == 32 && h.masks == std::array<std::uint32_t, 3>{0xFF0000, 0xFF00, 0xFF};
       red_ = Channel(h.masks[0]);
       green_ = Channel(h.masks[1]);
       blue_ = Channel(h.masks[2]);
     }
+    const BmpDecoder::Kernels kernels = kernelsInUse.load(std::memory_order_relaxed);
+#ifdef VANTREL_X86
+    const bool sse = kernels != BmpDecoder::Kernels::Portable;
+    const bool fastest = kernels == BmpDecoder::Kernels::Fastest;
+    bgr24_ = sse && HasSsse3() ? Bgr24Ssse3 : Bgr24Portable;
+    bgrx32_ = sse ? Bgrx32Sse2 : Bgrx32Portable;
+    vbmi_ = fastest && HasAvx512Vbmi();
+    avx512_ = fastest && HasAvx512();
+#else
+    (void)kernels;
+#endif
   }
 
-  std::size_t UnitBytes() const { return bits_ >= 8 ? std::size_t(bits_ / 8) : 1; }
-  std::size_t PixelsPerUnit() const { return bits_ >= 8 ? 1 : std::size_t(8 / bits_); }
+  std::size_t UnitBytes() const {
+    return bits_ >= 8 ? std::size_t(bits_ / 8) : 1;
+  }
+  std::size_t PixelsPerUnit() const {
+    return bits_ >= 8 ? 1 : std::size_t(8 / bits_);
+  }
+
+  // Converts a whole row, `width` pixels from the row's bytes in the file,
+  // marks included.
+  void ConvertRow(const std::uint8_t* s, std::uint32_t* d, std::size_t width) const {
+#ifdef VANTREL_X86
+    if (bits_ == 24 && vbmi_) {
+      Bgr24Vbmi(s, width, d, marks_);
+      return;
+    }
+    if (bits_ == 32 && plain32_ && avx512_) {
+      Bgrx32Avx512(s, width, d, marks_);
+      return;
+    }
+    if (bits_ == 8 && vbmi_) {
+      Indexed8Vbmi(s, width, d, planes_, palette_.data(), marks_);
+      return;
+    }
+#endif
+    if (bits_ == 24) {
+      bgr24_(s, width, d);
+    } else if (bits_ == 32 && plain32_) {
+      bgrx32_(s, width, d);
+    } else if (bits_ == 8) {
+      Indexed8Portable(s, width, d, palette_.data());
+    } else {
+      Convert(s, (width + PixelsPerUnit() - 1) / PixelsPerUnit(), d, width);
+    }
+    FinishRow(d, width);
+  }
+
+  // Sets the marks of a row converted with Convert.
+  void FinishRow(std::uint32_t* row, std::size_t width) const {
+    marks_.Apply(row, 0, width);
+  }
 
   // Converts `units` units into dst, writing at most `room` pixels.
   void Convert(const std::uint8_t* s, std::size_t units, std::uint32_t* d, std::size_t room) const {
@@ -259,9 +629,7 @@ class RowConverter {
         }
         break;
       case 8:
-        for (std::size_t i = 0; i < units; ++i) {
-          d[i] = palette_[s[i]];
-        }
+        Indexed8Portable(s, units, d, palette_.data());
         break;
       case 16:
         for (std::size_t i = 0; i < units; ++i) {
@@ -270,15 +638,11 @@ class RowConverter {
         }
         break;
       case 24:
-        Convert24(s, units, d);
+        bgr24_(s, units, d);
         break;
       default:  // 32
         if (plain32_) {
-          for (std::size_t i = 0; i < units; ++i) {
-            std::uint32_t p;
-            std::memcpy(&p, s + 4 * i, 4);
-            d[i] = p | kOpaque;
-          }
+          bgrx32_(s, units, d);
         } else {
           for (std::size_t i = 0; i < units; ++i) {
             std::uint32_t p;
@@ -291,42 +655,55 @@ class RowConverter {
   }
 
  private:
-  // B, G, R bytes: four pixels from three little-endian words at a time.
-  static void Convert24(const std::uint8_t* s, std::size_t n, std::uint32_t* d) {
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4, s += 12) {
-      std::uint32_t a, b, c;
-      std::memcpy(&a, s, 4);
-      std::memcpy(&b, s + 4, 4);
-      std::memcpy(&c, s + 8, 4);
-      d[i] = kOpaque | (a & 0xFFFFFF);
-      d[i + 1] = kOpaque | (a >> 24) | ((b & 0xFFFF) << 8);
-      d[i + 2] = kOpaque | (b >> 16) | ((c & 0xFF) << 16);
-      d[i + 3] = kOpaque | (c >> 8);
-    }
-    for (; i < n; ++i, s += 3) {
-      d[i] = kOpaque | (std::uint32_t(s[2]) << 16) | (std::uint32_t(s[1]) << 8) | s[0];
-    }
-  }
-
   int bits_;
   const std::array<std::uint32_t, 256>& palette_;
+  PalettePlanes planes_;
   bool plain32_ = false;
   Channel red_, green_, blue_;
+  Marks marks_;
+  void (*bgr24_)(const std::uint8_t*, std::size_t, std::uint32_t*) = Bgr24Portable;
+  void (*bgrx32_)(const std::uint8_t*, std::size_t, std::uint32_t*) = Bgrx32Portable;
+  bool vbmi_ = false;
+  bool avx512_ = false;
 };
 
-// Uncompressed rows, in file order, straight into the picture's buffer. Rows
-// are finished one at a time; work that follows each row (such as drawing over
-// it while it is still in the cache) would go after the inner loop.
+// Uncompressed rows straight into the picture's buffer. Rows that fit in a
+// chunk are read a chunk of whole rows at a time and converted from there;
+// wider rows are converted piece by piece as the data arrives.
 void DecodeRows(Reader& reader, const Header& h, const RowConverter& converter,
                 std::uint32_t* pixels, std::uint64_t stride, std::uint64_t rowBytes) {
   const std::size_t width = static_cast<std::size_t>(h.width);
+  auto rowAt = [&](std::int64_t r) {  // r counts rows in file order
+    const std::int64_t y = h.topDown ? r : h.height - 1 - r;
+    return pixels + std::size_t(y) * width;
+  };
+
+  if (stride <= BmpDecoder::kChunkBytes) {
+    const std::int64_t perChunk = std::int64_t(BmpDecoder::kChunkBytes / stride);
+    for (std::int64_t first = 0; first < h.height; first += perChunk) {
+      const std::int64_t count = std::min(perChunk, h.height - first);
+      // The last row of the file may lack its padding.
+      const bool last = first + count == h.height;
+      const std::size_t bytes =
+          std::size_t(stride * std::uint64_t(count - 1) + (last ? rowBytes : stride));
+      reader.Need(bytes);
+      const std::uint8_t* chunk = reader.Data();
+      // Bottom-up rows go to decreasing addresses: take them last first so
+      // that the buffer is written forwards (see the header).
+      for (std::int64_t k = 0; k < count; ++k) {
+        const std::int64_t j = h.topDown ? k : count - 1 - k;
+        converter.ConvertRow(chunk + std::size_t(j) * stride, rowAt(first + j), width);
+      }
+      reader.Consume(bytes);
+    }
+    return;
+  }
+
   const std::size_t unitBytes = converter.UnitBytes();
   const std::size_t perUnit = converter.PixelsPerUnit();
   const std::uint64_t unitsPerRow = rowBytes / unitBytes;
   for (std::int64_t r = 0; r < h.height; ++r) {
-    const std::int64_t y = h.topDown ? r : h.height - 1 - r;
-    std::uint32_t* row = pixels + std::size_t(y) * width;
+    std::uint32_t* row = rowAt(r);
     std::size_t x = 0;
     std::uint64_t unitsLeft = unitsPerRow;
     while (unitsLeft > 0) {
@@ -340,6 +717,7 @@ void DecodeRows(Reader& reader, const Header& h, const RowConverter& converter,
       x += units * perUnit;
       unitsLeft -= units;
     }
+    converter.FinishRow(row, width);
     if (r + 1 < h.height) {
       reader.SkipTo(reader.Offset() + (stride - rowBytes));
     }
@@ -392,17 +770,22 @@ void DecodeRle(Reader& reader, const Header& h, const std::array<std::uint32_t, 
 
 }  // namespace
 
-void BmpDecoder::LoadFile(TBitmap& bitmap, const std::string& fileName) {
+void BmpDecoder::LoadFile(TBitmap& bitmap, const std::string& fileName, const ColumnMarks& marks) {
   FileSource source(fileName);
-  Decode(bitmap, source);
+  Decode(bitmap, source, marks);
 }
 
-void BmpDecoder::LoadMemory(TBitmap& bitmap, const void* data, std::size_t size) {
+void BmpDecoder::LoadMemory(TBitmap& bitmap, const void* data, std::size_t size,
+                            const ColumnMarks& marks) {
   MemorySource source(data, size);
-  Decode(bitmap, source);
+  Decode(bitmap, source, marks);
 }
 
-void BmpDecoder::Decode(TBitmap& bitmap, Source& source) {
+void BmpDecoder::UseKernels(Kernels kernels) {
+  kernelsInUse.store(kernels, std::memory_order_relaxed);
+}
+
+void BmpDecoder::Decode(TBitmap& bitmap, Source& source, const ColumnMarks& marks) {
   const std::uint64_t fileSize = source.Size();
   Reader reader(source, bitmap.readBuffer_);
 
@@ -535,6 +918,10 @@ void BmpDecoder::Decode(TBitmap& bitmap, Source& source) {
     bitmap.pixels_.swap(scratch);
     bitmap.width_ = int(width);
     bitmap.height_ = int(height);
+    const Marks rowMarks(marks);
+    for (std::size_t y = 0; y < height; ++y) {
+      rowMarks.Apply(bitmap.pixels_.data() + y * width, 0, width);
+    }
     return;
   }
 
@@ -552,7 +939,7 @@ void BmpDecoder::Decode(TBitmap& bitmap, Source& source) {
   }
   bitmap.width_ = int(width);
   bitmap.height_ = int(height);
-  DecodeRows(reader, h, RowConverter(h, palette), bitmap.pixels_.data(), stride, rowBytes);
+  DecodeRows(reader, h, RowConverter(h, palette, marks), bitmap.pixels_.data(), stride, rowBytes);
 }
 
 }  // namespace vantrel

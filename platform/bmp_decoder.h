@@ -13,6 +13,16 @@
 // (headers, masks, palette or pixel data missing, pixel data starting beyond
 // the end of the file).
 //
+// Speed: the picture is read again on every redraw, so uncompressed rows are
+// read a chunk of whole rows at a time and converted straight into the
+// picture's buffer, several pixels per step with the processor's vector
+// instructions where it has them (AVX-512 with VBMI for 8 and 24 bits, AVX-512
+// for 32, else SSSE3 for 24 and SSE2 for 32), each with a portable version
+// that gives the same pixels. The rows of a bottom-up chunk are converted last
+// first, so that the buffer is written towards higher addresses: writing it
+// backwards row by row runs at half the speed. Column marks let the caller
+// draw over the rows as they are decoded.
+//
 // Failure leaves the bitmap as it was: headers, palette and the length of
 // uncompressed pixel data are checked before the pixel buffer is touched, and
 // RLE pictures are decoded into a scratch buffer that replaces the pixels only
@@ -39,22 +49,40 @@ namespace vantrel {
 
 class TBitmap;
 
+// Marks drawn over a picture as its rows are decoded: in every row, the pixels
+// of columns x = 0, step, 2 step, ... are set to `color` (0xFFRRGGBB). Drawn
+// here they cost next to nothing, set in registers by the fastest kernels or
+// while the row is in the cache; drawn after the load, they would cost a pass
+// over the whole picture. A step of 0 or less draws none.
+struct ColumnMarks {
+  int step = 0;
+  std::uint32_t color = 0;
+};
+
 class BmpDecoder {
  public:
-  // Reads a BMP file into the bitmap, replacing its size and pixels. Does not
-  // touch the canvas; TBitmap::LoadFromFile resets it.
-  static void LoadFile(TBitmap& bitmap, const std::string& fileName);
+  // Reads a BMP file into the bitmap, replacing its size and pixels, with the
+  // marks drawn over it. Does not touch the canvas; TBitmap::LoadFromFile
+  // resets it.
+  static void LoadFile(TBitmap& bitmap, const std::string& fileName, const ColumnMarks& marks = {});
 
   // The same from bytes in memory (fuzzing, tests); errors as for a file.
-  static void LoadMemory(TBitmap& bitmap, const void* data, std::size_t size);
+  static void LoadMemory(TBitmap& bitmap, const void* data, std::size_t size,
+                         const ColumnMarks& marks = {});
 
   // Bytes read from the file per read() call.
   static constexpr std::size_t kChunkBytes = std::size_t{256} * 1024;
 
+  // Which row kernels later loads may use: the fastest this processor has
+  // (the default), at most the SSE ones, or the portable ones only; for tests
+  // that compare every version a processor runs with the portable one.
+  enum class Kernels { Fastest, UpToSse, Portable };
+  static void UseKernels(Kernels kernels);
+
   class Source;
 
  private:
-  static void Decode(TBitmap& bitmap, Source& source);
+  static void Decode(TBitmap& bitmap, Source& source, const ColumnMarks& marks);
 };
 
 }  // namespace vantrel

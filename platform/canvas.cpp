@@ -141,15 +141,26 @@ void TCanvas::LineTo(int x, int y) {
   if (first > last || offsetLo > offsetHi) {
     return;
   }
-  first = std::max(first, std::int64_t(steps.FirstAtLeast(std::uint64_t(offsetLo))));
-  last = std::min(last, std::int64_t(steps.FirstAtLeast(std::uint64_t(offsetHi) + 1)) - 1);
+  // The searches and the division cost more than a short line: skip them for
+  // a line that stays inside on the minor axis and starts inside, as traced
+  // lines do.
+  if (offsetLo > 0) {
+    first = std::max(first, std::int64_t(steps.FirstAtLeast(std::uint64_t(offsetLo))));
+  }
+  if (offsetHi < std::int64_t(steps.rise)) {
+    last = std::min(last, std::int64_t(steps.FirstAtLeast(std::uint64_t(offsetHi) + 1)) - 1);
+  }
   if (first > last) {
     return;
   }
 
-  const std::uint64_t start = std::uint64_t(first) * steps.rise;
-  std::uint64_t q = start / steps.length;
-  std::uint64_t r = start % steps.length;
+  std::uint64_t q = 0;
+  std::uint64_t r = 0;
+  if (first > 0) {
+    const std::uint64_t start = std::uint64_t(first) * steps.rise;
+    q = start / steps.length;
+    r = start % steps.length;
+  }
   std::int64_t major = major0 + majorStep * first;
   const std::int64_t majorStride = xMajor ? 1 : width;
   const std::int64_t minorStride = xMajor ? width : 1;
@@ -289,8 +300,27 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::Changed(const TRect& area) {
+  if (updateDepth_ > 0) {
+    if (!changesHeld_) {
+      heldArea_ = area;
+      changesHeld_ = true;
+    } else {
+      heldArea_.left = std::min(heldArea_.left, area.left);
+      heldArea_.top = std::min(heldArea_.top, area.top);
+      heldArea_.right = std::max(heldArea_.right, area.right);
+      heldArea_.bottom = std::max(heldArea_.bottom, area.bottom);
+    }
+    return;
+  }
   if (onChange_) {
     onChange_(area);
+  }
+}
+
+void TCanvas::EndUpdate() {
+  if (updateDepth_ > 0 && --updateDepth_ == 0 && changesHeld_) {
+    changesHeld_ = false;
+    Changed(heldArea_);
   }
 }
 

@@ -39,6 +39,13 @@ class TCanvas {
   // operation, so the picture widget can repaint just that.
   void SetOnChange(std::function<void(const TRect&)> onChange) { onChange_ = std::move(onChange); }
 
+  // Between BeginUpdate and the EndUpdate that balances it, the changes are
+  // collected and reported once, as the rectangle around them all, by that
+  // EndUpdate. A redraw draws thousands of segments: one repaint request
+  // instead of one each. Calls nest.
+  void BeginUpdate() { ++updateDepth_; }
+  void EndUpdate();
+
  private:
   void Changed(const TRect& area);
 
@@ -48,6 +55,22 @@ class TCanvas {
   int penX_ = 0;
   int penY_ = 0;
   std::function<void(const TRect&)> onChange_;
+  int updateDepth_ = 0;
+  bool changesHeld_ = false;
+  TRect heldArea_;
+};
+
+// BeginUpdate for as long as it lives, EndUpdate also when leaving by an
+// exception.
+class TCanvasUpdate {
+ public:
+  explicit TCanvasUpdate(TCanvas& canvas) : canvas_(canvas) { canvas_.BeginUpdate(); }
+  ~TCanvasUpdate() { canvas_.EndUpdate(); }
+  TCanvasUpdate(const TCanvasUpdate&) = delete;
+  TCanvasUpdate& operator=(const TCanvasUpdate&) = delete;
+
+ private:
+  TCanvas& canvas_;
 };
 
 }  // namespace vantrel

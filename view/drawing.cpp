@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -20,7 +22,75 @@ int PixelRow(int pictureHeight, std::int32_t height) {
                                                    std::numeric_limits<int>::max()));
 }
 
+// Labels header cells 1, 2, ... with the x of each guide, 0 to `width`
+// inclusive; returns the last x.
+int LabelGuides(GridCells& cells, int width) {
+  int k = 0;
+  int x = 0;
+  for (; x <= width; x += 10) {
+    ++k;
+    std::string label = IntToStr(x);
+    if (cells.Cell(k, 0) != label) {
+      cells.SetCell(k, 0, std::move(label));
+    }
+  }
+  return x - 10;
+}
+
+// The x of every column of the extent, read once for all the lines drawn
+// together. A header that is not a number is read again when its column is
+// reached, so the conversion error comes exactly where it would.
+class ColumnXs {
+ public:
+  explicit ColumnXs(const GridCells& cells) {
+    const std::vector<std::string>& header = cells.StoredRow(0);
+    const std::size_t count = static_cast<std::size_t>(cells.ColCount());
+    xs_.reserve(count);
+    for (std::size_t c = 0; c < count; ++c) {
+      xs_.push_back(c < header.size() ? TryStrToInt(header[c]) : std::nullopt);
+    }
+  }
+  int At(const GridCells& cells, int c) const {
+    const std::optional<std::int32_t>& x = xs_[static_cast<std::size_t>(c)];
+    return x ? *x : StrToInt(cells.Cell(c, 0));
+  }
+
+ private:
+  std::vector<std::optional<std::int32_t>> xs_;
+};
+
+void DrawLine(TCanvas& canvas, const GridCells& cells, const ColumnXs& xs, int row,
+              int pictureHeight, std::uint32_t color) {
+  const int colCount = cells.ColCount();
+  // A negative row has no stored texts; Cell() raises its list-index error.
+  const std::vector<std::string>& texts = cells.StoredRow(row);
+  auto text = [&](int c) -> const std::string& {
+    return row < 0 || static_cast<std::size_t>(c) >= texts.size()
+               ? cells.Cell(c, row)
+               : texts[static_cast<std::size_t>(c)];
+  };
+  for (int c = 1; c <= colCount - 1; ++c) {
+    canvas.SetPenColor(color);
+    const int x = xs.At(cells, c);
+    const std::string& height = text(c);
+    const int y = height.empty() ? 0 : PixelRow(pictureHeight, StrToInt(height));
+    if (c == 1 || y == 0 || text(c - 1).empty()) {
+      canvas.MoveTo(x, y);
+    }
+    canvas.LineTo(x, y);
+  }
+}
+
 }  // namespace
+
+void LoadPictureWithGuides(TBitmap& picture, GridCells& cells, const std::string& fileName) {
+  // Every tenth column red from x = 0: the guides DrawGuides draws.
+  picture.LoadFromFile(fileName, ColumnMarks{10, 0xFF000000u | clRed});
+  const int lastX = LabelGuides(cells, picture.Width());
+  // The pen as the last guide left it.
+  picture.Canvas().SetPenColor(clRed);
+  picture.Canvas().MoveTo(lastX, picture.Height());
+}
 
 void DrawGuides(TCanvas& canvas, GridCells& cells, int width, int height) {
   int k = 0;
@@ -38,23 +108,14 @@ void DrawGuides(TCanvas& canvas, GridCells& cells, int width, int height) {
 
 void DrawTableLine(TCanvas& canvas, const GridCells& cells, int row, int pictureHeight,
                    std::uint32_t color) {
-  const int colCount = cells.ColCount();
-  for (int c = 1; c <= colCount - 1; ++c) {
-    canvas.SetPenColor(color);
-    const int x = StrToInt(cells.Cell(c, 0));
-    const std::string& height = cells.Cell(c, row);
-    const int y = height.empty() ? 0 : PixelRow(pictureHeight, StrToInt(height));
-    if (c == 1 || y == 0 || cells.Cell(c - 1, row).empty()) {
-      canvas.MoveTo(x, y);
-    }
-    canvas.LineTo(x, y);
-  }
+  DrawLine(canvas, cells, ColumnXs(cells), row, pictureHeight, color);
 }
 
 void DrawAllTableLines(TCanvas& canvas, const GridCells& cells, int pictureHeight) {
+  const ColumnXs xs(cells);
   const int rowCount = cells.RowCount();
   for (int r = 1; r <= rowCount - 1; ++r) {
-    DrawTableLine(canvas, cells, r, pictureHeight, clRed);
+    DrawLine(canvas, cells, xs, r, pictureHeight, clRed);
   }
 }
 

@@ -3,11 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vantrel {
 
 class GridCells;
+class TBitmap;
 class TCanvas;
+
+// Loads the picture file and draws the guides: the same pixels, header labels
+// and pen as TBitmap::LoadFromFile followed by DrawGuides, but each guide pixel
+// is set while its row is decoded, which saves a pass over the whole picture.
+// Like the load, the guides are not reported through the canvas' change
+// callback: whoever loads a picture repaints all of it. A failed load changes
+// neither the picture nor the header.
+void LoadPictureWithGuides(TBitmap& picture, GridCells& cells, const std::string& fileName);
 
 // Red guides at every x multiple of 10 from 0 to `width` inclusive, each from
 // the top row down to `height`, labelling header cells 1, 2, ... with their x.

@@ -1,6 +1,7 @@
 // The picture view's part of the main window: loading the picture with its
 // guides, sizing the table to it, and the redraw.
 #include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "platform/grid_cells.h"
 #include "platform/grid_view.h"
 #include "platform/image_view.h"
@@ -15,9 +16,10 @@ constexpr const char* kPictureFile = "image.bmp";
 }
 
 void TForm1::PreparePicture(const std::string& fileName) {
-  Image1->LoadFromFile(fileName);
-  TBitmap& picture = Picture();
-  DrawGuides(picture.Canvas(), Cells(), picture.Width(), picture.Height());
+  // The guides are drawn while the picture is decoded; then the widget takes
+  // the picture's size and repaints it whole, as after any load.
+  LoadPictureWithGuides(Picture(), Cells(), fileName);
+  Image1->PictureResized();
 }
 
 void TForm1::SizeColumns() {
@@ -35,9 +37,12 @@ void TForm1::DrawAllLines() {
 }
 
 void TForm1::Button3Click() {
+  TBitmap& picture = Picture();
+  // Thousands of segments: one repaint request for all of them, made also
+  // when a line fails to draw.
+  const TCanvasUpdate batch(picture.Canvas());
   PreparePicture(kPictureFile);
   DrawAllLines();
-  TBitmap& picture = Picture();
   DrawTableLine(picture.Canvas(), Cells(), CurrentLine(), picture.Height(), clLime);
 }
 

@@ -1,0 +1,123 @@
+// Reading and writing the table file against reading and writing its bytes.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/benchmarks.h"
+#include "model/table_file.h"
+#include "platform/grid_cells.h"
+
+namespace vantrel::bench {
+
+namespace {
+
+// What the load sequence does with a table file: read, size, fill. The table
+// is the same object load after load, as in the window.
+void TableRead(benchmark::State& state, const TableCase& table) {
+  GridCells grid;
+  for (auto _ : state) {
+    const TableText text = ReadTableText(table.file.string());
+    grid.SetRowCount(static_cast<int>(text.lines.size()));
+    FillTable(grid, text.lines, table.cols);
+    benchmark::DoNotOptimize(&grid);
+  }
+  if (grid.Cell(table.cols - 1, table.rows - 1).empty()) {
+    state.SkipWithError("the table was not filled");
+  }
+}
+
+void TableReadFloor(benchmark::State& state, const TableCase& table) {
+  std::vector<char> buffer(std::filesystem::file_size(table.file));
+  std::memset(buffer.data(), 1, buffer.size());
+  // Warm, as for the picture's floor.
+  if (!ReadWhole(table.file, buffer)) {
+    state.SkipWithError("cannot read the table file");
+    return;
+  }
+  for (auto _ : state) {
+    ReadWhole(table.file, buffer);
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void LoadGrid(GridCells& grid, const TableCase& table) {
+  const TableText text = ReadTableText(table.file.string());
+  grid.SetColCount(table.cols);
+  grid.SetRowCount(static_cast<int>(text.lines.size()));
+  FillTable(grid, text.lines, table.cols);
+}
+
+void TableWrite(benchmark::State& state, const TableCase& table,
+                const std::filesystem::path& target) {
+  GridCells grid;
+  LoadGrid(grid, table);
+  for (auto _ : state) {
+    SaveTable(grid, target.string());
+  }
+}
+
+// The same bytes replaced as durably as SaveTable replaces them: a new file
+// written and flushed, renamed over the old one, the folder flushed.
+void TableWriteFloor(benchmark::State& state, const TableCase& table,
+                     const std::filesystem::path& target) {
+  GridCells grid;
+  LoadGrid(grid, table);
+  const std::string bytes = BuildTableText(grid);
+  const std::string temp = target.string() + ".new";
+  const std::string folder = target.parent_path().string();
+  for (auto _ : state) {
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::size_t put = 0;
+    while (fd >= 0 && put < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+      if (n <= 0) {
+        break;
+      }
+      put += std::size_t(n);
+    }
+    const bool ok = fd >= 0 && put == bytes.size() && ::fsync(fd) == 0 && ::close(fd) == 0 &&
+                    ::rename(temp.c_str(), target.c_str()) == 0;
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+    if (!ok) {
+      state.SkipWithError("cannot write the table file");
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void RegisterTableBenchmarks(const std::vector<TableCase>& tables,
+                             const std::filesystem::path& scratch) {
+  for (const TableCase& table : tables) {
+    const auto configure = [](benchmark::internal::Benchmark* b) {
+      b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(0.2);
+    };
+    configure(benchmark::RegisterBenchmark(
+        ("table_read/" + table.key).c_str(),
+        [table](benchmark::State& state) { TableRead(state, table); }));
+    configure(benchmark::RegisterBenchmark(
+        ("table_read_floor/" + table.key).c_str(),
+        [table](benchmark::State& state) { TableReadFloor(state, table); }));
+    const std::filesystem::path target = scratch / ("written_" + table.key + ".csv");
+    configure(benchmark::RegisterBenchmark(
+        ("table_write/" + table.key).c_str(),
+        [table, target](benchmark::State& state) { TableWrite(state, table, target); }));
+    const std::filesystem::path floorTarget = scratch / ("floor_" + table.key + ".csv");
+    configure(benchmark::RegisterBenchmark(("table_write_floor/" + table.key).c_str(),
+                                           [table, floorTarget](benchmark::State& state) {
+                                             TableWriteFloor(state, table, floorTarget);
+                                           }));
+  }
+}
+
+}  // namespace vantrel::bench
