@@ -31,6 +31,7 @@
 #include "model/table_file.h"
 #include "platform/grid_cells.h"
 #include "support/bmp_writer.h"
+#include "support/file_size_limit.h"
 #include "support/form_fixture.h"
 
 namespace vantrel::testing {
@@ -153,33 +154,6 @@ ChildOutcome RunInChild(bool asNobody, const std::function<std::string()>& body)
   }
   return outcome;
 }
-
-// Writes beyond `bytes` fail with EFBIG while it lives, for the whole process;
-// SIGXFSZ is ignored meanwhile, as the program does, so no signal ends it.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &oldAction_);
-    ok_ = ::getrlimit(RLIMIT_FSIZE, &old_) == 0;
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    ok_ = ok_ && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::sigaction(SIGXFSZ, &oldAction_, nullptr);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  rlimit old_{};
-  struct sigaction oldAction_ {};
-  bool ok_ = false;
-};
 
 class SaveFaultsTest : public FormTest {
  protected:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/grid_cells.h"
+#include "support/file_size_limit.h"
 #include "support/form_fixture.h"
 
 namespace vantrel::testing {
@@ -36,32 +37,6 @@ class SaveTest : public FormTest {
     }
     return names;
   }
-};
-
-// Writes beyond `bytes` fail (EFBIG) while it lives, for the whole process.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ok_ = ::getrlimit(RLIMIT_FSIZE, &old_) == 0;
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &oldAction_);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    ok_ = ok_ && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::sigaction(SIGXFSZ, &oldAction_, nullptr);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  rlimit old_{};
-  struct sigaction oldAction_ {};
-  bool ok_ = false;
 };
 
 TEST_F(SaveTest, EveryCellOfTheExtentIsFollowedByACommaAndEveryLineByCrLf) {
