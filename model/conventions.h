@@ -6,6 +6,9 @@
 
 namespace vantrel {
 
+// The picture, read from the working folder at start and at every redraw.
+constexpr const char* kPictureFile = "image.bmp";
+
 // Columns are 10 pixels apart; column c (c >= 1) stands for x = (c - 1) * 10.
 constexpr int kColumnStep = 10;
 

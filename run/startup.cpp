@@ -21,8 +21,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr const char* kPictureFile = "image.bmp";
-
 // Anything by the table file's name counts as there, as does a name that
 // cannot even be looked up: a table that cannot be read must be reported, not
 // taken for a new picture's missing table, which would offer reference lines.

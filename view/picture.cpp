@@ -1,5 +1,6 @@
 // The picture view's part of the main window: loading the picture with its
 // guides, sizing the table to it, and the redraw.
+#include "model/conventions.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/grid_cells.h"
@@ -10,10 +11,6 @@
 #include "view/drawing.h"
 
 namespace vantrel {
-
-namespace {
-constexpr const char* kPictureFile = "image.bmp";
-}
 
 void TForm1::PreparePicture(const std::string& fileName) {
   // The guides are drawn while the picture is decoded; then the widget takes
