@@ -89,7 +89,7 @@ void PaintTableLine(QPainter& painter, const GridCells& cells, int row, int pict
   QPoint pen;
   for (int c = 1; c < cells.ColCount(); ++c) {
     const int x = StrToInt(cells.Cell(c, 0));
-    const std::string& height = cells.Cell(c, row);
+    const std::string_view height = cells.Cell(c, row);
     const int y = height.empty() ? 0 : pictureHeight - StrToInt(height);
     const QPoint to(x, y);
     if (c == 1 || y == 0 || cells.Cell(c - 1, row).empty()) {

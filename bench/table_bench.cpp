@@ -15,14 +15,15 @@ namespace vantrel::bench {
 
 namespace {
 
-// What the load sequence does with a table file: read, size, fill. The table
-// is the same object load after load, as in the window.
+// What the load sequence does with a table file: read, size, fill. Warm, as
+// the floor is: the grid has loaded the file before, so its memory is in
+// place (a load reuses the memory of the one before the last).
 void TableRead(benchmark::State& state, const TableCase& table) {
   GridCells grid;
+  LoadTable(grid, table.file.string(), table.cols);
+  LoadTable(grid, table.file.string(), table.cols);
   for (auto _ : state) {
-    const TableText text = ReadTableText(table.file.string());
-    grid.SetRowCount(static_cast<int>(text.lines.size()));
-    FillTable(grid, text.lines, table.cols);
+    LoadTable(grid, table.file.string(), table.cols);
     benchmark::DoNotOptimize(&grid);
   }
   if (grid.Cell(table.cols - 1, table.rows - 1).empty()) {
@@ -46,10 +47,8 @@ void TableReadFloor(benchmark::State& state, const TableCase& table) {
 }
 
 void LoadGrid(GridCells& grid, const TableCase& table) {
-  const TableText text = ReadTableText(table.file.string());
   grid.SetColCount(table.cols);
-  grid.SetRowCount(static_cast<int>(text.lines.size()));
-  FillTable(grid, text.lines, table.cols);
+  LoadTable(grid, table.file.string(), table.cols);
 }
 
 void TableWrite(benchmark::State& state, const TableCase& table,

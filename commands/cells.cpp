@@ -11,7 +11,7 @@ namespace {
 // Copies cell `from` into cell `to`; a negative address fails before anything
 // is written.
 void CopyCell(GridCells& cells, int fromCol, int fromRow, int toCol, int toRow) {
-  std::string text = cells.Cell(fromCol, fromRow);
+  std::string text(cells.Cell(fromCol, fromRow));
   cells.SetCell(toCol, toRow, std::move(text));
 }
 

@@ -27,7 +27,7 @@ void FillReferenceLines(GridCells& cells, int pictureHeight, std::int32_t step) 
     cells.SetCell(1, row, IntToStr((r - 1) * step + 1));
     const int colCount = cells.ColCount();
     for (int c = 2; c <= colCount - 1; ++c) {
-      cells.SetCell(c, row, cells.Cell(c - 1, row));
+      cells.SetCell(c, row, std::string(cells.Cell(c - 1, row)));
     }
   }
 }
@@ -43,10 +43,10 @@ void MirrorHorizontally(GridCells& cells) {
     // Old columns 1..C move to C-1..2C-2; walking down never reads a column
     // that was already overwritten.
     for (int j = 2 * oldCols - 2; j >= oldCols - 1; --j) {
-      cells.SetCell(j, r, cells.Cell(j - oldCols + 2, r));
+      cells.SetCell(j, r, std::string(cells.Cell(j - oldCols + 2, r)));
     }
     for (int j = oldCols - 2; j >= 1; --j) {
-      cells.SetCell(j, r, cells.Cell(2 * oldCols - 2 - j, r));
+      cells.SetCell(j, r, std::string(cells.Cell(2 * oldCols - 2 - j, r)));
     }
   }
 }
@@ -58,7 +58,7 @@ void MirrorVertically(GridCells& cells, int pictureHeight) {
   // table whole.
   for (int r = 1; r <= oldRows - 1; ++r) {
     for (int c = 1; c <= colCount - 1; ++c) {
-      const std::string& text = cells.Cell(c, r);
+      const std::string_view text = cells.Cell(c, r);
       if (!text.empty()) {
         StrToInt(text);
       }
@@ -70,7 +70,7 @@ void MirrorVertically(GridCells& cells, int pictureHeight) {
   }
   for (int r = 1; r <= oldRows - 1; ++r) {
     for (int c = 1; c <= colCount - 1; ++c) {
-      const std::string& text = cells.Cell(c, r);
+      const std::string_view text = cells.Cell(c, r);
       if (text.empty()) {
         continue;
       }

@@ -53,25 +53,15 @@ std::vector<std::string> ReferenceFields(std::string_view line, int fieldCount) 
   return fields;
 }
 
-bool LinesPointInto(const TableText& table) {
-  const char* begin = table.bytes.data();
-  const char* end = begin + table.bytes.size();
-  return std::all_of(table.lines.begin(), table.lines.end(), [&](std::string_view line) {
-    return line.empty() || (line.data() >= begin && line.data() + line.size() <= end);
-  });
-}
-
-bool SameLines(const TableText& a, const TableText& b) {
-  return std::equal(a.lines.begin(), a.lines.end(), b.lines.begin(), b.lines.end());
-}
-
-// Reads a file as start-up does: row count from the lines, then the cells.
-GridCells ReadTable(const std::string& path, int fieldCount, TableText& table) {
-  table = ReadTableText(path);
-  GridCells grid(std::max(fieldCount, 1), 1);
-  grid.SetRowCount(static_cast<int>(table.lines.size()));
-  FillTable(grid, table.lines, fieldCount);
-  return grid;
+bool SameCells(const GridCells& a, const GridCells& b, int cols) {
+  for (int row = 0; row < a.RowCount(); ++row) {
+    for (int col = 0; col < cols; ++col) {
+      if (a.Cell(col, row) != b.Cell(col, row)) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 // Every line of the saved text is ColCount cells, each followed by a comma,
@@ -104,32 +94,30 @@ int FuzzTableFile(const std::uint8_t* data, std::size_t size) {
   const int fieldCount = data[0] % 64;
   const std::string_view file = AsText(data + 1, size - 1);
 
-  TableText table;
-  GridCells grid;
+  const std::string path = WriteScratchFile("image.csv", file);
+  PackedRows table;
+  GridCells grid(std::max(fieldCount, 1), 1);
   try {
-    grid = ReadTable(WriteScratchFile("image.csv", file), fieldCount, table);
+    ReadTable(path, fieldCount, table);
+    LoadTable(grid, path, fieldCount);
   } catch (const Exception&) {
     Fail("an ordinary file could not be read");
   }
 
-  Check(table.bytes == file, "ReadTableText changed the bytes");
-  Check(LinesPointInto(table), "lines point outside the bytes");
+  Check(std::string_view(table.text.data(), table.text.size()) == file,
+        "the reader changed the bytes");
   const std::vector<std::string> lines = ReferenceLines(file);
-  Check(std::equal(table.lines.begin(), table.lines.end(), lines.begin(), lines.end()),
-        "the lines differ from a plain split at CR LF, CR and LF");
-
-  // The lines are views: a copy and a move must point into their own bytes.
-  TableText copy = table;
-  Check(LinesPointInto(copy) && SameLines(copy, table), "a copied TableText lost its lines");
-  const TableText moved = std::move(copy);
-  Check(LinesPointInto(moved) && SameLines(moved, table), "a moved TableText lost its lines");
+  Check(table.RowCount() == lines.size(), "the line count differs from a plain split");
+  for (std::size_t row = 0; row < lines.size() && row < table.RowCount(); ++row) {
+    Check(table.Line(row) == lines[row], "a line differs from a plain split at CR LF, CR and LF");
+  }
 
   Check(grid.RowCount() == std::max<int>(static_cast<int>(lines.size()), 1),
         "RowCount is not the number of lines");
   for (std::size_t row = 0; row < lines.size(); ++row) {
     const std::vector<std::string> fields = ReferenceFields(lines[row], fieldCount);
     for (int col = 0; col < fieldCount; ++col) {
-      const std::string& cell = grid.Cell(col, static_cast<int>(row));
+      const std::string_view cell = grid.Cell(col, static_cast<int>(row));
       Check(cell == fields[static_cast<std::size_t>(col)],
             "a cell differs from the reading through SplitAt");
       Check(cell.find_first_of(",\r\n") == std::string::npos,
@@ -140,21 +128,22 @@ int FuzzTableFile(const std::uint8_t* data, std::size_t size) {
   }
 
   // No cell can hold a comma or a break (checked above), so a save read back
-  // must give every cell of the extent byte for byte.
+  // must give every cell of the extent byte for byte. The same grid then
+  // loads the first file and the save again, reusing its memory each time.
   const std::string saved = BuildTableText(grid);
   Check(WellFormedSave(saved, grid), "the saved text is not one comma-ended line per row");
-  TableText again;
-  GridCells reread;
+  const std::string savedPath = WriteScratchFile("saved.csv", saved);
+  GridCells reread(grid.ColCount(), 1);
   try {
-    reread = ReadTable(WriteScratchFile("saved.csv", saved), grid.ColCount(), again);
+    LoadTable(reread, savedPath, grid.ColCount());
+    Check(reread.RowCount() == grid.RowCount(), "the saved table reads back with another RowCount");
+    Check(SameCells(reread, grid, grid.ColCount()), "a cell changed through save and read");
+    LoadTable(reread, path, fieldCount);
+    Check(SameCells(grid, reread, fieldCount), "a cell differs when read into a used grid");
+    LoadTable(reread, savedPath, grid.ColCount());
+    Check(SameCells(reread, grid, grid.ColCount()), "a cell differs when read a second time");
   } catch (const Exception&) {
     Fail("a saved table could not be read back");
-  }
-  Check(reread.RowCount() == grid.RowCount(), "the saved table reads back with another RowCount");
-  for (int row = 0; row < grid.RowCount(); ++row) {
-    for (int col = 0; col < grid.ColCount(); ++col) {
-      Check(reread.Cell(col, row) == grid.Cell(col, row), "a cell changed through save and read");
-    }
   }
   return 0;
 }

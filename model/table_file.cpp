@@ -1,5 +1,12 @@
 #include "model/table_file.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/file_io.h"
 
 namespace vantrel {
@@ -8,48 +15,202 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Moves each line view from `from` to the same offset in `to`.
-void Rebase(std::vector<std::string_view>& lines, const char* from, const char* to) {
-  if (from == to) {
-    return;
-  }
-  for (std::string_view& line : lines) {
-    line = std::string_view(to + (line.data() - from), line.size());
-  }
+bool IsBreakOrComma(char c) {
+  return c == ',' || c == '\r' || c == '\n';
 }
+
+bool HasAvx512Bw() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return has;
+}
+
+// Walks a text once, from the first byte to the last, writing where its cells
+// and rows end. The vector steps look at a block of bytes at a time: a block
+// without a line break, whose commas all end cells of the row (nearly all
+// blocks), has its ends written at once; any other block hands its
+// separators to At() one by one.
+class Cutter {
+ public:
+  Cutter(PackedRows& table, int fieldCount, std::size_t wideRow)
+      : table_(table),
+        text_(table.text.data()),
+        size_(table.text.size()),
+        fields_(fieldCount > 0 ? static_cast<std::uint32_t>(fieldCount) : 0),
+        wideRow_(wideRow) {
+    table_.ends.clear();
+    table_.wideEnds.clear();
+    table_.rows.clear();
+    out_ = table_.ends.data();
+    room_ = table_.ends.capacity();
+  }
+
+#if defined(__x86_64__) || defined(__i386__)
+  __attribute__((target("avx512f,avx512bw"))) std::size_t Avx512Bw(std::size_t i) {
+    const __m512i comma = _mm512_set1_epi8(',');
+    const __m512i cr = _mm512_set1_epi8('\r');
+    const __m512i lf = _mm512_set1_epi8('\n');
+    const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (; i + 64 <= size_; i += 64) {
+      MakeRoom(64);
+      const __m512i bytes = _mm512_loadu_si512(text_ + i);
+      const std::uint64_t commas = _mm512_cmpeq_epi8_mask(bytes, comma);
+      const std::uint64_t breaks =
+          _mm512_cmpeq_epi8_mask(bytes, cr) | _mm512_cmpeq_epi8_mask(bytes, lf);
+      const auto found = static_cast<std::uint32_t>(__builtin_popcountll(commas));
+      if (breaks == 0 && cells_ + found <= fields_) {
+        // Each sixteen bytes: the offsets of their commas packed to the front
+        // of a vector, stored whole; the room takes the lanes past them. A
+        // wide row's offsets wrap here and are redone when the row ends.
+        const auto base = static_cast<std::uint32_t>(i - rowBegin_);
+        std::uint32_t* out = out_ + count_;
+        for (unsigned part = 0; part < 4; ++part) {
+          const auto mask = static_cast<__mmask16>(commas >> (16 * part));
+          const __m512i at =
+              _mm512_add_epi32(iota, _mm512_set1_epi32(static_cast<int>(base + 16 * part)));
+          _mm512_storeu_si512(out, _mm512_maskz_compress_epi32(mask, at));
+          out += __builtin_popcount(mask);
+        }
+        count_ += found;
+        cells_ += found;
+        continue;
+      }
+      for (std::uint64_t mask = commas | breaks; mask != 0; mask &= mask - 1) {
+        At(i + static_cast<std::size_t>(__builtin_ctzll(mask)));
+      }
+    }
+    return i;
+  }
+#else
+  std::size_t Avx512Bw(std::size_t i) {
+    return i;
+  }
+#endif
+
+  std::size_t Sse2(std::size_t i) {
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= size_; i += 16) {
+      MakeRoom(16);
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_ + i));
+      const auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
+      const auto breaks = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+      const auto found = static_cast<std::uint32_t>(__builtin_popcount(commas));
+      if (breaks == 0 && cells_ + found <= fields_) {
+        const auto base = static_cast<std::uint32_t>(i - rowBegin_);
+        std::uint32_t* out = out_ + count_;
+        for (unsigned mask = commas; mask != 0; mask &= mask - 1) {
+          *out++ = base + static_cast<std::uint32_t>(__builtin_ctz(mask));
+        }
+        count_ += found;
+        cells_ += found;
+        continue;
+      }
+      for (unsigned mask = commas | breaks; mask != 0; mask &= mask - 1) {
+        At(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+      }
+    }
+#endif
+    return i;
+  }
+
+  // The bytes from i on, one at a time, then the last row.
+  void Portable(std::size_t i) {
+    for (; i < size_; ++i) {
+      if (IsBreakOrComma(text_[i])) {
+        MakeRoom(1);
+        At(i);
+      }
+    }
+    // The line after a final break is empty and is not a row of the table.
+    if (rowBegin_ < size_) {
+      EndRow(size_);
+    }
+    table_.ends.resize(count_);
+  }
+
+ private:
+  void MakeRoom(std::size_t more) {
+    if (count_ + more > room_) {
+      table_.ends.resize(count_);
+      table_.ends.reserve(std::max({room_ * 2, count_ + more, std::size_t{1024}}));
+      out_ = table_.ends.data();
+      room_ = table_.ends.capacity();
+    }
+  }
+
+  // Byte i is a comma, CR or LF; room for one end is made.
+  void At(std::size_t i) {
+    const char c = text_[i];
+    if (c == ',') {
+      if (cells_ < fields_) {
+        out_[count_++] = static_cast<std::uint32_t>(i - rowBegin_);
+        ++cells_;
+      }
+      return;
+    }
+    if (i < rowBegin_) {
+      return;  // the LF of a CR LF
+    }
+    EndRow(i);
+    rowBegin_ = i + 1;
+    if (c == '\r' && rowBegin_ < size_ && text_[rowBegin_] == '\n') {
+      ++rowBegin_;
+    }
+  }
+
+  void EndRow(std::size_t end) {
+    const std::size_t size = end - rowBegin_;
+    if (size >= wideRow_) {
+      EndWideRow(size);
+      return;
+    }
+    // The text after the last comma is a field too.
+    MakeRoom(1);
+    if (cells_ < fields_) {
+      out_[count_++] = static_cast<std::uint32_t>(size);
+      ++cells_;
+    }
+    table_.rows.push_back(PackedRows::Row{rowBegin_, size, firstEnd_, cells_, false});
+    firstEnd_ = count_;
+    cells_ = 0;
+  }
+
+  // A row too long for 32-bit ends is cut again, one byte at a time.
+  void EndWideRow(std::size_t size) {
+    count_ = firstEnd_;
+    const std::size_t first = table_.wideEnds.size();
+    std::uint32_t cells = 0;
+    for (std::size_t k = 0; k < size && cells < fields_; ++k) {
+      if (text_[rowBegin_ + k] == ',') {
+        table_.wideEnds.push_back(k);
+        ++cells;
+      }
+    }
+    if (cells < fields_) {
+      table_.wideEnds.push_back(size);
+      ++cells;
+    }
+    table_.rows.push_back(PackedRows::Row{rowBegin_, size, first, cells, true});
+    cells_ = 0;
+  }
+
+  PackedRows& table_;
+  const char* const text_;
+  const std::size_t size_;
+  const std::uint32_t fields_;
+  const std::size_t wideRow_;
+  std::uint32_t* out_;
+  std::size_t count_ = 0;
+  std::size_t room_;
+  std::size_t rowBegin_ = 0;
+  std::size_t firstEnd_ = 0;
+  std::uint32_t cells_ = 0;
+};
 
 }  // namespace
-
-TableText::TableText(const TableText& other) : bytes(other.bytes), lines(other.lines) {
-  Rebase(lines, other.bytes.data(), bytes.data());
-}
-
-TableText::TableText(TableText&& other) noexcept {
-  // A short string moves its characters, not its buffer: remember where they were.
-  const char* from = other.bytes.data();
-  bytes = std::move(other.bytes);
-  lines = std::move(other.lines);
-  Rebase(lines, from, bytes.data());
-}
-
-TableText& TableText::operator=(const TableText& other) {
-  if (this != &other) {
-    bytes = other.bytes;
-    lines = other.lines;
-    Rebase(lines, other.bytes.data(), bytes.data());
-  }
-  return *this;
-}
-
-TableText& TableText::operator=(TableText&& other) noexcept {
-  if (this != &other) {
-    const char* from = other.bytes.data();
-    bytes = std::move(other.bytes);
-    lines = std::move(other.lines);
-    Rebase(lines, from, bytes.data());
-  }
-  return *this;
-}
 
 std::string BuildTableText(const GridCells& grid) {
   const std::size_t cols = static_cast<std::size_t>(grid.ColCount());
@@ -57,7 +218,7 @@ std::string BuildTableText(const GridCells& grid) {
   // Walk the stored rows directly; cells never written are empty and add nothing.
   std::size_t size = static_cast<std::size_t>(rows) * (cols + kLineEnd.size());
   for (int r = 0; r < rows && r < grid.StoredRowCount(); ++r) {
-    const std::vector<std::string>& cells = grid.StoredRow(r);
+    const StoredCells cells = grid.StoredRow(r);
     for (std::size_t c = 0; c < cols && c < cells.size(); ++c) {
       size += cells[c].size();
     }
@@ -65,7 +226,7 @@ std::string BuildTableText(const GridCells& grid) {
   std::string text;
   text.reserve(size);
   for (int r = 0; r < rows; ++r) {
-    const std::vector<std::string>& cells = grid.StoredRow(r);
+    const StoredCells cells = grid.StoredRow(r);
     for (std::size_t c = 0; c < cols; ++c) {
       if (c < cells.size()) {
         text.append(cells[c]);
@@ -81,53 +242,32 @@ void SaveTable(const GridCells& grid, const std::string& fileName) {
   WriteFileAtomically(fileName, BuildTableText(grid));
 }
 
-TableText ReadTableText(const std::string& fileName) {
-  TableText table;
-  table.bytes = ReadWholeFile(fileName);
-  const std::string_view bytes = table.bytes;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c != '\r' && c != '\n') {
-      continue;
-    }
-    table.lines.push_back(bytes.substr(start, i - start));
-    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-      ++i;
-    }
-    start = i + 1;
-  }
-  // The line after a final break is empty and is not a line of the table.
-  if (start < bytes.size()) {
-    table.lines.push_back(bytes.substr(start));
-  }
-  return table;
+int LoadTable(GridCells& grid, const std::string& fileName, int fieldCount) {
+  PackedRows table = grid.TakeSpareRows();
+  ReadTable(fileName, fieldCount, table);
+  const int lineCount = static_cast<int>(table.RowCount());
+  grid.SetRowCount(lineCount);
+  grid.SetPackedRows(std::move(table));
+  return lineCount;
 }
 
-void FillTable(GridCells& grid, const std::vector<std::string_view>& lines, int fieldCount) {
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    grid.SetRowCells(static_cast<int>(i), SplitFields(lines[i], fieldCount));
-  }
+void ReadTable(const std::string& fileName, int fieldCount, PackedRows& into) {
+  into.Clear();
+  ReadWholeFile(fileName, into.text);
+  CutTable(into, fieldCount, {});
 }
 
-std::vector<std::string> SplitFields(std::string_view line, int fieldCount) {
-  std::vector<std::string> fields;
-  if (fieldCount <= 0) {
-    return fields;
+void CutTable(PackedRows& table, int fieldCount, const CutOptions& options) {
+  table.fieldCount = fieldCount;
+  Cutter cutter(table, fieldCount, options.wideRow);
+  std::size_t i = 0;
+  if (options.kernels == CutOptions::Kernels::Fastest && HasAvx512Bw()) {
+    i = cutter.Avx512Bw(i);
   }
-  fields.reserve(static_cast<std::size_t>(fieldCount));
-  std::size_t start = 0;
-  while (fields.size() < static_cast<std::size_t>(fieldCount)) {
-    const std::size_t comma = line.find(',', start);
-    if (comma == std::string_view::npos) {
-      fields.emplace_back(line.substr(start));  // the last field, comma or not
-      break;
-    }
-    fields.emplace_back(line.substr(start, comma - start));
-    start = comma + 1;
+  if (options.kernels != CutOptions::Kernels::Portable) {
+    i = cutter.Sse2(i);
   }
-  fields.resize(static_cast<std::size_t>(fieldCount));
-  return fields;
+  cutter.Portable(i);
 }
 
 }  // namespace vantrel

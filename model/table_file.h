@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/grid_cells.h"
 
@@ -17,33 +16,30 @@ std::string BuildTableText(const GridCells& grid);
 // stays as it was and EFCreateError is raised.
 void SaveTable(const GridCells& grid, const std::string& fileName);
 
-// A table file read into memory, split into lines that point into `bytes`.
-// Copies and moves keep the lines pointing into their own bytes.
-struct TableText {
-  std::string bytes;
-  std::vector<std::string_view> lines;
+// Reads the file into the grid: RowCount becomes the number of lines, and
+// cells 0 to fieldCount - 1 of row i come from line i; the rows' other cells
+// stay. Reuses the memory of an earlier load. Returns the number of lines. On
+// EFOpenError the grid is as it was.
+int LoadTable(GridCells& grid, const std::string& fileName, int fieldCount);
 
-  TableText() = default;
-  TableText(const TableText& other);
-  TableText(TableText&& other) noexcept;
-  TableText& operator=(const TableText& other);
-  TableText& operator=(TableText&& other) noexcept;
-  ~TableText() = default;
+// Reads the whole file into `into.text` (EFOpenError when it cannot be read;
+// `into`'s memory is reused) and cuts it as CutTable does.
+void ReadTable(const std::string& fileName, int fieldCount, PackedRows& into);
+
+// Cuts table.text into rows at CR LF, lone CR and lone LF; a final empty line
+// is dropped, once: an empty text has no rows, "a\r\n\r\n" has the rows "a"
+// and "". Each row's cells are the first fieldCount comma-separated fields of
+// its line, in order. The text after the last comma counts as a field, so a
+// line without a trailing comma loses nothing and a line without any comma
+// fills cell 0. Further fields are ignored; missing ones are empty.
+struct CutOptions {
+  // Every version gives the same rows: the fastest the processor runs (the
+  // default), at most the SSE one, or the portable one; for tests.
+  enum class Kernels { Fastest, UpToSse, Portable };
+  Kernels kernels = Kernels::Fastest;
+  // Rows of this many bytes or more keep 64-bit cell ends; lowered by tests.
+  std::size_t wideRow = std::size_t{1} << 32;
 };
-
-// Reads the whole file (EFOpenError when it cannot be read) and splits it at
-// CR LF, lone CR and lone LF. A final empty line is dropped, once: an empty
-// file has no lines, "a\r\n\r\n" has the lines "a" and "".
-TableText ReadTableText(const std::string& fileName);
-
-// Sets cells 0 to fieldCount - 1 of row i from lines[i], one row at a time;
-// the rows' other cells and the extent stay as they are.
-void FillTable(GridCells& grid, const std::vector<std::string_view>& lines, int fieldCount);
-
-// Exactly fieldCount texts: the comma-separated fields of the line in order.
-// The text after the last comma counts as a field, so a line without a
-// trailing comma loses nothing and a line without any comma fills field 0.
-// Further fields are ignored; missing ones are empty.
-std::vector<std::string> SplitFields(std::string_view line, int fieldCount);
+void CutTable(PackedRows& table, int fieldCount, const CutOptions& options = {});
 
 }  // namespace vantrel

@@ -156,7 +156,7 @@ bool FileExists(const std::string& name) {
   return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string ReadWholeFile(const std::string& name) {
+void ReadWholeFile(const std::string& name, RawBuffer<char>& into) {
   // Non-blocking so that opening a named pipe returns at once instead of
   // waiting for a writer; regular files read the same either way.
   Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -168,15 +168,14 @@ std::string ReadWholeFile(const std::string& name) {
   if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     throw EFOpenError(name);
   }
-  std::string bytes;
   // The size is a hint only; the file may change while it is read.
-  bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+  into.resize(static_cast<std::size_t>(info.st_size) + 1);
   std::size_t used = 0;
   for (;;) {
-    if (used == bytes.size()) {
-      bytes.resize(bytes.size() * 2);
+    if (used == into.size()) {
+      into.resize(into.size() * 2);
     }
-    const ssize_t got = ::read(file.Get(), bytes.data() + used, bytes.size() - used);
+    const ssize_t got = ::read(file.Get(), into.data() + used, into.size() - used);
     if (got < 0) {
       if (errno == EINTR) {
         continue;
@@ -188,8 +187,7 @@ std::string ReadWholeFile(const std::string& name) {
     }
     used += static_cast<std::size_t>(got);
   }
-  bytes.resize(used);
-  return bytes;
+  into.resize(used);
 }
 
 void WriteFileAtomically(const std::string& name, std::string_view bytes) {

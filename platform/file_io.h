@@ -4,14 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/raw_buffer.h"
+
 namespace vantrel {
 
 // True for a regular file or a link to one; a folder or anything else is not a file.
 bool FileExists(const std::string& name);
 
-// The whole content, byte for byte. Raises EFOpenError(name) when the file cannot
-// be opened or read, also when the name is a folder or not a regular file.
-std::string ReadWholeFile(const std::string& name);
+// The whole content, byte for byte, into `into`, whose memory is reused. Raises
+// EFOpenError(name) when the file cannot be opened or read, also when the name
+// is a folder or not a regular file; `into` then holds no meaningful bytes.
+void ReadWholeFile(const std::string& name, RawBuffer<char>& into);
 
 // Replaces the file with `bytes` so that it is never seen truncated or half
 // written: a new temporary file in the same folder is written, flushed to disk,

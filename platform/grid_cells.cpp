@@ -8,16 +8,6 @@ namespace vantrel {
 
 namespace {
 
-const std::string& EmptyText() {
-  static const std::string empty;
-  return empty;
-}
-
-const std::vector<std::string>& EmptyRow() {
-  static const std::vector<std::string> empty;
-  return empty;
-}
-
 void CheckIndex(int col, int row) {
   if (row < 0) {
     throw EListIndexError(row);
@@ -32,28 +22,40 @@ void CheckIndex(int col, int row) {
 GridCells::GridCells(int colCount, int rowCount)
     : colCount_(std::max(1, colCount)), rowCount_(std::max(1, rowCount)) {}
 
-const std::string& GridCells::Cell(int col, int row) const {
+std::string_view GridCells::Cell(int col, int row) const {
   CheckIndex(col, row);
-  if (std::size_t(row) >= rows_.size()) {
-    return EmptyText();
+  const StoredCells cells = StoredRow(row);
+  return std::size_t(col) < cells.size() ? cells[std::size_t(col)] : std::string_view();
+}
+
+void GridCells::Loosen(std::size_t row) {
+  Row& stored = rows_[row];
+  if (!stored.packed) {
+    return;
   }
-  const std::vector<std::string>& cells = rows_[std::size_t(row)];
-  return std::size_t(col) < cells.size() ? cells[std::size_t(col)] : EmptyText();
+  const StoredCells cells = StoredRow(static_cast<int>(row));
+  stored.loose.assign(cells.size(), std::string());
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    stored.loose[c] = cells[c];
+  }
+  stored.packed = false;
+}
+
+std::vector<std::string>& GridCells::LooseRow(std::size_t row) {
+  if (row >= rows_.size()) {
+    rows_.resize(row + 1);
+  }
+  Loosen(row);
+  return rows_[row].loose;
 }
 
 void GridCells::SetCell(int col, int row, std::string text) {
   CheckIndex(col, row);
-  if (std::size_t(row) >= rows_.size()) {
-    if (text.empty()) {
-      return;  // an unstored cell already reads as empty
-    }
-    rows_.resize(std::size_t(row) + 1);
+  if (text.empty() && std::size_t(col) >= StoredRow(row).size()) {
+    return;  // an unstored cell already reads as empty
   }
-  std::vector<std::string>& cells = rows_[std::size_t(row)];
+  std::vector<std::string>& cells = LooseRow(std::size_t(row));
   if (std::size_t(col) >= cells.size()) {
-    if (text.empty()) {
-      return;
-    }
     cells.resize(std::size_t(col) + 1);
   }
   cells[std::size_t(col)] = std::move(text);
@@ -67,10 +69,7 @@ void GridCells::SetRowCells(int row, std::vector<std::string> texts) {
   if (texts.empty()) {
     return;
   }
-  if (std::size_t(row) >= rows_.size()) {
-    rows_.resize(std::size_t(row) + 1);
-  }
-  std::vector<std::string>& cells = rows_[std::size_t(row)];
+  std::vector<std::string>& cells = LooseRow(std::size_t(row));
   if (cells.size() <= texts.size()) {
     // Nothing stored beyond the new texts: take them whole.
     cells = std::move(texts);
@@ -82,11 +81,66 @@ void GridCells::SetRowCells(int row, std::vector<std::string> texts) {
   }
 }
 
-const std::vector<std::string>& GridCells::StoredRow(int row) const {
+StoredCells GridCells::StoredRow(int row) const {
   if (row < 0 || std::size_t(row) >= rows_.size()) {
-    return EmptyRow();
+    return {};
   }
-  return rows_[std::size_t(row)];
+  const Row& stored = rows_[std::size_t(row)];
+  if (!stored.packed) {
+    return StoredCells(&stored.loose);
+  }
+  return packed_.Cells(std::size_t(row));
+}
+
+PackedRows GridCells::TakeSpareRows() {
+  PackedRows rows = std::move(spare_);
+  rows.Clear();
+  return rows;
+}
+
+void GridCells::SetPackedRows(PackedRows rows) {
+  const std::size_t count = rows.RowCount();
+  const std::size_t fields = static_cast<std::size_t>(std::max(0, rows.fieldCount));
+  // Rows that keep texts from the current packed rows need their own copy
+  // before that memory goes: rows not refilled, and rows with cells beyond
+  // the fields refilled.
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    if (rows_[r].packed && (r >= count || StoredRow(static_cast<int>(r)).size() > fields)) {
+      Loosen(r);
+    }
+  }
+  if (rows_.size() < count) {
+    rows_.resize(count);
+  }
+  for (std::size_t r = 0; r < count; ++r) {
+    Row& stored = rows_[r];
+    const StoredCells texts = rows.Cells(r);
+    const bool keepsMore =
+        std::any_of(stored.loose.begin() + std::ptrdiff_t(std::min(fields, stored.loose.size())),
+                    stored.loose.end(), [](const std::string& t) { return !t.empty(); });
+    if (!keepsMore && texts.size() <= fields) {
+      std::vector<std::string>().swap(stored.loose);
+      stored.packed = true;
+      continue;
+    }
+    // Cells beyond the refilled ones stay: write the new texts one by one.
+    stored.packed = false;
+    std::vector<std::string>& cells = stored.loose;
+    if (cells.size() < fields) {
+      cells.resize(fields);
+    }
+    for (std::size_t c = 0; c < fields; ++c) {
+      cells[c] = c < texts.size() ? std::string(texts[c]) : std::string();
+    }
+  }
+  spare_ = std::move(packed_);
+  spare_.Clear();
+  packed_ = std::move(rows);
+  if (observer_ != nullptr) {
+    for (std::size_t r = 0; r < count; ++r) {
+      observer_->CellChanged(0, static_cast<int>(r));
+    }
+  }
 }
 
 void GridCells::SetColCount(int count) {

@@ -34,7 +34,7 @@ constexpr int kWheelStep = 120;  // one notch
 // file line of many megabytes read into one cell) would only stall the view.
 constexpr std::size_t kShownBytes = 1024;
 
-QString CellText(const std::string& bytes) {
+QString CellText(std::string_view bytes) {
   return QString::fromUtf8(bytes.data(),
                            static_cast<qsizetype>(std::min(bytes.size(), kShownBytes)));
 }

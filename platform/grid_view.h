@@ -88,7 +88,7 @@ class TStringGrid : public QTableView {
   const GridCells& Cells() const { return *cells_; }
   GridModel& Model() { return *model_; }
 
-  const std::string& Cell(int col, int row) const { return cells_->Cell(col, row); }
+  std::string_view Cell(int col, int row) const { return cells_->Cell(col, row); }
   void SetCell(int col, int row, std::string text) { cells_->SetCell(col, row, std::move(text)); }
   int ColCount() const { return cells_->ColCount(); }
   int RowCount() const { return cells_->RowCount(); }

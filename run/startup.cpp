@@ -68,19 +68,16 @@ void TForm1::Button1Click() {
     cells.SetCell(0, r, IntToStr(r));
   }
   if (TableFileThere(DataFileName)) {
-    TableText table;
+    int lineCount = 0;
     try {
-      table = ReadTableText(DataFileName);
+      lineCount = LoadTable(cells, DataFileName, Picture().Width() / 10 + 2);
     } catch (...) {
       // A table that could not be read must not be replaced by the nearly
       // empty one at closing: forget its name, as before any table was read.
       DataFileName.clear();
       throw;
     }
-    const int lineCount = static_cast<int>(table.lines.size());
-    cells.SetRowCount(lineCount);
     SetCurrentLine(lineCount - 1);
-    FillTable(cells, table.lines, Picture().Width() / 10 + 2);
   }
   Button3Click();
 }

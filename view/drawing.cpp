@@ -43,7 +43,7 @@ int LabelGuides(GridCells& cells, int width) {
 class ColumnXs {
  public:
   explicit ColumnXs(const GridCells& cells) {
-    const std::vector<std::string>& header = cells.StoredRow(0);
+    const StoredCells header = cells.StoredRow(0);
     const std::size_t count = static_cast<std::size_t>(cells.ColCount());
     xs_.reserve(count);
     for (std::size_t c = 0; c < count; ++c) {
@@ -63,8 +63,8 @@ void DrawLine(TCanvas& canvas, const GridCells& cells, const ColumnXs& xs, int r
               int pictureHeight, std::uint32_t color) {
   const int colCount = cells.ColCount();
   // A negative row has no stored texts; Cell() raises its list-index error.
-  const std::vector<std::string>& texts = cells.StoredRow(row);
-  auto text = [&](int c) -> const std::string& {
+  const StoredCells texts = cells.StoredRow(row);
+  auto text = [&](int c) -> std::string_view {
     return row < 0 || static_cast<std::size_t>(c) >= texts.size()
                ? cells.Cell(c, row)
                : texts[static_cast<std::size_t>(c)];
@@ -72,7 +72,7 @@ void DrawLine(TCanvas& canvas, const GridCells& cells, const ColumnXs& xs, int r
   for (int c = 1; c <= colCount - 1; ++c) {
     canvas.SetPenColor(color);
     const int x = xs.At(cells, c);
-    const std::string& height = text(c);
+    const std::string_view height = text(c);
     const int y = height.empty() ? 0 : PixelRow(pictureHeight, StrToInt(height));
     if (c == 1 || y == 0 || text(c - 1).empty()) {
       canvas.MoveTo(x, y);

@@ -57,8 +57,10 @@ TEST_P(ReferenceLinesTest, AnswerDecidesTheLines) {
   EXPECT_EQ(form().StringGrid1->FixedCols(), 1);
   for (int r = 1; r <= a.lines; ++r) {
     const std::string h = std::to_string((r - 1) * a.step + 1);
-    const Texts row{cells.Cell(0, r), cells.Cell(1, r), cells.Cell(2, r),
-                    cells.Cell(3, r), cells.Cell(4, r), cells.Cell(5, r)};
+    Texts row;
+    for (int c = 0; c <= 5; ++c) {
+      row.emplace_back(cells.Cell(c, r));
+    }
     EXPECT_EQ(row, (Texts{std::to_string(r), h, h, h, h, h})) << "line " << r;
   }
   if (a.lines == 0) {

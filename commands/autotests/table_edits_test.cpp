@@ -19,7 +19,7 @@ using Texts = std::vector<std::string>;
 Texts RowTexts(const GridCells& cells, int row, int from, int to) {
   Texts texts;
   for (int c = from; c <= to; ++c) {
-    texts.push_back(cells.Cell(c, row));
+    texts.emplace_back(cells.Cell(c, row));
   }
   return texts;
 }

@@ -34,16 +34,14 @@ std::string Bytes(const char (&text)[N]) {
 // Reads the file into a fresh table as start-up does: the extent from the line
 // count, then `fieldCount` fields of every line.
 GridCells Load(const std::string& name, int fieldCount) {
-  const TableText text = ReadTableText(name);
   GridCells grid(fieldCount, 5);
-  grid.SetRowCount(static_cast<int>(text.lines.size()));
-  FillTable(grid, text.lines, fieldCount);
+  LoadTable(grid, name, fieldCount);
   return grid;
 }
 
 // Compares texts too long to print: a failure shows sizes and the first
 // differing byte, never megabytes.
-::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+::testing::AssertionResult SameBytes(std::string_view actual, std::string_view expected) {
   if (actual == expected) {
     return ::testing::AssertionSuccess();
   }
@@ -234,8 +232,9 @@ void PrintTo(const UnreadableCase& c, std::ostream* os) {
 std::string RefusalProblem(const TempDir& dir) {
   const std::string name = (dir / "image.csv").string();
   try {
-    const TableText text = ReadTableText(name);
-    return "read " + std::to_string(text.bytes.size()) + " bytes";
+    PackedRows table;
+    ReadTable(name, 3, table);
+    return "read " + std::to_string(table.text.size()) + " bytes";
   } catch (const EFOpenError& e) {
     const std::string expected = "ファイル " + name + " は開けません";
     return e.Message() == expected ? "" : "message: " + e.Message();

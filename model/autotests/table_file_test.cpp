@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,16 +29,26 @@ std::string Bytes(const char (&text)[N]) {
   return std::string(text, N - 1);
 }
 
-std::vector<std::string> Lines(const TableText& text) {
-  return {text.lines.begin(), text.lines.end()};
+std::vector<std::string> Lines(const PackedRows& table) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < table.RowCount(); ++i) {
+    lines.emplace_back(table.Line(i));
+  }
+  return lines;
+}
+
+PackedRows Cut(std::string_view bytes, int fieldCount) {
+  PackedRows table;
+  table.text.resize(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), table.text.data());
+  CutTable(table, fieldCount);
+  return table;
 }
 
 // Reads a file into a fresh grid the way the load sequence does.
 GridCells LoadTable(const std::string& name, int fieldCount) {
-  const TableText text = ReadTableText(name);
   GridCells grid(fieldCount, 5);
-  grid.SetRowCount(static_cast<int>(text.lines.size()));
-  FillTable(grid, text.lines, fieldCount);
+  LoadTable(grid, name, fieldCount);
   return grid;
 }
 
@@ -102,7 +113,88 @@ class ReadTableLines : public ::testing::TestWithParam<LineCase> {};
 TEST_P(ReadTableLines, SplitsAtEveryKindOfLineBreak) {
   TempDir dir;
   WriteFile(dir / "image.csv", GetParam().bytes);
-  EXPECT_EQ(Lines(ReadTableText((dir / "image.csv").string())), GetParam().lines);
+  PackedRows table;
+  ReadTable((dir / "image.csv").string(), 1, table);
+  EXPECT_EQ(Lines(table), GetParam().lines);
+}
+
+// Every line and every cell of a cut text, rows that keep 64-bit ends marked.
+struct CutResult {
+  std::vector<std::string> lines;
+  std::vector<std::vector<std::string>> cells;
+  std::size_t wideRows = 0;
+  bool operator==(const CutResult&) const = default;
+};
+
+CutResult CutWith(const std::string& text, int fieldCount, const CutOptions& options) {
+  PackedRows table;
+  table.text.resize(text.size());
+  std::copy(text.begin(), text.end(), table.text.data());
+  CutTable(table, fieldCount, options);
+  CutResult result;
+  result.lines = Lines(table);
+  for (std::size_t r = 0; r < table.RowCount(); ++r) {
+    const StoredCells cells = table.Cells(r);
+    result.cells.emplace_back();
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      result.cells.back().emplace_back(cells[c]);
+    }
+    result.wideRows += table.rows[r].wide ? 1 : 0;
+  }
+  return result;
+}
+
+using Kernels = CutOptions::Kernels;
+
+// The vector versions look at sixteen or sixty-four bytes at a time: a line
+// break or comma at every position of a block, a CR LF split across two
+// blocks, and rows with more or fewer commas than fields must cut exactly as
+// the byte-at-a-time version does.
+TEST(CutTable, EveryVersionCutsAsThePortableOne) {
+  std::mt19937 random(2024);
+  const std::string alphabet = ",,,,\r\n0123456789x";
+  for (int round = 0; round < 400; ++round) {
+    std::string text(random() % 300, ' ');
+    for (char& c : text) {
+      c = alphabet[random() % alphabet.size()];
+    }
+    for (const int fieldCount : {0, 1, 3, 8, 70}) {
+      const CutResult portable = CutWith(text, fieldCount, {Kernels::Portable});
+      EXPECT_EQ(CutWith(text, fieldCount, {Kernels::UpToSse}), portable)
+          << ::testing::PrintToString(text) << " into " << fieldCount;
+      EXPECT_EQ(CutWith(text, fieldCount, {Kernels::Fastest}), portable)
+          << ::testing::PrintToString(text) << " into " << fieldCount;
+    }
+  }
+}
+
+TEST(CutTable, BreaksAndCommasCutAlikeAtEveryPositionOfABlock) {
+  for (std::size_t pad = 0; pad < 140; ++pad) {
+    const std::string head(pad, 'x');
+    for (const std::string_view lineEnd : {"\r\n", "\r", "\n"}) {
+      const std::string text = head + ",1" + std::string(lineEnd) + "2,3";
+      const CutResult expected{{head + ",1", "2,3"}, {{head, "1"}, {"2", "3"}}, 0};
+      for (const Kernels kernels : {Kernels::Fastest, Kernels::UpToSse, Kernels::Portable}) {
+        EXPECT_EQ(CutWith(text, 2, {kernels}), expected)
+            << "pad " << pad << " break " << ::testing::PrintToString(std::string(lineEnd));
+      }
+    }
+  }
+}
+
+// Rows too long for 32-bit cell ends (4 GiB) take another path; lowering the
+// limit sends short rows there, which must give the same cells.
+TEST(CutTable, RowsTooLongForNarrowEndsGiveTheSameCells) {
+  const std::string text = "a,bb,ccc,\r\n" + std::string(200, 'y') + "," + std::string(90, 'z') +
+                           "\r\n,,\nshort\r" + std::string(100, 'w') + ",v";
+  for (const int fieldCount : {1, 2, 4}) {
+    for (const Kernels kernels : {Kernels::Fastest, Kernels::UpToSse, Kernels::Portable}) {
+      CutResult wide = CutWith(text, fieldCount, {kernels, 8});
+      EXPECT_EQ(wide.wideRows, 3u);  // the first, the second and the last row
+      wide.wideRows = 0;
+      EXPECT_EQ(wide, CutWith(text, fieldCount, {kernels})) << "into " << fieldCount;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"a\r\r\nb", {"a", "", "b"}},
                       LineCase{Bytes("x\0y\n\0"), {Bytes("x\0y"), Bytes("\0")}}));
 
-TEST(ReadTableText, FinalLineBreakDoesNotChangeTheRowCount) {
+TEST(LoadTable, FinalLineBreakDoesNotChangeTheRowCount) {
   TempDir dir;
   WriteFile(dir / "with.csv", ",0,10,\r\n1,5,,\r\n2,,7,\r\n");
   WriteFile(dir / "without.csv", ",0,10,\r\n1,5,,\r\n2,,7,");
@@ -126,29 +218,41 @@ TEST(ReadTableText, FinalLineBreakDoesNotChangeTheRowCount) {
   EXPECT_EQ(BuildTableText(with), BuildTableText(without));
 }
 
-TEST(ReadTableText, UnreadableFileRaisesOpenError) {
+TEST(LoadTable, UnreadableFileRaisesOpenErrorAndLeavesTheGridAsItWas) {
   TempDir dir;
   fs::create_directory(dir / "image.csv");  // as root, only a folder cannot be read
-  EXPECT_THROW(ReadTableText((dir / "image.csv").string()), EFOpenError);
-  EXPECT_THROW(ReadTableText((dir / "missing.csv").string()), EFOpenError);
+  WriteFile(dir / "good.csv", "a,b,\r\nc,d,\r\n");
+  GridCells grid(3, 1);
+  LoadTable(grid, (dir / "good.csv").string(), 2);
+  const std::string before = BuildTableText(grid);
+  EXPECT_THROW(LoadTable(grid, (dir / "image.csv").string(), 2), EFOpenError);
+  EXPECT_THROW(LoadTable(grid, (dir / "missing.csv").string(), 2), EFOpenError);
+  EXPECT_EQ(BuildTableText(grid), before);
+  EXPECT_EQ(grid.Cell(1, 1), "d");
 }
 
-TEST(ReadTableText, LinesStayWithTheirBytesWhenCopiedOrMoved) {
+// Each load reuses the memory of the one before: the cells of a load must be
+// the new file's whatever the earlier files held, rows not in the new file
+// included.
+TEST(LoadTable, LoadingAgainGivesTheNewFileWhateverCameBefore) {
   TempDir dir;
-  WriteFile(dir / "short.csv", "a,\r\nb,");  // short enough to sit inside the string object
-  TableText original = ReadTableText((dir / "short.csv").string());
-  const TableText copy = original;
-  TableText moved = std::move(original);
-  original = TableText();
-  TableText assigned;
-  assigned = std::move(moved);
-  for (const TableText* text : {&copy, static_cast<const TableText*>(&assigned)}) {
-    EXPECT_EQ(Lines(*text), (std::vector<std::string>{"a,", "b,"}));
-    for (const std::string_view line : text->lines) {
-      EXPECT_GE(line.data(), text->bytes.data());
-      EXPECT_LE(line.data() + line.size(), text->bytes.data() + text->bytes.size());
-    }
-  }
+  WriteFile(dir / "long.csv", "1,22,333,\r\n4,55,666,\r\n7,88,999,\r\n");
+  WriteFile(dir / "short.csv", "a,b,\r\n");
+  WriteFile(dir / "wide.csv", "p,q,r,s,t,\r\n");
+  GridCells grid(3, 1);
+  EXPECT_EQ(LoadTable(grid, (dir / "long.csv").string(), 3), 3);
+  EXPECT_EQ(LoadTable(grid, (dir / "short.csv").string(), 3), 1);
+  EXPECT_EQ(LoadTable(grid, (dir / "wide.csv").string(), 3), 1);
+  EXPECT_EQ(LoadTable(grid, (dir / "short.csv").string(), 2), 1);
+  // Row 0: a, b from the last load, cell 2 from the one before it.
+  EXPECT_EQ(grid.Cell(0, 0), "a");
+  EXPECT_EQ(grid.Cell(1, 0), "b");
+  EXPECT_EQ(grid.Cell(2, 0), "r");
+  EXPECT_EQ(grid.Cell(3, 0), "");
+  // Rows beyond the later files keep what the first load put there.
+  EXPECT_EQ(grid.Cell(2, 1), "666");
+  EXPECT_EQ(grid.Cell(1, 2), "88");
+  EXPECT_EQ(grid.RowCount(), 1);
 }
 
 struct FieldCase {
@@ -161,14 +265,29 @@ void PrintTo(const FieldCase& c, std::ostream* os) {
   *os << ::testing::PrintToString(c.line) << " into " << c.fieldCount;
 }
 
-class SplitFieldsCase : public ::testing::TestWithParam<FieldCase> {};
+// The cells a line gives a grid that held other texts in every cell before.
+std::vector<std::string> FieldsOf(const std::string& line, int fieldCount) {
+  GridCells grid(1, 1);
+  for (int c = 0; c <= fieldCount; ++c) {
+    grid.SetCell(c, 0, "old");
+  }
+  grid.SetPackedRows(Cut(line + "\r\n", fieldCount));
+  std::vector<std::string> fields;
+  for (int c = 0; c < fieldCount; ++c) {
+    fields.emplace_back(grid.Cell(c, 0));
+  }
+  EXPECT_EQ(grid.Cell(fieldCount, 0), "old") << "the cell after the fields changed";
+  return fields;
+}
 
-TEST_P(SplitFieldsCase, GivesExactlyTheFieldCount) {
-  EXPECT_EQ(SplitFields(GetParam().line, GetParam().fieldCount), GetParam().fields);
+class LineFields : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(LineFields, GivesExactlyTheFieldCount) {
+  EXPECT_EQ(FieldsOf(GetParam().line, GetParam().fieldCount), GetParam().fields);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SplitFieldsCase,
+    Cases, LineFields,
     ::testing::Values(FieldCase{",0,10,20,", 4, {"", "0", "10", "20"}},
                       FieldCase{"1,300,,298,", 4, {"1", "300", "", "298"}},
                       // a last field without its comma is still read
@@ -181,14 +300,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"x,y", 1, {"x"}}, FieldCase{"x,y", 0, {}},
                       FieldCase{Bytes("\0,\xff\xfe,"), 2, {Bytes("\0"), "\xff\xfe"}}));
 
-TEST(SplitFields, LongLinesAreReadWhole) {
+TEST(LineFieldsLong, LongLinesAreReadWhole) {
   const std::string first(5000, '1');
   const std::string second(70000, '2');
-  EXPECT_EQ(SplitFields(first + "," + second + ",", 3),
-            (std::vector<std::string>{first, second, ""}));
+  EXPECT_EQ(FieldsOf(first + "," + second + ",", 3), (std::vector<std::string>{first, second, ""}));
 }
 
-TEST(FillTable, WritesOnlyTheFieldCountAndOneNotificationPerRow) {
+TEST(SetPackedRows, WritesOnlyTheFieldCountAndOneNotificationPerRow) {
   struct Counter : GridObserver {
     void ExtentAboutToChange(int, int) override { ++extent; }
     void ExtentChanged(int, int) override { ++extent; }
@@ -200,8 +318,7 @@ TEST(FillTable, WritesOnlyTheFieldCountAndOneNotificationPerRow) {
   grid.SetCell(3, 0, "beyond the fields");
   grid.SetCell(0, 5, "beyond the lines");
   grid.SetObserver(&counter);
-  const std::vector<std::string_view> lines = {"a,b,c,d,", "e,f,"};
-  FillTable(grid, lines, 3);
+  grid.SetPackedRows(Cut("a,b,c,d,\r\ne,f,", 3));
   EXPECT_EQ(counter.cells, 2);
   EXPECT_EQ(counter.extent, 0);
   EXPECT_EQ(grid.ColCount(), 3);

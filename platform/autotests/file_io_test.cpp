@@ -64,13 +64,24 @@ TEST(FileExists, WorksOnRelativeNamesInTheWorkingFolder) {
   EXPECT_FALSE(FileExists("jp.doc"));
 }
 
-TEST(ReadWholeFile, ReturnsEveryByte) {
+std::string ReadWhole(const std::string& name, RawBuffer<char>& into) {
+  ReadWholeFile(name, into);
+  return std::string(into.data(), into.size());
+}
+
+// Reading into a buffer that held a longer or shorter file must give exactly
+// the new file's bytes.
+TEST(ReadWholeFile, ReturnsEveryByteWhateverTheBufferHeldBefore) {
   TempDir dir;
   const std::string bytes = AllBytes() + AllBytes();
   WriteFile(dir / "data", bytes);
-  EXPECT_EQ(ReadWholeFile((dir / "data").string()), bytes);
+  WriteFile(dir / "short", "ab");
   WriteFile(dir / "empty", "");
-  EXPECT_EQ(ReadWholeFile((dir / "empty").string()), "");
+  RawBuffer<char> buffer;
+  EXPECT_EQ(ReadWhole((dir / "short").string(), buffer), "ab");
+  EXPECT_EQ(ReadWhole((dir / "data").string(), buffer), bytes);
+  EXPECT_EQ(ReadWhole((dir / "short").string(), buffer), "ab");
+  EXPECT_EQ(ReadWhole((dir / "empty").string(), buffer), "");
 }
 
 TEST(ReadWholeFile, RaisesOpenErrorNamingTheFile) {
@@ -81,7 +92,8 @@ TEST(ReadWholeFile, RaisesOpenErrorNamingTheFile) {
   for (const std::string& name :
        {(dir / "missing").string(), (dir / "folder").string(), (dir / "pipe").string()}) {
     try {
-      ReadWholeFile(name);
+      RawBuffer<char> buffer;
+      ReadWholeFile(name, buffer);
       ADD_FAILURE() << "read " << name;
     } catch (const EFOpenError& e) {
       EXPECT_EQ(e.Message(), "ファイル " + name + " は開けません");

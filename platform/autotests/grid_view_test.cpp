@@ -25,22 +25,23 @@ using Cell = std::pair<int, int>;  // (col, row)
 
 // ------------------------------------------------------------------ model
 
+QString Utf8(std::string_view bytes) {
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 // Every shown cell and header must read as the stored bytes decoded as UTF-8.
 void ExpectModelShowsCells(const GridModel& model, const GridCells& cells) {
   ASSERT_EQ(model.rowCount(), cells.RowCount());
   ASSERT_EQ(model.columnCount(), cells.ColCount());
   for (int r = 0; r < cells.RowCount(); ++r) {
     for (int c = 0; c < cells.ColCount(); ++c) {
-      EXPECT_EQ(model.data(model.index(r, c)).toString(),
-                QString::fromUtf8(cells.Cell(c, r).c_str()))
+      EXPECT_EQ(model.data(model.index(r, c)).toString(), Utf8(cells.Cell(c, r)))
           << "cell " << c << "," << r;
     }
-    EXPECT_EQ(model.headerData(r, Qt::Vertical).toString(),
-              QString::fromUtf8(cells.Cell(0, r).c_str()));
+    EXPECT_EQ(model.headerData(r, Qt::Vertical).toString(), Utf8(cells.Cell(0, r)));
   }
   for (int c = 0; c < cells.ColCount(); ++c) {
-    EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString(),
-              QString::fromUtf8(cells.Cell(c, 0).c_str()));
+    EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString(), Utf8(cells.Cell(c, 0)));
   }
 }
 

@@ -423,14 +423,12 @@ std::string BigTable(int cols, int rows) {
 }
 
 GridCells TableOf(const std::string& text, int cols) {
-  TableText lines;
-  lines.bytes = text;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.lines.emplace_back(lines.bytes.data() + start, end - start);
-  }
-  GridCells grid(cols, int(lines.lines.size()));
-  FillTable(grid, lines.lines, cols);
+  PackedRows table;
+  table.text.resize(text.size());
+  std::copy(text.begin(), text.end(), table.text.data());
+  CutTable(table, cols);
+  GridCells grid(cols, int(table.RowCount()));
+  grid.SetPackedRows(std::move(table));
   return grid;
 }
 

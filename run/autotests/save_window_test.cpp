@@ -100,7 +100,7 @@ TEST_F(SaveTest, SavedTableReadsBackByteForByte) {
   std::vector<std::string> before;
   for (int r = 0; r < 5; ++r) {
     for (int c = 0; c < 6; ++c) {
-      before.push_back(cells.Cell(c, r));
+      before.emplace_back(cells.Cell(c, r));
     }
   }
 

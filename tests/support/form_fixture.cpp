@@ -30,7 +30,7 @@ TForm1& FormTest::Start() {
 }
 
 std::string FormTest::CellText(int col, int row) {
-  return form_->Cells().Cell(col, row);
+  return std::string(form_->Cells().Cell(col, row));
 }
 
 std::uint32_t FormTest::PixelAt(int x, int y) {

@@ -48,7 +48,12 @@ GridCells StaleHeader() {
 }
 
 std::vector<std::string> HeaderOf(const GridCells& cells) {
-  return cells.StoredRow(0);
+  const StoredCells header = cells.StoredRow(0);
+  std::vector<std::string> texts;
+  for (std::size_t c = 0; c < header.size(); ++c) {
+    texts.emplace_back(header[c]);
+  }
+  return texts;
 }
 
 std::vector<std::uint32_t> PixelsOf(const TBitmap& bitmap) {
