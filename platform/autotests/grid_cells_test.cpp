@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,68 @@ TEST(GridCellsStoredRows, ExposeWhatWasWrittenAndNothingForOtherRows) {
   EXPECT_TRUE(grid.StoredRow(0).empty() || grid.StoredRow(0)[0].empty());
   EXPECT_TRUE(grid.StoredRow(100).empty());
   EXPECT_TRUE(grid.StoredRow(-1).empty());
+}
+
+// Rows as a table reader hands them over: each row's cells in one run of
+// text, a comma between two cells.
+PackedRows Packed(PackedRows storage, const std::vector<std::vector<std::string>>& rows,
+                  int fieldCount) {
+  std::string text;
+  for (const std::vector<std::string>& cells : rows) {
+    PackedRows::Row row{text.size(), 0, storage.ends.size(), std::uint32_t(cells.size()), false};
+    std::size_t end = 0;
+    for (const std::string& cell : cells) {
+      text += cell + ",";
+      end += cell.size();
+      storage.ends.push_back(std::uint32_t(end));
+      ++end;
+    }
+    row.size = text.size() - row.begin;
+    storage.rows.push_back(row);
+  }
+  storage.text.resize(text.size());
+  std::copy(text.begin(), text.end(), storage.text.data());
+  storage.fieldCount = fieldCount;
+  return storage;
+}
+
+void Load(GridCells& grid, const std::vector<std::vector<std::string>>& rows, int fieldCount) {
+  grid.SetPackedRows(Packed(grid.TakeSpareRows(), rows, fieldCount));
+}
+
+TEST(GridCellsPackedRows, WritingACellOfALoadedRowKeepsItsOtherCells) {
+  GridCells grid;
+  Load(grid, {{"a", "bb", "ccc"}, {"d"}}, 4);
+  grid.SetCell(1, 0, "X");
+  grid.SetCell(5, 1, "far");
+  EXPECT_EQ(grid.Cell(0, 0), "a");
+  EXPECT_EQ(grid.Cell(1, 0), "X");
+  EXPECT_EQ(grid.Cell(2, 0), "ccc");
+  EXPECT_EQ(grid.Cell(3, 0), "");
+  EXPECT_EQ(grid.Cell(0, 1), "d");
+  EXPECT_EQ(grid.Cell(5, 1), "far");
+  grid.SetCell(2, 0, "");
+  EXPECT_EQ(grid.Cell(2, 0), "");
+  EXPECT_EQ(grid.Cell(0, 0), "a");
+}
+
+// A load reuses the memory of the load before the last: rows that later loads
+// did not refill, and copies of the grid, must keep their texts.
+TEST(GridCellsPackedRows, RowsOfAnEarlierLoadOutliveLaterLoadsAndCopiesAreWhole) {
+  GridCells grid;
+  Load(grid, {{"r0", "x"}, {"r1", "y"}, {"r2", "z"}}, 2);
+  const GridCells copy = grid;
+  Load(grid, {{"n0"}}, 2);
+  Load(grid, {{"m0", "mm"}}, 2);
+  Load(grid, {{"k0", "kk"}}, 2);
+  EXPECT_EQ(grid.Cell(0, 0), "k0");
+  EXPECT_EQ(grid.Cell(1, 0), "kk");
+  EXPECT_EQ(grid.Cell(0, 1), "r1");
+  EXPECT_EQ(grid.Cell(1, 2), "z");
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(copy.Cell(0, r), "r" + std::to_string(r));
+  }
+  EXPECT_EQ(copy.Cell(1, 2), "z");
 }
 
 TEST(GridCellsObserver, ExtentChangesAreAnnouncedBeforeAndAfter) {
