@@ -235,10 +235,15 @@ void PrintSummary(const Collector& times, const std::vector<PictureCase>& pictur
       for (const char* op : {"read", "write"}) {
         const double ratio = Ratio(times.Median(std::string("table_") + op + "/" + t.key),
                                    times.Median(std::string("table_") + op + "/" + base->key));
+        // The floor's own ratio shows what the caches add when the bytes double.
+        const double floorRatio =
+            Ratio(times.Median(std::string("table_") + op + "_floor/" + t.key),
+                  times.Median(std::string("table_") + op + "_floor/" + base->key));
         const std::string what = std::string(op) + " with doubled " + doubled;
-        std::printf("  %-26s %5sx the time of %s  (bound 2.3) %s\n", what.c_str(),
+        std::printf("  %-26s %5sx the time of %s  (bound 2.3) %-4s  floor %5sx\n", what.c_str(),
                     Fixed(ratio, 2).c_str(), base->key.c_str(),
-                    verdicts.AtMost(ratio, 2.3, "table " + what).c_str());
+                    verdicts.AtMost(ratio, 2.3, "table " + what).c_str(),
+                    Fixed(floorRatio, 2).c_str());
       }
     }
   }

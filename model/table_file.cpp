@@ -216,10 +216,17 @@ std::string BuildTableText(const GridCells& grid) {
   const std::size_t cols = static_cast<std::size_t>(grid.ColCount());
   const int rows = grid.RowCount();
   // Walk the stored rows directly; cells never written are empty and add nothing.
+  // A row read from a file and not edited since holds its cells already
+  // joined by commas, and is copied as one run.
   std::size_t size = static_cast<std::size_t>(rows) * (cols + kLineEnd.size());
   for (int r = 0; r < rows && r < grid.StoredRowCount(); ++r) {
     const StoredCells cells = grid.StoredRow(r);
-    for (std::size_t c = 0; c < cols && c < cells.size(); ++c) {
+    const std::size_t stored = std::min(cols, cells.size());
+    if (const std::optional<std::string_view> joined = cells.Joined(stored)) {
+      size += joined->size() - (stored - 1);
+      continue;
+    }
+    for (std::size_t c = 0; c < stored; ++c) {
       size += cells[c].size();
     }
   }
@@ -227,12 +234,22 @@ std::string BuildTableText(const GridCells& grid) {
   text.reserve(size);
   for (int r = 0; r < rows; ++r) {
     const StoredCells cells = grid.StoredRow(r);
-    for (std::size_t c = 0; c < cols; ++c) {
-      if (c < cells.size()) {
+    const std::size_t stored = std::min(cols, cells.size());
+    std::size_t c = 0;
+    if (const std::optional<std::string_view> joined = cells.Joined(stored)) {
+      text.append(*joined);
+      c = stored - 1;
+    } else {
+      for (; c + 1 < stored; ++c) {
+        text.append(cells[c]);
+        text.push_back(',');
+      }
+      if (stored != 0) {
         text.append(cells[c]);
       }
-      text.push_back(',');
     }
+    // Every cell is followed by a comma, the empty ones after the stored too.
+    text.append(cols - c, ',');
     text.append(kLineEnd);
   }
   return text;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,14 @@ class StoredCells {
 
   std::size_t size() const { return loose_ != nullptr ? loose_->size() : count_; }
   bool empty() const { return size() == 0; }
+  // Cells 0 to n - 1 with the commas between them, when they lie that way in
+  // one run of text (n from 1 to size()); empty otherwise.
+  std::optional<std::string_view> Joined(std::size_t n) const {
+    if (loose_ != nullptr || n == 0 || n > count_) {
+      return std::nullopt;
+    }
+    return std::string_view(text_, End(n - 1));
+  }
   // i below size().
   std::string_view operator[](std::size_t i) const {
     if (loose_ != nullptr) {
@@ -61,9 +70,8 @@ class StoredCells {
 };
 
 // Rows filled at once from one text (a table file read into memory): each
-// row is a run of `text` holding its cells, one separator byte between two
-// cells. Cell ends are kept in 32 bits, or in 64 bits for a row too long for
-// that (`wide`). Cells from cellCount on are empty.
+// row is a run of `text` holding its cells, a comma between two cells. Cell ends are kept in 32
+// bits, or in 64 bits for a row too long for that (`wide`). Cells from cellCount on are empty.
 struct PackedRows {
   struct Row {
     std::size_t begin = 0;     // the row's first byte in `text`

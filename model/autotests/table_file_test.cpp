@@ -77,6 +77,29 @@ TEST(BuildTableText, WritesExactlyTheExtent) {
             "a,,right of the extent,\r\n,,,\r\n,b,,\r\nbelow the extent,,,\r\n");
 }
 
+// Rows loaded from a file are written as one run each; the bytes must be the
+// ones the same cells give when typed in one by one, whatever the extent.
+TEST(BuildTableText, LoadedRowsWriteAsTheSameCellsTypedIn) {
+  TempDir dir;
+  WriteFile(dir / "image.csv", ",0,10,20,\r\n1,5,,7\r\n\r\n3,x\r\n4,a,b,c,d,e,f\r\n");
+  for (const int fieldCount : {0, 1, 3, 4, 6}) {
+    for (const int colCount : {1, 2, 4, 5, 9}) {
+      GridCells loaded(colCount, 1);
+      LoadTable(loaded, (dir / "image.csv").string(), fieldCount);
+      loaded.SetColCount(colCount);
+      loaded.SetCell(2, 3, "edited");
+      GridCells typed(colCount, loaded.RowCount());
+      for (int r = 0; r < loaded.RowCount(); ++r) {
+        for (int c = 0; c < 10; ++c) {
+          typed.SetCell(c, r, std::string(loaded.Cell(c, r)));
+        }
+      }
+      EXPECT_EQ(BuildTableText(loaded), BuildTableText(typed))
+          << fieldCount << " fields, " << colCount << " columns";
+    }
+  }
+}
+
 TEST(BuildTableText, ATableOfCColumnsWritesCCommasOnEveryLine) {
   for (const int columns : {1, 2, 66, 401}) {
     GridCells grid(columns, 7);
