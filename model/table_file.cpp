@@ -210,14 +210,35 @@ class Cutter {
   std::uint32_t cells_ = 0;
 };
 
+// Appends one line of the file: `cols` cells, each followed by a comma, then
+// CR LF. A row read from a file and not edited since holds its cells already
+// joined by commas, and is copied as one run.
+void AppendRow(std::string& text, const StoredCells& cells, std::size_t cols) {
+  const std::size_t stored = std::min(cols, cells.size());
+  std::size_t c = 0;
+  if (const std::optional<std::string_view> joined = cells.Joined(stored)) {
+    text.append(*joined);
+    c = stored - 1;
+  } else {
+    for (; c + 1 < stored; ++c) {
+      text.append(cells[c]);
+      text.push_back(',');
+    }
+    if (stored != 0) {
+      text.append(cells[c]);
+    }
+  }
+  // Every cell is followed by a comma, the empty ones after the stored too.
+  text.append(cols - c, ',');
+  text.append(kLineEnd);
+}
+
 }  // namespace
 
 std::string BuildTableText(const GridCells& grid) {
   const std::size_t cols = static_cast<std::size_t>(grid.ColCount());
   const int rows = grid.RowCount();
   // Walk the stored rows directly; cells never written are empty and add nothing.
-  // A row read from a file and not edited since holds its cells already
-  // joined by commas, and is copied as one run.
   std::size_t size = static_cast<std::size_t>(rows) * (cols + kLineEnd.size());
   for (int r = 0; r < rows && r < grid.StoredRowCount(); ++r) {
     const StoredCells cells = grid.StoredRow(r);
@@ -233,30 +254,27 @@ std::string BuildTableText(const GridCells& grid) {
   std::string text;
   text.reserve(size);
   for (int r = 0; r < rows; ++r) {
-    const StoredCells cells = grid.StoredRow(r);
-    const std::size_t stored = std::min(cols, cells.size());
-    std::size_t c = 0;
-    if (const std::optional<std::string_view> joined = cells.Joined(stored)) {
-      text.append(*joined);
-      c = stored - 1;
-    } else {
-      for (; c + 1 < stored; ++c) {
-        text.append(cells[c]);
-        text.push_back(',');
-      }
-      if (stored != 0) {
-        text.append(cells[c]);
-      }
-    }
-    // Every cell is followed by a comma, the empty ones after the stored too.
-    text.append(cols - c, ',');
-    text.append(kLineEnd);
+    AppendRow(text, grid.StoredRow(r), cols);
   }
   return text;
 }
 
 void SaveTable(const GridCells& grid, const std::string& fileName) {
-  WriteFileAtomically(fileName, BuildTableText(grid));
+  // Written a few hundred kilobytes at a time from one buffer, which stays in
+  // the processor's caches, instead of building the whole text first.
+  constexpr std::size_t kPiece = std::size_t{256} << 10;
+  const std::size_t cols = static_cast<std::size_t>(grid.ColCount());
+  const int rows = grid.RowCount();
+  int row = 0;
+  std::string piece;
+  piece.reserve(kPiece + 1024);
+  WriteFileAtomically(fileName, [&]() -> std::string_view {
+    piece.clear();
+    for (; row < rows && piece.size() < kPiece; ++row) {
+      AppendRow(piece, grid.StoredRow(row), cols);
+    }
+    return piece;
+  });
 }
 
 int LoadTable(GridCells& grid, const std::string& fileName, int fieldCount) {

@@ -140,6 +140,15 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+bool WriteAllFrom(int fd, const std::function<std::string_view()>& next) {
+  for (std::string_view piece = next(); !piece.empty(); piece = next()) {
+    if (!WriteAll(fd, piece)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Makes the rename itself durable; the new content is already in place, so a
 // failure here is not reported.
 void SyncFolder(const std::string& folder) {
@@ -191,6 +200,17 @@ void ReadWholeFile(const std::string& name, RawBuffer<char>& into) {
 }
 
 void WriteFileAtomically(const std::string& name, std::string_view bytes) {
+  bool given = false;
+  WriteFileAtomically(name, [&]() -> std::string_view {
+    if (given) {
+      return {};
+    }
+    given = true;
+    return bytes;
+  });
+}
+
+void WriteFileAtomically(const std::string& name, const std::function<std::string_view()>& next) {
   if (name.empty()) {
     throw EFCreateError(name);
   }
@@ -213,19 +233,28 @@ void WriteFileAtomically(const std::string& name, std::string_view bytes) {
   if (!file.Valid()) {
     throw EFCreateError(name);
   }
-  struct stat old {};
-  const bool hasOld = ::stat(target.c_str(), &old) == 0;
-  const bool ok = (!hasOld || ::fchmod(file.Get(), old.st_mode & 07777) == 0) &&
-                  WriteAll(file.Get(), bytes) && ::fsync(file.Get()) == 0 &&
-                  (!unnamed || NameUnnamed(file.Get(), target, tempName)) && file.Close() &&
-                  ::rename(tempName.c_str(), target.c_str()) == 0;
-  if (!ok) {
+  const auto removeTemporary = [&] {
     if (file.Valid()) {
       file.Close();
     }
     if (!tempName.empty()) {
       ::unlink(tempName.c_str());
     }
+  };
+  struct stat old {};
+  const bool hasOld = ::stat(target.c_str(), &old) == 0;
+  bool ok = false;
+  try {
+    ok = (!hasOld || ::fchmod(file.Get(), old.st_mode & 07777) == 0) &&
+         WriteAllFrom(file.Get(), next) && ::fsync(file.Get()) == 0 &&
+         (!unnamed || NameUnnamed(file.Get(), target, tempName)) && file.Close() &&
+         ::rename(tempName.c_str(), target.c_str()) == 0;
+  } catch (...) {
+    removeTemporary();
+    throw;
+  }
+  if (!ok) {
+    removeTemporary();
     throw EFCreateError(name);
   }
   SyncFolder(FolderOf(target));

@@ -1,6 +1,7 @@
 // Whole-file access by name, for the table file and the start-up file tests.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,10 @@ void ReadWholeFile(const std::string& name, RawBuffer<char>& into);
 // EFCreateError(name) is raised. The caller should ignore SIGXFSZ, so that
 // exceeding the file size limit fails here instead of ending the process.
 void WriteFileAtomically(const std::string& name, std::string_view bytes);
+
+// The same with the content given piece by piece: `next` is called until it
+// gives an empty piece, and each piece is written before the next call. An
+// exception from `next` is passed on after the temporary file is removed.
+void WriteFileAtomically(const std::string& name, const std::function<std::string_view()>& next);
 
 }  // namespace vantrel

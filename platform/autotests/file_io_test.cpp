@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,29 @@ TEST(WriteFileAtomically, CreatesAFileWithTheBytesAndNothingElse) {
   const std::string name = (dir / "image.csv").string();
   WriteFileAtomically(name, AllBytes());
   EXPECT_EQ(ReadFile(name), AllBytes());
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"image.csv"});
+}
+
+TEST(WriteFileAtomically, PiecesAreWrittenInOrderAndAFailingSourceKeepsTheOldFile) {
+  TempDir dir;
+  const std::string name = (dir / "image.csv").string();
+  const std::vector<std::string> pieces = {"1,2,\r\n", AllBytes(), "3,\r\n"};
+  std::size_t given = 0;
+  WriteFileAtomically(name, [&]() -> std::string_view {
+    return given < pieces.size() ? std::string_view(pieces[given++]) : std::string_view();
+  });
+  EXPECT_EQ(ReadFile(name), pieces[0] + pieces[1] + pieces[2]);
+
+  given = 0;
+  EXPECT_THROW(WriteFileAtomically(name,
+                                   [&]() -> std::string_view {
+                                     if (given == 2) {
+                                       throw std::bad_alloc();
+                                     }
+                                     return pieces[given++];
+                                   }),
+               std::bad_alloc);
+  EXPECT_EQ(ReadFile(name), pieces[0] + pieces[1] + pieces[2]);
   EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"image.csv"});
 }
 
