@@ -101,9 +101,10 @@ PackedRows GridCells::TakeSpareRows() {
 void GridCells::SetPackedRows(PackedRows rows) {
   const std::size_t count = rows.RowCount();
   const std::size_t fields = static_cast<std::size_t>(std::max(0, rows.fieldCount));
-  // Rows that keep texts from the current packed rows need their own copy
-  // before that memory goes: rows not refilled, and rows with cells beyond
-  // the fields refilled.
+  // Everything that may fail comes first, so that a failure leaves every row
+  // whole. Rows that keep texts from the current packed rows need their own
+  // copy before that memory goes: rows not refilled, and rows with cells
+  // beyond the fields refilled.
   for (std::size_t r = 0; r < rows_.size(); ++r) {
     if (rows_[r].packed && (r >= count || StoredRow(static_cast<int>(r)).size() > fields)) {
       Loosen(r);
@@ -112,6 +113,7 @@ void GridCells::SetPackedRows(PackedRows rows) {
   if (rows_.size() < count) {
     rows_.resize(count);
   }
+  std::vector<bool> packs(count);
   for (std::size_t r = 0; r < count; ++r) {
     Row& stored = rows_[r];
     const StoredCells texts = rows.Cells(r);
@@ -119,8 +121,7 @@ void GridCells::SetPackedRows(PackedRows rows) {
         std::any_of(stored.loose.begin() + std::ptrdiff_t(std::min(fields, stored.loose.size())),
                     stored.loose.end(), [](const std::string& t) { return !t.empty(); });
     if (!keepsMore && texts.size() <= fields) {
-      std::vector<std::string>().swap(stored.loose);
-      stored.packed = true;
+      packs[r] = true;
       continue;
     }
     // Cells beyond the refilled ones stay: write the new texts one by one.
@@ -136,6 +137,12 @@ void GridCells::SetPackedRows(PackedRows rows) {
   spare_ = std::move(packed_);
   spare_.Clear();
   packed_ = std::move(rows);
+  for (std::size_t r = 0; r < count; ++r) {
+    if (packs[r]) {
+      std::vector<std::string>().swap(rows_[r].loose);
+      rows_[r].packed = true;
+    }
+  }
   if (observer_ != nullptr) {
     for (std::size_t r = 0; r < count; ++r) {
       observer_->CellChanged(0, static_cast<int>(r));
