@@ -38,11 +38,8 @@ class CaptureTest : public testing::FormTest {
   void StartWithPicture(int width, int height) {
     testing::WriteBmp(dir() / "image.bmp",
                       testing::MakeBmp24(width, height, [](int, int) { return kGrey; }));
-    Start();
-    form().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
-    // The start-up offer of reference lines was cancelled.
-    dialogs().Clear();
+    // The start-up offer of reference lines is cancelled.
+    StartShown();
   }
 
   TImage& Image() { return *form().Image1; }

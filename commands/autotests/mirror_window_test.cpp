@@ -62,11 +62,8 @@ class MirrorWindowTest : public testing::FormTest {
   // The reference-lines question is cancelled, so the table keeps its 5 rows.
   void StartWithPicture(int width, int height) {
     WritePicture(width, height);
-    Start();
-    form().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+    StartShown();
     form().installEventFilter(&counter_);
-    dialogs().Clear();
   }
 
   void Put(int col, int row, const std::string& text) { form().Cells().SetCell(col, row, text); }

@@ -26,10 +26,7 @@ class SegmentWindowTest : public testing::FormTest {
  protected:
   void SetUp() override {
     WritePicture(100, 305);
-    Start();
-    form().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
-    dialogs().Clear();
+    StartShown();
   }
 
   void Put(int col, int row, const std::string& text) { form().Cells().SetCell(col, row, text); }

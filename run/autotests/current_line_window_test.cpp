@@ -18,14 +18,6 @@ namespace {
 
 class CurrentLineTest : public FormTest {
  protected:
-  // A 5-row table: picture without table file, reference lines declined.
-  void StartShown() {
-    Start();
-    form().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
-    dialogs().Clear();
-  }
-
   // Replaces the whole shown text by typing `keys` over it.
   void TypeOver(const char* keys) {
     QLineEdit* edit = form().SpinEdit1->Edit();

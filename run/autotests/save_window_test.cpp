@@ -20,13 +20,6 @@ namespace {
 
 class SaveTest : public FormTest {
  protected:
-  void StartShown() {
-    Start();
-    form().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
-    dialogs().Clear();
-  }
-
   void ClickSave() { QTest::mouseClick(form().Button2, Qt::LeftButton); }
 
   // Every name in the working folder, so a left-over temporary file shows.

@@ -1,5 +1,7 @@
 #include "support/form_fixture.h"
 
+#include <QTest>
+
 #include "platform/bitmap.h"
 #include "platform/grid_cells.h"
 #include "support/bmp_writer.h"
@@ -27,6 +29,13 @@ std::string FormTest::ReadText(const std::string& name) const {
 TForm1& FormTest::Start() {
   form_ = std::make_unique<TForm1>(dialogs_);
   return *form_;
+}
+
+void FormTest::StartShown() {
+  Start();
+  form_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  dialogs_.Clear();
 }
 
 std::string FormTest::CellText(int col, int row) {

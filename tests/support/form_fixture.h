@@ -28,6 +28,9 @@ class FormTest : public ::testing::Test {
   // Creates the window (running its start-up) with the dialogs as scripted
   // so far.
   TForm1& Start();
+  // Start(), then shows the window and waits until it is on screen; the
+  // dialogs start-up showed are forgotten.
+  void StartShown();
   TForm1& form() { return *form_; }
   ScriptedDialogs& dialogs() { return dialogs_; }
   const TempDir& dir() const { return dir_; }
