@@ -1,10 +1,6 @@
 #include "model/table_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,12 +9,14 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileSizeLimit;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -434,29 +432,16 @@ TEST(SaveTable, FailureHalfwayKeepsTheOldFileByteForByte) {
   const std::string name = (dir / "image.csv").string();
   const std::string old = ",0,10,\r\n1,\xff,7,\r\n";
   WriteFile(name, old);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    // A file size limit the new table exceeds; without SIGXFSZ the write fails with EFBIG.
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit small{4096, 4096};
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    GridCells big(66, 2000);
-    for (int r = 0; r < 2000; ++r) {
-      big.SetCell(1, r, std::to_string(r));
-    }
-    try {
-      SaveTable(big, name);
-    } catch (const EFCreateError&) {
-      ::_exit(0);
-    } catch (...) {
-      ::_exit(2);
-    }
-    ::_exit(1);
+  GridCells big(66, 2000);
+  for (int r = 0; r < 2000; ++r) {
+    big.SetCell(1, r, std::to_string(r));
   }
-  int status = -1;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved anyway, 2: another failure";
+  {
+    // A file size limit the new table exceeds: a write beyond it fails with EFBIG.
+    FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.ok());
+    EXPECT_THROW(SaveTable(big, name), EFCreateError);
+  }
   EXPECT_EQ(ReadFile(name), old);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }

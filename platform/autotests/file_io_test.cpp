@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
@@ -255,41 +256,16 @@ TEST(WriteFileAtomically, FileTheUserMayNotWriteIsNotReplaced) {
   EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"image.csv"});
 }
 
-// Runs `body` in a child process whose files may grow to `limit` bytes only,
-// with SIGXFSZ ignored so a write beyond it fails with EFBIG. The child's exit
-// code: 0 EFCreateError raised, 1 nothing raised, 2 anything else.
-int ExitCodeUnderFileSizeLimit(rlim_t limit, void (*body)(const std::string&),
-                               const std::string& name) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit small{limit, limit};
-    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) {
-      ::_exit(3);
-    }
-    try {
-      body(name);
-    } catch (const EFCreateError&) {
-      ::_exit(0);
-    } catch (...) {
-      ::_exit(2);
-    }
-    ::_exit(1);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
-
 TEST(WriteFileAtomically, FileSizeLimitKeepsTheOldFileByteForByte) {
   TempDir dir;
   const fs::path file = dir / "image.csv";
   const std::string old = AllBytes();
   WriteFile(file, old);
-  const int code = ExitCodeUnderFileSizeLimit(
-      1000, [](const std::string& name) { WriteFileAtomically(name, std::string(100000, '7')); },
-      file.string());
-  EXPECT_EQ(code, 0);
+  {
+    testing::FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.ok());
+    EXPECT_THROW(WriteFileAtomically(file.string(), std::string(100000, '7')), EFCreateError);
+  }
   EXPECT_EQ(ReadFile(file), old);
   EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"image.csv"});
 }
