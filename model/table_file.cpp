@@ -238,21 +238,7 @@ void AppendRow(std::string& text, const StoredCells& cells, std::size_t cols) {
 std::string BuildTableText(const GridCells& grid) {
   const std::size_t cols = static_cast<std::size_t>(grid.ColCount());
   const int rows = grid.RowCount();
-  // Walk the stored rows directly; cells never written are empty and add nothing.
-  std::size_t size = static_cast<std::size_t>(rows) * (cols + kLineEnd.size());
-  for (int r = 0; r < rows && r < grid.StoredRowCount(); ++r) {
-    const StoredCells cells = grid.StoredRow(r);
-    const std::size_t stored = std::min(cols, cells.size());
-    if (const std::optional<std::string_view> joined = cells.Joined(stored)) {
-      size += joined->size() - (stored - 1);
-      continue;
-    }
-    for (std::size_t c = 0; c < stored; ++c) {
-      size += cells[c].size();
-    }
-  }
   std::string text;
-  text.reserve(size);
   for (int r = 0; r < rows; ++r) {
     AppendRow(text, grid.StoredRow(r), cols);
   }
@@ -287,7 +273,6 @@ int LoadTable(GridCells& grid, const std::string& fileName, int fieldCount) {
 }
 
 void ReadTable(const std::string& fileName, int fieldCount, PackedRows& into) {
-  into.Clear();
   ReadWholeFile(fileName, into.text);
   CutTable(into, fieldCount, {});
 }

@@ -12,8 +12,8 @@ namespace vantrel {
 // The file's bytes for rows 0 to RowCount - 1 and columns 0 to ColCount - 1.
 std::string BuildTableText(const GridCells& grid);
 
-// Builds everything, then replaces the file at once. On failure the old file
-// stays as it was and EFCreateError is raised.
+// Writes those bytes to a new file, then puts it in place of the old one at
+// once. On failure the old file stays as it was and EFCreateError is raised.
 void SaveTable(const GridCells& grid, const std::string& fileName);
 
 // Reads the file into the grid: RowCount becomes the number of lines, and
