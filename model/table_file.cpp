@@ -116,7 +116,7 @@ class Cutter {
     return i;
   }
 
-  // The bytes from i on, one at a time, then the last row.
+  // The bytes from i on, one at a time.
   void Portable(std::size_t i) {
     for (; i < size_; ++i) {
       if (IsBreakOrComma(text_[i])) {
@@ -124,7 +124,11 @@ class Cutter {
         At(i);
       }
     }
-    // The line after a final break is empty and is not a row of the table.
+  }
+
+  // After the last byte. The line after a final break is empty and is not a
+  // row of the table.
+  void Finish() {
     if (rowBegin_ < size_) {
       EndRow(size_);
     }
@@ -288,6 +292,7 @@ void CutTable(PackedRows& table, int fieldCount, const CutOptions& options) {
     i = cutter.Sse2(i);
   }
   cutter.Portable(i);
+  cutter.Finish();
 }
 
 }  // namespace vantrel
