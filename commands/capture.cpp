@@ -1,6 +1,7 @@
 // Point capture over the picture and the picture menu's commands.
 #include <QLabel>
 
+#include "commands/table_edits.h"
 #include "model/conventions.h"
 #include "platform/bitmap.h"
 #include "platform/grid_cells.h"
@@ -25,6 +26,10 @@ void TForm1::Image1Click() {
   if (c > cells.ColCount() - 1) {
     return;
   }
+  // A current line past the table (after a table file of one line, or a
+  // typed number beyond the last row) would keep its heights out of the
+  // table view and the saved file.
+  GrowToHoldRow(cells, line);
   cells.SetCell(c, line, IntToStr(std::int64_t{Picture().Height()} - PointerY));
   TCanvas& canvas = Picture().Canvas();
   canvas.SetPenColor(clRed);

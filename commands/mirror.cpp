@@ -17,6 +17,7 @@ void TForm1::Button7Click() {
 }
 
 void TForm1::Button8Click() {
+  CheckHorizontalMirrorFits(Cells());
   Button2Click();
   MirrorHorizontally(Cells());
   DataFileName = "H_" + DataFileName;
@@ -25,6 +26,7 @@ void TForm1::Button8Click() {
 }
 
 void TForm1::Button9Click() {
+  CheckVerticalMirrorFits(Cells());
   Button2Click();
   MirrorVertically(Cells(), Picture().Height());
   DataFileName = "V_" + DataFileName;

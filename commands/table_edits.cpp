@@ -20,6 +20,7 @@ void FillReferenceLines(GridCells& cells, int pictureHeight, std::int32_t step) 
     throw EDivByZero();
   }
   const std::int64_t n = pictureHeight / step;
+  CheckTableCells(cells.ColCount(), n + 2);
   cells.SetRowCount(static_cast<int>(n + 2));
   for (std::int64_t r = 1; r <= n + 1; ++r) {
     const int row = static_cast<int>(r);
@@ -32,7 +33,16 @@ void FillReferenceLines(GridCells& cells, int pictureHeight, std::int32_t step) 
   }
 }
 
+void CheckHorizontalMirrorFits(const GridCells& cells) {
+  CheckTableCells(2 * std::int64_t{cells.ColCount()} - 1, cells.RowCount());
+}
+
+void CheckVerticalMirrorFits(const GridCells& cells) {
+  CheckTableCells(cells.ColCount(), 2 * std::int64_t{cells.RowCount()} - 1);
+}
+
 void MirrorHorizontally(GridCells& cells) {
+  CheckHorizontalMirrorFits(cells);
   const int oldCols = cells.ColCount();
   cells.SetColCount(2 * oldCols - 1);
   for (int c = 1; c <= 2 * oldCols - 2; ++c) {
@@ -52,6 +62,7 @@ void MirrorHorizontally(GridCells& cells) {
 }
 
 void MirrorVertically(GridCells& cells, int pictureHeight) {
+  CheckVerticalMirrorFits(cells);
   const int oldRows = cells.RowCount();
   const int colCount = cells.ColCount();
   // Convert everything before changing anything, so a bad cell leaves the
@@ -78,6 +89,18 @@ void MirrorVertically(GridCells& cells, int pictureHeight) {
       cells.SetCell(c, oldRows + r - 1, IntToStr(pictureHeight - a));
       cells.SetCell(c, r, IntToStr(pictureHeight + a));
     }
+  }
+}
+
+void GrowToHoldRow(GridCells& cells, int row) {
+  const int oldRows = cells.RowCount();
+  if (row < oldRows) {
+    return;
+  }
+  CheckTableCells(cells.ColCount(), std::int64_t{row} + 1);
+  cells.SetRowCount(row + 1);
+  for (int r = oldRows; r <= row; ++r) {
+    cells.SetCell(0, r, IntToStr(r));
   }
 }
 

@@ -23,8 +23,15 @@ void InterpolateSegment(GridCells& cells, CellRef begin, CellRef end);
 
 // Replaces the table by n + 1 horizontal lines, n = pictureHeight div step, at
 // heights 1, step + 1, ..., each across every column; RowCount becomes n + 2.
-// A zero step raises the integer division error and changes nothing.
+// A zero step raises the integer division error, and n + 2 rows of ColCount
+// cells beyond the cell limit raise ETableTooLarge; nothing is changed then.
 void FillReferenceLines(GridCells& cells, int pictureHeight, std::int32_t step);
+
+// Raise ETableTooLarge, changing nothing, when the mirror's table (2C - 1 by R,
+// or C by 2R - 1) would exceed the cell limit. The mirror commands call them
+// before their first save; the mirrors below check too.
+void CheckHorizontalMirrorFits(const GridCells& cells);
+void CheckVerticalMirrorFits(const GridCells& cells);
 
 // Left-right mirror about the first column: ColCount C becomes 2C - 1, the
 // header is relabelled, and each line's columns are reflected so that the old
@@ -36,5 +43,11 @@ void MirrorHorizontally(GridCells& cells);
 // reflected. Every cell to convert is checked first: a cell that is not a
 // number raises the conversion error and leaves the table as it was.
 void MirrorVertically(GridCells& cells, int pictureHeight);
+
+// Makes `row` part of the table: when it lies at or past RowCount, RowCount
+// becomes row + 1 and each new row r is labelled with the text of r in
+// column 0. Rows beyond the cell limit raise ETableTooLarge and change
+// nothing; a row inside the table changes nothing either.
+void GrowToHoldRow(GridCells& cells, int row);
 
 }  // namespace vantrel

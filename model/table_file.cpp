@@ -31,12 +31,16 @@ bool HasAvx512Bw() {
 // separators to At() one by one.
 class Cutter {
  public:
-  Cutter(PackedRows& table, int fieldCount, std::size_t wideRow)
+  // Raised, and caught by CutTable, when a row past maxRows would begin.
+  struct TooManyRows {};
+
+  Cutter(PackedRows& table, int fieldCount, std::size_t wideRow, std::size_t maxRows)
       : table_(table),
         text_(table.text.data()),
         size_(table.text.size()),
         fields_(fieldCount > 0 ? static_cast<std::uint32_t>(fieldCount) : 0),
-        wideRow_(wideRow) {
+        wideRow_(wideRow),
+        maxRows_(maxRows) {
     table_.ends.clear();
     table_.wideEnds.clear();
     table_.rows.clear();
@@ -166,6 +170,9 @@ class Cutter {
   }
 
   void EndRow(std::size_t end) {
+    if (table_.rows.size() == maxRows_) {
+      throw TooManyRows{};
+    }
     const std::size_t size = end - rowBegin_;
     if (size >= wideRow_) {
       EndWideRow(size);
@@ -206,6 +213,7 @@ class Cutter {
   const std::size_t size_;
   const std::uint32_t fields_;
   const std::size_t wideRow_;
+  const std::size_t maxRows_;
   std::uint32_t* out_;
   std::size_t count_ = 0;
   std::size_t room_;
@@ -268,8 +276,20 @@ void SaveTable(const GridCells& grid, const std::string& fileName) {
 }
 
 int LoadTable(GridCells& grid, const std::string& fileName, int fieldCount) {
+  // Fields beyond the picture's columns are dropped, so the table spans the
+  // wider of the two by the line count.
+  const std::int64_t cols = std::max({grid.ColCount(), fieldCount, 1});
   PackedRows table = grid.TakeSpareRows();
-  ReadTable(fileName, fieldCount, table);
+  ReadWholeFile(fileName, table.text);
+  CutOptions options;
+  // Cutting stops at the first row past the limit, so a file of millions of
+  // short lines is refused before its rows take many times its size.
+  options.maxRows = static_cast<std::size_t>(kMaxTableCells / cols);
+  if (!CutTable(table, fieldCount, options)) {
+    CheckTableCells(cols, static_cast<std::int64_t>(
+                              CountLines(std::string_view(table.text.data(), table.text.size()))));
+  }
+  CheckTableCells(cols, static_cast<std::int64_t>(table.RowCount()));
   const int lineCount = static_cast<int>(table.RowCount());
   grid.SetRowCount(lineCount);
   grid.SetPackedRows(std::move(table));
@@ -281,18 +301,44 @@ void ReadTable(const std::string& fileName, int fieldCount, PackedRows& into) {
   CutTable(into, fieldCount, {});
 }
 
-void CutTable(PackedRows& table, int fieldCount, const CutOptions& options) {
+bool CutTable(PackedRows& table, int fieldCount, const CutOptions& options) {
   table.fieldCount = fieldCount;
-  Cutter cutter(table, fieldCount, options.wideRow);
+  Cutter cutter(table, fieldCount, options.wideRow, options.maxRows);
+  try {
+    std::size_t i = 0;
+    if (options.kernels == CutOptions::Kernels::Fastest && HasAvx512Bw()) {
+      i = cutter.Avx512Bw(i);
+    }
+    if (options.kernels != CutOptions::Kernels::Portable) {
+      i = cutter.Sse2(i);
+    }
+    cutter.Portable(i);
+    cutter.Finish();
+  } catch (const Cutter::TooManyRows&) {
+    table.ends.clear();
+    table.wideEnds.clear();
+    table.rows.clear();
+    return false;
+  }
+  return true;
+}
+
+std::size_t CountLines(std::string_view text) {
+  std::size_t lines = 0;
   std::size_t i = 0;
-  if (options.kernels == CutOptions::Kernels::Fastest && HasAvx512Bw()) {
-    i = cutter.Avx512Bw(i);
+  std::size_t lineBegin = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      ++lines;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        ++i;
+      }
+      lineBegin = i + 1;
+    }
   }
-  if (options.kernels != CutOptions::Kernels::Portable) {
-    i = cutter.Sse2(i);
-  }
-  cutter.Portable(i);
-  cutter.Finish();
+  // The line after a final break is empty and is not counted.
+  return lines + (lineBegin < text.size() ? 1 : 0);
 }
 
 }  // namespace vantrel

@@ -2,6 +2,7 @@
 // lines ending in CR LF, no quoting. Written whole or not at all.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,8 @@ void SaveTable(const GridCells& grid, const std::string& fileName);
 // Reads the file into the grid: RowCount becomes the number of lines, and
 // cells 0 to fieldCount - 1 of row i come from line i; the rows' other cells
 // stay. Reuses the memory of an earlier load. Returns the number of lines. On
-// EFOpenError the grid is as it was.
+// EFOpenError the grid is as it was, and so on ETableTooLarge, raised when
+// the lines times the wider of ColCount and fieldCount exceed the cell limit.
 int LoadTable(GridCells& grid, const std::string& fileName, int fieldCount);
 
 // Reads the whole file into `into.text` (EFOpenError when it cannot be read;
@@ -39,7 +41,13 @@ struct CutOptions {
   Kernels kernels = Kernels::Fastest;
   // Rows of this many bytes or more keep 64-bit cell ends; lowered by tests.
   std::size_t wideRow = std::size_t{1} << 32;
+  // A text of more rows is not cut: the rows stay empty and CutTable gives
+  // false.
+  std::size_t maxRows = SIZE_MAX;
 };
-void CutTable(PackedRows& table, int fieldCount, const CutOptions& options = {});
+bool CutTable(PackedRows& table, int fieldCount, const CutOptions& options = {});
+
+// The number of rows CutTable would find in the text.
+std::size_t CountLines(std::string_view text);
 
 }  // namespace vantrel

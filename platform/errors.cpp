@@ -17,6 +17,20 @@ std::string Fill(std::string_view pattern, std::string_view value) {
   return text;
 }
 
+// Digits grouped by thousands: 100000000 gives "100,000,000".
+std::string Grouped(std::int64_t value) {
+  const std::string digits = std::to_string(value);
+  const std::size_t sign = digits[0] == '-' ? 1 : 0;
+  std::string text = digits.substr(0, sign);
+  for (std::size_t i = sign; i < digits.size(); ++i) {
+    if (i > sign && (digits.size() - i) % 3 == 0) {
+      text.push_back(',');
+    }
+    text.push_back(digits[i]);
+  }
+  return text;
+}
+
 }  // namespace
 
 EConvertError::EConvertError(std::string_view text)
@@ -40,6 +54,12 @@ EReadError::EReadError() : Exception("ストリームからの読み込みエラ
 
 EListIndexError::EListIndexError(long long index)
     : Exception(Fill("リストのインデックスが範囲を超えています (%d)", std::to_string(index))) {}
+
+ETableTooLarge::ETableTooLarge(std::int64_t cells, std::int64_t limit)
+    : Exception("表が大きすぎます: " + Grouped(cells) + " セル (上限 " + Grouped(limit) +
+                " セル) / The table would need " + Grouped(cells) + " cells; the limit is " +
+                Grouped(limit) + "."),
+      cells_(cells) {}
 
 std::string ErrorBoxText(std::string_view message) {
   std::string text(message);

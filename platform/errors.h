@@ -2,6 +2,7 @@
 // Each class carries its message verbatim, the same in both interface languages.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -70,6 +71,21 @@ class EReadError : public Exception {
 class EListIndexError : public Exception {
  public:
   explicit EListIndexError(long long index);
+};
+
+// A command whose table would hold more cells (ColCount times RowCount) than
+// the limit allows, refused before anything changes. The platform's other
+// messages are Japanese only; this one is the program's own limit, so it says
+// it in both interface languages at once: "表が大きすぎます: %d セル (上限 %d
+// セル) / The table would need %d cells; the limit is %d.", the numbers
+// grouped by commas.
+class ETableTooLarge : public Exception {
+ public:
+  ETableTooLarge(std::int64_t cells, std::int64_t limit);
+  std::int64_t Cells() const { return cells_; }
+
+ private:
+  std::int64_t cells_;
 };
 
 // The text of the error box: the message, followed by "." unless its last

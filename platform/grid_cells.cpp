@@ -1,6 +1,7 @@
 #include "platform/grid_cells.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/errors.h"
 
@@ -18,6 +19,17 @@ void CheckIndex(int col, int row) {
 }
 
 }  // namespace
+
+void CheckTableCells(std::int64_t colCount, std::int64_t rowCount) {
+  std::int64_t cells = 0;
+  if (__builtin_mul_overflow(std::max<std::int64_t>(1, colCount),
+                             std::max<std::int64_t>(1, rowCount), &cells)) {
+    cells = std::numeric_limits<std::int64_t>::max();
+  }
+  if (cells > kMaxTableCells) {
+    throw ETableTooLarge(cells, kMaxTableCells);
+  }
+}
 
 GridCells::GridCells(int colCount, int rowCount)
     : colCount_(std::max(1, colCount)), rowCount_(std::max(1, rowCount)) {}

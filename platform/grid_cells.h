@@ -108,6 +108,16 @@ struct PackedRows {
   }
 };
 
+// The most cells a table may span, ColCount times RowCount. Commands that
+// would grow the table beyond it are refused before they change anything:
+// a table of this size already takes a few gigabytes once its cells are
+// written one by one (a mirror, reference lines).
+constexpr std::int64_t kMaxTableCells = 100'000'000;
+
+// Raises ETableTooLarge when a table of colCount by rowCount (each counted as
+// at least 1, as the extent does) would exceed kMaxTableCells.
+void CheckTableCells(std::int64_t colCount, std::int64_t rowCount);
+
 class GridCells {
  public:
   GridCells(int colCount = 5, int rowCount = 5);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "commands/table_edits.h"
 #include "model/conventions.h"
 #include "model/table_file.h"
 #include "platform/bitmap.h"
@@ -89,8 +90,8 @@ void TForm1::Button2Click() {
 void TForm1::SpinEdit1Change() {
   GridCells& cells = Cells();
   if (CurrentLine() > cells.RowCount() - 1) {
-    cells.SetRowCount(cells.RowCount() + 1);
-    cells.SetCell(0, cells.RowCount() - 1, IntToStr(cells.RowCount() - 1));
+    // One row per change, whatever the line.
+    GrowToHoldRow(cells, cells.RowCount());
   }
   Button3Click();
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,11 +14,13 @@
 #include <QTest>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/grid_cells.h"
+#include "platform/grid_view.h"
 #include "platform/image_view.h"
 #include "platform/spin_edit.h"
 #include "support/bmp_writer.h"
@@ -383,6 +386,99 @@ TEST_F(CaptureTest, NextLineFromTheLastRowAppendsOneLabelledRow) {
     EXPECT_EQ(CellText(0, line), std::to_string(line));
   }
   EXPECT_TRUE(dialogs().shown().empty());
+}
+
+// A current line past the table: the click first grows the table to hold it,
+// labelling every new row, so the height shows in the table view and Save
+// writes it.
+struct BeyondCase {
+  const char* name;
+  std::optional<std::string> tableFile;  // image.csv at start; none for a new picture
+  const char* typed;                     // typed over the current line, or nothing
+  int rowCountBefore;
+  int line;
+};
+
+void PrintTo(const BeyondCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ClickBeyondTheTableTest : public CaptureTest,
+                                public ::testing::WithParamInterface<BeyondCase> {};
+
+TEST_P(ClickBeyondTheTableTest, GrowsTheTableToHoldTheLineSoTheHeightIsShownAndSaved) {
+  const BeyondCase& c = GetParam();
+  if (c.tableFile) {
+    WriteText("image.csv", *c.tableFile);
+  }
+  StartWithPicture(40, 30);  // 6 columns
+  if (c.typed != nullptr) {
+    QLineEdit* edit = form().SpinEdit1->Edit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, c.typed);
+  }
+  ASSERT_EQ(form().CurrentLine(), c.line);
+  ASSERT_EQ(form().Cells().RowCount(), c.rowCountBefore);
+  dialogs().Clear();
+
+  Click(20, 10);  // column 3, height 20
+
+  EXPECT_TRUE(dialogs().shown().empty());
+  GridCells& cells = form().Cells();
+  EXPECT_EQ(cells.RowCount(), c.line + 1);
+  EXPECT_EQ(cells.ColCount(), 6);
+  for (int r = 1; r <= c.line; ++r) {
+    EXPECT_EQ(CellText(0, r), std::to_string(r)) << "label of row " << r;
+  }
+  EXPECT_EQ(RowCells(c.line), (Row{std::to_string(c.line), "", "", "20", "", "", "", ""}));
+  const QAbstractItemModel* view = form().StringGrid1->model();
+  EXPECT_EQ(view->rowCount(), c.line + 1);
+  EXPECT_EQ(view->index(c.line, 3).data().toString().toStdString(), "20");
+
+  OpenMenuAt(20, 10);
+  form().Save1->trigger();
+  std::string saved = ",0,10,20,30,40,\r\n";
+  for (int r = 1; r < c.line; ++r) {
+    saved += std::to_string(r) + ",,,,,,\r\n";
+  }
+  saved += std::to_string(c.line) + ",,,20,,,\r\n";
+  EXPECT_EQ(ReadText("image.csv"), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(CurrentLines, ClickBeyondTheTableTest,
+                         ::testing::Values(
+                             // One row, and the current line stays 1.
+                             BeyondCase{"EmptyTableFile", "", nullptr, 1, 1},
+                             BeyondCase{"OneLineTableFile", ",0,10,20,30,40,\r\n", nullptr, 1, 1},
+                             // '9' and '99' add one row each: 7 rows, line 99.
+                             BeyondCase{"TypedNinetyNine", std::nullopt, "99", 7, 99}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CaptureTest, ClickThatWouldTakeTheTablePastTheCellLimitIsRefusedBeforeWriting) {
+  // A picture a million pixels wide has 100,002 columns: 1000 rows of them
+  // are more cells than the limit allows.
+  WriteBlackPicture(1'000'000, 4);
+  StartShown();
+  QLineEdit* edit = form().SpinEdit1->Edit();
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, "999");
+  ASSERT_EQ(form().CurrentLine(), 999);
+  ASSERT_EQ(form().Cells().RowCount(), 8);
+  dialogs().Clear();
+  const std::vector<std::uint32_t> pixels = AllPixels();
+
+  Click(20, 2);
+
+  EXPECT_EQ(dialogs().Errors(),
+            std::vector<std::string>{"表が大きすぎます: 100,002,000 セル (上限 100,000,000 セル) / "
+                                     "The table would need 100,002,000 cells; the limit is "
+                                     "100,000,000."});
+  EXPECT_EQ(form().Cells().RowCount(), 8);
+  EXPECT_EQ(CellText(3, 999), "");
+  EXPECT_EQ(CellText(0, 999), "");
+  EXPECT_EQ(AllPixels(), pixels) << "no ring drawn";
 }
 
 }  // namespace

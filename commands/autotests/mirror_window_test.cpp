@@ -62,6 +62,11 @@ class MirrorWindowTest : public testing::FormTest {
   // The reference-lines question is cancelled, so the table keeps its 5 rows.
   void StartWithPicture(int width, int height) {
     WritePicture(width, height);
+    StartWatched();
+  }
+
+  // Shows the window and starts counting its closing events.
+  void StartWatched() {
     StartShown();
     form().installEventFilter(&counter_);
   }
@@ -238,6 +243,54 @@ INSTANTIATE_TEST_SUITE_P(Mirrors, MirrorSaveFailureTest,
                          ::testing::Values(MirrorButton{"Horizontal", &TForm1::Button8},
                                            MirrorButton{"Vertical", &TForm1::Button9}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct OverLimitMirror {
+  const char* name;
+  QPushButton* TForm1::*button;
+  const char* error;
+  friend void PrintTo(const OverLimitMirror& m, std::ostream* os) { *os << m.name; }
+};
+
+class MirrorOverTheCellLimitTest : public MirrorWindowTest,
+                                   public ::testing::WithParamInterface<OverLimitMirror> {};
+
+TEST_P(MirrorOverTheCellLimitTest, IsRefusedBeforeTheFirstSave) {
+  // A picture 16384 pixels wide has 1640 columns; 40,000 lines of them, as a
+  // table file may hold, are within the cell limit, their mirror is not.
+  WriteBlackPicture(16384, 1);
+  StartWatched();
+  GridCells& cells = form().Cells();
+  cells.SetRowCount(40'000);
+  Put(1, 1, "1");
+  Put(1639, 39'999, "1");
+  const std::vector<Texts> before = Table(6, 6);
+
+  Mirror(form().*GetParam().button);
+
+  EXPECT_EQ(dialogs().Errors(), Texts{GetParam().error});
+  EXPECT_TRUE(dialogs().Messages().empty());
+  EXPECT_FALSE(std::filesystem::exists("image.csv")) << "nothing saved";
+  EXPECT_EQ(Table(6, 6), before);
+  EXPECT_EQ(cells.ColCount(), 1640);
+  EXPECT_EQ(cells.RowCount(), 40'000);
+  EXPECT_EQ(CellText(1639, 39'999), "1");
+  EXPECT_EQ(form().DataFileName, "image.csv");
+  EXPECT_TRUE(form().isVisible());
+  EXPECT_EQ(Closes(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mirrors, MirrorOverTheCellLimitTest,
+    ::testing::Values(
+        // 3279 columns by 40,000 rows.
+        OverLimitMirror{"Horizontal", &TForm1::Button8,
+                        "表が大きすぎます: 131,160,000 セル (上限 100,000,000 セル) / The table "
+                        "would need 131,160,000 cells; the limit is 100,000,000."},
+        // 1640 columns by 79,999 rows.
+        OverLimitMirror{"Vertical", &TForm1::Button9,
+                        "表が大きすぎます: 131,198,360 セル (上限 100,000,000 セル) / The table "
+                        "would need 131,198,360 cells; the limit is 100,000,000."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantrel

@@ -99,6 +99,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 using ReferenceLinesStartTest = testing::FormTest;
 
+TEST_F(ReferenceLinesStartTest, LinesPastTheCellLimitAreRefusedAndTheTableKept) {
+  // 1 pixel wide, so 2 columns; answer 1 asks for a line at every one of the
+  // 50,000,000 pixel rows: 50,000,002 rows of 2 cells.
+  WriteBlackPicture(1, 50'000'000);
+  dialogs().QueueInput("1");
+  Start();
+
+  EXPECT_EQ(dialogs().Errors(),
+            std::vector<std::string>{"表が大きすぎます: 100,000,004 セル (上限 100,000,000 セル) / "
+                                     "The table would need 100,000,004 cells; the limit is "
+                                     "100,000,000."});
+  const GridCells& cells = form().Cells();
+  EXPECT_EQ(cells.ColCount(), 2);
+  EXPECT_EQ(cells.RowCount(), 5);
+  for (int r = 1; r <= 4; ++r) {
+    EXPECT_EQ(CellText(0, r), std::to_string(r));
+    EXPECT_EQ(CellText(1, r), "") << "line " << r;
+  }
+  EXPECT_EQ(CellText(0, 5), "");
+}
+
 TEST_F(ReferenceLinesStartTest, NotOfferedWhenTheTableFileExists) {
   WritePicture(40, 305);
   WriteText("image.csv", ",0,10,20,30,40,\r\n1,5,,,,,\r\n");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -324,6 +327,147 @@ TEST(MirrorVertically, CellsOutsideTheExtentAreNotConverted) {
   EXPECT_EQ(cells.Cell(1, 1), "110");
   EXPECT_EQ(cells.Cell(1, 3), "90");
   EXPECT_EQ(cells.Cell(3, 1), "abc");
+}
+
+// --- Growing to hold a row --------------------------------------------------
+
+struct GrowCase {
+  const char* name;
+  int rowCount;
+  int row;
+  int grownRowCount;
+};
+
+void PrintTo(const GrowCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class GrowToHoldRowTest : public ::testing::TestWithParam<GrowCase> {};
+
+TEST_P(GrowToHoldRowTest, RowsUpToTheOneAskedForAreAddedAndLabelled) {
+  const GrowCase& c = GetParam();
+  GridCells cells(6, c.rowCount);
+  cells.SetCell(0, c.rowCount - 1, "old label");  // the last row is not relabelled
+  cells.SetCell(3, c.row < 0 ? 1 : c.row, "250");
+  cells.SetCell(0, c.row < 0 ? 1 : c.row + 1, "beyond");
+
+  GrowToHoldRow(cells, c.row);
+
+  EXPECT_EQ(cells.ColCount(), 6);
+  EXPECT_EQ(cells.RowCount(), c.grownRowCount);
+  EXPECT_EQ(cells.Cell(0, c.rowCount - 1), "old label");
+  for (int r = c.rowCount; r < c.grownRowCount; ++r) {
+    EXPECT_EQ(cells.Cell(0, r), std::to_string(r)) << "row " << r;
+  }
+  EXPECT_EQ(cells.Cell(3, c.row < 0 ? 1 : c.row), "250");
+  EXPECT_EQ(cells.Cell(0, c.row < 0 ? 1 : c.row + 1), "beyond");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GrowToHoldRowTest,
+                         ::testing::Values(GrowCase{"OneRowTableLineOne", 1, 1, 2},
+                                           GrowCase{"SevenRowsLineNinetyNine", 7, 99, 100},
+                                           GrowCase{"TheRowJustPastTheTable", 5, 5, 6},
+                                           GrowCase{"LastRowOfTheTable", 5, 4, 5},
+                                           GrowCase{"TheHeader", 5, 0, 5},
+                                           GrowCase{"NegativeRow", 5, -5, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- The cell limit ---------------------------------------------------------
+
+// An edit that would take the table past the cell limit. The tables are wide
+// or long but nearly empty, so an edit that checked too late would spend
+// minutes or gigabytes writing cells instead of failing at once.
+struct OverLimitCase {
+  const char* name;
+  int cols;
+  int rows;
+  std::function<void(GridCells&)> edit;
+  std::int64_t cells;  // the table the edit would need
+};
+
+void PrintTo(const OverLimitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OverTheCellLimit : public ::testing::TestWithParam<OverLimitCase> {};
+
+TEST_P(OverTheCellLimit, RaisesNamingTheCellsAndChangesNothing) {
+  const OverLimitCase& c = GetParam();
+  GridCells cells(c.cols, c.rows);
+  cells.SetCell(1, 1, "100");
+  cells.SetCell(0, 2, "2");
+  cells.SetCell(c.cols - 1, c.rows - 1, "7");
+  const Snapshot before = Take(cells, 6, 6);
+
+  try {
+    c.edit(cells);
+    FAIL() << "no error raised";
+  } catch (const ETableTooLarge& e) {
+    EXPECT_EQ(e.Cells(), c.cells);
+  }
+
+  EXPECT_EQ(Take(cells, 6, 6), before);
+  EXPECT_EQ(cells.Cell(c.cols - 1, c.rows - 1), "7");
+  EXPECT_EQ(cells.Cell(0, c.rows), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, OverTheCellLimit,
+    ::testing::Values(
+        // A picture 1 pixel wide and as tall as the pixel limit allows, answer 1.
+        OverLimitCase{"ReferenceLinesOnTheTallestPicture", 2, 5,
+                      [](GridCells& g) { FillReferenceLines(g, 268'435'456, 1); },
+                      std::int64_t{2} * 268'435'458},
+        // n + 2 does not fit in 32 bits.
+        OverLimitCase{"ReferenceLinesOnAHeightOfInt32Max", 2, 5,
+                      [](GridCells& g) {
+                        FillReferenceLines(g, std::numeric_limits<std::int32_t>::max(), 1);
+                      },
+                      std::int64_t{2} * 2'147'483'649},
+        // A 16384-pixel-wide picture with a million lines: 2C - 1 columns by R rows.
+        OverLimitCase{"MirrorHorizontallyAMillionLines", 1640, 1'000'000,
+                      [](GridCells& g) { MirrorHorizontally(g); }, std::int64_t{3279} * 1'000'000},
+        OverLimitCase{"MirrorHorizontallyJustPast", 50'001, 1000,
+                      [](GridCells& g) { MirrorHorizontally(g); }, 100'001'000},
+        // C columns by 2R - 1 rows.
+        OverLimitCase{"MirrorVerticallyFortyThousandLines", 1640, 40'000,
+                      [](GridCells& g) { MirrorVertically(g, 305); }, std::int64_t{1640} * 79'999},
+        OverLimitCase{"MirrorVerticallyJustPast", 1000, 50'001,
+                      [](GridCells& g) { MirrorVertically(g, 305); }, 100'001'000},
+        // A picture a million pixels wide, a click on line 999.
+        OverLimitCase{"GrowToHoldLine999", 100'002, 8, [](GridCells& g) { GrowToHoldRow(g, 999); },
+                      100'002'000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Tables exactly at the limit are allowed; one cell more is not.
+TEST(MirrorFits, UpToTheLimitExactly) {
+  struct Case {
+    int cols;
+    int rows;
+    std::int64_t horizontal;  // cells refused, 0 when the mirror fits
+    std::int64_t vertical;
+  };
+  const Case cases[] = {
+      {100'000'000, 1, 199'999'999, 0},  // 2C - 1 by 1; C by 1
+      {1, 50'000'000, 0, 0},             // 1 by R; 1 by 99,999,999
+      {1, 50'000'001, 0, 100'000'001},   // 1 by 2R - 1
+      {50'001, 1000, 100'001'000, 0},    // 99,951,999 vertically
+      {1000, 50'001, 0, 100'001'000},    // 99,951,999 horizontally
+      {1640, 30'488, 0, 0},              // 99,970,152 and 99,999,000
+  };
+  for (const Case& c : cases) {
+    const GridCells cells(c.cols, c.rows);
+    for (const auto& [check, refused] : {std::pair{&CheckHorizontalMirrorFits, c.horizontal},
+                                         std::pair{&CheckVerticalMirrorFits, c.vertical}}) {
+      std::int64_t raised = 0;
+      try {
+        check(cells);
+      } catch (const ETableTooLarge& e) {
+        raised = e.Cells();
+      }
+      EXPECT_EQ(raised, refused) << c.cols << " by " << c.rows;
+    }
+  }
 }
 
 }  // namespace

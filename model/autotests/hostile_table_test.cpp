@@ -81,6 +81,67 @@ TEST(HostileTableFile, AMillionLinesAreReadWholeAndSavedBackUnchanged) {
   EXPECT_TRUE(SameBytes(BuildTableText(grid), bytes));
 }
 
+// Lines times the picture's columns beyond the cell limit: refused with the
+// cells named, before any row reaches the table, which keeps its extent and
+// texts. A 16384-pixel-wide picture has 1640 columns; 60,975 lines of them
+// are the most the limit allows.
+struct TooManyCellsCase {
+  const char* name;
+  int lines;
+  const char* lineEnd;
+  bool finalBreak;
+  std::int64_t refusedCells;  // 0 when the file is read
+};
+
+void PrintTo(const TooManyCellsCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TooManyCells : public ::testing::TestWithParam<TooManyCellsCase> {};
+
+TEST_P(TooManyCells, RefusedBeforeTheTableChangesWhenLinesTimesColumnsPassTheLimit) {
+  constexpr int kColumns = 1640;
+  const TooManyCellsCase& c = GetParam();
+  std::string bytes;
+  for (int i = 0; i < c.lines; ++i) {
+    bytes += std::to_string(i) + ",7";
+    if (i + 1 < c.lines || c.finalBreak) {
+      bytes += c.lineEnd;
+    }
+  }
+  TempDir dir;
+  const std::string name = (dir / "image.csv").string();
+  WriteFile(name, bytes);
+  GridCells grid(kColumns, 5);
+  grid.SetRowCells(1, {"1", "300"});
+  grid.SetCell(kColumns - 1, 4, "12");
+
+  try {
+    EXPECT_EQ(LoadTable(grid, name, kColumns), c.lines);
+    EXPECT_EQ(c.refusedCells, 0) << "read although over the limit";
+    EXPECT_EQ(grid.RowCount(), c.lines);
+    EXPECT_EQ(grid.Cell(0, c.lines - 1), std::to_string(c.lines - 1));
+    return;
+  } catch (const ETableTooLarge& e) {
+    EXPECT_EQ(e.Cells(), c.refusedCells);
+  }
+  EXPECT_EQ(grid.ColCount(), kColumns);
+  EXPECT_EQ(grid.RowCount(), 5);
+  EXPECT_EQ(grid.Cell(0, 1), "1");
+  EXPECT_EQ(grid.Cell(1, 1), "300");
+  EXPECT_EQ(grid.Cell(0, 2), "");
+  EXPECT_EQ(grid.Cell(kColumns - 1, 4), "12");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SixteenThousandPixelsWide, TooManyCells,
+    ::testing::Values(TooManyCellsCase{"AtTheLimit", 60'975, "\r\n", true, 0},
+                      TooManyCellsCase{"OneLinePast", 60'976, "\r\n", true, 100'000'640},
+                      // The line past the limit is the last, without a break after it.
+                      TooManyCellsCase{"OneLinePastNoFinalBreak", 60'976, "\r", false, 100'000'640},
+                      TooManyCellsCase{"AMillionLines", 1'000'000, "\n", true, 1'640'000'000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 constexpr std::size_t k50MB = std::size_t{50} << 20;
 
 struct LongLine {

@@ -139,6 +139,25 @@ TEST_P(ReadTableLines, SplitsAtEveryKindOfLineBreak) {
   EXPECT_EQ(Lines(table), GetParam().lines);
 }
 
+// The reader stops cutting at a row limit and counts the lines instead, to
+// name them in its refusal: both must agree with the cut on every kind of
+// break.
+TEST_P(ReadTableLines, RowLimitStopsTheCutAtTheFirstRowPastItAndCountLinesAgrees) {
+  const std::string& bytes = GetParam().bytes;
+  const std::size_t lines = GetParam().lines.size();
+  EXPECT_EQ(CountLines(bytes), lines);
+  PackedRows table = Cut(bytes, 1);
+  CutOptions options;
+  options.maxRows = lines;
+  EXPECT_TRUE(CutTable(table, 1, options));
+  EXPECT_EQ(Lines(table), GetParam().lines);
+  if (lines > 0) {
+    options.maxRows = lines - 1;
+    EXPECT_FALSE(CutTable(table, 1, options));
+    EXPECT_EQ(table.RowCount(), 0u);
+  }
+}
+
 // Every line and every cell of a cut text, rows that keep 64-bit ends marked.
 struct CutResult {
   std::vector<std::string> lines;

@@ -52,7 +52,19 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"list_index", [] { throw EListIndexError(-5); },
                     "リストのインデックスが範囲を超えています (-5)"},
         MessageCase{"list_index_large", [] { throw EListIndexError(-2147483649LL); },
-                    "リストのインデックスが範囲を超えています (-2147483649)"}),
+                    "リストのインデックスが範囲を超えています (-2147483649)"},
+        // The program's own limit, in both languages at once, the numbers grouped.
+        MessageCase{"table_too_large", [] { throw ETableTooLarge(536870916, 100000000); },
+                    "表が大きすぎます: 536,870,916 セル (上限 100,000,000 セル) / The table "
+                    "would need 536,870,916 cells; the limit is 100,000,000."},
+        MessageCase{"table_too_large_groups", [] { throw ETableTooLarge(1000, 999); },
+                    "表が大きすぎます: 1,000 セル (上限 999 セル) / The table would need 1,000 "
+                    "cells; the limit is 999."},
+        MessageCase{"table_too_large_int64_max",
+                    [] { throw ETableTooLarge(9223372036854775807LL, 100000000); },
+                    "表が大きすぎます: 9,223,372,036,854,775,807 セル (上限 100,000,000 セル) / "
+                    "The table would need 9,223,372,036,854,775,807 cells; the limit is "
+                    "100,000,000."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ErrorBoxText, AddsAFullStopUnlessTheMessageEndsInSpaceToFullStop) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,36 @@ TEST(GridCellsExtent, ValuesBelowOneBecomeOne) {
   EXPECT_EQ(grid.RowCount(), 1);
   EXPECT_EQ(GridCells().ColCount(), 5);
   EXPECT_EQ(GridCells().RowCount(), 5);
+}
+
+// Counts below 1 count as 1, as the extent takes them; the product is taken
+// in 64 bits and saturates rather than wrapping to a small number.
+TEST(GridCellsExtent, CheckTableCellsRefusesTablesPastTheLimitNamingTheirCells) {
+  constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
+  const struct {
+    std::int64_t cols;
+    std::int64_t rows;
+    std::int64_t refused;  // 0 when allowed
+  } cases[] = {
+      {10'000, 10'000, 0},
+      {10'001, 10'000, 100'010'000},
+      {0, 100'000'000, 0},
+      {-5, 100'000'001, 100'000'001},
+      {100'000'001, -1, 100'000'001},
+      {kInt32Max, kInt32Max, kInt32Max * kInt32Max},
+      {kInt64Max / 2 + 1, 2, kInt64Max},
+  };
+  ASSERT_EQ(kMaxTableCells, 100'000'000);
+  for (const auto& c : cases) {
+    std::int64_t raised = 0;
+    try {
+      CheckTableCells(c.cols, c.rows);
+    } catch (const ETableTooLarge& e) {
+      raised = e.Cells();
+    }
+    EXPECT_EQ(raised, c.refused) << c.cols << " by " << c.rows;
+  }
 }
 
 TEST(GridCellsExtent, ShrinkingKeepsCellsThatShowAgainWhenGrowing) {

@@ -49,6 +49,28 @@ TEST_F(CurrentLineTest, EachTypedChangeAddsAtMostOneRow) {
   EXPECT_TRUE(dialogs().Errors().empty());
 }
 
+TEST_F(CurrentLineTest, ARowPastTheCellLimitIsRefusedBeforeTheTableChanges) {
+  // A picture a million pixels wide has 100,002 columns; 999 rows of them,
+  // as a table file of 999 lines gives, are within the cell limit, 1000 are not.
+  WriteBlackPicture(1'000'000, 4);
+  StartShown();
+  TypeOver("99");
+  ASSERT_EQ(form().Cells().RowCount(), 7);
+  form().Cells().SetRowCount(999);
+  form().Cells().SetCell(0, 999, "keep");
+  dialogs().Clear();
+
+  QTest::keyClicks(form().SpinEdit1->Edit(), "9");  // now "999", one past the last row
+
+  EXPECT_EQ(form().CurrentLine(), 999);
+  EXPECT_EQ(dialogs().Errors(),
+            std::vector<std::string>{"表が大きすぎます: 100,002,000 セル (上限 100,000,000 セル) / "
+                                     "The table would need 100,002,000 cells; the limit is "
+                                     "100,000,000."});
+  EXPECT_EQ(form().Cells().RowCount(), 999);
+  EXPECT_EQ(CellText(0, 999), "keep") << "the new row's label is not written";
+}
+
 TEST_F(CurrentLineTest, NegativeLineMakesEveryRedrawFailAfterTheOtherLines) {
   WritePicture(40, 30);
   WriteText("image.csv",

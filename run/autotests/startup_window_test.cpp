@@ -193,6 +193,37 @@ TEST_F(StartupTest, TableFileThatCannotBeReadIsNotReplacedAtClosing) {
   EXPECT_TRUE(std::filesystem::is_fifo(dir() / "image.csv"));
 }
 
+TEST_F(StartupTest, TableFilePastTheCellLimitIsReportedNotLoadedAndNotReplacedAtClosing) {
+  // A picture 16384 pixels wide has 1640 columns; 61,000 lines of them are
+  // more cells than the limit allows.
+  WriteBlackPicture(16384, 1);
+  std::string table;
+  for (int i = 0; i < 61'000; ++i) {
+    table += std::to_string(i) + ",7,\r\n";
+  }
+  WriteText("image.csv", table);
+  Start();
+
+  EXPECT_EQ(dialogs().Errors(),
+            std::vector<std::string>{"表が大きすぎます: 100,040,000 セル (上限 100,000,000 セル) / "
+                                     "The table would need 100,040,000 cells; the limit is "
+                                     "100,000,000."});
+  EXPECT_EQ(InputsShown(), 0) << "no reference-lines question";
+  EXPECT_EQ(form().DataFileName, "") << "a table not read is never saved over";
+  const GridCells& cells = form().Cells();
+  EXPECT_EQ(cells.ColCount(), 1640);
+  EXPECT_EQ(cells.RowCount(), 5);
+  EXPECT_EQ(CellText(1639, 0), "16380");
+  for (int r = 1; r < 5; ++r) {
+    EXPECT_EQ(CellText(0, r), std::to_string(r));
+    EXPECT_EQ(CellText(1, r), "");
+  }
+  EXPECT_EQ(form().CurrentLine(), 1);
+
+  form().close();
+  EXPECT_EQ(ReadText("image.csv"), table);
+}
+
 TEST_F(StartupTest, NewPictureGetsItsColumnsFourLabelledLinesAndTheReferenceLinesQuestion) {
   WritePicture(95, 40);
   Start();

@@ -18,6 +18,17 @@ void FormTest::WritePicture(int width, int height, const std::string& name) {
   WriteFile(dir_ / name, MakeBmp24(width, height, [](int, int) { return 0xFFFFFFu; }));
 }
 
+void FormTest::WriteBlackPicture(int width, int height) {
+  BmpLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.bits = 8;
+  layout.compression = kBiRle8;
+  layout.palette = {0x000000};
+  layout.pixelData = Bytes({0, 1});  // end of bitmap
+  WriteFile(dir_ / "image.bmp", BuildBmp(layout));
+}
+
 void FormTest::WriteText(const std::string& name, const std::string& bytes) {
   WriteFile(dir_ / name, bytes);
 }

@@ -22,6 +22,9 @@ class FormTest : public ::testing::Test {
 
   // Writes a 24-bit white picture of the given size as image.bmp.
   void WritePicture(int width, int height, const std::string& name = "image.bmp");
+  // Writes image.bmp as a black picture of any size up to the pixel limit in
+  // a few bytes: run-length data that ends at once.
+  void WriteBlackPicture(int width, int height);
   void WriteText(const std::string& name, const std::string& bytes);
   std::string ReadText(const std::string& name) const;
 
