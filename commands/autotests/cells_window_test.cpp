@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,7 @@ struct RealInputCase {
   const char* typed;      // typed first
   const char* clipboard;  // then pasted with Ctrl+V, unless null
   const char* stored;     // the cell after OK
+  friend void PrintTo(const RealInputCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RealInputBoxTest : public CellsTest, public ::testing::WithParamInterface<RealInputCase> {

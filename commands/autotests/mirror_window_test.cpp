@@ -328,6 +328,7 @@ enum class StoreFault { kFolderInTheWay, kFileSizeLimit };
 struct StoreFailureCase {
   MirrorCase mirror;
   StoreFault fault;
+  friend void PrintTo(const StoreFailureCase& c, std::ostream* os) { *os << c.mirror.name; }
 };
 
 class MirrorStoreFailureTest : public MirrorStoreTest,

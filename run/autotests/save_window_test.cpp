@@ -8,6 +8,7 @@
 #include <QTest>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -180,6 +181,7 @@ struct LeaveCase {
   bool japanese;
   std::optional<bool> answer;  // nothing: the box is dismissed
   const char* question;
+  friend void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LeaveAfterFailedSaveTest : public SaveTest,
