@@ -34,8 +34,10 @@ void TForm1::Inputdirect1Click() {
   InputRequest request;
   request.caption = MessageText(Message::InputCaption, JapaneseMode);
   request.prompt = MessageText(Message::InputPrompt, JapaneseMode);
-  // A comma would split the cell when the table file is read back.
+  // A comma would split the cell when the table file is read back, a line
+  // break the row.
   request.rejectComma = true;
+  request.rejectLineBreaks = true;
   std::optional<std::string> text = dialogs_.Input(request);
   // Cancelling keeps the cell; confirming an empty field empties it.
   if (text) {

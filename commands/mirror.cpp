@@ -19,17 +19,32 @@ void TForm1::Button7Click() {
 void TForm1::Button8Click() {
   CheckHorizontalMirrorFits(Cells());
   Button2Click();
+  const MirrorBackup before = MirrorBackup::BeforeHorizontal(Cells());
   MirrorHorizontally(Cells());
-  DataFileName = "H_" + DataFileName;
-  dialogs_.ShowMessage(MirrorDoneMessage(DataFileName, JapaneseMode));
-  close();
+  StoreMirrored("H_", before);
 }
 
 void TForm1::Button9Click() {
   CheckVerticalMirrorFits(Cells());
   Button2Click();
+  const MirrorBackup before = MirrorBackup::BeforeVertical(Cells());
   MirrorVertically(Cells(), Picture().Height());
-  DataFileName = "V_" + DataFileName;
+  StoreMirrored("V_", before);
+}
+
+// The message names a file that exists: the mirrored table is written here,
+// not left to the save at closing, which may fail or not save at all (when the
+// picture has gone). A write that fails leaves the window as before the mirror.
+void TForm1::StoreMirrored(const char* prefix, const MirrorBackup& before) {
+  const std::string unmirroredName = DataFileName;
+  DataFileName = prefix + DataFileName;
+  try {
+    Button2Click();
+  } catch (...) {
+    before.Restore(Cells());
+    DataFileName = unmirroredName;
+    throw;
+  }
   dialogs_.ShowMessage(MirrorDoneMessage(DataFileName, JapaneseMode));
   close();
 }

@@ -1,5 +1,7 @@
 #include "commands/table_edits.h"
 
+#include <algorithm>
+
 #include "platform/errors.h"
 #include "platform/grid_cells.h"
 #include "platform/numbers.h"
@@ -102,6 +104,55 @@ void GrowToHoldRow(GridCells& cells, int row) {
   for (int r = oldRows; r <= row; ++r) {
     cells.SetCell(0, r, IntToStr(r));
   }
+}
+
+MirrorBackup::MirrorBackup(const GridCells& cells, int firstCol, int lastCol, int firstRow,
+                           int lastRow)
+    : colCount_(cells.ColCount()),
+      rowCount_(cells.RowCount()),
+      firstCol_(firstCol),
+      lastCol_(lastCol),
+      firstRow_(firstRow),
+      lastRow_(lastRow) {
+  if (lastCol < firstCol || lastRow < firstRow) {
+    return;
+  }
+  ends_.reserve(std::size_t(lastCol - firstCol + 1) * std::size_t(lastRow - firstRow + 1));
+  for (int r = firstRow; r <= lastRow; ++r) {
+    for (int c = firstCol; c <= lastCol; ++c) {
+      texts_.append(cells.Cell(c, r));
+      ends_.push_back(texts_.size());
+    }
+  }
+}
+
+MirrorBackup MirrorBackup::BeforeHorizontal(const GridCells& cells) {
+  // The header of columns 1 to 2C - 2 and the lines in the same columns; with
+  // a single column the lines' column 0 (the labels) is written instead.
+  const int oldCols = cells.ColCount();
+  return MirrorBackup(cells, std::min(1, oldCols - 1), 2 * oldCols - 2, 0, cells.RowCount() - 1);
+}
+
+MirrorBackup MirrorBackup::BeforeVertical(const GridCells& cells) {
+  // The labels and every other column of rows 1 to 2R - 2.
+  return MirrorBackup(cells, 0, cells.ColCount() - 1, 1, 2 * cells.RowCount() - 2);
+}
+
+void MirrorBackup::Restore(GridCells& cells) const {
+  std::size_t i = 0;
+  std::size_t begin = 0;
+  for (int r = firstRow_; r <= lastRow_; ++r) {
+    for (int c = firstCol_; c <= lastCol_; ++c, ++i) {
+      const std::string_view text(texts_.data() + begin, ends_[i] - begin);
+      begin = ends_[i];
+      // Cells the mirror left alone are not written again.
+      if (cells.Cell(c, r) != text) {
+        cells.SetCell(c, r, std::string(text));
+      }
+    }
+  }
+  cells.SetColCount(colCount_);
+  cells.SetRowCount(rowCount_);
 }
 
 }  // namespace vantrel

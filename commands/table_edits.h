@@ -3,7 +3,10 @@
 // where noted, changes nothing when it fails.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vantrel {
 
@@ -49,5 +52,32 @@ void MirrorVertically(GridCells& cells, int pictureHeight);
 // column 0. Rows beyond the cell limit raise ETableTooLarge and change
 // nothing; a row inside the table changes nothing either.
 void GrowToHoldRow(GridCells& cells, int row);
+
+// What a mirror is about to overwrite, so that the table can be put back
+// exactly when the mirrored table cannot be stored: the extent and the texts
+// of the rectangle of cells the mirror writes, outside the old extent too.
+// The rest of the table is not copied.
+class MirrorBackup {
+ public:
+  // Taken right before MirrorHorizontally or MirrorVertically on `cells`.
+  static MirrorBackup BeforeHorizontal(const GridCells& cells);
+  static MirrorBackup BeforeVertical(const GridCells& cells);
+  // Every copied cell and the extent back as they were.
+  void Restore(GridCells& cells) const;
+
+ private:
+  MirrorBackup(const GridCells& cells, int firstCol, int lastCol, int firstRow, int lastRow);
+
+  int colCount_;
+  int rowCount_;
+  int firstCol_;
+  int lastCol_;
+  int firstRow_;
+  int lastRow_;
+  // The rectangle's texts, row by row, one after another; ends_[i] is where
+  // cell i's text ends.
+  std::string texts_;
+  std::vector<std::size_t> ends_;
+};
 
 }  // namespace vantrel

@@ -18,16 +18,32 @@ QString Q(const std::string& text) {
   return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// Always plain text: the texts quote cells and file names, and Qt would take
+// one with markup for rich text, format it and even load an image it names.
+int ShowBox(QMessageBox::Icon icon, const std::string& title, const std::string& text,
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+            QWidget* parent) {
+  QMessageBox box(icon, Q(title), Q(text), buttons, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(defaultButton);
+  // Escape and the close box give the default answer.
+  box.setEscapeButton(defaultButton);
+  return box.exec();
+}
+
 }  // namespace
 
 void QtDialogs::ShowMessage(const std::string& text) {
-  QMessageBox box(QMessageBox::NoIcon, Q(title_), Q(text), QMessageBox::Ok, parent_);
-  box.exec();
+  ShowBox(QMessageBox::NoIcon, title_, text, QMessageBox::Ok, QMessageBox::Ok, parent_);
 }
 
 void QtDialogs::ShowError(const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, Q(title_), Q(text), QMessageBox::Ok, parent_);
-  box.exec();
+  ShowBox(QMessageBox::Critical, title_, text, QMessageBox::Ok, QMessageBox::Ok, parent_);
+}
+
+bool QtDialogs::Ask(const std::string& text) {
+  return ShowBox(QMessageBox::Question, title_, text, QMessageBox::Yes | QMessageBox::No,
+                 QMessageBox::No, parent_) == QMessageBox::Yes;
 }
 
 std::optional<std::string> QtDialogs::Input(const InputRequest& request) {
@@ -35,12 +51,21 @@ std::optional<std::string> QtDialogs::Input(const InputRequest& request) {
   dialog.setWindowTitle(Q(request.caption));
   auto* layout = new QVBoxLayout(&dialog);
   auto* prompt = new QLabel(Q(request.prompt), &dialog);
+  prompt->setTextFormat(Qt::PlainText);
   auto* edit = new QLineEdit(Q(request.initial), &dialog);
   edit->setMaxLength(request.maxLength);
+  QString refused;
   if (request.rejectComma) {
-    // Any text without a comma; the validator also refuses pasted commas.
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^,]*")), edit));
+    refused += QStringLiteral(",");
+  }
+  if (request.rejectLineBreaks) {
+    refused += QStringLiteral("\\r\\n");
+  }
+  if (!refused.isEmpty()) {
+    // The validator refuses a typed character of these, and a paste holding
+    // one as a whole: the field stays as it was.
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[^") + refused + QStringLiteral("]*")), edit));
   }
   prompt->setBuddy(edit);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -58,25 +83,46 @@ std::optional<std::string> QtDialogs::Input(const InputRequest& request) {
   return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
+void ScriptedDialogs::Record(Shown shown) {
+  shown_.push_back(std::move(shown));
+  if (whileShown_) {
+    whileShown_(shown_.back());
+  }
+}
+
 void ScriptedDialogs::ShowMessage(const std::string& text) {
-  shown_.push_back({Shown::Message, text, {}});
+  Record({Shown::Message, text, {}});
 }
 
 void ScriptedDialogs::ShowError(const std::string& text) {
-  shown_.push_back({Shown::Error, text, {}});
+  Record({Shown::Error, text, {}});
+}
+
+bool ScriptedDialogs::Ask(const std::string& text) {
+  Record({Shown::Question, text, {}});
+  if (questionAnswers_.empty()) {
+    return false;
+  }
+  const bool yes = questionAnswers_.front();
+  questionAnswers_.pop_front();
+  return yes;
 }
 
 std::optional<std::string> ScriptedDialogs::Input(const InputRequest& request) {
   lastInput_ = request;
-  shown_.push_back({Shown::Input, request.prompt, request.caption});
+  Record({Shown::Input, request.prompt, request.caption});
   if (answers_.empty()) {
     return std::nullopt;
   }
   std::optional<std::string> answer = std::move(answers_.front());
   answers_.pop_front();
-  // Behave as the real field: it refuses commas and stops at its length.
+  // Behave as the real field typed into: it refuses commas and line breaks
+  // and stops at its length.
   if (answer && request.rejectComma) {
     std::erase(*answer, ',');
+  }
+  if (answer && request.rejectLineBreaks) {
+    std::erase_if(*answer, [](char c) { return c == '\r' || c == '\n'; });
   }
   if (answer && answer->size() > std::size_t(request.maxLength)) {
     answer->resize(std::size_t(request.maxLength));
@@ -84,22 +130,25 @@ std::optional<std::string> ScriptedDialogs::Input(const InputRequest& request) {
   return answer;
 }
 
-std::vector<std::string> ScriptedDialogs::Errors() const {
+std::vector<std::string> ScriptedDialogs::TextsOf(Shown::Kind kind) const {
   std::vector<std::string> out;
   for (const Shown& s : shown_) {
-    if (s.kind == Shown::Error)
+    if (s.kind == kind)
       out.push_back(s.text);
   }
   return out;
 }
 
+std::vector<std::string> ScriptedDialogs::Errors() const {
+  return TextsOf(Shown::Error);
+}
+
 std::vector<std::string> ScriptedDialogs::Messages() const {
-  std::vector<std::string> out;
-  for (const Shown& s : shown_) {
-    if (s.kind == Shown::Message)
-      out.push_back(s.text);
-  }
-  return out;
+  return TextsOf(Shown::Message);
+}
+
+std::vector<std::string> ScriptedDialogs::Questions() const {
+  return TextsOf(Shown::Question);
 }
 
 }  // namespace vantrel

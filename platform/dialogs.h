@@ -1,10 +1,13 @@
-// The modal dialogs the program shows: the plain message box, the error box and
-// the input box. The window talks to this interface; the Qt implementation shows
-// real modal dialogs, the scripted one answers from a queue and records what was
-// shown, so tests can drive every prompt.
+// The modal dialogs the program shows: the plain message box, the error box,
+// the yes/no question and the input box. The window talks to this interface;
+// the Qt implementation shows real modal dialogs, the scripted one answers from
+// a queue and records what was shown, so tests can drive every prompt. Every
+// text is shown as plain text: cells and file names reach these boxes, and
+// markup in them must neither format nor load anything.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +21,8 @@ struct InputRequest {
   std::string prompt;
   std::string initial;
   int maxLength = 255;
-  bool rejectComma = false;  // the field refuses a typed or pasted ","
+  bool rejectComma = false;       // the field refuses a typed or pasted ","
+  bool rejectLineBreaks = false;  // the field refuses a typed or pasted CR or LF
 };
 
 class Dialogs {
@@ -28,6 +32,9 @@ class Dialogs {
   virtual void ShowMessage(const std::string& text) = 0;
   // The error box: stop icon, one OK button; `text` is already ErrorBoxText(...).
   virtual void ShowError(const std::string& text) = 0;
+  // A yes/no question: the application title as caption, question icon, Yes
+  // and No buttons with No the default. True for Yes.
+  virtual bool Ask(const std::string& text) = 0;
   // The modal input box; nullopt when cancelled.
   virtual std::optional<std::string> Input(const InputRequest& request) = 0;
 };
@@ -39,6 +46,7 @@ class QtDialogs : public Dialogs {
   void SetParent(QWidget* parent) { parent_ = parent; }
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& text) override;
+  bool Ask(const std::string& text) override;
   std::optional<std::string> Input(const InputRequest& request) override;
 
  private:
@@ -46,29 +54,41 @@ class QtDialogs : public Dialogs {
   QWidget* parent_;
 };
 
-// Answers input boxes from a queue (nullopt = cancel); an input box with no
-// queued answer is cancelled. Records everything shown, in order.
+// Answers input boxes and questions from queues: an input box with no queued
+// answer is cancelled (nullopt = cancel), a question with none is answered No.
+// Records everything shown, in order.
 class ScriptedDialogs : public Dialogs {
  public:
   struct Shown {
-    enum Kind { Message, Error, Input } kind;
-    std::string text;     // message text, error text, or the input prompt
-    std::string caption;  // input caption (empty for messages and errors)
+    enum Kind { Message, Error, Input, Question } kind;
+    std::string text;     // message text, error text, question, or the input prompt
+    std::string caption;  // input caption (empty for the other boxes)
   };
 
   void QueueInput(std::optional<std::string> answer) { answers_.push_back(std::move(answer)); }
+  void QueueAnswer(bool yes) { questionAnswers_.push_back(yes); }
+  // Runs while each box is "open", after it is recorded: what a user or the
+  // system might do meanwhile.
+  void WhileShown(std::function<void(const Shown&)> hook) { whileShown_ = std::move(hook); }
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& text) override;
+  bool Ask(const std::string& text) override;
   std::optional<std::string> Input(const InputRequest& request) override;
 
   const std::vector<Shown>& shown() const { return shown_; }
   std::vector<std::string> Errors() const;
   std::vector<std::string> Messages() const;
+  std::vector<std::string> Questions() const;
   void Clear() { shown_.clear(); }
   const InputRequest& LastInput() const { return lastInput_; }
 
  private:
+  void Record(Shown shown);
+  std::vector<std::string> TextsOf(Shown::Kind kind) const;
+
   std::deque<std::optional<std::string>> answers_;
+  std::deque<bool> questionAnswers_;
+  std::function<void(const Shown&)> whileShown_;
   std::vector<Shown> shown_;
   InputRequest lastInput_;
 };

@@ -1,5 +1,6 @@
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vantrel {
@@ -31,10 +32,62 @@ std::string Grouped(std::int64_t value) {
   return text;
 }
 
+// Bytes in the valid UTF-8 sequence that starts `text`, or 0 when none does
+// (an overlong form, a surrogate, beyond U+10FFFF, cut short, or a stray byte).
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) {
+    return 1;
+  }
+  std::size_t length = 0;
+  unsigned char low = 0x80;  // the range of the second byte
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : 0x80;
+    high = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) {
+    return 0;
+  }
+  for (std::size_t i = 2; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) {
+      return 0;
+    }
+  }
+  return length;
+}
+
+// The text as the error box quotes it: its first kQuotedCharacters characters
+// and "…" when there are more, so that a huge cell neither floods the box nor
+// stalls its layout. A valid UTF-8 sequence is one character and is never cut;
+// any other byte counts as one.
+constexpr std::size_t kQuotedCharacters = 200;
+
+std::string Quoted(std::string_view text) {
+  std::size_t at = 0;
+  for (std::size_t characters = 0; at < text.size(); ++characters) {
+    if (characters == kQuotedCharacters) {
+      return std::string(text.substr(0, at)) + "…";
+    }
+    at += std::max<std::size_t>(1, Utf8SequenceLength(text.substr(at)));
+  }
+  return std::string(text);
+}
+
 }  // namespace
 
 EConvertError::EConvertError(std::string_view text)
-    : Exception(Fill("'%s' は整数ではありません", text)) {}
+    : Exception(Fill("'%s' は整数ではありません", Quoted(text))) {}
 
 EDivByZero::EDivByZero() : Exception("ゼロによる除算") {}
 

@@ -19,7 +19,9 @@ class Exception : public std::exception {
   std::string message_;
 };
 
-// A text that is not a number: "'%s' は整数ではありません".
+// A text that is not a number: "'%s' は整数ではありません". A text of more than
+// 200 characters is quoted by its first 200 and "…" (a valid UTF-8 sequence is
+// one character and is never cut, any other byte counts as one).
 class EConvertError : public Exception {
  public:
   explicit EConvertError(std::string_view text);

@@ -254,12 +254,21 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // A failure while closing keeps the window open.
-  if (RunGuarded([this] { FormClose(); })) {
+  // A failure while closing keeps the window open, unless the user, asked
+  // after the error box, chooses to leave without the table saved.
+  if (RunGuarded([this] { FormClose(); }) || LeaveWithoutSaving()) {
     event->accept();
   } else {
     event->ignore();
   }
+}
+
+bool TForm1::LeaveWithoutSaving() {
+  bool leave = false;
+  RunGuarded([this, &leave] {
+    leave = dialogs_.Ask(CloseWithoutSavingQuestion(DataFileName, JapaneseMode));
+  });
+  return leave;
 }
 
 bool TForm1::RunGuarded(const std::function<void()>& handler) {

@@ -21,6 +21,7 @@ namespace vantrel {
 
 class Dialogs;
 class GridCells;
+class MirrorBackup;
 class TBitmap;
 class TImage;
 class TSpinEdit;
@@ -172,6 +173,12 @@ class TForm1 : public QWidget {
   void BuildControls();
   void BuildMenus();
   void WireEvents();
+  // After a failed save at closing: true when the user chooses to close all
+  // the same.
+  bool LeaveWithoutSaving();
+  // commands/: writes the mirrored table under `prefix` + DataFileName, or
+  // puts table and name back as `before` has them when that fails.
+  void StoreMirrored(const char* prefix, const MirrorBackup& before);
 
  public:
   // Places the table, the command panel and the picture area for the current

@@ -76,4 +76,9 @@ std::string MirrorDoneMessage(const std::string& fileName, bool japanese) {
                   : "Open " + fileName + " and create chart.";
 }
 
+std::string CloseWithoutSavingQuestion(const std::string& fileName, bool japanese) {
+  return japanese ? fileName + " を保存できませんでした。保存せずに閉じますか?"
+                  : fileName + " could not be saved. Close without saving?";
+}
+
 }  // namespace vantrel

@@ -31,4 +31,7 @@ std::string MessageText(Message message, bool japanese);
 // Shown after a mirror command, naming the table file to open.
 std::string MirrorDoneMessage(const std::string& fileName, bool japanese);
 
+// Asked after the save at closing failed: may the window close all the same?
+std::string CloseWithoutSavingQuestion(const std::string& fileName, bool japanese);
+
 }  // namespace vantrel

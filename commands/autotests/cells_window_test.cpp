@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "platform/grid_cells.h"
 #include "platform/grid_view.h"
 #include "support/form_fixture.h"
+#include "support/modal_box.h"
 
 namespace vantrel {
 namespace {
@@ -214,6 +218,7 @@ TEST_P(InputDirectTest, AsksForTheTextAndStoresTheAnswer) {
   EXPECT_EQ(dialogs().LastInput().initial, "");
   EXPECT_EQ(dialogs().LastInput().maxLength, 255);
   EXPECT_TRUE(dialogs().LastInput().rejectComma);
+  EXPECT_TRUE(dialogs().LastInput().rejectLineBreaks);
   EXPECT_EQ(Snapshot(), With(before, 3, 2, c.stored));
 }
 
@@ -221,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, InputDirectTest,
                          ::testing::Values(InputCase{"Typed", "123", "123"},
                                            InputCase{"CancelKeepsTheCell", std::nullopt, "77"},
                                            InputCase{"EmptyConfirmEmptiesTheCell", "", ""},
-                                           InputCase{"NotANumberIsStoredAsTyped", "abc", "abc"}),
+                                           InputCase{"NotANumberIsStoredAsTyped", "abc", "abc"},
+                                           InputCase{"LineBreaksAreRefused", "1\r2\n3", "123"}),
                          [](const ::testing::TestParamInfo<InputCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -287,6 +293,70 @@ TEST_F(CellsTest, TheRealInputFieldRefusesCommas) {
   EXPECT_EQ(maxLength, 255);
   EXPECT_EQ(result, std::optional<std::string>("12"));
 }
+
+// "&Input direct" with the real input box, typed into and pasted into as a
+// user would. A typed comma is refused; a paste holding a comma or a line
+// break is refused whole, leaving the field as it was, since either would
+// split the table file when it is read back (a comma the row, a line break
+// the table).
+struct RealInputCase {
+  const char* name;
+  const char* typed;      // typed first
+  const char* clipboard;  // then pasted with Ctrl+V, unless null
+  const char* stored;     // the cell after OK
+  friend void PrintTo(const RealInputCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RealInputBoxTest : public CellsTest, public ::testing::WithParamInterface<RealInputCase> {
+ protected:
+  QObject owner_;  // drops a pending poll for the box with the test
+};
+
+TEST_P(RealInputBoxTest, StoresWhatTheFieldAccepted) {
+  const RealInputCase c = GetParam();
+  WritePicture(60, 50);
+  // A table file already there: no reference-lines box at start-up.
+  WriteText("image.csv", ",0,10,20,30,40,50,60,\r\n1,\r\n2,,,77,\r\n3,\r\n4,\r\n");
+  StartWithRealDialogs();
+  form().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+  Press(3, 2);
+  ASSERT_EQ(CellText(3, 2), "77");
+  const Table before = Snapshot();
+  if (c.clipboard != nullptr) {
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+  }
+
+  bool answered = false;
+  testing::WhenModalOpen(&owner_, [&](QWidget* box) {
+    auto* field = box->findChild<QLineEdit*>();
+    auto* dialog = qobject_cast<QDialog*>(box);
+    if (field == nullptr || dialog == nullptr) {
+      box->close();
+      return;
+    }
+    QTest::keyClicks(field, QString::fromUtf8(c.typed));
+    if (c.clipboard != nullptr) {
+      QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    }
+    answered = true;
+    dialog->accept();
+  });
+  form().Inputdirect1->trigger();
+
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(Snapshot(), With(before, 3, 2, c.stored));
+  EXPECT_TRUE(dialogs().shown().empty()) << "the scripted dialogs were not used";
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, RealInputBoxTest,
+                         ::testing::Values(RealInputCase{"TypedComma", "1,2", nullptr, "12"},
+                                           RealInputCase{"PastedNumber", "5", "67", "567"},
+                                           RealInputCase{"PastedComma", "5", "6,7", "5"},
+                                           RealInputCase{"PastedLineFeed", "5", "6\n7", "5"},
+                                           RealInputCase{"PastedCarriageReturn", "5", "6\r7", "5"},
+                                           RealInputCase{"PastedTrailingCrLf", "5", "67\r\n", "5"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CellsTest, SegmentItemsReachTheirHandlers) {
   StartShown();

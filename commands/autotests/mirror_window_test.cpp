@@ -6,17 +6,22 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "commands/table_edits.h"
+#include "model/table_file.h"
 #include "platform/grid_cells.h"
+#include "support/file_size_limit.h"
 #include "support/form_fixture.h"
 
 namespace vantrel {
 namespace {
 
 using Texts = std::vector<std::string>;
+using testing::FileSizeLimit;
 
 // Counts the closing events the window receives.
 class CloseCounter : public QObject {
@@ -291,6 +296,186 @@ INSTANTIATE_TEST_SUITE_P(
                         "表が大きすぎます: 131,198,360 セル (上限 100,000,000 セル) / The table "
                         "would need 131,198,360 cells; the limit is 100,000,000."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- Writing the mirrored table ---------------------------------------------
+
+struct MirrorCase {
+  const char* name;
+  QPushButton* TForm1::*button;
+  const char* file;
+  void (*mirror)(GridCells&, int pictureHeight);
+  friend void PrintTo(const MirrorCase& m, std::ostream* os) { *os << m.name; }
+};
+
+const MirrorCase kHorizontal{"Horizontal", &TForm1::Button8, "H_image.csv",
+                             [](GridCells& cells, int) { MirrorHorizontally(cells); }};
+const MirrorCase kVertical{"Vertical", &TForm1::Button9, "V_image.csv", MirrorVertically};
+
+// A 40 by 305 picture (6 columns, 5 rows, H = 305) whose table holds, besides
+// traced heights in texts that the mirror rewrites, cells that either mirror
+// overwrites although they lie outside the extent or in the header and label
+// column. Putting the table back must bring every one of them back.
+class MirrorStoreTest : public MirrorWindowTest {
+ protected:
+  void StartTraced() {
+    StartWithPicture(40, 305);
+    Put(1, 1, "200");
+    Put(2, 2, "007");  // raised to "312": the text cannot be worked back
+    Put(3, 3, " 12");
+    Put(5, 4, "$C");
+    Put(3, 0, "twenty");  // a header the horizontal mirror relabels
+    Put(7, 1, "far");     // columns 7 to 10 take the mirrored lines
+    Put(10, 4, "edge");
+    Put(11, 2, "beyond");  // touched by neither mirror
+    Put(0, 6, "label6");   // rows 5 to 8 take the labels and reflected lines
+    Put(2, 6, "under");
+    Put(5, 8, "deep");
+    Put(1, 8, "kept");  // below an empty cell: not written
+    Put(4, 9, "past");  // touched by neither mirror
+  }
+
+  // The table a mirror of `table` (cells 0..12 by 0..10) gives, as a file.
+  static std::string MirroredText(const std::vector<Texts>& table, const MirrorCase& m) {
+    GridCells cells(6, 5);
+    for (std::size_t r = 0; r < table.size(); ++r) {
+      for (std::size_t c = 0; c < table[r].size(); ++c) {
+        cells.SetCell(int(c), int(r), table[r][c]);
+      }
+    }
+    m.mirror(cells, 305);
+    return BuildTableText(cells);
+  }
+};
+
+class MirrorFileTest : public MirrorStoreTest, public ::testing::WithParamInterface<MirrorCase> {};
+
+// The file the message names exists when the message is shown: the mirror
+// writes it, so it is there even when closing saves nothing because the
+// picture has gone.
+TEST_P(MirrorFileTest, WritesItsFileBeforeTheMessageEvenWithThePictureGone) {
+  const MirrorCase& m = GetParam();
+  StartTraced();
+  const std::vector<Texts> traced = Table(13, 11);
+  bool fileThereAtTheMessage = false;
+  dialogs().WhileShown([&](const ScriptedDialogs::Shown& shown) {
+    if (shown.kind == ScriptedDialogs::Shown::Message) {
+      fileThereAtTheMessage = std::filesystem::is_regular_file(m.file);
+    }
+  });
+  std::filesystem::remove("image.bmp");
+
+  Mirror(form().*m.button);
+
+  EXPECT_TRUE(dialogs().Errors().empty());
+  EXPECT_EQ(dialogs().Messages(), Texts{"Open " + std::string(m.file) + " and create chart."});
+  EXPECT_TRUE(fileThereAtTheMessage);
+  EXPECT_TRUE(Closed());
+  EXPECT_EQ(ReadText(m.file), MirroredText(traced, m));
+}
+
+INSTANTIATE_TEST_SUITE_P(Mirrors, MirrorFileTest, ::testing::Values(kHorizontal, kVertical),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+enum class StoreFault { kFolderInTheWay, kFileSizeLimit };
+
+struct StoreFailureCase {
+  MirrorCase mirror;
+  StoreFault fault;
+  friend void PrintTo(const StoreFailureCase& c, std::ostream* os) { *os << c.mirror.name; }
+};
+
+class MirrorStoreFailureTest : public MirrorStoreTest,
+                               public ::testing::WithParamInterface<StoreFailureCase> {};
+
+// The first save goes through, the mirrored table cannot be written: the
+// error is reported and table, extent, file name and window are as before
+// the mirror, so the same command can simply be tried again.
+TEST_P(MirrorStoreFailureTest, PutsTableAndNameBackAndKeepsTheWindowOpen) {
+  const MirrorCase& m = GetParam().mirror;
+  StartTraced();
+  const std::vector<Texts> before = Table(13, 11);
+  const std::string unmirrored = BuildTableText(form().Cells());
+
+  switch (GetParam().fault) {
+    case StoreFault::kFolderInTheWay:
+      std::filesystem::create_directory(m.file);
+      Mirror(form().*m.button);
+      std::filesystem::remove(m.file);
+      break;
+    case StoreFault::kFileSizeLimit: {
+      // Room for the unmirrored table, not for the mirrored one.
+      FileSizeLimit limit(unmirrored.size());
+      ASSERT_TRUE(limit.ok());
+      Mirror(form().*m.button);
+      break;
+    }
+  }
+
+  EXPECT_EQ(dialogs().Errors(), Texts{"ファイル " + std::string(m.file) + " を作成できません."});
+  EXPECT_TRUE(dialogs().Messages().empty());
+  EXPECT_EQ(Table(13, 11), before);
+  EXPECT_EQ(form().Cells().ColCount(), 6);
+  EXPECT_EQ(form().Cells().RowCount(), 5);
+  EXPECT_EQ(form().DataFileName, "image.csv");
+  EXPECT_TRUE(form().isVisible());
+  EXPECT_EQ(Closes(), 0);
+  EXPECT_EQ(ReadText("image.csv"), unmirrored);
+  EXPECT_FALSE(std::filesystem::exists(m.file));
+
+  // Tried again without the fault, it does what it would have done at first.
+  dialogs().Clear();
+  Click(form().*m.button);  // still enabled
+  EXPECT_TRUE(dialogs().Errors().empty());
+  EXPECT_TRUE(Closed());
+  EXPECT_EQ(ReadText("image.csv"), unmirrored);
+  EXPECT_EQ(ReadText(m.file), MirroredText(before, m));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MirrorStoreFailureTest,
+    ::testing::Values(StoreFailureCase{kHorizontal, StoreFault::kFolderInTheWay},
+                      StoreFailureCase{kHorizontal, StoreFault::kFileSizeLimit},
+                      StoreFailureCase{kVertical, StoreFault::kFolderInTheWay},
+                      StoreFailureCase{kVertical, StoreFault::kFileSizeLimit}),
+    [](const auto& info) {
+      return std::string(info.param.mirror.name) +
+             (info.param.fault == StoreFault::kFolderInTheWay ? "FolderInTheWay" : "FileSizeLimit");
+    });
+
+// The closing a mirror starts may fail like any other (here the disk refuses
+// the closing save while the message is shown): the user is asked, and Yes
+// ends the program with the mirrored file as the mirror wrote it.
+class MirrorClosingTest : public MirrorStoreTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MirrorClosingTest, AFailedClosingSaveAsksWhetherToCloseWithoutSaving) {
+  const bool yes = GetParam();
+  StartTraced();
+  const std::vector<Texts> traced = Table(13, 11);
+  std::optional<FileSizeLimit> limit;
+  dialogs().WhileShown([&](const ScriptedDialogs::Shown& shown) {
+    if (shown.kind == ScriptedDialogs::Shown::Message) {
+      limit.emplace(16);
+    }
+  });
+  dialogs().QueueAnswer(yes);
+
+  Mirror(form().Button8);
+  limit.reset();
+
+  using Shown = ScriptedDialogs::Shown;
+  ASSERT_EQ(dialogs().shown().size(), 3u);
+  EXPECT_EQ(dialogs().shown()[0].kind, Shown::Message);
+  EXPECT_EQ(dialogs().shown()[1].kind, Shown::Error);
+  EXPECT_EQ(dialogs().shown()[1].text, "ファイル H_image.csv を作成できません.");
+  EXPECT_EQ(dialogs().shown()[2].kind, Shown::Question);
+  EXPECT_EQ(dialogs().shown()[2].text, "H_image.csv could not be saved. Close without saving?");
+  EXPECT_EQ(Closes(), 1);
+  EXPECT_EQ(form().isVisible(), !yes);
+  EXPECT_EQ(ReadText("H_image.csv"), MirroredText(traced, kHorizontal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MirrorClosingTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Yes" : "No"); });
 
 }  // namespace
 }  // namespace vantrel

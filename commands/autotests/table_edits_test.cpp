@@ -470,5 +470,43 @@ TEST(MirrorFits, UpToTheLimitExactly) {
   }
 }
 
+// A backup taken before a mirror and restored after it gives back every cell
+// the mirror wrote, inside the extent or outside it, and the extent. Every
+// cell around the table holds its own number, in a text the vertical mirror
+// rewrites ("007" style), so any cell the backup missed shows.
+TEST(MirrorBackup, RestoresEveryCellEitherMirrorWroteAndTheExtent) {
+  struct Mirror {
+    const char* name;
+    MirrorBackup (*backup)(const GridCells&);
+    void (*mirror)(GridCells&);
+  };
+  const Mirror mirrors[] = {
+      {"horizontal", MirrorBackup::BeforeHorizontal, [](GridCells& g) { MirrorHorizontally(g); }},
+      {"vertical", MirrorBackup::BeforeVertical, [](GridCells& g) { MirrorVertically(g, 305); }},
+  };
+  // A single column makes the horizontal mirror write the labels.
+  const std::pair<int, int> extents[] = {{1, 4}, {2, 2}, {4, 2}, {6, 5}, {11, 7}};
+  for (const Mirror& m : mirrors) {
+    for (const auto& [cols, rows] : extents) {
+      GridCells cells(cols, rows);
+      for (int r = 0; r <= 2 * rows + 1; ++r) {
+        for (int c = 0; c <= 2 * cols + 1; ++c) {
+          cells.SetCell(c, r, "00" + std::to_string(c * 100 + r));
+        }
+      }
+      const Snapshot before = Take(cells, 2 * cols + 2, 2 * rows + 2);
+      const MirrorBackup backup = m.backup(cells);
+      m.mirror(cells);
+      ASSERT_NE(Take(cells, 2 * cols + 2, 2 * rows + 2), before)
+          << m.name << " " << cols << "x" << rows << ": the mirror changed nothing";
+
+      backup.Restore(cells);
+
+      EXPECT_EQ(Take(cells, 2 * cols + 2, 2 * rows + 2), before)
+          << m.name << " " << cols << "x" << rows;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantrel

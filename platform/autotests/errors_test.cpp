@@ -67,6 +67,51 @@ INSTANTIATE_TEST_SUITE_P(
                     "100,000,000."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The conversion error quotes at most 200 characters of the text, then "…";
+// characters are whole UTF-8 sequences, and a byte that starts none counts as
+// one.
+TEST(ConvertErrorQuote, StopsAfterTwoHundredCharactersWithoutCuttingOneInTwo) {
+  const auto times = [](int n, const std::string& piece) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+      text += piece;
+    }
+    return text;
+  };
+  const std::string a = "\xE3\x81\x82";          // あ, three bytes
+  const std::string emoji = "\xF0\x9F\x98\x80";  // four bytes
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"ascii200", times(200, "7"), times(200, "7")},
+      {"ascii201", times(201, "7"), times(200, "7") + "…"},
+      {"kana200", times(200, a), times(200, a)},
+      {"kana201", times(201, a), times(200, a) + "…"},
+      // The 200th character's bytes run past byte 200: it is kept whole.
+      {"kanaAfterAscii", times(199, "x") + a + "yz", times(199, "x") + a + "…"},
+      {"fourByteAtTheCut", times(199, "x") + emoji + emoji, times(199, "x") + emoji + "…"},
+      {"twoByteAtTheCut", times(199, "x") + "\xC3\xA9\xC3\xA9", times(199, "x") + "\xC3\xA9…"},
+      {"invalidBytes", times(300, "\xFF"), times(200, "\xFF") + "…"},
+      // A lead byte without its continuation bytes is one character per byte.
+      {"sequenceCutShort", times(199, "x") + "\xE3\x81" + "z", times(199, "x") + "\xE3…"},
+      {"overlongSlash", times(100, "\xC0\xAF") + "!", times(100, "\xC0\xAF") + "…"},
+      {"surrogateBytes", times(67, "\xED\xA0\x80"), times(66, "\xED\xA0\x80") + "\xED\xA0…"},
+      {"markupIsKept", "<b>7</b>", "<b>7</b>"},
+      {"nulBytes", std::string(201, '\0'), std::string(200, '\0') + "…"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EConvertError(c.text).Message(), "'" + c.quoted + "' は整数ではありません") << c.name;
+  }
+}
+
+TEST(ConvertErrorQuote, AFiftyMegabyteTextGivesAShortMessage) {
+  const std::string huge(std::size_t{50} << 20, '8');
+  EXPECT_EQ(EConvertError(huge).Message(), "'" + std::string(200, '8') + "…' は整数ではありません");
+}
+
 TEST(ErrorBoxText, AddsAFullStopUnlessTheMessageEndsInSpaceToFullStop) {
   const std::pair<std::string, std::string> cases[] = {
       {"ゼロによる除算", "ゼロによる除算."},

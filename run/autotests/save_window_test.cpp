@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -140,6 +142,7 @@ TEST_F(SaveTest, ClosingBeforeAnyTableWasReadClosesWithoutWriting) {
 
   EXPECT_FALSE(form().isVisible());
   EXPECT_TRUE(dialogs().Errors().empty());
+  EXPECT_TRUE(dialogs().Questions().empty());
   EXPECT_EQ(ReadText("image.csv"), "1,300,,298,\r\n");
   EXPECT_EQ(FolderEntries(), (std::set<std::string>{"image.bmp", "image.csv"}));
 }
@@ -169,6 +172,68 @@ TEST_F(SaveTest, SaveThatCannotWriteKeepsTheOldFileAndAtClosingKeepsTheWindowOpe
   EXPECT_TRUE(form().close());
   EXPECT_EQ(ReadText("image.csv"), ",0,10,20,\r\n1,123456789,6,7,\r\n");
 }
+
+// After the error box of a save that failed at closing, the user is asked
+// whether to close without saving: Yes closes and writes nothing, No (also
+// the answer when the box is just dismissed) keeps the window open.
+struct LeaveCase {
+  const char* name;
+  bool japanese;
+  std::optional<bool> answer;  // nothing: the box is dismissed
+  const char* question;
+  friend void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LeaveAfterFailedSaveTest : public SaveTest,
+                                 public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeaveAfterFailedSaveTest, AsksAfterTheErrorAndClosesOnlyOnYes) {
+  const LeaveCase& c = GetParam();
+  if (c.japanese) {
+    WriteText("jp.txt", "");
+  }
+  WritePicture(20, 10);
+  const std::string old = ",0,10,20,\r\n1,5,6,7,\r\n";
+  WriteText("image.csv", old);
+  StartShown();
+  form().Cells().SetCell(1, 1, "123456789");
+  if (c.answer) {
+    dialogs().QueueAnswer(*c.answer);
+  }
+  const std::set<std::string> entries = FolderEntries();
+
+  bool closed = false;
+  {
+    FileSizeLimit limit(8);
+    ASSERT_TRUE(limit.ok());
+    closed = form().close();
+  }
+
+  using Shown = ScriptedDialogs::Shown;
+  ASSERT_EQ(dialogs().shown().size(), 2u);
+  EXPECT_EQ(dialogs().shown()[0].kind, Shown::Error);
+  EXPECT_EQ(dialogs().shown()[0].text, "ファイル image.csv を作成できません.");
+  EXPECT_EQ(dialogs().shown()[1].kind, Shown::Question);
+  EXPECT_EQ(dialogs().shown()[1].text, c.question);
+  const bool leaves = c.answer.value_or(false);
+  EXPECT_EQ(closed, leaves);
+  EXPECT_EQ(form().isVisible(), !leaves);
+  EXPECT_EQ(ReadText("image.csv"), old);
+  EXPECT_EQ(FolderEntries(), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LeaveAfterFailedSaveTest,
+    ::testing::Values(
+        LeaveCase{"Yes", false, true, "image.csv could not be saved. Close without saving?"},
+        LeaveCase{"No", false, false, "image.csv could not be saved. Close without saving?"},
+        LeaveCase{"Dismissed", false, std::nullopt,
+                  "image.csv could not be saved. Close without saving?"},
+        LeaveCase{"JapaneseYes", true, true,
+                  "image.csv を保存できませんでした。保存せずに閉じますか?"},
+        LeaveCase{"JapaneseNo", true, false,
+                  "image.csv を保存できませんでした。保存せずに閉じますか?"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantrel::testing

@@ -31,6 +31,8 @@ class FormTest : public ::testing::Test {
   // Creates the window (running its start-up) with the dialogs as scripted
   // so far.
   TForm1& Start();
+  // The same with the real modal dialogs (captioned "Vantrel") instead.
+  TForm1& StartWithRealDialogs();
   // Start(), then shows the window and waits until it is on screen; the
   // dialogs start-up showed are forgotten.
   void StartShown();
@@ -46,6 +48,7 @@ class FormTest : public ::testing::Test {
  private:
   TempDir dir_;
   ScriptedDialogs dialogs_;
+  QtDialogs realDialogs_{"Vantrel"};
   std::unique_ptr<TForm1> form_;
 };
 
