@@ -1,24 +1,22 @@
 #include "platform/file_io.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
+#include "support/child_process.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -26,7 +24,10 @@ namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ChildOutcome;
+using testing::ChildUser;
 using testing::ReadFile;
+using testing::RunInChild;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -235,28 +236,19 @@ TEST(WriteFileAtomically, FileTheUserMayNotWriteIsNotReplaced) {
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   // The folder is open to everyone, so only the file's own mode protects it.
   fs::permissions(dir.path(), fs::perms::all);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    // Root may write anything: act as an ordinary user.
-    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      ::_exit(4);
-    }
+  // Root may write anything: act as an ordinary user.
+  const ChildOutcome outcome = RunInChild(ChildUser::kNobody, [&]() -> std::string {
     try {
       WriteFileAtomically(file.string(), "replaced");
     } catch (const EFCreateError&) {
-      ::_exit(0);
-    } catch (...) {
-      ::_exit(2);
+      return "";
     }
-    ::_exit(1);
+    return "replaced";
+  });
+  if (outcome.skipped) {
+    GTEST_SKIP() << outcome.skipReason;
   }
-  int status = -1;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 4) {
-    GTEST_SKIP() << "cannot switch to an ordinary user";
-  }
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced, 2: another failure";
+  EXPECT_EQ(outcome.problems, "");
   EXPECT_EQ(ReadFile(file), "protected");
   EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"image.csv"});
 }
@@ -277,59 +269,6 @@ TEST(WriteFileAtomically, FileSizeLimitKeepsTheOldFileByteForByte) {
 
 // ---------------------------------------------------------------------------
 // Rewritten in place: where a rename cannot or must not replace the file
-
-// Runs `body` in a child process that gave up root for the ordinary user
-// nobody (root writes anything, whatever the permission bits say). `body`
-// returns what went wrong, "" for nothing.
-struct NobodyOutcome {
-  bool dropped = true;  // false: could not act as an ordinary user here
-  std::string problems;
-};
-
-NobodyOutcome RunAsNobody(const std::function<std::string()>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) {
-    return {true, "no pipe"};
-  }
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(fds[0]);
-    if (::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      ::_exit(3);
-    }
-    if (::geteuid() == 0) {
-      ::_exit(3);
-    }
-    std::string problems;
-    try {
-      problems = body();
-    } catch (const std::exception& e) {
-      problems = std::string("escaped: ") + e.what();
-    }
-    const ssize_t ignored = ::write(fds[1], problems.data(), problems.size());
-    static_cast<void>(ignored);
-    ::_exit(problems.empty() ? 0 : 1);
-  }
-  ::close(fds[1]);
-  NobodyOutcome outcome;
-  char buffer[512];
-  for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
-    outcome.problems.append(buffer, std::size_t(got));
-  }
-  ::close(fds[0]);
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) {
-    outcome.problems = "no child process";
-  } else if (!WIFEXITED(status)) {
-    outcome.problems = "child ended by signal " + std::to_string(WTERMSIG(status));
-  } else if (WEXITSTATUS(status) == 3) {
-    outcome.dropped = false;
-  } else if (WEXITSTATUS(status) != 0 && outcome.problems.empty()) {
-    outcome.problems = "child exit code " + std::to_string(WEXITSTATUS(status));
-  }
-  return outcome;
-}
 
 constexpr fs::perms kReadOnlyFolder = fs::perms::owner_read | fs::perms::owner_exec |
                                       fs::perms::group_read | fs::perms::group_exec |
@@ -362,7 +301,7 @@ TEST(WriteFileAtomically, ReadOnlyFolderWithAWritableFileIsRewrittenInPlace) {
   fs::permissions(file, kEveryoneReadsAndWrites);
   fs::permissions(dir.path(), kReadOnlyFolder);
   const struct stat before = StatOf(file);
-  const NobodyOutcome outcome = RunAsNobody([&]() -> std::string {
+  const ChildOutcome outcome = RunInChild(ChildUser::kNobody, [&]() -> std::string {
     if (::access(dir.path().c_str(), W_OK) == 0) {
       return "the folder is writable for this user";
     }
@@ -385,8 +324,8 @@ TEST(WriteFileAtomically, ReadOnlyFolderWithAWritableFileIsRewrittenInPlace) {
     }
     return "";
   });
-  if (!outcome.dropped) {
-    GTEST_SKIP() << "cannot run as an ordinary user here";
+  if (outcome.skipped) {
+    GTEST_SKIP() << outcome.skipReason;
   }
   EXPECT_EQ(outcome.problems, "");
   EXPECT_EQ(ReadFile(file), NewContents().back());
@@ -403,7 +342,7 @@ TEST(WriteFileAtomically, ReadOnlyFolderAndReadOnlyFileStayUnwritten) {
   WriteFile(file, OldContent());
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(dir.path(), kReadOnlyFolder);
-  const NobodyOutcome outcome = RunAsNobody([&]() -> std::string {
+  const ChildOutcome outcome = RunInChild(ChildUser::kNobody, [&]() -> std::string {
     try {
       WriteFileAtomically(file.string(), "replaced");
     } catch (const EFCreateError& e) {
@@ -413,8 +352,8 @@ TEST(WriteFileAtomically, ReadOnlyFolderAndReadOnlyFileStayUnwritten) {
     }
     return "written";
   });
-  if (!outcome.dropped) {
-    GTEST_SKIP() << "cannot run as an ordinary user here";
+  if (outcome.skipped) {
+    GTEST_SKIP() << outcome.skipReason;
   }
   EXPECT_EQ(outcome.problems, "");
   EXPECT_EQ(ReadFile(file), OldContent());
@@ -465,7 +404,7 @@ TEST(WriteFileAtomically, FileOfAnotherOwnerThatCannotBeKeptIsRewrittenInPlace) 
   fs::permissions(dir.path(), fs::perms::all);
   const struct stat before = StatOf(file);
   const std::string bytes = NewContents().front();
-  const NobodyOutcome outcome = RunAsNobody([&]() -> std::string {
+  const ChildOutcome outcome = RunInChild(ChildUser::kNobody, [&]() -> std::string {
     try {
       WriteFileAtomically(file.string(), bytes);
     } catch (const EFCreateError& e) {
@@ -473,8 +412,8 @@ TEST(WriteFileAtomically, FileOfAnotherOwnerThatCannotBeKeptIsRewrittenInPlace) 
     }
     return "";
   });
-  if (!outcome.dropped) {
-    GTEST_SKIP() << "cannot run as an ordinary user here";
+  if (outcome.skipped) {
+    GTEST_SKIP() << outcome.skipReason;
   }
   EXPECT_EQ(outcome.problems, "");
   EXPECT_EQ(ReadFile(file), bytes);

@@ -7,7 +7,6 @@
 // half file. Where only the folder refuses, the file is hard-linked or its
 // owner cannot be kept, the save goes through in place.
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -33,6 +32,7 @@
 #include "model/table_file.h"
 #include "platform/grid_cells.h"
 #include "support/bmp_writer.h"
+#include "support/child_process.h"
 #include "support/file_size_limit.h"
 #include "support/form_fixture.h"
 
@@ -111,62 +111,6 @@ struct TableState {
   std::vector<std::string> cells;
   bool operator==(const TableState&) const = default;
 };
-
-// Runs `body` in a child process, where the window is built and driven; with
-// `asNobody` the child first gives up root for the ordinary user nobody.
-// `body` returns what went wrong ("" for nothing); the child hands that back
-// through a pipe and its exit code.
-struct ChildOutcome {
-  bool dropped = true;  // false: could not act as an ordinary user here
-  std::string problems;
-};
-
-ChildOutcome RunInChild(bool asNobody, const std::function<std::string()>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) {
-    return {true, "no pipe"};
-  }
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(fds[0]);
-    if (asNobody) {
-      if (::geteuid() == 0 &&
-          (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-        ::_exit(3);
-      }
-      if (::geteuid() == 0) {
-        ::_exit(3);
-      }
-    }
-    std::string problems;
-    try {
-      problems = body();
-    } catch (const std::exception& e) {
-      problems = std::string("escaped: ") + e.what();
-    }
-    const ssize_t ignored = ::write(fds[1], problems.data(), problems.size());
-    static_cast<void>(ignored);
-    ::_exit(problems.empty() ? 0 : 1);
-  }
-  ::close(fds[1]);
-  ChildOutcome outcome;
-  char buffer[512];
-  for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
-    outcome.problems.append(buffer, std::size_t(got));
-  }
-  ::close(fds[0]);
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) {
-    outcome.problems = "no child process";
-  } else if (!WIFEXITED(status)) {
-    outcome.problems = "child ended by signal " + std::to_string(WTERMSIG(status));
-  } else if (WEXITSTATUS(status) == 3) {
-    outcome.dropped = false;
-  } else if (WEXITSTATUS(status) != 0 && outcome.problems.empty()) {
-    outcome.problems = "child exit code " + std::to_string(WEXITSTATUS(status));
-  }
-  return outcome;
-}
 
 class SaveFaultsTest : public FormTest {
  protected:
@@ -392,7 +336,7 @@ TEST_P(SaveUnderFault, ReportsCannotCreateAndChangesNothing) {
       // read-only folder is saved in place: ReadOnlyFolderWritableFile).
       fs::permissions(Folder() / "image.csv", kEveryoneReads);
       fs::permissions(Folder(), kReadOnlyFolder);
-      const ChildOutcome outcome = RunInChild(/*asNobody=*/true, [&]() -> std::string {
+      const ChildOutcome outcome = RunInChild(ChildUser::kNobody, [&]() -> std::string {
         if (::access(".", W_OK) == 0 || ::access("image.csv", W_OK) == 0) {
           return "the folder or the file is writable for this user";
         }
@@ -403,8 +347,8 @@ TEST_P(SaveUnderFault, ReportsCannotCreateAndChangesNothing) {
         Trigger(path);
         return FailedSaveProblems(before);
       });
-      if (!outcome.dropped) {
-        GTEST_SKIP() << "cannot run as an ordinary user here";
+      if (outcome.skipped) {
+        GTEST_SKIP() << outcome.skipReason;
       }
       EXPECT_EQ(outcome.problems, "");
       EXPECT_EQ(Get("image.csv"), kOldTable);
@@ -452,7 +396,7 @@ TEST_P(SaveInPlace, ReadOnlyFolderWritableFile) {
   fs::permissions(Folder() / "image.csv", kEveryoneReadsAndWrites);
   fs::permissions(Folder(), kReadOnlyFolder);
   const struct stat before = StatOf(Folder() / "image.csv");
-  const ChildOutcome outcome = RunInChild(/*asNobody=*/true, [&]() -> std::string {
+  const ChildOutcome outcome = RunInChild(ChildUser::kNobody, [&]() -> std::string {
     if (::access(".", W_OK) == 0) {
       return "the folder is writable for this user";
     }
@@ -463,8 +407,8 @@ TEST_P(SaveInPlace, ReadOnlyFolderWritableFile) {
     Trigger(path);
     return SucceededSaveProblems(path, newTable);
   });
-  if (!outcome.dropped) {
-    GTEST_SKIP() << "cannot run as an ordinary user here";
+  if (outcome.skipped) {
+    GTEST_SKIP() << outcome.skipReason;
   }
   EXPECT_EQ(outcome.problems, "");
   EXPECT_EQ(Get("image.csv"), kTracedTable);
@@ -499,7 +443,7 @@ TEST_P(SaveInPlace, FileOfRootSavedByNobodyKeepsItsOwner) {
   fs::permissions(Folder() / "image.csv", kEveryoneReadsAndWrites);
   fs::permissions(Folder(), fs::perms::all);
   const struct stat before = StatOf(Folder() / "image.csv");
-  const ChildOutcome outcome = RunInChild(/*asNobody=*/true, [&]() -> std::string {
+  const ChildOutcome outcome = RunInChild(ChildUser::kNobody, [&]() -> std::string {
     if (!StartTracing()) {
       return "the window was not shown";
     }
@@ -507,8 +451,8 @@ TEST_P(SaveInPlace, FileOfRootSavedByNobodyKeepsItsOwner) {
     Trigger(path);
     return SucceededSaveProblems(path, newTable);
   });
-  if (!outcome.dropped) {
-    GTEST_SKIP() << "cannot run as an ordinary user here";
+  if (outcome.skipped) {
+    GTEST_SKIP() << outcome.skipReason;
   }
   EXPECT_EQ(outcome.problems, "");
   EXPECT_EQ(Get("image.csv"), kTracedTable);
@@ -751,7 +695,7 @@ TEST_F(SaveFaultsTest, TableTheUserMayNotReadIsReportedAndNotSavedOverAtClosing)
   WriteFiles(40, 30, kOldTable);
   fs::permissions(Folder() / "image.csv", fs::perms::none);
   fs::permissions(Folder(), fs::perms::all);
-  const ChildOutcome outcome = RunInChild(/*asNobody=*/true, [&]() -> std::string {
+  const ChildOutcome outcome = RunInChild(ChildUser::kNobody, [&]() -> std::string {
     Start();
     std::vector<std::string> problems;
     if (dialogs().Errors() != std::vector<std::string>{kCannotOpen}) {
@@ -767,8 +711,8 @@ TEST_F(SaveFaultsTest, TableTheUserMayNotReadIsReportedAndNotSavedOverAtClosing)
     }
     return Joined(problems);
   });
-  if (!outcome.dropped) {
-    GTEST_SKIP() << "cannot run as an ordinary user here";
+  if (outcome.skipped) {
+    GTEST_SKIP() << outcome.skipReason;
   }
   EXPECT_EQ(outcome.problems, "");
   EXPECT_EQ(fs::status(Folder() / "image.csv").permissions(), fs::perms::none);
