@@ -1,5 +1,6 @@
 // The table file: one line per table row, each cell's text followed by a comma,
-// lines ending in CR LF, no quoting. Written whole or not at all.
+// lines ending in CR LF, no quoting. Written whole or not at all, except where
+// it must be rewritten in place (see WriteFileAtomically).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,9 @@ std::string BuildTableText(const GridCells& grid);
 
 // Writes those bytes to a new file, then puts it in place of the old one at
 // once. On failure the old file stays as it was and EFCreateError is raised.
+// Where a new file cannot take the old one's place (read-only folder, hard
+// links, an owner that cannot be kept) the old file is rewritten in place, as
+// WriteFileAtomically describes.
 void SaveTable(const GridCells& grid, const std::string& fileName);
 
 // Reads the file into the grid: RowCount becomes the number of lines, and

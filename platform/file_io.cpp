@@ -158,6 +158,71 @@ void SyncFolder(const std::string& folder) {
   }
 }
 
+// Gives the new file the old one's owner and group where they differ, so that
+// the rename does not hand the file to the user who saved it. False where
+// that is not permitted (an ordinary user saving another user's file).
+bool KeepOwner(int fd, const struct stat& old) {
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) {
+    return false;
+  }
+  if (made.st_uid == old.st_uid && made.st_gid == old.st_gid) {
+    return true;
+  }
+  const uid_t owner = made.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid;
+  const gid_t group = made.st_gid == old.st_gid ? static_cast<gid_t>(-1) : old.st_gid;
+  return ::fchown(fd, owner, group) == 0;
+}
+
+// Makes room for the file to grow from `oldSize` to `newSize` bytes before any
+// old byte is overwritten, so that a full disk or the file size limit fails
+// here, with the old content untouched. True also where the filesystem cannot
+// reserve space: the writes then find out.
+bool ReserveGrowth(int fd, off_t oldSize, std::size_t newSize) {
+  if (newSize <= static_cast<std::size_t>(oldSize)) {
+    return true;
+  }
+  const off_t grow = static_cast<off_t>(newSize) - oldSize;
+  int error = 0;
+  do {
+    error = ::posix_fallocate(fd, oldSize, grow);
+  } while (error == EINTR);
+  if (error == 0 || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) {
+    return true;
+  }
+  // A partial reservation may have lengthened the file: the old bytes are
+  // still all there, and the old length comes back.
+  static_cast<void>(::ftruncate(fd, oldSize));
+  return false;
+}
+
+// Writes the new content into the old file itself: same inode, every name,
+// owner, group, mode and link stays. The whole content is gathered first, so
+// an exception from `next` leaves the old file untouched and the new length is
+// known before the first old byte is overwritten. A failure after that, or a
+// kill, can leave the file partly written.
+void RewriteInPlace(const std::string& name, const std::string& target,
+                    const std::function<std::string_view()>& next) {
+  std::string bytes;
+  for (std::string_view piece = next(); !piece.empty(); piece = next()) {
+    bytes.append(piece);
+  }
+  // Not truncated on opening: the old content stays until it is overwritten.
+  // Non-blocking, so a named pipe put in the file's place is not waited on.
+  Descriptor file(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (!file.Valid() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    throw EFCreateError(name);
+  }
+  const bool ok = ReserveGrowth(file.Get(), info.st_size, bytes.size()) &&
+                  WriteAll(file.Get(), bytes) &&
+                  ::ftruncate(file.Get(), static_cast<off_t>(bytes.size())) == 0 &&
+                  ::fsync(file.Get()) == 0 && file.Close();
+  if (!ok) {
+    throw EFCreateError(name);
+  }
+}
+
 }  // namespace
 
 bool FileExists(const std::string& name) {
@@ -215,10 +280,19 @@ void WriteFileAtomically(const std::string& name, const std::function<std::strin
     throw EFCreateError(name);
   }
   const std::string target = ResolveTarget(name);
+  struct stat old {};
+  const bool hasOld = ::stat(target.c_str(), &old) == 0;
   // A file the user may not write stays protected, although the folder would
   // let the rename replace it.
-  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+  if (hasOld && ::access(target.c_str(), W_OK) != 0) {
     throw EFCreateError(name);
+  }
+  const bool oldIsFile = hasOld && S_ISREG(old.st_mode);
+  // A rename would give only this name the new content; the other names of
+  // the file must see it too.
+  if (oldIsFile && old.st_nlink > 1) {
+    RewriteInPlace(name, target, next);
+    return;
   }
   // The new content goes to an unnamed file where the filesystem has them, so
   // that a save killed midway leaves no part of a table anywhere; it gets a
@@ -230,19 +304,26 @@ void WriteFileAtomically(const std::string& name, const std::function<std::strin
     fd = CreateTemporary(target, tempName);
   }
   Descriptor file(fd);
-  if (!file.Valid()) {
-    throw EFCreateError(name);
-  }
   const auto removeTemporary = [&] {
     if (file.Valid()) {
       file.Close();
     }
     if (!tempName.empty()) {
       ::unlink(tempName.c_str());
+      tempName.clear();
     }
   };
-  struct stat old {};
-  const bool hasOld = ::stat(target.c_str(), &old) == 0;
+  // No new file can be made beside the old one (a read-only folder), or it
+  // could not be given the old file's owner and group: the old file itself
+  // takes the new content.
+  if (oldIsFile && (!file.Valid() || !KeepOwner(file.Get(), old))) {
+    removeTemporary();
+    RewriteInPlace(name, target, next);
+    return;
+  }
+  if (!file.Valid()) {
+    throw EFCreateError(name);
+  }
   bool ok = false;
   try {
     ok = (!hasOld || ::fchmod(file.Get(), old.st_mode & 07777) == 0) &&

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "model/table_file.h"
 #include "platform/errors.h"
 #include "platform/grid_cells.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
@@ -345,39 +345,18 @@ TEST(UnreadableTableFile, FileWithoutReadPermissionIsRefusedToAnOrdinaryUser) {
   // The folder itself may be entered by anyone: only the file's mode stops the reader.
   fs::permissions(dir.path(),
                   fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipeFds[0]);
-    // Root reads any file: act as the ordinary user nobody.
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      ::_exit(3);
-    }
-    if (::geteuid() == 0 || ::access((dir / "image.csv").c_str(), R_OK) == 0) {
-      ::_exit(3);
-    }
-    const std::string problem = RefusalProblem(dir);
-    const ssize_t ignored = ::write(pipeFds[1], problem.data(), problem.size());
-    static_cast<void>(ignored);
-    ::_exit(problem.empty() ? 0 : 1);
+  // Root reads any file: act as the ordinary user nobody.
+  const testing::ChildOutcome outcome =
+      testing::RunInChild(testing::ChildUser::kNobody, [&]() -> std::string {
+        if (::access((dir / "image.csv").c_str(), R_OK) == 0) {
+          throw testing::SkipChild{"cannot become a user without read permission here"};
+        }
+        return RefusalProblem(dir);
+      });
+  if (outcome.skipped) {
+    GTEST_SKIP() << outcome.skipReason;
   }
-  ::close(pipeFds[1]);
-  std::string problem;
-  char buffer[256];
-  for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-    problem.append(buffer, std::size_t(got));
-  }
-  ::close(pipeFds[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the reader ended by signal " << WTERMSIG(status);
-  if (WEXITSTATUS(status) == 3) {
-    GTEST_SKIP() << "cannot become a user without read permission here";
-  }
-  EXPECT_EQ(WEXITSTATUS(status), 0) << problem;
-  EXPECT_EQ(problem, "");
+  EXPECT_EQ(outcome.problems, "");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/bmp_decoder.h"
 #include "platform/errors.h"
 #include "support/bmp_writer.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 // The largest single allocation since the last reset: hostile headers must be
@@ -677,15 +678,28 @@ TEST(BitmapErrors, FilesThatCannotBeOpenedNameTheFile) {
 }
 
 TEST(BitmapErrors, UnreadableFileIsAnOpenError) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "root reads any file";
-  }
   testing::TempDir dir;
   const auto path = (dir / "locked.bmp").string();
   testing::WriteBmp(path, MakeBmp24(2, 2, Scene));
   std::filesystem::permissions(path, std::filesystem::perms::none);
-  TBitmap bitmap;
-  EXPECT_EQ(LoadOutcome(bitmap, path), "open error");
+  // The folder may be entered by anyone: only the file's mode stops the reader.
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
+                                               std::filesystem::perms::group_exec |
+                                               std::filesystem::perms::others_exec);
+  // Root reads any file: the load runs as the ordinary user nobody.
+  const testing::ChildOutcome outcome =
+      testing::RunInChild(testing::ChildUser::kNobody, [&]() -> std::string {
+        if (::access(path.c_str(), R_OK) == 0) {
+          throw testing::SkipChild{"this user reads the file anyway"};
+        }
+        TBitmap bitmap;
+        const std::string outcome = LoadOutcome(bitmap, path);
+        return outcome == "open error" ? "" : "the load ended as: " + outcome;
+      });
+  if (outcome.skipped) {
+    GTEST_SKIP() << outcome.skipReason;
+  }
+  EXPECT_EQ(outcome.problems, "");
 }
 
 // ---------------------------------------------------------------------------

@@ -1,11 +1,12 @@
 // Saving when the disk says no, for every save the window makes: the Save
 // button, the save at closing and the first save of each mirror, under a low
-// file-size limit, on a full filesystem and in a folder the program may not
-// write; a save killed in the middle; and hostile table files at start-up,
-// read through the real window and saved back. The old image.csv stays byte
-// for byte or the new one is there whole, and no failure leaves a half file.
+// file-size limit, on a full filesystem and in a folder and file the program
+// may not write; a save killed in the middle; and hostile table files at
+// start-up, read through the real window and saved back. The old image.csv
+// stays byte for byte or the new one is there whole, and no failure leaves a
+// half file. Where only the folder refuses, the file is hard-linked or its
+// owner cannot be kept, the save goes through in place.
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -31,6 +32,7 @@
 #include "model/table_file.h"
 #include "platform/grid_cells.h"
 #include "support/bmp_writer.h"
+#include "support/child_process.h"
 #include "support/file_size_limit.h"
 #include "support/form_fixture.h"
 
@@ -44,6 +46,17 @@ const std::string kCannotOpen = "ファイル image.csv は開けません.";
 
 // A 40-pixel-wide picture gives six columns: the labels and x 0 to 40.
 const std::string kOldTable = ",0,10,20,30,40,\r\n1,5,,7,,,\r\n2,,,,,9,\r\n";
+// The same with the point StartTracing adds.
+const std::string kTracedTable = ",0,10,20,30,40,\r\n1,5,17,7,,,\r\n2,,,,,9,\r\n";
+
+constexpr fs::perms kReadOnlyFolder = fs::perms::owner_read | fs::perms::owner_exec |
+                                      fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec;  // 555
+constexpr fs::perms kEveryoneReads =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;  // 444
+constexpr fs::perms kEveryoneReadsAndWrites =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+    fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;  // 666
 
 enum class SavePath { kSaveButton, kClosing, kHorizontal, kVertical };
 
@@ -98,62 +111,6 @@ struct TableState {
   std::vector<std::string> cells;
   bool operator==(const TableState&) const = default;
 };
-
-// Runs `body` in a child process, where the window is built and driven; with
-// `asNobody` the child first gives up root for the ordinary user nobody.
-// `body` returns what went wrong ("" for nothing); the child hands that back
-// through a pipe and its exit code.
-struct ChildOutcome {
-  bool dropped = true;  // false: could not act as an ordinary user here
-  std::string problems;
-};
-
-ChildOutcome RunInChild(bool asNobody, const std::function<std::string()>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) {
-    return {true, "no pipe"};
-  }
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(fds[0]);
-    if (asNobody) {
-      if (::geteuid() == 0 &&
-          (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-        ::_exit(3);
-      }
-      if (::geteuid() == 0) {
-        ::_exit(3);
-      }
-    }
-    std::string problems;
-    try {
-      problems = body();
-    } catch (const std::exception& e) {
-      problems = std::string("escaped: ") + e.what();
-    }
-    const ssize_t ignored = ::write(fds[1], problems.data(), problems.size());
-    static_cast<void>(ignored);
-    ::_exit(problems.empty() ? 0 : 1);
-  }
-  ::close(fds[1]);
-  ChildOutcome outcome;
-  char buffer[512];
-  for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
-    outcome.problems.append(buffer, std::size_t(got));
-  }
-  ::close(fds[0]);
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) {
-    outcome.problems = "no child process";
-  } else if (!WIFEXITED(status)) {
-    outcome.problems = "child ended by signal " + std::to_string(WTERMSIG(status));
-  } else if (WEXITSTATUS(status) == 3) {
-    outcome.dropped = false;
-  } else if (WEXITSTATUS(status) != 0 && outcome.problems.empty()) {
-    outcome.problems = "child exit code " + std::to_string(WEXITSTATUS(status));
-  }
-  return outcome;
-}
 
 class SaveFaultsTest : public FormTest {
  protected:
@@ -290,6 +247,24 @@ class SaveFaultsTest : public FormTest {
     return Joined(problems);
   }
 
+  // What must hold after a save that should have gone through: no dialog,
+  // the new table in image.csv, the window open only after the Save button.
+  std::string SucceededSaveProblems(SavePath path, const std::string& newTable) {
+    std::vector<std::string> problems;
+    if (!dialogs().shown().empty()) {
+      problems.push_back("dialogs shown, errors: [" + Joined(dialogs().Errors()) + "]");
+    }
+    if (form().isVisible() != (path == SavePath::kSaveButton)) {
+      problems.push_back(form().isVisible() ? "the window stayed open" : "the window closed");
+    }
+    const std::string saved = Get("image.csv");
+    if (saved != newTable) {
+      problems.push_back("image.csv holds " + std::to_string(saved.size()) + " bytes, not the " +
+                         std::to_string(newTable.size()) + " of the new table");
+    }
+    return Joined(problems);
+  }
+
   // With the fault gone the same command goes through: the traced table is
   // in image.csv and a mirror has written its file and closed the window.
   void ExpectTheSaveNowSucceeds(SavePath path, const std::string& newTable) {
@@ -307,7 +282,7 @@ class SaveFaultsTest : public FormTest {
   fs::path mountPoint_;
 };
 
-enum class Fault { kFileSizeLimit, kFullFilesystem, kReadOnlyFolder };
+enum class Fault { kFileSizeLimit, kFullFilesystem, kReadOnlyFolderAndFile };
 
 struct FaultCase {
   Fault fault;
@@ -315,7 +290,7 @@ struct FaultCase {
 };
 
 std::string FaultCaseName(const ::testing::TestParamInfo<FaultCase>& info) {
-  static const char* const kFaults[] = {"FileSizeLimit", "FullFilesystem", "ReadOnlyFolder"};
+  static const char* const kFaults[] = {"FileSizeLimit", "FullFilesystem", "ReadOnlyFolderAndFile"};
   return std::string(kFaults[int(info.param.fault)]) + PathName(info.param.path);
 }
 
@@ -355,18 +330,15 @@ TEST_P(SaveUnderFault, ReportsCannotCreateAndChangesNothing) {
       ExpectTheSaveNowSucceeds(path, newTable);
       break;
     }
-    case Fault::kReadOnlyFolder: {
+    case Fault::kReadOnlyFolderAndFile: {
       WriteFiles(40, 30, kOldTable);
-      // Anyone may write the table file itself: only the folder refuses.
-      fs::permissions(Folder() / "image.csv", fs::perms::owner_read | fs::perms::owner_write |
-                                                  fs::perms::group_read | fs::perms::group_write |
-                                                  fs::perms::others_read | fs::perms::others_write);
-      fs::permissions(Folder(), fs::perms::owner_read | fs::perms::owner_exec |
-                                    fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
-      const ChildOutcome outcome = RunInChild(/*asNobody=*/true, [&]() -> std::string {
-        if (::access(".", W_OK) == 0) {
-          return "the folder is writable for this user";
+      // Neither the folder nor the file may be written (a writable file in a
+      // read-only folder is saved in place: ReadOnlyFolderWritableFile).
+      fs::permissions(Folder() / "image.csv", kEveryoneReads);
+      fs::permissions(Folder(), kReadOnlyFolder);
+      const ChildOutcome outcome = RunInChild(ChildUser::kNobody, [&]() -> std::string {
+        if (::access(".", W_OK) == 0 || ::access("image.csv", W_OK) == 0) {
+          return "the folder or the file is writable for this user";
         }
         if (!StartTracing()) {
           return "the window was not shown";
@@ -375,8 +347,8 @@ TEST_P(SaveUnderFault, ReportsCannotCreateAndChangesNothing) {
         Trigger(path);
         return FailedSaveProblems(before);
       });
-      if (!outcome.dropped) {
-        GTEST_SKIP() << "cannot run as an ordinary user here";
+      if (outcome.skipped) {
+        GTEST_SKIP() << outcome.skipReason;
       }
       EXPECT_EQ(outcome.problems, "");
       EXPECT_EQ(Get("image.csv"), kOldTable);
@@ -389,7 +361,7 @@ TEST_P(SaveUnderFault, ReportsCannotCreateAndChangesNothing) {
 std::vector<FaultCase> AllFaultCases() {
   std::vector<FaultCase> cases;
   for (const Fault fault :
-       {Fault::kFileSizeLimit, Fault::kFullFilesystem, Fault::kReadOnlyFolder}) {
+       {Fault::kFileSizeLimit, Fault::kFullFilesystem, Fault::kReadOnlyFolderAndFile}) {
     for (const SavePath path :
          {SavePath::kSaveButton, SavePath::kClosing, SavePath::kHorizontal, SavePath::kVertical}) {
       cases.push_back({fault, path});
@@ -400,6 +372,101 @@ std::vector<FaultCase> AllFaultCases() {
 
 INSTANTIATE_TEST_SUITE_P(Faults, SaveUnderFault, ::testing::ValuesIn(AllFaultCases()),
                          FaultCaseName);
+
+// ---------------------------------------------------------------------------
+// Saves that go through in place: the folder refuses a new file, the file has
+// other names, or its owner could not be kept. The traced table ends up in
+// image.csv, the same file as before (same inode), and the window closes when
+// asked.
+
+struct stat StatOf(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    ADD_FAILURE() << "cannot stat " << path;
+  }
+  return info;
+}
+
+class SaveInPlace : public SaveFaultsTest, public ::testing::WithParamInterface<SavePath> {};
+
+TEST_P(SaveInPlace, ReadOnlyFolderWritableFile) {
+  const SavePath path = GetParam();
+  WriteFiles(40, 30, kOldTable);
+  // Anyone may write the table file itself: only the folder refuses.
+  fs::permissions(Folder() / "image.csv", kEveryoneReadsAndWrites);
+  fs::permissions(Folder(), kReadOnlyFolder);
+  const struct stat before = StatOf(Folder() / "image.csv");
+  const ChildOutcome outcome = RunInChild(ChildUser::kNobody, [&]() -> std::string {
+    if (::access(".", W_OK) == 0) {
+      return "the folder is writable for this user";
+    }
+    if (!StartTracing()) {
+      return "the window was not shown";
+    }
+    const std::string newTable = BuildTableText(form().Cells());
+    Trigger(path);
+    return SucceededSaveProblems(path, newTable);
+  });
+  if (outcome.skipped) {
+    GTEST_SKIP() << outcome.skipReason;
+  }
+  EXPECT_EQ(outcome.problems, "");
+  EXPECT_EQ(Get("image.csv"), kTracedTable);
+  const struct stat after = StatOf(Folder() / "image.csv");
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(EntriesIn(Folder()), (std::set<std::string>{"image.bmp", "image.csv"}));
+}
+
+TEST_P(SaveInPlace, HardLinkedFile) {
+  const SavePath path = GetParam();
+  WriteFiles(40, 30, kOldTable);
+  fs::create_directory(Folder() / "backup");
+  fs::create_hard_link(Folder() / "image.csv", Folder() / "backup" / "image.csv");
+  const ino_t inode = StatOf(Folder() / "image.csv").st_ino;
+  ASSERT_TRUE(StartTracing());
+  const std::string newTable = BuildTableText(form().Cells());
+  EXPECT_EQ(newTable, kTracedTable);
+  Trigger(path);
+  EXPECT_EQ(SucceededSaveProblems(path, newTable), "");
+  EXPECT_EQ(ReadFile(Folder() / "backup" / "image.csv"), newTable);
+  EXPECT_EQ(StatOf(Folder() / "image.csv").st_ino, inode);
+  EXPECT_EQ(StatOf(Folder() / "image.csv").st_nlink, 2u);
+  EXPECT_EQ(EntriesIn(Folder()), (std::set<std::string>{"backup", "image.bmp", "image.csv"}));
+}
+
+TEST_P(SaveInPlace, FileOfRootSavedByNobodyKeepsItsOwner) {
+  const SavePath path = GetParam();
+  WriteFiles(40, 30, kOldTable);
+  // Owned by root and writable by all, in a folder where anyone may create a
+  // file: a replacement would belong to nobody, so the old file is rewritten.
+  fs::permissions(Folder() / "image.csv", kEveryoneReadsAndWrites);
+  fs::permissions(Folder(), fs::perms::all);
+  const struct stat before = StatOf(Folder() / "image.csv");
+  const ChildOutcome outcome = RunInChild(ChildUser::kNobody, [&]() -> std::string {
+    if (!StartTracing()) {
+      return "the window was not shown";
+    }
+    const std::string newTable = BuildTableText(form().Cells());
+    Trigger(path);
+    return SucceededSaveProblems(path, newTable);
+  });
+  if (outcome.skipped) {
+    GTEST_SKIP() << outcome.skipReason;
+  }
+  EXPECT_EQ(outcome.problems, "");
+  EXPECT_EQ(Get("image.csv"), kTracedTable);
+  const struct stat after = StatOf(Folder() / "image.csv");
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(EntriesIn(Folder()), (std::set<std::string>{"image.bmp", "image.csv"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SaveInPlace,
+                         ::testing::Values(SavePath::kSaveButton, SavePath::kClosing),
+                         [](const auto& info) { return std::string(PathName(info.param)); });
 
 // ---------------------------------------------------------------------------
 // A save killed in the middle
@@ -628,7 +695,7 @@ TEST_F(SaveFaultsTest, TableTheUserMayNotReadIsReportedAndNotSavedOverAtClosing)
   WriteFiles(40, 30, kOldTable);
   fs::permissions(Folder() / "image.csv", fs::perms::none);
   fs::permissions(Folder(), fs::perms::all);
-  const ChildOutcome outcome = RunInChild(/*asNobody=*/true, [&]() -> std::string {
+  const ChildOutcome outcome = RunInChild(ChildUser::kNobody, [&]() -> std::string {
     Start();
     std::vector<std::string> problems;
     if (dialogs().Errors() != std::vector<std::string>{kCannotOpen}) {
@@ -644,8 +711,8 @@ TEST_F(SaveFaultsTest, TableTheUserMayNotReadIsReportedAndNotSavedOverAtClosing)
     }
     return Joined(problems);
   });
-  if (!outcome.dropped) {
-    GTEST_SKIP() << "cannot run as an ordinary user here";
+  if (outcome.skipped) {
+    GTEST_SKIP() << outcome.skipReason;
   }
   EXPECT_EQ(outcome.problems, "");
   EXPECT_EQ(fs::status(Folder() / "image.csv").permissions(), fs::perms::none);
