@@ -5,8 +5,8 @@
 #include <QScreen>
 #include <csignal>
 
-#include "platform/dialogs.h"
-#include "platform/errors.h"
+#include "platform/core/errors.h"
+#include "platform/widgets/dialogs.h"
 #include "ui/Unit1.h"
 
 int main(int argc, char** argv) {

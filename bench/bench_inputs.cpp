@@ -7,8 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/grid_cells.h"
-#include "platform/numbers.h"
+#include "platform/core/grid_cells.h"
+#include "platform/core/numbers.h"
 
 namespace vantrel::bench {
 

@@ -16,10 +16,10 @@
 
 #include "bench/bench_inputs.h"
 #include "bench/benchmarks.h"
-#include "platform/bitmap.h"
-#include "platform/dialogs.h"
-#include "platform/grid_cells.h"
-#include "platform/image_view.h"
+#include "platform/core/bitmap.h"
+#include "platform/core/grid_cells.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/image_view.h"
 #include "ui/Unit1.h"
 
 namespace vantrel::bench {

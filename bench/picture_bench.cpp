@@ -18,9 +18,9 @@
 
 #include "bench/bench_inputs.h"
 #include "bench/benchmarks.h"
-#include "platform/bitmap.h"
-#include "platform/grid_cells.h"
-#include "platform/numbers.h"
+#include "platform/core/bitmap.h"
+#include "platform/core/grid_cells.h"
+#include "platform/core/numbers.h"
 #include "view/drawing.h"
 
 namespace vantrel::bench {

@@ -9,7 +9,7 @@
 
 #include "bench/benchmarks.h"
 #include "model/table_file.h"
-#include "platform/grid_cells.h"
+#include "platform/core/grid_cells.h"
 
 namespace vantrel::bench {
 

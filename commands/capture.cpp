@@ -3,9 +3,9 @@
 
 #include "commands/table_edits.h"
 #include "model/conventions.h"
-#include "platform/bitmap.h"
-#include "platform/grid_cells.h"
-#include "platform/numbers.h"
+#include "platform/core/bitmap.h"
+#include "platform/core/grid_cells.h"
+#include "platform/core/numbers.h"
 #include "ui/Unit1.h"
 
 namespace vantrel {

@@ -1,6 +1,6 @@
 // The table menu's cell commands, on the last selected cell.
-#include "platform/dialogs.h"
-#include "platform/grid_cells.h"
+#include "platform/core/grid_cells.h"
+#include "platform/widgets/dialogs.h"
 #include "ui/Unit1.h"
 #include "ui/texts.h"
 

@@ -3,8 +3,8 @@
 #include <QPushButton>
 
 #include "commands/table_edits.h"
-#include "platform/bitmap.h"
-#include "platform/dialogs.h"
+#include "platform/core/bitmap.h"
+#include "platform/widgets/dialogs.h"
 #include "ui/Unit1.h"
 #include "ui/texts.h"
 

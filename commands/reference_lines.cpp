@@ -1,9 +1,9 @@
 // The offer, at start-up, of evenly spaced horizontal lines for a new picture.
 #include "commands/table_edits.h"
-#include "platform/bitmap.h"
-#include "platform/dialogs.h"
-#include "platform/file_io.h"
-#include "platform/numbers.h"
+#include "platform/core/bitmap.h"
+#include "platform/core/file_io.h"
+#include "platform/core/numbers.h"
+#include "platform/widgets/dialogs.h"
 #include "ui/Unit1.h"
 #include "ui/texts.h"
 

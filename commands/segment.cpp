@@ -2,7 +2,7 @@
 #include <QLabel>
 
 #include "commands/table_edits.h"
-#include "platform/numbers.h"
+#include "platform/core/numbers.h"
 #include "ui/Unit1.h"
 
 namespace vantrel {

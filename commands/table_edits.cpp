@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/errors.h"
-#include "platform/grid_cells.h"
-#include "platform/numbers.h"
+#include "platform/core/errors.h"
+#include "platform/core/grid_cells.h"
+#include "platform/core/numbers.h"
 
 namespace vantrel {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/bitmap.h"
-#include "platform/bmp_decoder.h"
-#include "platform/errors.h"
+#include "platform/core/bitmap.h"
+#include "platform/core/bmp_decoder.h"
+#include "platform/core/errors.h"
 
 namespace vantrel::fuzz {
 

@@ -11,8 +11,8 @@
 #include "fuzz/fuzz_support.h"
 #include "model/split_at.h"
 #include "model/table_file.h"
-#include "platform/errors.h"
-#include "platform/grid_cells.h"
+#include "platform/core/errors.h"
+#include "platform/core/grid_cells.h"
 
 namespace vantrel::fuzz {
 

@@ -1,7 +1,7 @@
 #include "model/conventions.h"
 
 #include "model/split_at.h"
-#include "platform/numbers.h"
+#include "platform/core/numbers.h"
 
 namespace vantrel {
 

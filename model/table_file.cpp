@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/file_io.h"
+#include "platform/core/file_io.h"
 
 namespace vantrel {
 

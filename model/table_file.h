@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/grid_cells.h"
+#include "platform/core/grid_cells.h"
 
 namespace vantrel {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/bitmap.h"
+#include "platform/core/bitmap.h"
 
 namespace {
 

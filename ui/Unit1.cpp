@@ -13,11 +13,11 @@
 #include <QScreen>
 #include <QScrollArea>
 
-#include "platform/dialogs.h"
-#include "platform/grid_view.h"
-#include "platform/guard.h"
-#include "platform/image_view.h"
-#include "platform/spin_edit.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/grid_view.h"
+#include "platform/widgets/guard.h"
+#include "platform/widgets/image_view.h"
+#include "platform/widgets/spin_edit.h"
 #include "ui/texts.h"
 
 namespace vantrel {

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/grid_cells.h"
-#include "platform/numbers.h"
+#include "platform/core/bitmap.h"
+#include "platform/core/canvas.h"
+#include "platform/core/grid_cells.h"
+#include "platform/core/numbers.h"
 
 namespace vantrel {
 

@@ -1,12 +1,12 @@
 // The picture view's part of the main window: loading the picture with its
 // guides, sizing the table to it, and the redraw.
 #include "model/conventions.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/grid_cells.h"
-#include "platform/grid_view.h"
-#include "platform/image_view.h"
-#include "platform/numbers.h"
+#include "platform/core/bitmap.h"
+#include "platform/core/canvas.h"
+#include "platform/core/grid_cells.h"
+#include "platform/core/numbers.h"
+#include "platform/widgets/grid_view.h"
+#include "platform/widgets/image_view.h"
 #include "ui/Unit1.h"
 #include "view/drawing.h"
 

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialogs.h"
-#include "platform/grid_cells.h"
-#include "platform/grid_view.h"
+#include "platform/core/grid_cells.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/grid_view.h"
 #include "support/form_fixture.h"
 #include "support/modal_box.h"
 

@@ -13,7 +13,7 @@
 
 #include "commands/table_edits.h"
 #include "model/table_file.h"
-#include "platform/grid_cells.h"
+#include "platform/core/grid_cells.h"
 #include "support/file_size_limit.h"
 #include "support/form_fixture.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/grid_cells.h"
-#include "platform/grid_view.h"
-#include "platform/spin_edit.h"
+#include "platform/core/grid_cells.h"
+#include "platform/widgets/grid_view.h"
+#include "platform/widgets/spin_edit.h"
 #include "support/form_fixture.h"
 
 namespace vantrel {

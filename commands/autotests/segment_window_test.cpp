@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/grid_cells.h"
-#include "platform/grid_view.h"
+#include "platform/core/bitmap.h"
+#include "platform/core/grid_cells.h"
+#include "platform/widgets/grid_view.h"
 #include "support/form_fixture.h"
 
 namespace vantrel {

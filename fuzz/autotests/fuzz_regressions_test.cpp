@@ -14,9 +14,9 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/seeds.h"
-#include "platform/bitmap.h"
-#include "platform/bmp_decoder.h"
-#include "platform/errors.h"
+#include "platform/core/bitmap.h"
+#include "platform/core/bmp_decoder.h"
+#include "platform/core/errors.h"
 
 namespace vantrel::fuzz {
 namespace {

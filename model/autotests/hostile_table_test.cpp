@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "model/table_file.h"
-#include "platform/errors.h"
-#include "platform/grid_cells.h"
+#include "platform/core/errors.h"
+#include "platform/core/grid_cells.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 

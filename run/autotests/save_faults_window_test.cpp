@@ -30,7 +30,7 @@
 
 #include "commands/table_edits.h"
 #include "model/table_file.h"
-#include "platform/grid_cells.h"
+#include "platform/core/grid_cells.h"
 #include "support/bmp_writer.h"
 #include "support/child_process.h"
 #include "support/file_size_limit.h"

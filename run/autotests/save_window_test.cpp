@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/grid_cells.h"
+#include "platform/core/grid_cells.h"
 #include "support/file_size_limit.h"
 #include "support/form_fixture.h"
 

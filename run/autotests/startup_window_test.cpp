@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/grid_cells.h"
-#include "platform/image_view.h"
-#include "platform/spin_edit.h"
+#include "platform/core/bitmap.h"
+#include "platform/core/grid_cells.h"
+#include "platform/widgets/image_view.h"
+#include "platform/widgets/spin_edit.h"
 #include "support/bmp_writer.h"
 #include "support/form_fixture.h"
 

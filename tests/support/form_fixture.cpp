@@ -2,8 +2,8 @@
 
 #include <QTest>
 
-#include "platform/bitmap.h"
-#include "platform/grid_cells.h"
+#include "platform/core/bitmap.h"
+#include "platform/core/grid_cells.h"
 #include "support/bmp_writer.h"
 
 namespace vantrel::testing {

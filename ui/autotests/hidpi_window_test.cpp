@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/image_view.h"
+#include "platform/widgets/image_view.h"
 #include "support/form_fixture.h"
 
 namespace vantrel {

@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/file_io.h"
-#include "platform/grid_cells.h"
-#include "platform/grid_view.h"
-#include "platform/image_view.h"
-#include "platform/spin_edit.h"
+#include "platform/core/bitmap.h"
+#include "platform/core/file_io.h"
+#include "platform/core/grid_cells.h"
+#include "platform/widgets/grid_view.h"
+#include "platform/widgets/image_view.h"
+#include "platform/widgets/spin_edit.h"
 #include "support/form_fixture.h"
 
 namespace vantrel {

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/errors.h"
-#include "platform/grid_cells.h"
+#include "platform/core/bitmap.h"
+#include "platform/core/errors.h"
+#include "platform/core/grid_cells.h"
 
 namespace vantrel {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/errors.h"
-#include "platform/grid_cells.h"
+#include "platform/core/bitmap.h"
+#include "platform/core/errors.h"
+#include "platform/core/grid_cells.h"
 #include "support/bmp_writer.h"
 #include "support/temp_dir.h"
 #include "view/drawing.h"

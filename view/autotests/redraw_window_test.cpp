@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/grid_cells.h"
+#include "platform/core/bitmap.h"
+#include "platform/core/grid_cells.h"
 #include "support/bmp_writer.h"
 #include "support/form_fixture.h"
 

@@ -1,0 +1,36 @@
+#include "platform/core/bitmap.h"
+
+#include <algorithm>
+
+#include "platform/core/bmp_decoder.h"
+#include "platform/core/errors.h"
+
+namespace vantrel {
+
+TBitmap::TBitmap() : canvas_(*this) {}
+
+void TBitmap::LoadFromFile(const std::string& fileName) {
+  LoadFromFile(fileName, ColumnMarks{});
+}
+
+void TBitmap::LoadFromFile(const std::string& fileName, const ColumnMarks& marks) {
+  BmpDecoder::LoadFile(*this, fileName, marks);
+  canvas_.Reset();
+}
+
+void TBitmap::SetSize(int width, int height) {
+  if (width < 0 || height < 0 || std::int64_t{width} * height > kMaxPixels) {
+    throw EInvalidGraphic();
+  }
+  const std::size_t count = std::size_t(width) * std::size_t(height);
+  if (pixels_.size() != count) {
+    std::vector<std::uint32_t> fresh(count);
+    pixels_.swap(fresh);
+  }
+  std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u | clWhite);
+  width_ = width;
+  height_ = height;
+  canvas_.Reset();
+}
+
+}  // namespace vantrel

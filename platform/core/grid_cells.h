@@ -1,0 +1,179 @@
+// The texts of the trace table: cells addressed by column and row from 0, kept
+// byte for byte, readable and writable outside the visible extent. The extent
+// (ColCount by RowCount, each at least 1) only decides what is shown, drawn and
+// saved; shrinking it never erases a cell.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/raw_buffer.h"
+
+namespace vantrel {
+
+// Told of every change so a view can follow. Extent changes are announced
+// before and after (a Qt model needs both); cell writes only say that some
+// cell changed, so a view can coalesce thousands of writes into one update.
+class GridObserver {
+ public:
+  virtual ~GridObserver() = default;
+  virtual void ExtentAboutToChange(int newColCount, int newRowCount) = 0;
+  virtual void ExtentChanged(int oldColCount, int oldRowCount) = 0;
+  virtual void CellChanged(int col, int row) = 0;
+};
+
+// The stored texts of one row, cheap to copy. Valid until the grid changes.
+class StoredCells {
+ public:
+  StoredCells() = default;
+  explicit StoredCells(const std::vector<std::string>* loose) : loose_(loose) {}
+  // Cells of a run of text, each ending ends[c] bytes after `text` and
+  // beginning one byte after the end of the cell before (at `text` for c = 0).
+  StoredCells(const char* text, const std::uint32_t* ends, std::size_t count)
+      : text_(text), ends_(ends), count_(count) {}
+  StoredCells(const char* text, const std::uint64_t* wideEnds, std::size_t count)
+      : text_(text), wideEnds_(wideEnds), count_(count) {}
+
+  std::size_t size() const { return loose_ != nullptr ? loose_->size() : count_; }
+  bool empty() const { return size() == 0; }
+  // Cells 0 to n - 1 with the commas between them, when they lie that way in
+  // one run of text (n from 1 to size()); empty otherwise.
+  std::optional<std::string_view> Joined(std::size_t n) const {
+    if (loose_ != nullptr || n == 0 || n > count_) {
+      return std::nullopt;
+    }
+    return std::string_view(text_, End(n - 1));
+  }
+  // i below size().
+  std::string_view operator[](std::size_t i) const {
+    if (loose_ != nullptr) {
+      return (*loose_)[i];
+    }
+    const std::size_t begin = i == 0 ? 0 : End(i - 1) + 1;
+    return {text_ + begin, End(i) - begin};
+  }
+
+ private:
+  std::size_t End(std::size_t i) const {
+    return wideEnds_ != nullptr ? static_cast<std::size_t>(wideEnds_[i]) : ends_[i];
+  }
+
+  const std::vector<std::string>* loose_ = nullptr;
+  const char* text_ = nullptr;
+  const std::uint32_t* ends_ = nullptr;
+  const std::uint64_t* wideEnds_ = nullptr;
+  std::size_t count_ = 0;
+};
+
+// Rows filled at once from one text (a table file read into memory): each
+// row is a run of `text` holding its cells, a comma between two cells. Cell ends are kept in 32
+// bits, or in 64 bits for a row too long for that (`wide`). Cells from cellCount on are empty.
+struct PackedRows {
+  struct Row {
+    std::size_t begin = 0;     // the row's first byte in `text`
+    std::size_t size = 0;      // the row's bytes, trailing cells and separators included
+    std::size_t firstEnd = 0;  // cell 0's end in `ends`, or in `wideEnds` for a wide row
+    std::uint32_t cellCount = 0;
+    bool wide = false;
+  };
+
+  RawBuffer<char> text;
+  RawBuffer<std::uint32_t> ends;
+  RawBuffer<std::uint64_t> wideEnds;
+  RawBuffer<Row> rows;
+  // The rows' cells from fieldCount on are not part of this text: a grid
+  // keeps the ones it holds.
+  int fieldCount = 0;
+
+  std::size_t RowCount() const { return rows.size(); }
+  std::string_view Line(std::size_t row) const {
+    return {text.data() + rows[row].begin, rows[row].size};
+  }
+  StoredCells Cells(std::size_t row) const {
+    const Row& r = rows[row];
+    return r.wide ? StoredCells(text.data() + r.begin, wideEnds.data() + r.firstEnd, r.cellCount)
+                  : StoredCells(text.data() + r.begin, ends.data() + r.firstEnd, r.cellCount);
+  }
+  // Empties everything and keeps the memory.
+  void Clear() {
+    text.clear();
+    ends.clear();
+    wideEnds.clear();
+    rows.clear();
+    fieldCount = 0;
+  }
+};
+
+// The most cells a table may span, ColCount times RowCount. Commands that
+// would grow the table beyond it are refused before they change anything:
+// a table of this size already takes a few gigabytes once its cells are
+// written one by one (a mirror, reference lines).
+constexpr std::int64_t kMaxTableCells = 100'000'000;
+
+// Raises ETableTooLarge when a table of colCount by rowCount (each counted as
+// at least 1, as the extent does) would exceed kMaxTableCells.
+void CheckTableCells(std::int64_t colCount, std::int64_t rowCount);
+
+class GridCells {
+ public:
+  GridCells(int colCount = 5, int rowCount = 5);
+
+  // A negative column or row raises EListIndexError (the row is checked first)
+  // and changes nothing. A cell never written reads as the empty text. The
+  // text stays valid until the grid changes.
+  std::string_view Cell(int col, int row) const;
+  void SetCell(int col, int row, std::string text);
+
+  int ColCount() const { return colCount_; }
+  int RowCount() const { return rowCount_; }
+  // Values below 1 become 1.
+  void SetColCount(int count);
+  void SetRowCount(int count);
+
+  // Number of rows that hold storage (at least every row ever written); lets
+  // fast paths walk rows without addressing cells one by one.
+  int StoredRowCount() const { return static_cast<int>(rows_.size()); }
+  // The stored texts of a row, possibly shorter than ColCount (missing cells
+  // are empty) or longer (cells outside the extent). Empty for unstored rows.
+  StoredCells StoredRow(int row) const;
+
+  // Sets cells 0 to texts.size() - 1 of `row` at once, leaving the row's other
+  // cells as they are; one change notification for the row. Negative row: as
+  // SetCell.
+  void SetRowCells(int row, std::vector<std::string> texts);
+
+  // Loading a whole table: takes storage whose memory a reader may fill
+  // (empty, but possibly with room from an earlier load), then gives the
+  // filled rows back. Row i of `rows` sets cells 0 to rows.fieldCount - 1 of
+  // row i; the rows' other cells, the other rows and the extent stay as they
+  // are. One change notification per row, as SetRowCells.
+  PackedRows TakeSpareRows();
+  void SetPackedRows(PackedRows rows);
+
+  void SetObserver(GridObserver* observer) { observer_ = observer; }
+
+ private:
+  // A row's cells live either in `loose` (written one by one) or, when
+  // `packed`, in packed_ at the same row index.
+  struct Row {
+    std::vector<std::string> loose;
+    bool packed = false;
+  };
+
+  // Gives a packed row its own texts, before it is written or its text reused.
+  void Loosen(std::size_t row);
+  std::vector<std::string>& LooseRow(std::size_t row);
+
+  std::vector<Row> rows_;
+  PackedRows packed_;
+  PackedRows spare_;
+  int colCount_;
+  int rowCount_;
+  GridObserver* observer_ = nullptr;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,172 @@
+// The real dialogs under the offscreen platform: every box shows its text as
+// plain text, and the question box answers as its buttons say.
+#include "platform/widgets/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "support/modal_box.h"
+
+namespace vantrel {
+namespace {
+
+using testing::WhenModalOpen;
+
+// Markup that Qt's automatic format would render bold and would load an
+// image for.
+const std::string kMarkup = "'<b>7</b><img src=\"picture.png\">' は整数ではありません.";
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+// What a message box looked like while it was open.
+struct SeenBox {
+  bool found = false;
+  Qt::TextFormat format = Qt::AutoText;
+  QString text;
+  QString title;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+class DialogsTest : public ::testing::Test {
+ protected:
+  // Records the next message box, then closes it through `answer`.
+  void SeeThenPress(QMessageBox::StandardButton answer) {
+    WhenModalOpen(&owner_, [this, answer](QWidget* widget) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      if (box == nullptr) {
+        widget->close();
+        return;
+      }
+      seen_.found = true;
+      seen_.format = box->textFormat();
+      seen_.text = box->text();
+      seen_.title = box->windowTitle();
+      seen_.icon = box->icon();
+      seen_.buttons = box->standardButtons();
+      seen_.defaultButton = box->standardButton(box->defaultButton());
+      box->button(answer)->click();
+    });
+  }
+
+  QObject owner_;
+  SeenBox seen_;
+  QtDialogs dialogs_{"Vantrel"};
+};
+
+struct BoxCase {
+  const char* name;
+  std::function<void(QtDialogs&, const std::string&)> show;
+  QMessageBox::Icon icon;
+  QMessageBox::StandardButtons buttons;
+  QMessageBox::StandardButton defaultButton;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class EveryBox : public DialogsTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(EveryBox, ShowsItsTextAsPlainTextUnderTheTitle) {
+  const BoxCase& c = GetParam();
+  SeeThenPress(c.defaultButton);
+
+  c.show(dialogs_, kMarkup);
+
+  ASSERT_TRUE(seen_.found);
+  EXPECT_EQ(seen_.format, Qt::PlainText);
+  EXPECT_EQ(seen_.text, Q(kMarkup));
+  EXPECT_EQ(seen_.title, "Vantrel");
+  EXPECT_EQ(seen_.icon, c.icon);
+  EXPECT_EQ(seen_.buttons, c.buttons);
+  EXPECT_EQ(seen_.defaultButton, c.defaultButton);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, EveryBox,
+    ::testing::Values(BoxCase{"Message",
+                              [](QtDialogs& d, const std::string& t) { d.ShowMessage(t); },
+                              QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok},
+                      BoxCase{"Error", [](QtDialogs& d, const std::string& t) { d.ShowError(t); },
+                              QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok},
+                      BoxCase{"Question", [](QtDialogs& d, const std::string& t) { d.Ask(t); },
+                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Yes is the only way to a true answer: No, Escape and Enter on the default
+// button all say no.
+TEST_F(DialogsTest, QuestionIsYesOnlyWhenYesIsPressed) {
+  struct Answer {
+    const char* name;
+    std::function<void(QMessageBox&)> act;
+    bool yes;
+  };
+  const Answer answers[] = {
+      {"Yes", [](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); }, true},
+      {"No", [](QMessageBox& box) { box.button(QMessageBox::No)->click(); }, false},
+      {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
+      {"Enter", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, false},
+  };
+  for (const Answer& answer : answers) {
+    bool acted = false;
+    WhenModalOpen(&owner_, [&](QWidget* widget) {
+      if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+        acted = true;
+        answer.act(*box);
+      }
+      if (widget->isVisible()) {
+        widget->close();  // the key did not close it
+      }
+    });
+    const bool yes = dialogs_.Ask("image.csv could not be saved. Close without saving?");
+    EXPECT_TRUE(acted) << answer.name;
+    EXPECT_EQ(yes, answer.yes) << answer.name;
+  }
+}
+
+TEST_F(DialogsTest, InputBoxShowsItsPromptAsPlainText) {
+  InputRequest request;
+  request.caption = "Input";
+  request.prompt = "<i>Direct</i> Input";
+  bool found = false;
+  Qt::TextFormat format = Qt::AutoText;
+  QString prompt;
+  QString caption;
+  WhenModalOpen(&owner_, [&](QWidget* widget) {
+    if (auto* label = widget->findChild<QLabel*>()) {
+      found = true;
+      format = label->textFormat();
+      prompt = label->text();
+      caption = widget->windowTitle();
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(widget)) {
+      dialog->reject();
+    }
+  });
+
+  const std::optional<std::string> answer = dialogs_.Input(request);
+
+  ASSERT_TRUE(found);
+  EXPECT_EQ(format, Qt::PlainText);
+  EXPECT_EQ(prompt, "<i>Direct</i> Input");
+  EXPECT_EQ(caption, "Input");
+  EXPECT_EQ(answer, std::nullopt);
+}
+
+}  // namespace
+}  // namespace vantrel

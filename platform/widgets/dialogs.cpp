@@ -1,0 +1,154 @@
+#include "platform/widgets/dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace vantrel {
+
+namespace {
+
+QString Q(const std::string& text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Always plain text: the texts quote cells and file names, and Qt would take
+// one with markup for rich text, format it and even load an image it names.
+int ShowBox(QMessageBox::Icon icon, const std::string& title, const std::string& text,
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+            QWidget* parent) {
+  QMessageBox box(icon, Q(title), Q(text), buttons, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(defaultButton);
+  // Escape and the close box give the default answer.
+  box.setEscapeButton(defaultButton);
+  return box.exec();
+}
+
+}  // namespace
+
+void QtDialogs::ShowMessage(const std::string& text) {
+  ShowBox(QMessageBox::NoIcon, title_, text, QMessageBox::Ok, QMessageBox::Ok, parent_);
+}
+
+void QtDialogs::ShowError(const std::string& text) {
+  ShowBox(QMessageBox::Critical, title_, text, QMessageBox::Ok, QMessageBox::Ok, parent_);
+}
+
+bool QtDialogs::Ask(const std::string& text) {
+  return ShowBox(QMessageBox::Question, title_, text, QMessageBox::Yes | QMessageBox::No,
+                 QMessageBox::No, parent_) == QMessageBox::Yes;
+}
+
+std::optional<std::string> QtDialogs::Input(const InputRequest& request) {
+  QDialog dialog(parent_);
+  dialog.setWindowTitle(Q(request.caption));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* prompt = new QLabel(Q(request.prompt), &dialog);
+  prompt->setTextFormat(Qt::PlainText);
+  auto* edit = new QLineEdit(Q(request.initial), &dialog);
+  edit->setMaxLength(request.maxLength);
+  QString refused;
+  if (request.rejectComma) {
+    refused += QStringLiteral(",");
+  }
+  if (request.rejectLineBreaks) {
+    refused += QStringLiteral("\\r\\n");
+  }
+  if (!refused.isEmpty()) {
+    // The validator refuses a typed character of these, and a paste holding
+    // one as a whole: the field stays as it was.
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[^") + refused + QStringLiteral("]*")), edit));
+  }
+  prompt->setBuddy(edit);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  // The class library's cancel caption, the same in both interface languages.
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(prompt);
+  layout->addWidget(edit);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) {
+    return std::nullopt;
+  }
+  const QByteArray bytes = edit->text().toUtf8();
+  return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+void ScriptedDialogs::Record(Shown shown) {
+  shown_.push_back(std::move(shown));
+  if (whileShown_) {
+    whileShown_(shown_.back());
+  }
+}
+
+void ScriptedDialogs::ShowMessage(const std::string& text) {
+  Record({Shown::Message, text, {}});
+}
+
+void ScriptedDialogs::ShowError(const std::string& text) {
+  Record({Shown::Error, text, {}});
+}
+
+bool ScriptedDialogs::Ask(const std::string& text) {
+  Record({Shown::Question, text, {}});
+  if (questionAnswers_.empty()) {
+    return false;
+  }
+  const bool yes = questionAnswers_.front();
+  questionAnswers_.pop_front();
+  return yes;
+}
+
+std::optional<std::string> ScriptedDialogs::Input(const InputRequest& request) {
+  lastInput_ = request;
+  Record({Shown::Input, request.prompt, request.caption});
+  if (answers_.empty()) {
+    return std::nullopt;
+  }
+  std::optional<std::string> answer = std::move(answers_.front());
+  answers_.pop_front();
+  // Behave as the real field typed into: it refuses commas and line breaks
+  // and stops at its length.
+  if (answer && request.rejectComma) {
+    std::erase(*answer, ',');
+  }
+  if (answer && request.rejectLineBreaks) {
+    std::erase_if(*answer, [](char c) { return c == '\r' || c == '\n'; });
+  }
+  if (answer && answer->size() > std::size_t(request.maxLength)) {
+    answer->resize(std::size_t(request.maxLength));
+  }
+  return answer;
+}
+
+std::vector<std::string> ScriptedDialogs::TextsOf(Shown::Kind kind) const {
+  std::vector<std::string> out;
+  for (const Shown& s : shown_) {
+    if (s.kind == kind)
+      out.push_back(s.text);
+  }
+  return out;
+}
+
+std::vector<std::string> ScriptedDialogs::Errors() const {
+  return TextsOf(Shown::Error);
+}
+
+std::vector<std::string> ScriptedDialogs::Messages() const {
+  return TextsOf(Shown::Message);
+}
+
+std::vector<std::string> ScriptedDialogs::Questions() const {
+  return TextsOf(Shown::Question);
+}
+
+}  // namespace vantrel

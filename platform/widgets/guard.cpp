@@ -1,0 +1,31 @@
+#include "platform/widgets/guard.h"
+
+#include <new>
+
+#include "platform/core/errors.h"
+#include "platform/widgets/dialogs.h"
+
+namespace vantrel {
+
+bool Guard(Dialogs& dialogs, const std::function<void()>& handler) {
+  std::string message;
+  try {
+    handler();
+    return true;
+  } catch (const Exception& e) {
+    message = e.Message();
+  } catch (const std::bad_alloc&) {
+    message = "Out of memory";
+  } catch (const std::exception& e) {
+    message = e.what();
+  }
+  // Showing the box may itself fail (for example while the application is
+  // shutting down); nothing must escape into Qt.
+  try {
+    dialogs.ShowError(ErrorBoxText(message));
+  } catch (...) {
+  }
+  return false;
+}
+
+}  // namespace vantrel
