@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "platform/file_io.h"
 
@@ -267,13 +268,30 @@ void SaveTable(const GridCells& grid, const std::string& fileName) {
   });
 }
 
-int LoadTable(GridCells& grid, const std::string& fileName, int fieldCount) {
-  PackedRows table = grid.TakeSpareRows();
-  ReadTable(fileName, fieldCount, table);
+namespace {
+
+// The end of a load: the cut rows into the grid, RowCount set to their number.
+int PutTable(GridCells& grid, PackedRows table) {
   const int lineCount = static_cast<int>(table.RowCount());
   grid.SetRowCount(lineCount);
   grid.SetPackedRows(std::move(table));
   return lineCount;
+}
+
+}  // namespace
+
+int LoadTable(GridCells& grid, const std::string& fileName, int fieldCount) {
+  PackedRows table = grid.TakeSpareRows();
+  ReadTable(fileName, fieldCount, table);
+  return PutTable(grid, std::move(table));
+}
+
+int LoadTableText(GridCells& grid, std::string_view text, int fieldCount) {
+  PackedRows table = grid.TakeSpareRows();
+  table.text.resize(text.size());
+  std::copy(text.begin(), text.end(), table.text.data());
+  CutTable(table, fieldCount, {});
+  return PutTable(grid, std::move(table));
 }
 
 void ReadTable(const std::string& fileName, int fieldCount, PackedRows& into) {
