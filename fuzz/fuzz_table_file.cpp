@@ -1,6 +1,8 @@
 // The table file: the first input byte gives the number of fields the picture
-// gives (0 to 63), the rest is the file. It is read as at start-up, compared
-// with a reading built on SplitAt, saved as text and read back unchanged.
+// gives (0 to 63), the rest is the file's bytes, read from memory. It is cut
+// and loaded as at start-up, compared with a reading built on SplitAt, saved
+// as text and read back unchanged. (Reading the bytes from a file, and saving
+// to one, are the table and file tests' to check.)
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -11,7 +13,6 @@
 #include "fuzz/fuzz_support.h"
 #include "model/split_at.h"
 #include "model/table_file.h"
-#include "platform/errors.h"
 #include "platform/grid_cells.h"
 
 namespace vantrel::fuzz {
@@ -94,24 +95,23 @@ int FuzzTableFile(const std::uint8_t* data, std::size_t size) {
   const int fieldCount = data[0] % 64;
   const std::string_view file = AsText(data + 1, size - 1);
 
-  const std::string path = WriteScratchFile("image.csv", file);
-  PackedRows table;
+  // Kept between inputs, as the program keeps its memory between loads.
+  static PackedRows table;
+  table.text.resize(file.size());
+  std::copy(file.begin(), file.end(), table.text.data());
+  CutTable(table, fieldCount);
   GridCells grid(std::max(fieldCount, 1), 1);
-  try {
-    ReadTable(path, fieldCount, table);
-    LoadTable(grid, path, fieldCount);
-  } catch (const Exception&) {
-    Fail("an ordinary file could not be read");
-  }
+  const int lineCount = LoadTableText(grid, file, fieldCount);
 
   Check(std::string_view(table.text.data(), table.text.size()) == file,
-        "the reader changed the bytes");
+        "the cutter changed the bytes");
   const std::vector<std::string> lines = ReferenceLines(file);
   Check(table.RowCount() == lines.size(), "the line count differs from a plain split");
   for (std::size_t row = 0; row < lines.size() && row < table.RowCount(); ++row) {
     Check(table.Line(row) == lines[row], "a line differs from a plain split at CR LF, CR and LF");
   }
 
+  Check(lineCount == static_cast<int>(lines.size()), "the load counted another number of lines");
   Check(grid.RowCount() == std::max<int>(static_cast<int>(lines.size()), 1),
         "RowCount is not the number of lines");
   for (std::size_t row = 0; row < lines.size(); ++row) {
@@ -132,19 +132,14 @@ int FuzzTableFile(const std::uint8_t* data, std::size_t size) {
   // loads the first file and the save again, reusing its memory each time.
   const std::string saved = BuildTableText(grid);
   Check(WellFormedSave(saved, grid), "the saved text is not one comma-ended line per row");
-  const std::string savedPath = WriteScratchFile("saved.csv", saved);
   GridCells reread(grid.ColCount(), 1);
-  try {
-    LoadTable(reread, savedPath, grid.ColCount());
-    Check(reread.RowCount() == grid.RowCount(), "the saved table reads back with another RowCount");
-    Check(SameCells(reread, grid, grid.ColCount()), "a cell changed through save and read");
-    LoadTable(reread, path, fieldCount);
-    Check(SameCells(grid, reread, fieldCount), "a cell differs when read into a used grid");
-    LoadTable(reread, savedPath, grid.ColCount());
-    Check(SameCells(reread, grid, grid.ColCount()), "a cell differs when read a second time");
-  } catch (const Exception&) {
-    Fail("a saved table could not be read back");
-  }
+  LoadTableText(reread, saved, grid.ColCount());
+  Check(reread.RowCount() == grid.RowCount(), "the saved table reads back with another RowCount");
+  Check(SameCells(reread, grid, grid.ColCount()), "a cell changed through save and read");
+  LoadTableText(reread, file, fieldCount);
+  Check(SameCells(grid, reread, fieldCount), "a cell differs when read into a used grid");
+  LoadTableText(reread, saved, grid.ColCount());
+  Check(SameCells(reread, grid, grid.ColCount()), "a cell differs when read a second time");
   return 0;
 }
 

@@ -20,9 +20,6 @@ cmake --build "$build" --target make_seeds "${targets[@]}"
 rm -rf "$build/seeds"
 "$build/fuzz/make_seeds" "$build/seeds" >/dev/null
 
-# The targets write their scratch files here; a crash may leave one behind.
-export TMPDIR="$PWD/$build/tmp"
-mkdir -p "$TMPDIR"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
