@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-// For the harness's own loops over large buffers: without coverage hooks they
+// For the harness's own checks and loops: without coverage hooks they
 // cost a fraction, and the address sanitizer still checks every access.
 #if defined(__clang__)
 #define VANTREL_NO_COVERAGE __attribute__((no_sanitize("coverage")))
