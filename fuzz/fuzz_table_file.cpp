@@ -41,11 +41,10 @@ VANTREL_NO_COVERAGE std::vector<std::string> ReferenceLines(std::string_view byt
 
 // The reading loop of the format through SplitAt, with the last field kept
 // when no comma follows it. Fields the line lacks are left out: they are empty.
-VANTREL_NO_COVERAGE std::vector<std::string> ReferenceFields(std::string_view line,
-                                                             int fieldCount) {
-  std::vector<std::string> fields;
-  fields.reserve(std::min(static_cast<std::size_t>(fieldCount),
-                          static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1));
+// `fields` is reused from line to line.
+VANTREL_NO_COVERAGE void ReferenceFields(std::string_view line, int fieldCount,
+                                         std::vector<std::string>& fields) {
+  fields.clear();
   std::string rest(line);
   while (fields.size() < static_cast<std::size_t>(fieldCount)) {
     if (rest.find(',') == std::string::npos) {
@@ -55,7 +54,6 @@ VANTREL_NO_COVERAGE std::vector<std::string> ReferenceFields(std::string_view li
     fields.push_back(SplitAt(rest, ",", "-"));
     rest = SplitAt(rest, ",", "+");
   }
-  return fields;
 }
 
 // Cell c of a row's stored texts; a cell not stored reads as empty, as
@@ -93,9 +91,11 @@ VANTREL_NO_COVERAGE bool HoldsCommaOrBreak(std::string_view text) {
 // no comma, no break, no field beyond fieldCount.
 VANTREL_NO_COVERAGE void CheckCells(const GridCells& grid, const std::vector<std::string>& lines,
                                     int fieldCount) {
+  std::vector<std::string> fields;
+  fields.reserve(static_cast<std::size_t>(fieldCount));
   for (std::size_t row = 0; row < lines.size(); ++row) {
     const int r = static_cast<int>(row);
-    const std::vector<std::string> fields = ReferenceFields(lines[row], fieldCount);
+    ReferenceFields(lines[row], fieldCount, fields);
     const StoredCells stored = grid.StoredRow(r);
     for (std::size_t c = 0; c < std::max(fields.size(), stored.size()); ++c) {
       const std::string_view cell = StoredCell(stored, c);
@@ -146,7 +146,9 @@ VANTREL_NO_COVERAGE bool WellFormedSave(std::string_view text, const GridCells& 
   return start == text.size();
 }
 
-constexpr std::int64_t kRoundTripCells = 4096;
+// Rows times columns up to which a table is saved and read back: 4 rows of
+// 63 cells, 16 of 16, 256 of one.
+constexpr std::int64_t kRoundTripCells = 256;
 
 }  // namespace
 
@@ -159,7 +161,12 @@ int FuzzTableFile(const std::uint8_t* data, std::size_t size) {
   const int fieldCount = data[0] % 64;
   const std::string_view file = AsText(data + 1, size - 1);
 
-  PackedRows table;
+  // As at start-up, in the steps of a reader that fills a grid (see
+  // GridCells::TakeSpareRows): the bytes are cut in the grid's spare rows,
+  // which are checked and then handed to the grid. LoadTableText takes the
+  // same steps in one call; the reloads below use it.
+  GridCells grid(std::max(fieldCount, 1), 1);
+  PackedRows table = grid.TakeSpareRows();
   table.text.resize(file.size());
   std::copy(file.begin(), file.end(), table.text.data());
   CutTable(table, fieldCount);
@@ -170,19 +177,16 @@ int FuzzTableFile(const std::uint8_t* data, std::size_t size) {
   for (std::size_t row = 0; row < lines.size() && row < table.RowCount(); ++row) {
     Check(table.Line(row) == lines[row], "a line differs from a plain split at CR LF, CR and LF");
   }
-
-  // As at start-up: a fresh grid, then the cut rows put into it.
-  GridCells grid(std::max(fieldCount, 1), 1);
-  Check(LoadTableText(grid, file, fieldCount) == static_cast<int>(lines.size()),
-        "the load counted another number of lines");
-  Check(grid.RowCount() == std::max<int>(static_cast<int>(lines.size()), 1),
-        "RowCount is not the number of lines");
+  const int lineCount = static_cast<int>(lines.size());
+  grid.SetRowCount(lineCount);
+  grid.SetPackedRows(std::move(table));
+  Check(grid.RowCount() == std::max(lineCount, 1), "RowCount is not the number of lines");
   CheckCells(grid, lines, fieldCount);
 
-  // A save holds every cell of the extent, rows times columns, nearly all of
-  // them empty for a file of short lines; past some thousands the round trip
-  // would only repeat what smaller tables show, at a cost that grows with the
-  // product while the rest grows with the input.
+  // A save holds every cell of the extent, nearly all of them empty for a file
+  // of short lines. Past a few hundred cells the round trip only repeats what
+  // smaller tables show, at a cost that grows with rows times columns while the
+  // rest grows with the input: it took half the target's time at 4096 cells.
   if (std::int64_t{grid.RowCount()} * grid.ColCount() > kRoundTripCells) {
     return 0;
   }
@@ -195,7 +199,8 @@ int FuzzTableFile(const std::uint8_t* data, std::size_t size) {
   LoadTableText(reread, saved, grid.ColCount());
   Check(reread.RowCount() == grid.RowCount(), "the saved table reads back with another RowCount");
   Check(SameCells(reread, grid, grid.ColCount()), "a cell changed through save and read");
-  LoadTableText(reread, file, fieldCount);
+  Check(LoadTableText(reread, file, fieldCount) == lineCount,
+        "the load counted another number of lines");
   Check(SameCells(grid, reread, fieldCount), "a cell differs when read into a used grid");
   LoadTableText(reread, saved, grid.ColCount());
   Check(SameCells(reread, grid, grid.ColCount()), "a cell differs when read a second time");
