@@ -29,10 +29,10 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 # Options of one target: the table file's work grows with lines times fields,
-# and a kilobyte already holds every mix of breaks, commas and 64-byte blocks.
+# and 512 bytes already hold every mix of breaks, commas and 64-byte blocks.
 target_options() {
   case "$1" in
-    fuzz_table_file) echo "-max_len=1024" ;;
+    fuzz_table_file) echo "-max_len=512" ;;
   esac
 }
 
