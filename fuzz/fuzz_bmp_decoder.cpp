@@ -1,8 +1,10 @@
-// The picture file: any bytes as image.bmp. Loading either succeeds with a
-// sane picture or raises one of the layer's errors and keeps the old picture;
-// reading the same bytes from memory must end the same way.
+// The picture file: any bytes as image.bmp, decoded from memory. Loading either
+// succeeds with a sane picture or raises the invalid-picture or the read error
+// and keeps the old picture; a loaded picture comes out the same with the
+// portable row kernels as with the fastest ones. (Reading the bytes from a
+// file is compared with reading them from memory by the bitmap tests, and by
+// fuzz_regressions_test over the seeds and kept inputs.)
 #include <cstdint>
-#include <string>
 
 #include "fuzz/fuzz_support.h"
 #include "platform/core/bitmap.h"
@@ -13,20 +15,30 @@ namespace vantrel::fuzz {
 
 namespace {
 
-enum class Outcome { kLoaded, kOpenError, kInvalidGraphic, kReadError, kOtherError };
+enum class Outcome { kLoaded, kInvalidGraphic, kReadError, kOtherError };
+
+// Room for every picture an input of a few kilobytes holds uncompressed (a
+// bit per pixel); a run-length header may claim far more in a few bytes, and
+// the real limit would cost a gigabyte for it on every such input.
+constexpr std::int64_t kMaxPixels = std::int64_t{1} << 16;
 
 // Stands for the picture shown before the load.
 constexpr int kOldWidth = 3;
 constexpr int kOldHeight = 2;
 constexpr std::uint32_t kOldPixel = 0xFFFFFFFFu;
 
-template <typename Load>
-Outcome Attempt(Load load) {
+struct Picture {
+  Outcome outcome;
+  int width;
+  int height;
+  std::uint64_t digest;  // of the pixels, so that a picture need not be kept twice
+  bool opaque;
+};
+
+Outcome Attempt(TBitmap& bitmap, const std::uint8_t* data, std::size_t size) {
   try {
-    load();
+    BmpDecoder::LoadMemory(bitmap, data, size, {}, kMaxPixels);
     return Outcome::kLoaded;
-  } catch (const EFOpenError&) {
-    return Outcome::kOpenError;
   } catch (const EInvalidGraphic&) {
     return Outcome::kInvalidGraphic;
   } catch (const EReadError&) {
@@ -35,14 +47,6 @@ Outcome Attempt(Load load) {
     return Outcome::kOtherError;
   }
 }
-
-struct Picture {
-  Outcome outcome;
-  int width;
-  int height;
-  std::uint64_t digest;  // of the pixels, so a large picture need not be kept twice
-  bool opaque;
-};
 
 // Walks every pixel, which also lets the address sanitizer see a buffer
 // smaller than Width() * Height().
@@ -61,18 +65,17 @@ VANTREL_NO_COVERAGE Picture Describe(Outcome outcome, const TBitmap& bitmap) {
 // The bitmap is kept between inputs, as the program keeps its picture between
 // redraws; that also keeps the decoder's read buffer from being allocated anew
 // for every input.
-Picture LoadWith(TBitmap& bitmap,
-                 void (*load)(TBitmap&, const std::string&, const std::uint8_t*, std::size_t),
-                 const std::string& path, const std::uint8_t* data, std::size_t size) {
+Picture Load(TBitmap& bitmap, const std::uint8_t* data, std::size_t size) {
   bitmap.SetSize(kOldWidth, kOldHeight);
-  const Outcome outcome = Attempt([&] { load(bitmap, path, data, size); });
+  const Outcome outcome = Attempt(bitmap, data, size);
   const Picture picture = Describe(outcome, bitmap);
   if (outcome == Outcome::kLoaded) {
     Check(picture.width > 0 && picture.height > 0, "a loaded picture is empty");
-    Check(std::int64_t{picture.width} * picture.height <= TBitmap::kMaxPixels,
+    Check(std::int64_t{picture.width} * picture.height <= kMaxPixels,
           "a loaded picture is over the pixel limit");
     Check(picture.opaque, "a loaded pixel is not opaque");
   } else {
+    Check(outcome != Outcome::kOtherError, "a failed load raised neither picture error");
     bool kept = picture.width == kOldWidth && picture.height == kOldHeight;
     for (int y = 0; kept && y < kOldHeight; ++y) {
       for (int x = 0; kept && x < kOldWidth; ++x) {
@@ -84,59 +87,21 @@ Picture LoadWith(TBitmap& bitmap,
   return picture;
 }
 
-// Width times height as the header states them, 0 when the bytes are too short.
-std::int64_t ClaimedPixels(const std::uint8_t* data, std::size_t size) {
-  if (size < 26) {
-    return 0;
-  }
-  const auto read = [data](std::size_t at, int bytes) {
-    std::uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) {
-      value = value << 8 | data[at + std::size_t(i)];
-    }
-    return value;
-  };
-  if (read(14, 4) == 12) {  // OS/2 core header: 16-bit sizes
-    return std::int64_t{read(18, 2)} * read(20, 2);
-  }
-  const std::int64_t width = std::int32_t(read(18, 4));
-  const std::int64_t height = std::int32_t(read(22, 4));
-  return (width < 0 ? -width : width) * (height < 0 ? -height : height);
-}
-
-// File and memory differ only in how bytes arrive, which small pictures show as
-// well as large ones; for large ones the second load would only double the time
-// and make slow-but-bounded decoding look like a hang.
-constexpr std::int64_t kCompareUpToPixels = std::int64_t{1} << 22;
-
 }  // namespace
 
 int FuzzBmpDecoder(const std::uint8_t* data, std::size_t size) {
-  const std::string path = WriteScratchFile("image.bmp", AsText(data, size));
-
   static TBitmap bitmap;
-  // One picture at a time: LoadWith's SetSize frees a large one.
-  const Picture fromFile = LoadWith(
-      bitmap,
-      [](TBitmap& target, const std::string& file, const std::uint8_t*, std::size_t) {
-        target.LoadFromFile(file);
-      },
-      path, data, size);
-  Check(fromFile.outcome != Outcome::kOpenError, "an ordinary file could not be opened");
-  if (ClaimedPixels(data, size) > kCompareUpToPixels) {
+  const Picture fastest = Load(bitmap, data, size);
+  if (fastest.outcome != Outcome::kLoaded) {
     return 0;
   }
-
-  const Picture fromMemory = LoadWith(
-      bitmap,
-      [](TBitmap& target, const std::string&, const std::uint8_t* bytes, std::size_t length) {
-        BmpDecoder::LoadMemory(target, bytes, length);
-      },
-      path, data, size);
-  Check(fromMemory.outcome == fromFile.outcome, "file and memory loads end differently");
-  Check(fromMemory.width == fromFile.width && fromMemory.height == fromFile.height &&
-            fromMemory.digest == fromFile.digest,
-        "file and memory loads give different pictures");
+  // One picture at a time: Load's SetSize frees the first.
+  BmpDecoder::UseKernels(BmpDecoder::Kernels::Portable);
+  const Picture portable = Load(bitmap, data, size);
+  BmpDecoder::UseKernels(BmpDecoder::Kernels::Fastest);
+  Check(portable.outcome == fastest.outcome && portable.width == fastest.width &&
+            portable.height == fastest.height && portable.digest == fastest.digest,
+        "the portable row kernels give another picture than the fastest");
   return 0;
 }
 

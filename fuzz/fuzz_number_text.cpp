@@ -106,8 +106,10 @@ int FuzzNumberText(const std::uint8_t* data, std::size_t size) {
     Check(value == *expected, "StrToInt gave another value than the rules");
   } catch (const EConvertError& error) {
     Check(!expected.has_value(), "StrToInt rejected a number");
-    // The error box must show the offending text, byte for byte.
-    Check(error.Message().find(text) != std::string::npos, "EConvertError lost the text");
+    // The error box must show the offending text byte for byte, at least its
+    // first 200 bytes: a longer text is quoted up to its 200th character.
+    Check(error.Message().find(text.substr(0, 200)) != std::string::npos,
+          "EConvertError lost the text");
   }
 
   if (expected) {

@@ -1,5 +1,6 @@
-// What the fuzz entries share: their declarations, a check that makes a broken
-// rule visible, and a scratch folder for code that reads files by name.
+// What the fuzz entries share: their declarations and a check that makes a
+// broken rule visible. The entries work in memory only: a file written and
+// read for every input would cost more than the code under test.
 //
 // Each entry is a plain function. The fuzzer binaries wrap one of them in
 // LLVMFuzzerTestOneInput; the regression test (built with
@@ -12,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-// For the harness's own loops over large buffers: without coverage hooks they
+// For the harness's own checks and loops: without coverage hooks they
 // cost a fraction, and the address sanitizer still checks every access.
 #if defined(__clang__)
 #define VANTREL_NO_COVERAGE __attribute__((no_sanitize("coverage")))
@@ -42,11 +43,6 @@ inline void Check(bool ok, const char* what) {
     Fail(what);
   }
 }
-
-// Writes the bytes to `name` in a folder of this process (under $TMPDIR, or
-// /tmp), replacing what was there, and returns the path. The folder is removed
-// when the process exits normally.
-std::string WriteScratchFile(std::string_view name, std::string_view bytes);
 
 inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};

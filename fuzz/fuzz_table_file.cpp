@@ -1,7 +1,10 @@
 // The table file: the first input byte gives the number of fields the picture
-// gives (0 to 63), the rest is the file. It is read as at start-up, compared
-// with a reading built on SplitAt, saved as text and read back unchanged.
+// gives (0 to 63), the rest is the file's bytes, read from memory. It is cut
+// and loaded as at start-up, compared with a reading built on SplitAt, saved
+// as text and read back unchanged. (Reading the bytes from a file, and saving
+// to one, are the table and file tests' to check.)
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -11,7 +14,6 @@
 #include "fuzz/fuzz_support.h"
 #include "model/split_at.h"
 #include "model/table_file.h"
-#include "platform/core/errors.h"
 #include "platform/core/grid_cells.h"
 
 namespace vantrel::fuzz {
@@ -20,7 +22,7 @@ namespace {
 
 // Every break becomes LF, then getline splits; getline yields no line after a
 // final LF, which is the one dropped empty line.
-std::vector<std::string> ReferenceLines(std::string_view bytes) {
+VANTREL_NO_COVERAGE std::vector<std::string> ReferenceLines(std::string_view bytes) {
   std::string unified;
   unified.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -38,25 +40,86 @@ std::vector<std::string> ReferenceLines(std::string_view bytes) {
 }
 
 // The reading loop of the format through SplitAt, with the last field kept
-// when no comma follows it.
-std::vector<std::string> ReferenceFields(std::string_view line, int fieldCount) {
-  std::vector<std::string> fields(static_cast<std::size_t>(fieldCount));
+// when no comma follows it. Fields the line lacks are left out: they are empty.
+// `fields` is reused from line to line.
+VANTREL_NO_COVERAGE void ReferenceFields(std::string_view line, int fieldCount,
+                                         std::vector<std::string>& fields) {
+  fields.clear();
   std::string rest(line);
-  for (std::string& field : fields) {
+  while (fields.size() < static_cast<std::size_t>(fieldCount)) {
     if (rest.find(',') == std::string::npos) {
-      field = rest;
+      fields.push_back(rest);
       break;
     }
-    field = SplitAt(rest, ",", "-");
+    fields.push_back(SplitAt(rest, ",", "-"));
     rest = SplitAt(rest, ",", "+");
   }
-  return fields;
 }
 
-bool SameCells(const GridCells& a, const GridCells& b, int cols) {
+// Cell c of a row's stored texts; a cell not stored reads as empty, as
+// GridCells::Cell has it. Walking a row's stored texts instead of asking Cell
+// for every cell of the extent keeps the work per input near the input's
+// size; Cell itself is asked at the edges of each row.
+VANTREL_NO_COVERAGE std::string_view StoredCell(const StoredCells& cells, std::size_t c) {
+  return c < cells.size() ? cells[c] : std::string_view();
+}
+
+// The harness's own comparisons, in plain loops: the library's would come
+// with coverage hooks for every byte.
+VANTREL_NO_COVERAGE bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+VANTREL_NO_COVERAGE bool HoldsCommaOrBreak(std::string_view text) {
+  for (const char c : text) {
+    if (c == ',' || c == '\r' || c == '\n') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Every line's cells hold the fields read through SplitAt, and nothing else:
+// no comma, no break, no field beyond fieldCount.
+VANTREL_NO_COVERAGE void CheckCells(const GridCells& grid, const std::vector<std::string>& lines,
+                                    int fieldCount) {
+  std::vector<std::string> fields;
+  fields.reserve(static_cast<std::size_t>(fieldCount));
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    const int r = static_cast<int>(row);
+    ReferenceFields(lines[row], fieldCount, fields);
+    const StoredCells stored = grid.StoredRow(r);
+    for (std::size_t c = 0; c < std::max(fields.size(), stored.size()); ++c) {
+      const std::string_view cell = StoredCell(stored, c);
+      Check(SameText(cell, c < fields.size() ? std::string_view(fields[c]) : std::string_view()),
+            "a cell differs from the reading through SplitAt");
+      Check(!HoldsCommaOrBreak(cell), "a cell holds a comma or a line break");
+    }
+    const int last = std::max(fieldCount - 1, 0);
+    Check(grid.Cell(0, r) == StoredCell(stored, 0) &&
+              grid.Cell(last, r) == StoredCell(stored, static_cast<std::size_t>(last)),
+          "Cell differs from the row's stored texts");
+    Check(grid.Cell(fieldCount, r).empty(), "a field beyond the picture's columns was stored");
+  }
+}
+
+// Cells 0 to cols - 1 of every row of a's extent are the same in b.
+VANTREL_NO_COVERAGE bool SameCells(const GridCells& a, const GridCells& b, int cols) {
   for (int row = 0; row < a.RowCount(); ++row) {
-    for (int col = 0; col < cols; ++col) {
-      if (a.Cell(col, row) != b.Cell(col, row)) {
+    const StoredCells x = a.StoredRow(row);
+    const StoredCells y = b.StoredRow(row);
+    const std::size_t stored =
+        std::min(static_cast<std::size_t>(cols), std::max(x.size(), y.size()));
+    for (std::size_t c = 0; c < stored; ++c) {
+      if (!SameText(StoredCell(x, c), StoredCell(y, c))) {
         return false;
       }
     }
@@ -66,7 +129,7 @@ bool SameCells(const GridCells& a, const GridCells& b, int cols) {
 
 // Every line of the saved text is ColCount cells, each followed by a comma,
 // then CR LF.
-bool WellFormedSave(std::string_view text, const GridCells& grid) {
+VANTREL_NO_COVERAGE bool WellFormedSave(std::string_view text, const GridCells& grid) {
   std::size_t start = 0;
   for (int row = 0; row < grid.RowCount(); ++row) {
     const std::size_t end = text.find("\r\n", start);
@@ -83,6 +146,10 @@ bool WellFormedSave(std::string_view text, const GridCells& grid) {
   return start == text.size();
 }
 
+// Rows times columns up to which a table is saved and read back: 4 rows of
+// 63 cells, 16 of 16, 256 of one.
+constexpr std::int64_t kRoundTripCells = 256;
+
 }  // namespace
 
 int FuzzTableFile(const std::uint8_t* data, std::size_t size) {
@@ -94,57 +161,49 @@ int FuzzTableFile(const std::uint8_t* data, std::size_t size) {
   const int fieldCount = data[0] % 64;
   const std::string_view file = AsText(data + 1, size - 1);
 
-  const std::string path = WriteScratchFile("image.csv", file);
-  PackedRows table;
+  // As at start-up, in the steps of a reader that fills a grid (see
+  // GridCells::TakeSpareRows): the bytes are cut in the grid's spare rows,
+  // which are checked and then handed to the grid. LoadTableText takes the
+  // same steps in one call; the reloads below use it.
   GridCells grid(std::max(fieldCount, 1), 1);
-  try {
-    ReadTable(path, fieldCount, table);
-    LoadTable(grid, path, fieldCount);
-  } catch (const Exception&) {
-    Fail("an ordinary file could not be read");
-  }
-
+  PackedRows table = grid.TakeSpareRows();
+  table.text.resize(file.size());
+  std::copy(file.begin(), file.end(), table.text.data());
+  CutTable(table, fieldCount);
   Check(std::string_view(table.text.data(), table.text.size()) == file,
-        "the reader changed the bytes");
+        "the cutter changed the bytes");
   const std::vector<std::string> lines = ReferenceLines(file);
   Check(table.RowCount() == lines.size(), "the line count differs from a plain split");
   for (std::size_t row = 0; row < lines.size() && row < table.RowCount(); ++row) {
     Check(table.Line(row) == lines[row], "a line differs from a plain split at CR LF, CR and LF");
   }
+  const int lineCount = static_cast<int>(lines.size());
+  grid.SetRowCount(lineCount);
+  grid.SetPackedRows(std::move(table));
+  Check(grid.RowCount() == std::max(lineCount, 1), "RowCount is not the number of lines");
+  CheckCells(grid, lines, fieldCount);
 
-  Check(grid.RowCount() == std::max<int>(static_cast<int>(lines.size()), 1),
-        "RowCount is not the number of lines");
-  for (std::size_t row = 0; row < lines.size(); ++row) {
-    const std::vector<std::string> fields = ReferenceFields(lines[row], fieldCount);
-    for (int col = 0; col < fieldCount; ++col) {
-      const std::string_view cell = grid.Cell(col, static_cast<int>(row));
-      Check(cell == fields[static_cast<std::size_t>(col)],
-            "a cell differs from the reading through SplitAt");
-      Check(cell.find_first_of(",\r\n") == std::string::npos,
-            "a cell holds a comma or a line break");
-    }
-    Check(grid.Cell(fieldCount, static_cast<int>(row)).empty(),
-          "a field beyond the picture's columns was stored");
+  // A save holds every cell of the extent, nearly all of them empty for a file
+  // of short lines. Past a few hundred cells the round trip only repeats what
+  // smaller tables show, at a cost that grows with rows times columns while the
+  // rest grows with the input: it took half the target's time at 4096 cells.
+  if (std::int64_t{grid.RowCount()} * grid.ColCount() > kRoundTripCells) {
+    return 0;
   }
-
   // No cell can hold a comma or a break (checked above), so a save read back
   // must give every cell of the extent byte for byte. The same grid then
   // loads the first file and the save again, reusing its memory each time.
   const std::string saved = BuildTableText(grid);
   Check(WellFormedSave(saved, grid), "the saved text is not one comma-ended line per row");
-  const std::string savedPath = WriteScratchFile("saved.csv", saved);
   GridCells reread(grid.ColCount(), 1);
-  try {
-    LoadTable(reread, savedPath, grid.ColCount());
-    Check(reread.RowCount() == grid.RowCount(), "the saved table reads back with another RowCount");
-    Check(SameCells(reread, grid, grid.ColCount()), "a cell changed through save and read");
-    LoadTable(reread, path, fieldCount);
-    Check(SameCells(grid, reread, fieldCount), "a cell differs when read into a used grid");
-    LoadTable(reread, savedPath, grid.ColCount());
-    Check(SameCells(reread, grid, grid.ColCount()), "a cell differs when read a second time");
-  } catch (const Exception&) {
-    Fail("a saved table could not be read back");
-  }
+  LoadTableText(reread, saved, grid.ColCount());
+  Check(reread.RowCount() == grid.RowCount(), "the saved table reads back with another RowCount");
+  Check(SameCells(reread, grid, grid.ColCount()), "a cell changed through save and read");
+  Check(LoadTableText(reread, file, fieldCount) == lineCount,
+        "the load counted another number of lines");
+  Check(SameCells(grid, reread, fieldCount), "a cell differs when read into a used grid");
+  LoadTableText(reread, saved, grid.ColCount());
+  Check(SameCells(reread, grid, grid.ColCount()), "a cell differs when read a second time");
   return 0;
 }
 

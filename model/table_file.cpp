@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "platform/core/file_io.h"
 
@@ -275,25 +276,47 @@ void SaveTable(const GridCells& grid, const std::string& fileName) {
   });
 }
 
-int LoadTable(GridCells& grid, const std::string& fileName, int fieldCount) {
-  // Fields beyond the picture's columns are dropped, so the table spans the
-  // wider of the two by the line count.
+namespace {
+
+// Cuts the bytes in table.text into rows, refusing a table over the cell
+// limit. Fields beyond the picture's columns are dropped, so the table spans
+// the wider of the two by the line count. Cutting stops at the first row past
+// the limit, so a file of millions of short lines is refused before its rows
+// take many times its size.
+void CutWithinLimit(const GridCells& grid, PackedRows& table, int fieldCount) {
   const std::int64_t cols = std::max({grid.ColCount(), fieldCount, 1});
-  PackedRows table = grid.TakeSpareRows();
-  ReadWholeFile(fileName, table.text);
   CutOptions options;
-  // Cutting stops at the first row past the limit, so a file of millions of
-  // short lines is refused before its rows take many times its size.
   options.maxRows = static_cast<std::size_t>(kMaxTableCells / cols);
   if (!CutTable(table, fieldCount, options)) {
     CheckTableCells(cols, static_cast<std::int64_t>(
                               CountLines(std::string_view(table.text.data(), table.text.size()))));
   }
   CheckTableCells(cols, static_cast<std::int64_t>(table.RowCount()));
+}
+
+// The end of a load: the cut rows into the grid, RowCount set to their number.
+int PutTable(GridCells& grid, PackedRows table) {
   const int lineCount = static_cast<int>(table.RowCount());
   grid.SetRowCount(lineCount);
   grid.SetPackedRows(std::move(table));
   return lineCount;
+}
+
+}  // namespace
+
+int LoadTable(GridCells& grid, const std::string& fileName, int fieldCount) {
+  PackedRows table = grid.TakeSpareRows();
+  ReadWholeFile(fileName, table.text);
+  CutWithinLimit(grid, table, fieldCount);
+  return PutTable(grid, std::move(table));
+}
+
+int LoadTableText(GridCells& grid, std::string_view text, int fieldCount) {
+  PackedRows table = grid.TakeSpareRows();
+  table.text.resize(text.size());
+  std::copy(text.begin(), text.end(), table.text.data());
+  CutWithinLimit(grid, table, fieldCount);
+  return PutTable(grid, std::move(table));
 }
 
 void ReadTable(const std::string& fileName, int fieldCount, PackedRows& into) {

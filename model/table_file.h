@@ -28,6 +28,9 @@ void SaveTable(const GridCells& grid, const std::string& fileName);
 // the lines times the wider of ColCount and fieldCount exceed the cell limit.
 int LoadTable(GridCells& grid, const std::string& fileName, int fieldCount);
 
+// The same from the file's bytes in memory (fuzzing, tests).
+int LoadTableText(GridCells& grid, std::string_view text, int fieldCount);
+
 // Reads the whole file into `into.text` (EFOpenError when it cannot be read;
 // `into`'s memory is reused) and cuts it as CutTable does.
 void ReadTable(const std::string& fileName, int fieldCount, PackedRows& into);

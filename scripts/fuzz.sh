@@ -20,11 +20,21 @@ cmake --build "$build" --target make_seeds "${targets[@]}"
 rm -rf "$build/seeds"
 "$build/fuzz/make_seeds" "$build/seeds" >/dev/null
 
-# The targets write their scratch files here; a crash may leave one behind.
-export TMPDIR="$PWD/$build/tmp"
-mkdir -p "$TMPDIR"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+# Every input is decoded in memory with a capped picture size, so no input
+# may take seconds or allocate more than a few megabytes: a larger allocation
+# or a slow input is a finding. A 16 MB quarantine keeps use-after-free
+# detection far beyond one input's allocations without the page faults of the
+# default 256 MB, which cost the table target a fifth of its time.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+# Options of one target: the table file's work grows with lines times fields,
+# and 512 bytes already hold every mix of breaks, commas and 64-byte blocks.
+target_options() {
+  case "$1" in
+    fuzz_table_file) echo "-max_len=512" ;;
+  esac
+}
 
 failed=0
 for target in "${targets[@]}"; do
@@ -34,15 +44,17 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
   cp "$build/seeds/$target"/* "$corpus"/
   rm -f "$artifacts"/*
+  before=$(ls "$corpus" | wc -l)
 
   status=0
-  "$build/fuzz/$target" "$corpus" \
+  # shellcheck disable=SC2046  # the options are words
+  "$build/fuzz/$target" "$corpus" $(target_options "$target") \
     -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" \
-    -timeout=30 -rss_limit_mb=2560 -malloc_limit_mb=2048 >"$log" 2>&1 || status=$?
+    -timeout=10 -rss_limit_mb=2560 -malloc_limit_mb=64 >"$log" 2>&1 || status=$?
 
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   if [ "$status" -eq 0 ]; then
-    echo "$target: ${executions:-?} executions in ${seconds} s, no finding (corpus $(ls "$corpus" | wc -l) inputs)"
+    echo "$target: ${executions:-?} executions in ${seconds} s, no finding (corpus $before -> $(ls "$corpus" | wc -l) inputs)"
   else
     failed=1
     echo "$target: FINDING after ${executions:-?} executions (libFuzzer exit $status); log: $log"

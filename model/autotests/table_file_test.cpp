@@ -271,6 +271,50 @@ TEST(LoadTable, UnreadableFileRaisesOpenErrorAndLeavesTheGridAsItWas) {
   EXPECT_EQ(grid.Cell(1, 1), "d");
 }
 
+// Loading the bytes from memory is loading the file: the same rows, cells and
+// RowCount, into a fresh grid and into one that earlier loads and edits used.
+TEST(LoadTable, FromMemoryGivesWhatTheFileGives) {
+  TempDir dir;
+  struct Case {
+    std::string text;
+    int fieldCount;
+  };
+  const std::vector<Case> cases = {
+      {",0,10,\r\n1,5,,\r\n2,,7,\r\n", 3},
+      {"a,b\rc\nd,e,f,g,\r\n\r\n", 2},
+      {Bytes("x,\0,y,\r\n\0\r\n"), 4},
+      {"no comma", 1},
+      {"", 3},
+      {"1,2,3,\r\n", 0},
+  };
+  GridCells usedByFile(6, 2);
+  GridCells usedByText(6, 2);
+  for (GridCells* grid : {&usedByFile, &usedByText}) {
+    grid->SetCell(5, 0, "kept");
+    grid->SetRowCells(3, {"p", "q", "r", "s", "t"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << '"' << c.text << "\" with " << c.fieldCount);
+    WriteFile(dir / "image.csv", c.text);
+    const std::string name = (dir / "image.csv").string();
+    GridCells fromFile(c.fieldCount, 5);
+    GridCells fromText(c.fieldCount, 5);
+    EXPECT_EQ(LoadTableText(fromText, c.text, c.fieldCount),
+              LoadTable(fromFile, name, c.fieldCount));
+    EXPECT_EQ(fromText.RowCount(), fromFile.RowCount());
+    EXPECT_EQ(BuildTableText(fromText), BuildTableText(fromFile));
+
+    EXPECT_EQ(LoadTableText(usedByText, c.text, c.fieldCount),
+              LoadTable(usedByFile, name, c.fieldCount));
+    EXPECT_EQ(usedByText.RowCount(), usedByFile.RowCount());
+    for (int row = 0; row < 5; ++row) {
+      for (int col = 0; col < 6; ++col) {
+        EXPECT_EQ(usedByText.Cell(col, row), usedByFile.Cell(col, row)) << col << ", " << row;
+      }
+    }
+  }
+}
+
 // Each load reuses the memory of the one before: the cells of a load must be
 // the new file's whatever the earlier files held, rows not in the new file
 // included.

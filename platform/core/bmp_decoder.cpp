@@ -772,20 +772,26 @@ void DecodeRle(Reader& reader, const Header& h, const std::array<std::uint32_t, 
 
 void BmpDecoder::LoadFile(TBitmap& bitmap, const std::string& fileName, const ColumnMarks& marks) {
   FileSource source(fileName);
-  Decode(bitmap, source, marks);
+  Decode(bitmap, source, marks, TBitmap::kMaxPixels);
 }
 
 void BmpDecoder::LoadMemory(TBitmap& bitmap, const void* data, std::size_t size,
                             const ColumnMarks& marks) {
+  LoadMemory(bitmap, data, size, marks, TBitmap::kMaxPixels);
+}
+
+void BmpDecoder::LoadMemory(TBitmap& bitmap, const void* data, std::size_t size,
+                            const ColumnMarks& marks, std::int64_t maxPixels) {
   MemorySource source(data, size);
-  Decode(bitmap, source, marks);
+  Decode(bitmap, source, marks, std::min(maxPixels, TBitmap::kMaxPixels));
 }
 
 void BmpDecoder::UseKernels(Kernels kernels) {
   kernelsInUse.store(kernels, std::memory_order_relaxed);
 }
 
-void BmpDecoder::Decode(TBitmap& bitmap, Source& source, const ColumnMarks& marks) {
+void BmpDecoder::Decode(TBitmap& bitmap, Source& source, const ColumnMarks& marks,
+                        std::int64_t maxPixels) {
   const std::uint64_t fileSize = source.Size();
   Reader reader(source, bitmap.readBuffer_);
 
@@ -856,7 +862,7 @@ void BmpDecoder::Decode(TBitmap& bitmap, Source& source, const ColumnMarks& mark
     default:
       throw EInvalidGraphic();
   }
-  if (h.width * h.height > TBitmap::kMaxPixels) {
+  if (h.width * h.height > maxPixels) {
     throw EInvalidGraphic();
   }
 

@@ -69,6 +69,13 @@ class BmpDecoder {
   // The same from bytes in memory (fuzzing, tests); errors as for a file.
   static void LoadMemory(TBitmap& bitmap, const void* data, std::size_t size,
                          const ColumnMarks& marks = {});
+  // As above, refusing more than maxPixels pixels (when that is below
+  // TBitmap::kMaxPixels) exactly as a picture over the real limit is refused.
+  // The fuzzer sets a small one: a short run-length file may claim the
+  // largest picture, and allocating it on every input would leave no time
+  // for finding anything.
+  static void LoadMemory(TBitmap& bitmap, const void* data, std::size_t size,
+                         const ColumnMarks& marks, std::int64_t maxPixels);
 
   // Bytes read from the file per read() call.
   static constexpr std::size_t kChunkBytes = std::size_t{256} * 1024;
@@ -82,7 +89,8 @@ class BmpDecoder {
   class Source;
 
  private:
-  static void Decode(TBitmap& bitmap, Source& source, const ColumnMarks& marks);
+  static void Decode(TBitmap& bitmap, Source& source, const ColumnMarks& marks,
+                     std::int64_t maxPixels);
 };
 
 }  // namespace vantrel

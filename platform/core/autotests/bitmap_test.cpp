@@ -706,6 +706,72 @@ TEST(BitmapErrors, UnreadableFileIsAnOpenError) {
   EXPECT_EQ(outcome.problems, "");
 }
 
+// A lower pixel cap on a memory load refuses a picture one pixel over it as
+// the real limit does: the invalid-picture error before the picture's buffer
+// is allocated, the old picture kept. A picture at the cap loads as it would
+// without one. A cap above the real limit does not raise it.
+TEST(BitmapPixelCap, RefusesOnePixelOverTheCapAndLoadsOneAtIt) {
+  constexpr std::int64_t kCap = 1000;
+  struct Size {
+    int width, height;  // a negative height is top-down
+  };
+  const auto uncompressed = [](Size s) {
+    BmpLayout layout;
+    layout.width = s.width;
+    layout.height = s.height;
+    return MakeBmp(layout, [](int x, int y) { return Scene(x, y); });
+  };
+  const auto runLength = [](Size s) {
+    BmpLayout layout;
+    layout.bits = 8;
+    layout.compression = testing::kBiRle8;
+    layout.width = s.width;
+    layout.height = s.height;
+    layout.palette = {0x00FF00, 0x0000FF};
+    layout.pixelData = Bytes({200, 1, 0, 0, 3, 0, 0, 1});  // two rows set, the rest black
+    return testing::BuildBmp(layout);
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    bool fits;
+  };
+  const std::vector<Case> cases = {
+      {"40x25", uncompressed({40, 25}), true},    {"1000x1TopDown", uncompressed({1000, -1}), true},
+      {"1001x1", uncompressed({1001, 1}), false}, {"77x13TopDown", uncompressed({77, -13}), false},
+      {"Rle40x25", runLength({40, 25}), true},    {"Rle7x143", runLength({7, 143}), false},
+      {"Rle1001x1", runLength({1001, 1}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitmap uncapped;
+    BmpDecoder::LoadMemory(uncapped, c.file.data(), c.file.size());
+    TBitmap capped;
+    capped.SetSize(2, 3);
+    largestAllocation = 0;
+    if (c.fits) {
+      BmpDecoder::LoadMemory(capped, c.file.data(), c.file.size(), {}, kCap);
+      EXPECT_EQ(capped.Width(), uncapped.Width());
+      EXPECT_EQ(capped.Height(), uncapped.Height());
+      EXPECT_EQ(PixelsOf(capped), PixelsOf(uncapped));
+    } else {
+      EXPECT_THROW(BmpDecoder::LoadMemory(capped, c.file.data(), c.file.size(), {}, kCap),
+                   EInvalidGraphic);
+      EXPECT_LE(largestAllocation.load(), BmpDecoder::kChunkBytes);
+      EXPECT_EQ(capped.Width(), 2);
+      EXPECT_EQ(capped.Height(), 3);
+      EXPECT_EQ(PixelsOf(capped), std::vector<std::uint32_t>(6, 0xFFFFFFFF));
+    }
+  }
+
+  std::string overLimit = MakeBmp24(4, 3, Scene);
+  overLimit = Patched32(Patched32(overLimit, field::kWidth, 16385), field::kHeight, 16384);
+  TBitmap bitmap;
+  EXPECT_THROW(BmpDecoder::LoadMemory(bitmap, overLimit.data(), overLimit.size(), {},
+                                      TBitmap::kMaxPixels * 4),
+               EInvalidGraphic);
+}
+
 // ---------------------------------------------------------------------------
 // State kept and reset
 
