@@ -1,14 +1,15 @@
 #include "model/table_file.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
+#include "platform/core/cpu_features.h"
 #include "platform/core/file_io.h"
+
+#ifdef VANTREL_X86
+#include <immintrin.h>
+#endif
 
 namespace vantrel {
 
@@ -18,11 +19,6 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 bool IsBreakOrComma(char c) {
   return c == ',' || c == '\r' || c == '\n';
-}
-
-bool HasAvx512Bw() {
-  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-  return has;
 }
 
 // Walks a text once, from the first byte to the last, writing where its cells
@@ -49,7 +45,7 @@ class Cutter {
     room_ = table_.ends.capacity();
   }
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VANTREL_X86
   __attribute__((target("avx512f,avx512bw"))) std::size_t Avx512Bw(std::size_t i) {
     const __m512i comma = _mm512_set1_epi8(',');
     const __m512i cr = _mm512_set1_epi8('\r');
@@ -92,7 +88,7 @@ class Cutter {
 #endif
 
   std::size_t Sse2(std::size_t i) {
-#if defined(__SSE2__)
+#ifdef VANTREL_X86
     const __m128i comma = _mm_set1_epi8(',');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
@@ -328,11 +324,12 @@ bool CutTable(PackedRows& table, int fieldCount, const CutOptions& options) {
   table.fieldCount = fieldCount;
   Cutter cutter(table, fieldCount, options.wideRow, options.maxRows);
   try {
+    const CpuKernels cpu = KernelsFor(options.kernels);
     std::size_t i = 0;
-    if (options.kernels == CutOptions::Kernels::Fastest && HasAvx512Bw()) {
+    if (cpu.avx512bw) {
       i = cutter.Avx512Bw(i);
     }
-    if (options.kernels != CutOptions::Kernels::Portable) {
+    if (cpu.sse2) {
       i = cutter.Sse2(i);
     }
     cutter.Portable(i);

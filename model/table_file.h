@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/cpu_features.h"
 #include "platform/core/grid_cells.h"
 
 namespace vantrel {
@@ -44,7 +45,7 @@ void ReadTable(const std::string& fileName, int fieldCount, PackedRows& into);
 struct CutOptions {
   // Every version gives the same rows: the fastest the processor runs (the
   // default), at most the SSE one, or the portable one; for tests.
-  enum class Kernels { Fastest, UpToSse, Portable };
+  using Kernels = KernelChoice;
   Kernels kernels = Kernels::Fastest;
   // Rows of this many bytes or more keep 64-bit cell ends; lowered by tests.
   std::size_t wideRow = std::size_t{1} << 32;

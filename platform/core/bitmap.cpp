@@ -1,6 +1,7 @@
 #include "platform/core/bitmap.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/bmp_decoder.h"
 #include "platform/core/errors.h"
@@ -31,6 +32,23 @@ void TBitmap::SetSize(int width, int height) {
   width_ = width;
   height_ = height;
   canvas_.Reset();
+}
+
+void TBitmap::AdoptPixels(int width, int height, std::vector<std::uint32_t>&& pixels) {
+  pixels_ = std::move(pixels);
+  width_ = width;
+  height_ = height;
+}
+
+std::uint32_t* TBitmap::ReusePixels(int width, int height) {
+  const std::size_t count = std::size_t(width) * std::size_t(height);
+  if (width_ != width || height_ != height || pixels_.size() != count) {
+    std::vector<std::uint32_t> fresh(count);
+    pixels_.swap(fresh);
+  }
+  width_ = width;
+  height_ = height;
+  return pixels_.data();
 }
 
 }  // namespace vantrel

@@ -53,8 +53,22 @@ class TBitmap {
   // Neither LoadFromFile nor SetSize reports through the canvas' change
   // callback: whoever loads or resizes the picture repaints it whole.
 
+  // For decoders, which call these only once the file has been checked, so
+  // that a failed load leaves the old picture.
+  //
+  // Takes a finished picture of width times height pixels (0xFFRRGGBB, rows
+  // top-down); the vector moves in, the old buffer is dropped.
+  void AdoptPixels(int width, int height, std::vector<std::uint32_t>&& pixels);
+  // Makes the picture width times height for pixels written in place and lends
+  // its buffer: the one kept from the last load when the size is unchanged
+  // (its pixels are the old ones until overwritten), else a fresh one. The
+  // picture is read again on every redraw, and fresh pages cost more than
+  // decoding.
+  std::uint32_t* ReusePixels(int width, int height);
+  // Lends the buffer the file is read through, kept between loads too.
+  std::vector<std::uint8_t>& ReadBuffer() { return readBuffer_; }
+
  private:
-  friend class BmpDecoder;
   std::vector<std::uint32_t> pixels_;
   // Kept between loads: the picture is read again on every redraw.
   std::vector<std::uint8_t> readBuffer_;

@@ -39,11 +39,20 @@
 //   a row sets nothing more on that row. An end of line or a delta that moves
 //   past the last row ends the picture, as the end-of-bitmap code does. Data
 //   that ends before that, with neither code, is a file cut short.
+//
+// Where the parts are: bmp_source (the file or memory the bytes come from,
+// and the reader over the chunk buffer), bmp_header (headers, masks and
+// palette), bmp_row_kernels (the portable row kernels and the choice among
+// them) with bmp_row_kernels_x86 (the vector ones; cpu_features says which the
+// processor has), bmp_rle (run-length data), and bmp_decoder.cpp (the whole
+// load, the uncompressed rows included).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/core/cpu_features.h"
 
 namespace vantrel {
 
@@ -83,7 +92,7 @@ class BmpDecoder {
   // Which row kernels later loads may use: the fastest this processor has
   // (the default), at most the SSE ones, or the portable ones only; for tests
   // that compare every version a processor runs with the portable one.
-  enum class Kernels { Fastest, UpToSse, Portable };
+  using Kernels = KernelChoice;
   static void UseKernels(Kernels kernels);
 
   class Source;

@@ -1,0 +1,145 @@
+#include "platform/core/bmp_header.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+
+#include "platform/core/errors.h"
+
+namespace vantrel::bmp {
+
+namespace {
+
+bool ContiguousMask(std::uint32_t m) {
+  if (m == 0) {
+    return true;
+  }
+  const std::uint32_t field = m >> std::countr_zero(m);
+  return (field & (field + 1)) == 0;
+}
+
+}  // namespace
+
+Header ReadHeaders(Reader& reader, std::uint64_t fileSize, std::int64_t maxPixels,
+                   Palette& palette) {
+  // File header: signature first, so that a short file of another kind is
+  // reported as not a bitmap rather than as cut short.
+  reader.Need(2);
+  if (reader.Data()[0] != 'B' || reader.Data()[1] != 'M') {
+    throw EInvalidGraphic();
+  }
+  reader.Need(14);
+  const std::uint64_t dataOffset = U32(reader.Data() + 10);
+  reader.Consume(14);
+
+  reader.Need(4);
+  const std::uint32_t headerSize = U32(reader.Data());
+  const bool core = headerSize == 12;
+  if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
+      headerSize != 124) {
+    throw EInvalidGraphic();
+  }
+  reader.Need(headerSize);
+  const std::uint8_t* p = reader.Data();
+  Header h;
+  std::uint32_t colorsUsed = 0;
+  if (core) {
+    h.width = U16(p + 4);
+    h.height = U16(p + 6);
+    h.bits = U16(p + 10);
+  } else {
+    h.width = std::int32_t(U32(p + 4));
+    const std::int32_t height = std::int32_t(U32(p + 8));
+    if (height == INT32_MIN) {
+      throw EInvalidGraphic();
+    }
+    h.topDown = height < 0;
+    h.height = h.topDown ? -std::int64_t{height} : height;
+    h.bits = U16(p + 14);
+    h.compression = U32(p + 16);
+    colorsUsed = U32(p + 32);
+    if (headerSize >= 52) {
+      h.masks = {U32(p + 40), U32(p + 44), U32(p + 48)};
+    }
+  }
+  reader.Consume(headerSize);
+
+  if (h.width <= 0 || h.height == 0) {
+    throw EInvalidGraphic();
+  }
+  const int b = h.bits;
+  if (b != 1 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32) {
+    throw EInvalidGraphic();
+  }
+  switch (h.compression) {
+    case kRgb:
+      break;
+    case kRle8:
+    case kRle4:
+      // Run-length data is always stored bottom-up.
+      if (b != (h.compression == kRle8 ? 8 : 4) || h.topDown) {
+        throw EInvalidGraphic();
+      }
+      break;
+    case kBitFields:
+      if (b != 16 && b != 32) {
+        throw EInvalidGraphic();
+      }
+      break;
+    default:
+      throw EInvalidGraphic();
+  }
+  if (h.width * h.height > maxPixels) {
+    throw EInvalidGraphic();
+  }
+
+  if (h.compression == kBitFields) {
+    if (headerSize == 40) {
+      reader.Need(12);
+      h.masks = {U32(reader.Data()), U32(reader.Data() + 4), U32(reader.Data() + 8)};
+      reader.Consume(12);
+    }
+    const std::uint32_t limit = b == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+    const auto [red, green, blue] = h.masks;
+    if ((red | green | blue) == 0 || ((red | green | blue) & ~limit) != 0 || (red & green) != 0 ||
+        (red & blue) != 0 || (green & blue) != 0 || !ContiguousMask(red) ||
+        !ContiguousMask(green) || !ContiguousMask(blue)) {
+      throw EInvalidGraphic();
+    }
+  } else if (b == 16) {
+    h.masks = {0x7C00, 0x03E0, 0x001F};
+  } else if (b == 32) {
+    h.masks = {0xFF0000, 0xFF00, 0xFF};
+  }
+
+  // Palette: entries missing from a short one stay black.
+  palette.fill(kOpaque);
+  const std::uint64_t paletteStart = reader.Offset();
+  std::uint64_t pixelStart = paletteStart;
+  if (b <= 8) {
+    const std::uint32_t full = 1u << b;
+    const std::size_t entryBytes = core ? 3 : 4;
+    std::uint64_t entries = (core || colorsUsed == 0 || colorsUsed > full) ? full : colorsUsed;
+    if (dataOffset >= paletteStart) {
+      entries = std::min<std::uint64_t>(entries, (dataOffset - paletteStart) / entryBytes);
+    }
+    const std::size_t paletteBytes = std::size_t(entries) * entryBytes;
+    reader.Need(paletteBytes);
+    for (std::size_t i = 0; i < entries; ++i) {
+      const std::uint8_t* e = reader.Data() + i * entryBytes;
+      palette[i] = kOpaque | (std::uint32_t(e[2]) << 16) | (std::uint32_t(e[1]) << 8) | e[0];
+    }
+    reader.Consume(paletteBytes);
+    pixelStart += paletteBytes;
+  }
+  if (dataOffset >= paletteStart) {
+    pixelStart = dataOffset;
+  }
+  if (pixelStart > fileSize) {
+    throw EReadError();
+  }
+  reader.SkipTo(pixelStart);
+  return h;
+}
+
+}  // namespace vantrel::bmp
