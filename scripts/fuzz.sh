@@ -20,11 +20,12 @@ cmake --build "$build" --target make_seeds "${targets[@]}"
 rm -rf "$build/seeds"
 "$build/fuzz/make_seeds" "$build/seeds" >/dev/null
 
-# Every input is decoded in memory with a capped picture size, so no input
-# may take seconds or allocate more than a few megabytes: a larger allocation
-# or a slow input is a finding. A 16 MB quarantine keeps use-after-free
-# detection far beyond one input's allocations without the page faults of the
-# default 256 MB, which cost the table target a fifth of its time.
+# The targets work in memory, pictures capped at 65,536 pixels and tables at
+# 512 bytes, so no input may take seconds or allocate more than a few
+# megabytes: a slower input or a larger allocation is a finding. A 16 MB
+# quarantine still holds far more than one input's freed memory, for
+# use-after-free, without the page faults of the default 256 MB, which cost
+# the table target a fifth of its time.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
