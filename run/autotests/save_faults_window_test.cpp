@@ -160,7 +160,7 @@ class SaveFaultsTest : public FormTest {
 
   // A white picture of the given size and a table file in the working folder.
   void WriteFiles(int width, int height, const std::string& table) const {
-    WriteFile(Folder() / "image.bmp", MakeBmp24(width, height, [](int, int) { return 0xFFFFFFu; }));
+    WriteFile(Folder() / "image.bmp", WhiteBmp24(width, height));
     Put("image.csv", table);
   }
 

@@ -126,6 +126,10 @@ std::string MakeBmp24(int width, int height, const PixelFunction& color) {
   return MakeBmp(layout, color);
 }
 
+std::string WhiteBmp24(int width, int height) {
+  return MakeBmp24(width, height, [](int, int) { return 0xFFFFFFu; });
+}
+
 void WriteBmp(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));

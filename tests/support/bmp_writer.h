@@ -20,6 +20,9 @@ using PixelFunction = std::function<std::uint32_t(int x, int y)>;
 // An uncompressed 24-bit bottom-up picture; color gives 0x00RRGGBB.
 std::string MakeBmp24(int width, int height, const PixelFunction& color);
 
+// The plain picture window tests work on: all white, 24 bits.
+std::string WhiteBmp24(int width, int height);
+
 // Writes the bytes to a file, replacing it.
 void WriteBmp(const std::filesystem::path& path, const std::string& bytes);
 
