@@ -156,4 +156,14 @@ void PutU32(std::string& bytes, std::size_t offset, std::uint32_t value) {
   PutU16(bytes, offset + 2, std::uint16_t(value >> 16));
 }
 
+std::string Patched16(std::string file, std::size_t offset, std::uint16_t value) {
+  PutU16(file, offset, value);
+  return file;
+}
+
+std::string Patched32(std::string file, std::size_t offset, std::uint32_t value) {
+  PutU32(file, offset, value);
+  return file;
+}
+
 }  // namespace vantrel::testing

@@ -77,5 +77,8 @@ std::string Bytes(std::initializer_list<int> bytes);
 // Little-endian patches.
 void PutU16(std::string& bytes, std::size_t offset, std::uint16_t value);
 void PutU32(std::string& bytes, std::size_t offset, std::uint32_t value);
+// A copy of the file with one field patched.
+std::string Patched16(std::string file, std::size_t offset, std::uint16_t value);
+std::string Patched32(std::string file, std::size_t offset, std::uint32_t value);
 
 }  // namespace vantrel::testing

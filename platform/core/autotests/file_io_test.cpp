@@ -1,3 +1,6 @@
+// Reading and writing whole files: refusals, atomic replacement and the
+// faults a replacement must survive. One file, as the cases share the file and
+// folder set-ups and the child-process checks.
 #include "platform/core/file_io.h"
 
 #include <gtest/gtest.h>
