@@ -1,3 +1,5 @@
+// Loading and saving the table file. One file, as loading and saving share
+// the table builders and round trips check both at once.
 #include "model/table_file.h"
 
 #include <gtest/gtest.h>
