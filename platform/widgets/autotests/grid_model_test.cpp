@@ -5,17 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
-#include <QApplication>
-#include <QHeaderView>
-#include <QImage>
-#include <QItemSelectionModel>
-#include <QLineEdit>
-#include <QScrollBar>
+#include <QCoreApplication>
 #include <QSignalSpy>
-#include <QTest>
-#include <QVBoxLayout>
-#include <QWheelEvent>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
