@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace vantrel::testing {
 
@@ -164,6 +165,17 @@ std::string Patched16(std::string file, std::size_t offset, std::uint16_t value)
 std::string Patched32(std::string file, std::size_t offset, std::uint32_t value) {
   PutU32(file, offset, value);
   return file;
+}
+
+BmpLayout Rle8Layout(int width, int height, std::vector<std::uint32_t> palette, std::string codes) {
+  BmpLayout layout;
+  layout.bits = 8;
+  layout.width = width;
+  layout.height = height;
+  layout.compression = kBiRle8;
+  layout.palette = std::move(palette);
+  layout.pixelData = std::move(codes);
+  return layout;
 }
 
 }  // namespace vantrel::testing

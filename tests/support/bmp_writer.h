@@ -71,6 +71,10 @@ std::string PackRows(int width, int height, int bits, const PixelFunction& value
 // PackRows; the palette and masks are the caller's.
 std::string MakeBmp(BmpLayout layout, const PixelFunction& value);
 
+// An 8-bit run-length picture of the given size, palette and codes.
+BmpLayout Rle8Layout(int width, int height, std::vector<std::uint32_t> palette,
+                     std::string codes = "");
+
 // Literal bytes, such as RLE codes: Bytes({3, 1, 0, 0, 0, 1}).
 std::string Bytes(std::initializer_list<int> bytes);
 

@@ -43,13 +43,8 @@ TEST_F(BitmapState, FailedLoadsKeepThePictureItsDrawingAndThePen) {
   const std::vector<std::uint32_t> before = PixelsOf(bitmap);
   ASSERT_EQ(bitmap.Pixel(3, 1), 0xFFFF0000);
 
-  BmpLayout rle;
-  rle.bits = 8;
-  rle.width = 6;
-  rle.height = 4;
-  rle.compression = testing::kBiRle8;
-  rle.palette = {0x00FF00};
-  rle.pixelData = Bytes({6, 0, 0, 0, 6, 0});  // two rows, then the data ends
+  // Two rows, then the data ends.
+  const BmpLayout rle = Rle8Layout(6, 4, {0x00FF00}, Bytes({6, 0, 0, 0, 6, 0}));
   const std::string same = MakeBmp24(6, 4, [](int, int) { return 0x123456u; });
   const std::vector<std::string> failing = {
       Write("rle.bmp", testing::BuildBmp(rle)),

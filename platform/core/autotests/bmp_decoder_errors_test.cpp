@@ -55,12 +55,7 @@ std::vector<ErrorCase> ErrorCases() {
     layout.bits = bits;
     return MakeBmp(layout, zero);
   };
-  BmpLayout rle;
-  rle.bits = 8;
-  rle.width = 4;
-  rle.height = 2;
-  rle.compression = testing::kBiRle8;
-  rle.palette = {0xFF0000};
+  const BmpLayout rle = Rle8Layout(4, 2, {0xFF0000});
   const auto rleFile = [&](std::string codes, std::int32_t height = 2, std::uint16_t bits = 8,
                            std::uint32_t compression = testing::kBiRle8) {
     BmpLayout layout = rle;
