@@ -1,3 +1,5 @@
+// The table edits, each with its errors and limits. One file, as every edit
+// is checked against the same table snapshot and size-limit cases.
 #include "commands/table_edits.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +14,11 @@
 #include "platform/core/errors.h"
 #include "platform/core/grid_cells.h"
 #include "platform/core/numbers.h"
+#include "support/expect_error.h"
 
 namespace vantrel {
 namespace {
+using testing::ErrorMessage;
 
 using Texts = std::vector<std::string>;
 
@@ -131,12 +135,10 @@ TEST_P(InterpolateFailure, ReportsAndFillsNothing) {
   cells.SetCell(fail.beginCol, 1, fail.begin);
   cells.SetCell(fail.endCol, fail.endRow, fail.end);
   const Snapshot before = Take(cells, 10, 3);
-  try {
-    InterpolateSegment(cells, {fail.beginCol, 1}, {fail.endCol, fail.endRow});
-    FAIL() << "no error raised";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), fail.message);
-  }
+  EXPECT_EQ(ErrorMessage<Exception>([&] {
+              InterpolateSegment(cells, {fail.beginCol, 1}, {fail.endCol, fail.endRow});
+            }),
+            fail.message);
   EXPECT_EQ(Take(cells, 10, 3), before);
 }
 
@@ -205,12 +207,7 @@ TEST(ReferenceLinesZeroStep, RaisesIntegerDivisionAndChangesNothing) {
   GridCells cells(6, 5);
   cells.SetCell(2, 2, "40");
   const Snapshot before = Take(cells, 7, 8);
-  try {
-    FillReferenceLines(cells, 305, 0);
-    FAIL() << "no error raised";
-  } catch (const EDivByZero& e) {
-    EXPECT_EQ(e.Message(), "ゼロによる除算");
-  }
+  EXPECT_EQ(ErrorMessage<EDivByZero>([&] { FillReferenceLines(cells, 305, 0); }), "ゼロによる除算");
   EXPECT_EQ(Take(cells, 7, 8), before);
 }
 
@@ -308,12 +305,8 @@ TEST(MirrorVertically, ABadCellAnywhereLeavesTheTableAsItWas) {
     cells.SetCell(1, 0, "not a header number");  // row 0 and column 0 are never converted
     cells.SetCell(0, 2, "x");
     const Snapshot before = Take(cells, 5, 10);
-    try {
-      MirrorVertically(cells, 305);
-      ADD_FAILURE() << "no error raised for '" << bad << "'";
-    } catch (const EConvertError& e) {
-      EXPECT_EQ(e.Message(), "'" + bad + "' は整数ではありません");
-    }
+    EXPECT_EQ(ErrorMessage<EConvertError>([&] { MirrorVertically(cells, 305); }),
+              "'" + bad + "' は整数ではありません");
     EXPECT_EQ(Take(cells, 5, 10), before) << "bad cell '" << bad << "'";
   }
 }

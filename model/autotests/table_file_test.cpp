@@ -1,3 +1,5 @@
+// Loading and saving the table file. One file, as loading and saving share
+// the table builders and round trips check both at once.
 #include "model/table_file.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/errors.h"
+#include "support/expect_error.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -16,6 +19,7 @@ namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ErrorMessage;
 using testing::FileSizeLimit;
 using testing::ReadFile;
 using testing::TempDir;
@@ -478,12 +482,8 @@ TEST(SaveTable, FailureRaisesCreateErrorAndWritesNothing) {
   TempDir dir;
   fs::create_directory(dir / "folder.csv");
   for (const fs::path& name : {dir / "missing" / "image.csv", dir / "folder.csv"}) {
-    try {
-      SaveTable(SmallTable(), name.string());
-      ADD_FAILURE() << "saved " << name;
-    } catch (const EFCreateError& e) {
-      EXPECT_EQ(e.Message(), "ファイル " + name.string() + " を作成できません");
-    }
+    EXPECT_EQ(ErrorMessage<EFCreateError>([&] { SaveTable(SmallTable(), name.string()); }),
+              "ファイル " + name.string() + " を作成できません");
   }
   EXPECT_FALSE(fs::exists(dir / "missing"));
   EXPECT_TRUE(fs::is_empty(dir / "folder.csv"));

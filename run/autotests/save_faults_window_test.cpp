@@ -5,7 +5,8 @@
 // start-up, read through the real window and saved back. The old image.csv
 // stays byte for byte or the new one is there whole, and no failure leaves a
 // half file. Where only the folder refuses, the file is hard-linked or its
-// owner cannot be kept, the save goes through in place.
+// owner cannot be kept, the save goes through in place. One file, as every
+// case needs the same fixture (mounts, faults, the window in its folder).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -160,7 +161,7 @@ class SaveFaultsTest : public FormTest {
 
   // A white picture of the given size and a table file in the working folder.
   void WriteFiles(int width, int height, const std::string& table) const {
-    WriteFile(Folder() / "image.bmp", MakeBmp24(width, height, [](int, int) { return 0xFFFFFFu; }));
+    WriteFile(Folder() / "image.bmp", WhiteBmp24(width, height));
     Put("image.csv", table);
   }
 
@@ -387,18 +388,18 @@ struct stat StatOf(const fs::path& path) {
   return info;
 }
 
-class SaveInPlace : public SaveFaultsTest, public ::testing::WithParamInterface<SavePath> {};
+class SaveInPlace : public SaveFaultsTest, public ::testing::WithParamInterface<SavePath> {
+ protected:
+  ChildOutcome TracedSaveAsNobody(SavePath path, const std::function<std::string()>& unfit = {});
+};
 
-TEST_P(SaveInPlace, ReadOnlyFolderWritableFile) {
-  const SavePath path = GetParam();
-  WriteFiles(40, 30, kOldTable);
-  // Anyone may write the table file itself: only the folder refuses.
-  fs::permissions(Folder() / "image.csv", kEveryoneReadsAndWrites);
-  fs::permissions(Folder(), kReadOnlyFolder);
-  const struct stat before = StatOf(Folder() / "image.csv");
-  const ChildOutcome outcome = RunInChild(ChildUser::kNobody, [&]() -> std::string {
-    if (::access(".", W_OK) == 0) {
-      return "the folder is writable for this user";
+// The window showing one more traced point saves along `path` as the user
+// nobody; `unfit` says first why this user cannot make the check, "" if it can.
+ChildOutcome SaveInPlace::TracedSaveAsNobody(SavePath path,
+                                             const std::function<std::string()>& unfit) {
+  return RunInChild(ChildUser::kNobody, [&]() -> std::string {
+    if (const std::string reason = unfit ? unfit() : ""; !reason.empty()) {
+      return reason;
     }
     if (!StartTracing()) {
       return "the window was not shown";
@@ -407,6 +408,17 @@ TEST_P(SaveInPlace, ReadOnlyFolderWritableFile) {
     Trigger(path);
     return SucceededSaveProblems(path, newTable);
   });
+}
+
+TEST_P(SaveInPlace, ReadOnlyFolderWritableFile) {
+  const SavePath path = GetParam();
+  WriteFiles(40, 30, kOldTable);
+  // Anyone may write the table file itself: only the folder refuses.
+  fs::permissions(Folder() / "image.csv", kEveryoneReadsAndWrites);
+  fs::permissions(Folder(), kReadOnlyFolder);
+  const struct stat before = StatOf(Folder() / "image.csv");
+  const ChildOutcome outcome = TracedSaveAsNobody(
+      path, [] { return ::access(".", W_OK) == 0 ? "the folder is writable for this user" : ""; });
   if (outcome.skipped) {
     GTEST_SKIP() << outcome.skipReason;
   }
@@ -443,14 +455,7 @@ TEST_P(SaveInPlace, FileOfRootSavedByNobodyKeepsItsOwner) {
   fs::permissions(Folder() / "image.csv", kEveryoneReadsAndWrites);
   fs::permissions(Folder(), fs::perms::all);
   const struct stat before = StatOf(Folder() / "image.csv");
-  const ChildOutcome outcome = RunInChild(ChildUser::kNobody, [&]() -> std::string {
-    if (!StartTracing()) {
-      return "the window was not shown";
-    }
-    const std::string newTable = BuildTableText(form().Cells());
-    Trigger(path);
-    return SucceededSaveProblems(path, newTable);
-  });
+  const ChildOutcome outcome = TracedSaveAsNobody(path);
   if (outcome.skipped) {
     GTEST_SKIP() << outcome.skipReason;
   }

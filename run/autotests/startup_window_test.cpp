@@ -143,7 +143,7 @@ TEST_P(BrokenPictureTest, ReportedAndTheRestOfStartUpSkipped) {
 }
 
 std::string CutShortPicture() {
-  std::string bytes = MakeBmp24(40, 30, [](int, int) { return 0xFFFFFFu; });
+  std::string bytes = WhiteBmp24(40, 30);
   bytes.resize(bytes.size() / 2);
   return bytes;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace vantrel::testing {
 
@@ -126,6 +127,10 @@ std::string MakeBmp24(int width, int height, const PixelFunction& color) {
   return MakeBmp(layout, color);
 }
 
+std::string WhiteBmp24(int width, int height) {
+  return MakeBmp24(width, height, [](int, int) { return 0xFFFFFFu; });
+}
+
 void WriteBmp(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -150,6 +155,27 @@ void PutU16(std::string& bytes, std::size_t offset, std::uint16_t value) {
 void PutU32(std::string& bytes, std::size_t offset, std::uint32_t value) {
   PutU16(bytes, offset, std::uint16_t(value & 0xFFFF));
   PutU16(bytes, offset + 2, std::uint16_t(value >> 16));
+}
+
+std::string Patched16(std::string file, std::size_t offset, std::uint16_t value) {
+  PutU16(file, offset, value);
+  return file;
+}
+
+std::string Patched32(std::string file, std::size_t offset, std::uint32_t value) {
+  PutU32(file, offset, value);
+  return file;
+}
+
+BmpLayout Rle8Layout(int width, int height, std::vector<std::uint32_t> palette, std::string codes) {
+  BmpLayout layout;
+  layout.bits = 8;
+  layout.width = width;
+  layout.height = height;
+  layout.compression = kBiRle8;
+  layout.palette = std::move(palette);
+  layout.pixelData = std::move(codes);
+  return layout;
 }
 
 }  // namespace vantrel::testing

@@ -20,6 +20,9 @@ using PixelFunction = std::function<std::uint32_t(int x, int y)>;
 // An uncompressed 24-bit bottom-up picture; color gives 0x00RRGGBB.
 std::string MakeBmp24(int width, int height, const PixelFunction& color);
 
+// The plain picture window tests work on: all white, 24 bits.
+std::string WhiteBmp24(int width, int height);
+
 // Writes the bytes to a file, replacing it.
 void WriteBmp(const std::filesystem::path& path, const std::string& bytes);
 
@@ -68,11 +71,18 @@ std::string PackRows(int width, int height, int bits, const PixelFunction& value
 // PackRows; the palette and masks are the caller's.
 std::string MakeBmp(BmpLayout layout, const PixelFunction& value);
 
+// An 8-bit run-length picture of the given size, palette and codes.
+BmpLayout Rle8Layout(int width, int height, std::vector<std::uint32_t> palette,
+                     std::string codes = "");
+
 // Literal bytes, such as RLE codes: Bytes({3, 1, 0, 0, 0, 1}).
 std::string Bytes(std::initializer_list<int> bytes);
 
 // Little-endian patches.
 void PutU16(std::string& bytes, std::size_t offset, std::uint16_t value);
 void PutU32(std::string& bytes, std::size_t offset, std::uint32_t value);
+// A copy of the file with one field patched.
+std::string Patched16(std::string file, std::size_t offset, std::uint16_t value);
+std::string Patched32(std::string file, std::size_t offset, std::uint32_t value);
 
 }  // namespace vantrel::testing

@@ -15,7 +15,7 @@ FormTest::~FormTest() {
 }
 
 void FormTest::WritePicture(int width, int height, const std::string& name) {
-  WriteFile(dir_ / name, MakeBmp24(width, height, [](int, int) { return 0xFFFFFFu; }));
+  WriteFile(dir_ / name, WhiteBmp24(width, height));
 }
 
 void FormTest::WriteBlackPicture(int width, int height) {

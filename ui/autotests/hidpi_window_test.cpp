@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
-#include <QProcess>
 #include <QWindow>
 #include <QtTest/QTest>
 #include <iterator>
@@ -18,32 +17,10 @@
 
 #include "platform/widgets/image_view.h"
 #include "support/form_fixture.h"
+#include "support/scaled_rerun.h"
 
 namespace vantrel {
 namespace {
-
-bool InScaledChild() {
-  return qEnvironmentVariable("QT_SCALE_FACTOR") == "2";
-}
-
-// Runs the current test again in a child process at scale 2 and checks that it
-// passed there.
-void RunScaledChild() {
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  const QString filter = QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
-  QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QT_SCALE_FACTOR", "2");
-  environment.insert("QT_QPA_PLATFORM", "offscreen");
-  child.setProcessEnvironment(environment);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QCoreApplication::applicationFilePath(), {filter, "--gtest_also_run_disabled_tests"});
-  ASSERT_TRUE(child.waitForFinished(-1));
-  const std::string output = child.readAll().toStdString();
-  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
-  EXPECT_EQ(child.exitCode(), 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
-}
 
 class HiDpiWindowTest : public testing::FormTest {
  protected:
@@ -85,8 +62,7 @@ class HiDpiWindowTest : public testing::FormTest {
 };
 
 TEST_F(HiDpiWindowTest, ShowsOnePicturePixelPerDeviceIndependentPixel) {
-  if (!InScaledChild()) {
-    RunScaledChild();
+  if (testing::RerunScaled()) {
     return;
   }
   TForm1& form = StartShown();
@@ -151,8 +127,7 @@ class HiDpiClickTest : public HiDpiWindowTest {
 };
 
 TEST_F(HiDpiClickTest, ClicksRecordThePicturePixelUnderThePointer) {
-  if (!InScaledChild()) {
-    RunScaledChild();
+  if (testing::RerunScaled()) {
     return;
   }
   ExpectRecorded(std::begin(kWholePixelClicks), std::end(kWholePixelClicks));
@@ -161,8 +136,7 @@ TEST_F(HiDpiClickTest, ClicksRecordThePicturePixelUnderThePointer) {
 // Qt 6.4 rounds the position it hands to a child widget to whole logical
 // pixels; the picture reads the exact one from the window's position.
 TEST_F(HiDpiClickTest, SecondDevicePixelOfAPicturePixelRecordsThatPixel) {
-  if (!InScaledChild()) {
-    RunScaledChild();
+  if (testing::RerunScaled()) {
     return;
   }
   ExpectRecorded(std::begin(kSecondDevicePixelClicks), std::end(kSecondDevicePixelClicks));

@@ -13,9 +13,11 @@
 #include "platform/core/bitmap.h"
 #include "platform/core/errors.h"
 #include "platform/core/grid_cells.h"
+#include "support/expect_error.h"
 
 namespace vantrel {
 namespace {
+using testing::ErrorMessage;
 
 using Point = std::pair<int, int>;
 
@@ -144,12 +146,9 @@ TEST(DrawTableLineTest, HeaderThatIsNoNumberStopsDrawingAtItsColumn) {
   TBitmap picture;
   picture.SetSize(50, 50);
 
-  try {
-    DrawTableLine(picture.Canvas(), cells, 1, 50, clRed);
-    FAIL() << "no conversion error";
-  } catch (const EConvertError& error) {
-    EXPECT_EQ(error.Message(), "'x' は整数ではありません");
-  }
+  EXPECT_EQ(
+      ErrorMessage<EConvertError>([&] { DrawTableLine(picture.Canvas(), cells, 1, 50, clRed); }),
+      "'x' は整数ではありません");
   // The segment before the bad column stays on the picture.
   EXPECT_EQ(DrawnPixels(picture), Stroke(0, 40, 1, 0, 10, clRed));
 }
@@ -161,12 +160,9 @@ TEST(DrawTableLineTest, HeightThatIsNoNumberFailsWithItsText) {
   TBitmap picture;
   picture.SetSize(50, 50);
 
-  try {
-    DrawTableLine(picture.Canvas(), cells, 1, 50, clRed);
-    FAIL() << "no conversion error";
-  } catch (const EConvertError& error) {
-    EXPECT_EQ(error.Message(), "'1.5' は整数ではありません");
-  }
+  EXPECT_EQ(
+      ErrorMessage<EConvertError>([&] { DrawTableLine(picture.Canvas(), cells, 1, 50, clRed); }),
+      "'1.5' は整数ではありません");
 }
 
 TEST(DrawTableLineTest, NegativeRowFailsWithTheListIndexErrorBeforeDrawing) {
@@ -174,12 +170,9 @@ TEST(DrawTableLineTest, NegativeRowFailsWithTheListIndexErrorBeforeDrawing) {
   TBitmap picture;
   picture.SetSize(50, 50);
 
-  try {
-    DrawTableLine(picture.Canvas(), cells, -5, 50, clLime);
-    FAIL() << "no list-index error";
-  } catch (const EListIndexError& error) {
-    EXPECT_EQ(error.Message(), "リストのインデックスが範囲を超えています (-5)");
-  }
+  EXPECT_EQ(ErrorMessage<EListIndexError>(
+                [&] { DrawTableLine(picture.Canvas(), cells, -5, 50, clLime); }),
+            "リストのインデックスが範囲を超えています (-5)");
   EXPECT_TRUE(DrawnPixels(picture).empty());
 }
 

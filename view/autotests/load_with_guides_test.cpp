@@ -9,6 +9,7 @@
 #include "platform/core/bitmap.h"
 #include "platform/core/errors.h"
 #include "platform/core/grid_cells.h"
+#include "support/bitmap_checks.h"
 #include "support/bmp_writer.h"
 #include "support/temp_dir.h"
 #include "view/drawing.h"
@@ -56,9 +57,7 @@ std::vector<std::string> HeaderOf(const GridCells& cells) {
   return texts;
 }
 
-std::vector<std::uint32_t> PixelsOf(const TBitmap& bitmap) {
-  return {bitmap.Pixels(), bitmap.Pixels() + std::size_t(bitmap.Width()) * bitmap.Height()};
-}
+using testing::PixelsOf;
 
 class LoadWithGuides : public ::testing::TestWithParam<Picture> {};
 

@@ -1,3 +1,6 @@
+// Reading and writing whole files: refusals, atomic replacement and the
+// faults a replacement must survive. One file, as the cases share the file and
+// folder set-ups and the child-process checks.
 #include "platform/core/file_io.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@
 
 #include "platform/core/errors.h"
 #include "support/child_process.h"
+#include "support/expect_error.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -26,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ChildOutcome;
 using testing::ChildUser;
+using testing::ErrorMessage;
 using testing::ReadFile;
 using testing::RunInChild;
 using testing::TempDir;
@@ -99,13 +104,9 @@ TEST(ReadWholeFile, RaisesOpenErrorNamingTheFile) {
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
   for (const std::string& name :
        {(dir / "missing").string(), (dir / "folder").string(), (dir / "pipe").string()}) {
-    try {
-      RawBuffer<char> buffer;
-      ReadWholeFile(name, buffer);
-      ADD_FAILURE() << "read " << name;
-    } catch (const EFOpenError& e) {
-      EXPECT_EQ(e.Message(), "ファイル " + name + " は開けません");
-    }
+    RawBuffer<char> buffer;
+    EXPECT_EQ(ErrorMessage<EFOpenError>([&] { ReadWholeFile(name, buffer); }),
+              "ファイル " + name + " は開けません");
   }
 }
 
@@ -195,12 +196,8 @@ TEST_P(WriteFailure, RaisesCreateErrorAndLeavesNoTemporaryFile) {
   TempDir dir;
   const fs::path target = GetParam().prepare(dir);
   const std::vector<std::string> before = NamesIn(dir.path());
-  try {
-    WriteFileAtomically(target.string(), "1,2,\r\n");
-    FAIL() << "wrote " << target;
-  } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "ファイル " + target.string() + " を作成できません");
-  }
+  EXPECT_EQ(ErrorMessage<EFCreateError>([&] { WriteFileAtomically(target.string(), "1,2,\r\n"); }),
+            "ファイル " + target.string() + " を作成できません");
   EXPECT_EQ(NamesIn(dir.path()), before);
 }
 
@@ -343,14 +340,10 @@ TEST(WriteFileAtomically, ReadOnlyFolderAndReadOnlyFileStayUnwritten) {
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(dir.path(), kReadOnlyFolder);
   const ChildOutcome outcome = RunInChild(ChildUser::kNobody, [&]() -> std::string {
-    try {
-      WriteFileAtomically(file.string(), "replaced");
-    } catch (const EFCreateError& e) {
-      return e.Message() == "ファイル " + file.string() + " を作成できません"
-                 ? ""
-                 : "another message: " + e.Message();
-    }
-    return "written";
+    const std::string message =
+        ErrorMessage<EFCreateError>([&] { WriteFileAtomically(file.string(), "replaced"); });
+    return message == "ファイル " + file.string() + " を作成できません" ? ""
+                                                                        : "instead: " + message;
   });
   if (outcome.skipped) {
     GTEST_SKIP() << outcome.skipReason;

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "platform/core/errors.h"
+#include "support/expect_error.h"
 
 namespace vantrel {
 namespace {
+using testing::ErrorMessage;
 
 // Records every call together with the extent the grid reports at that moment,
 // since a Qt model must see the old extent before and the new one after.
@@ -135,13 +137,9 @@ class GridCellsNegativeIndex : public ::testing::TestWithParam<NegativeIndex> {
   }
   void ExpectListIndexError(void (*action)(GridCells&, int, int)) {
     const NegativeIndex& c = GetParam();
-    try {
-      action(grid, c.col, c.row);
-      FAIL() << "no error for (" << c.col << ", " << c.row << ")";
-    } catch (const EListIndexError& e) {
-      EXPECT_EQ(e.Message(),
-                "リストのインデックスが範囲を超えています (" + std::to_string(c.reported) + ")");
-    }
+    EXPECT_EQ(ErrorMessage<EListIndexError>([&] { action(grid, c.col, c.row); }),
+              "リストのインデックスが範囲を超えています (" + std::to_string(c.reported) + ")")
+        << "at (" << c.col << ", " << c.row << ")";
   }
   void ExpectNothingChanged() {
     EXPECT_TRUE(observer.calls.empty());

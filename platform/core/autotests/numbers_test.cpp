@@ -10,9 +10,11 @@
 #include <string>
 
 #include "platform/core/errors.h"
+#include "support/expect_error.h"
 
 namespace vantrel {
 namespace {
+using testing::ErrorMessage;
 
 struct NumberTextCase {
   std::string text;
@@ -66,12 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberTextCase{"\xEF\xBC\x91", std::nullopt}));  // a full-width digit one
 
 TEST(StrToInt, ReportsTheWholeTextAsGiven) {
-  try {
-    StrToInt(" 1.5");
-    FAIL() << "no conversion failure";
-  } catch (const EConvertError& e) {
-    EXPECT_STREQ(e.what(), "' 1.5' は整数ではありません");
-  }
+  EXPECT_EQ(ErrorMessage<EConvertError>([] { StrToInt(" 1.5"); }), "' 1.5' は整数ではありません");
 }
 
 TEST(IntToStr, WritesPlainDecimal) {

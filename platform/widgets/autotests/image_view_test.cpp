@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPaintEvent>
-#include <QProcess>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <string>
@@ -18,6 +17,7 @@
 
 #include "platform/core/errors.h"
 #include "support/bmp_writer.h"
+#include "support/scaled_rerun.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
@@ -206,24 +206,10 @@ TEST_F(ImageViewTest, LoadingAnotherSizeResizesAndAFailedLoadKeepsEverything) {
   EXPECT_EQ(FirstMismatch(*image, image->Picture()), "");
 }
 
-// One picture pixel per device-independent pixel also on a scaled screen. The
-// scale is fixed when the application starts, so the check runs in a child
-// process of this same test binary with QT_SCALE_FACTOR=2.
+// One picture pixel per device-independent pixel also on a scaled screen (the
+// check reruns in a child process at scale 2).
 TEST(ImageViewScaledTest, PaintsEachPicturePixelAsOneLogicalPixel) {
-  if (qEnvironmentVariable("QT_SCALE_FACTOR") != "2") {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_SCALE_FACTOR", "2");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=ImageViewScaledTest.PaintsEachPicturePixelAsOneLogicalPixel"});
-    ASSERT_TRUE(child.waitForFinished(-1));
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    const std::string output = child.readAll().toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+  if (testing::RerunScaled()) {
     return;
   }
   testing::TempDir dir;

@@ -1,5 +1,5 @@
 // Pictures built to break the decoder, beyond the header errors that
-// bitmap_test.cpp lists: palette indices past the palette in every indexed
+// bmp_decoder_errors_test.cpp lists: palette indices past the palette in every indexed
 // layout, run-length codes that run, jump or copy past the edges of the
 // picture, and, for every hostile header, a loaded picture that must survive
 // the failed load pixel for pixel. Writes outside the picture's buffer are
@@ -15,6 +15,7 @@
 #include "platform/core/bitmap.h"
 #include "platform/core/bmp_decoder.h"
 #include "platform/core/errors.h"
+#include "support/bitmap_checks.h"
 #include "support/bmp_writer.h"
 #include "support/temp_dir.h"
 
@@ -23,6 +24,10 @@ namespace {
 
 using testing::BmpLayout;
 using testing::Bytes;
+using testing::LoadOutcome;
+using testing::Patched16;
+using testing::Patched32;
+using testing::PixelsOf;
 namespace field = testing::bmp_field;
 
 constexpr std::uint32_t z = 0xFF000000;  // black: unset, or an index past the palette
@@ -30,25 +35,6 @@ constexpr std::uint32_t r = 0xFFFF0000;
 constexpr std::uint32_t g = 0xFF00FF00;
 constexpr std::uint32_t b = 0xFF0000FF;
 constexpr std::uint32_t k = 0xFF101010;
-
-std::vector<std::uint32_t> PixelsOf(const TBitmap& bitmap) {
-  return {bitmap.Pixels(), bitmap.Pixels() + std::size_t(bitmap.Width()) * bitmap.Height()};
-}
-
-// The error a load raised, by name, or "loaded".
-std::string Outcome(TBitmap& bitmap, const std::string& path) {
-  try {
-    bitmap.LoadFromFile(path);
-  } catch (const EFOpenError&) {
-    return "open error";
-  } catch (const EInvalidGraphic& e) {
-    return e.Message() == "ビットマップイメージが不正です" ? "invalid" : "invalid: " + e.Message();
-  } catch (const EReadError& e) {
-    return e.Message() == "ストリームからの読み込みエラー" ? "read error"
-                                                           : "read error: " + e.Message();
-  }
-  return "loaded";
-}
 
 struct PictureCase {
   std::string name;
@@ -234,7 +220,7 @@ TEST_P(HostilePicture, LoadsWithEveryPixelWhereTheRulesPutIt) {
     SCOPED_TRACE(what);
     BmpDecoder::UseKernels(kernel);
     TBitmap bitmap;
-    const std::string outcome = Outcome(bitmap, path);
+    const std::string outcome = LoadOutcome(bitmap, path);
     BmpDecoder::UseKernels(BmpDecoder::Kernels::Fastest);
     ASSERT_EQ(outcome, "loaded");
     ASSERT_EQ(bitmap.Width(), c.width);
@@ -261,16 +247,6 @@ struct RefusedCase {
 
 std::ostream& operator<<(std::ostream& out, const RefusedCase& c) {
   return out << c.name;
-}
-
-std::string Patched32(std::string file, std::size_t offset, std::uint32_t value) {
-  testing::PutU32(file, offset, value);
-  return file;
-}
-
-std::string Patched16(std::string file, std::size_t offset, std::uint16_t value) {
-  testing::PutU16(file, offset, value);
-  return file;
 }
 
 // The picture the tests load first: 4 by 3, every pixel different.
@@ -327,14 +303,14 @@ TEST_P(RefusedPicture, RaisesItsErrorAndLeavesThePictureItsDrawingAndThePen) {
   testing::WriteBmp(loadedPath, Loaded());
   testing::WriteBmp(path, GetParam().file);
   TBitmap bitmap;
-  ASSERT_EQ(Outcome(bitmap, loadedPath), "loaded");
+  ASSERT_EQ(LoadOutcome(bitmap, loadedPath), "loaded");
   bitmap.Canvas().SetPenColor(clLime);
   bitmap.Canvas().MoveTo(0, 2);
   bitmap.Canvas().LineTo(3, 2);
   const std::vector<std::uint32_t> before = PixelsOf(bitmap);
   ASSERT_EQ(bitmap.Pixel(1, 2), 0xFF00FF00u);
 
-  EXPECT_EQ(Outcome(bitmap, path), GetParam().outcome);
+  EXPECT_EQ(LoadOutcome(bitmap, path), GetParam().outcome);
 
   EXPECT_EQ(bitmap.Width(), 4);
   EXPECT_EQ(bitmap.Height(), 3);

@@ -16,12 +16,14 @@
 #include "platform/core/errors.h"
 #include "platform/core/grid_cells.h"
 #include "support/child_process.h"
+#include "support/expect_error.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ErrorMessage;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -292,16 +294,12 @@ void PrintTo(const UnreadableCase& c, std::ostream* os) {
 // naming it, otherwise what happened instead.
 std::string RefusalProblem(const TempDir& dir) {
   const std::string name = (dir / "image.csv").string();
-  try {
-    PackedRows table;
-    ReadTable(name, 3, table);
+  PackedRows table;
+  const std::string message = ErrorMessage<EFOpenError>([&] { ReadTable(name, 3, table); });
+  if (message == testing::kNothingThrown) {
     return "read " + std::to_string(table.text.size()) + " bytes";
-  } catch (const EFOpenError& e) {
-    const std::string expected = "ファイル " + name + " は開けません";
-    return e.Message() == expected ? "" : "message: " + e.Message();
-  } catch (const std::exception& e) {
-    return std::string("another failure: ") + e.what();
   }
+  return message == "ファイル " + name + " は開けません" ? "" : "instead: " + message;
 }
 
 class UnreadableTableFile : public ::testing::TestWithParam<UnreadableCase> {};

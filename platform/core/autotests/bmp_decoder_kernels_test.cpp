@@ -178,14 +178,8 @@ TEST(ColumnMarks, EveryDecodingPathDrawsThem) {
   oneBit.width = 45;
   oneBit.height = 4;
   oneBit.palette = {0x000000, 0xFFFFFF};
-  BmpLayout rle;
-  rle.bits = 8;
-  rle.width = 23;
-  rle.height = 3;
-  rle.compression = testing::kBiRle8;
-  rle.palette = {0x0000FF};
   // The bottom row, 23 pixels of index 0; the other rows are never set.
-  rle.pixelData = testing::Bytes({23, 0, 0, 1});
+  const BmpLayout rle = testing::Rle8Layout(23, 3, {0x0000FF}, testing::Bytes({23, 0, 0, 1}));
   const Case cases[] = {
       {"bottom-up chunks", PictureFile({"", 24, false}, 37, 5000), 37, 5000, stored(24)},
       {"top-down chunks", PictureFile({"", 8, true}, 301, 1000), 301, 1000, stored(8)},
