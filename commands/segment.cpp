@@ -2,6 +2,7 @@
 #include <QLabel>
 
 #include "commands/table_edits.h"
+#include "model/conventions.h"
 #include "platform/core/numbers.h"
 #include "ui/Unit1.h"
 
@@ -16,40 +17,52 @@ QString Text(std::int64_t value) {
 }  // namespace
 
 void TForm1::Button5Click() {
-  Panel3->setText(Text(std::int64_t{SelCol - 1} * 10));
+  MarkBegin();
+}
+
+void TForm1::MarkBegin() {
+  Panel3->setText(Text(ColumnX(SelCol)));
   BeginCol = SelCol;
   Panel4->setText(Text(SelRow));
   BeginRow = SelRow;
 }
 
 void TForm1::Button6Click() {
-  Panel5->setText(Text(std::int64_t{SelCol - 1} * 10));
+  MarkEnd();
+}
+
+void TForm1::MarkEnd() {
+  Panel5->setText(Text(ColumnX(SelCol)));
   EndCol = SelCol;
   Panel6->setText(Text(SelRow));
   EndRow = SelRow;
 }
 
 void TForm1::Button4Click() {
+  FillBetweenMarks();
+}
+
+void TForm1::FillBetweenMarks() {
   // The row readouts decide whether both marks lie on one line.
   if (Panel4->text() != Panel6->text()) {
     return;
   }
   InterpolateSegment(Cells(), {BeginCol, BeginRow}, {EndCol, EndRow});
-  Button3Click();
+  Redraw();
 }
 
 void TForm1::Begin1Click() {
-  Button5Click();
+  MarkBegin();
 }
 
 void TForm1::End1Click() {
-  Button6Click();
+  MarkEnd();
 }
 
 void TForm1::EndCulcBegin1Click() {
-  Button6Click();
-  Button4Click();
-  Button5Click();
+  MarkEnd();
+  FillBetweenMarks();
+  MarkBegin();
 }
 
 }  // namespace vantrel
