@@ -13,6 +13,7 @@
 #include "platform/core/bitmap.h"
 #include "platform/core/errors.h"
 #include "platform/core/grid_cells.h"
+#include "view/autotests/guides_oracle.h"
 
 namespace vantrel {
 namespace {

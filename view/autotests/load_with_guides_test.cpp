@@ -11,6 +11,7 @@
 #include "platform/core/grid_cells.h"
 #include "support/bmp_writer.h"
 #include "support/temp_dir.h"
+#include "view/autotests/guides_oracle.h"
 #include "view/drawing.h"
 
 namespace vantrel {
