@@ -14,6 +14,15 @@ QString Text(std::int64_t value) {
   return QString::fromStdString(IntToStr(value));
 }
 
+// Puts a mark on the selected cell and shows its x and row.
+void PlaceMark(int selCol, int selRow, QLabel& xReadout, QLabel& rowReadout, int& markCol,
+               int& markRow) {
+  xReadout.setText(Text(ColumnX(selCol)));
+  markCol = selCol;
+  rowReadout.setText(Text(selRow));
+  markRow = selRow;
+}
+
 }  // namespace
 
 void TForm1::Button5Click() {
@@ -21,10 +30,7 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::MarkBegin() {
-  Panel3->setText(Text(ColumnX(SelCol)));
-  BeginCol = SelCol;
-  Panel4->setText(Text(SelRow));
-  BeginRow = SelRow;
+  PlaceMark(SelCol, SelRow, *Panel3, *Panel4, BeginCol, BeginRow);
 }
 
 void TForm1::Button6Click() {
@@ -32,10 +38,7 @@ void TForm1::Button6Click() {
 }
 
 void TForm1::MarkEnd() {
-  Panel5->setText(Text(ColumnX(SelCol)));
-  EndCol = SelCol;
-  Panel6->setText(Text(SelRow));
-  EndRow = SelRow;
+  PlaceMark(SelCol, SelRow, *Panel5, *Panel6, EndCol, EndRow);
 }
 
 void TForm1::Button4Click() {
