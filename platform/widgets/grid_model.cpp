@@ -6,18 +6,13 @@
 
 namespace vantrel {
 
-namespace {
-
-// A cell is a few characters wide: laying out more of a huge text (a table
-// file line of many megabytes read into one cell) would only stall the view.
-constexpr std::size_t kShownBytes = 1024;
-
 QString CellText(std::string_view bytes) {
+  // A cell is a few characters wide: laying out more of a huge text (a table
+  // file line of many megabytes read into one cell) would only stall the view.
+  constexpr std::size_t kShownBytes = 1024;
   return QString::fromUtf8(bytes.data(),
                            static_cast<qsizetype>(std::min(bytes.size(), kShownBytes)));
 }
-
-}  // namespace
 
 GridModel::GridModel(GridCells& cells, QObject* parent)
     : QAbstractTableModel(parent), cells_(cells) {

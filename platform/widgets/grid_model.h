@@ -2,10 +2,15 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QString>
+#include <string_view>
 
 #include "platform/core/grid_cells.h"
 
 namespace vantrel {
+
+// A cell's 8-bit text as shown: UTF-8, its first 1024 bytes at most.
+QString CellText(std::string_view bytes);
 
 // Shows the whole extent of a GridCells: model row r and column c are cell
 // (c, r), row 0 and column 0 included. Cell texts are 8-bit bytes, shown as
