@@ -18,8 +18,8 @@
 #include "bench/benchmarks.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/grid_cells.h"
-#include "platform/widgets/dialogs.h"
 #include "platform/widgets/image_view.h"
+#include "support/scripted_dialogs.h"
 #include "ui/Unit1.h"
 
 namespace vantrel::bench {

@@ -13,7 +13,7 @@ namespace vantrel {
 void TForm1::Image1MouseMove(int x, int y) {
   PointerX = x;
   PointerY = y;
-  Panel7->setText(QString::fromStdString(IntToStr(10 * RoundHalfEven(x / 10.0L))));
+  Panel7->setText(QString::fromStdString(IntToStr(ColumnX(SnapColumn(x)))));
   Panel8->setText(QString::fromStdString(IntToStr(std::int64_t{Picture().Height()} - y)));
 }
 
@@ -33,16 +33,16 @@ void TForm1::Image1Click() {
   cells.SetCell(c, line, IntToStr(std::int64_t{Picture().Height()} - PointerY));
   TCanvas& canvas = Picture().Canvas();
   canvas.SetPenColor(clRed);
-  const int x = (c - 1) * 10;
+  const int x = static_cast<int>(ColumnX(c));
   canvas.Ellipse(x - 2, PointerY - 2, x + 2, PointerY + 2);
   if (LineAlwaysOn()) {
-    Button3Click();
+    Redraw();
   }
 }
 
 void TForm1::CrearData1Click() {
   Cells().SetCell(SnapColumn(PointerX), CurrentLine(), {});
-  Button3Click();
+  Redraw();
 }
 
 void TForm1::Before1Click() {
@@ -51,7 +51,7 @@ void TForm1::Before1Click() {
   for (int c = 1; c <= last; ++c) {
     Cells().SetCell(c, line, {});
   }
-  Button3Click();
+  Redraw();
 }
 
 void TForm1::After1Click() {
@@ -60,15 +60,15 @@ void TForm1::After1Click() {
   for (int c = SnapColumn(PointerX); c <= last; ++c) {
     Cells().SetCell(c, line, {});
   }
-  Button3Click();
+  Redraw();
 }
 
 void TForm1::Save1Click() {
-  Button2Click();
+  Save();
 }
 
 void TForm1::Line1Click() {
-  Button3Click();
+  Redraw();
 }
 
 void TForm1::PreviousLine1Click() {

@@ -24,7 +24,7 @@ void TForm1::StringGrid1SelectCell(int col, int row) {
 
 void TForm1::Clear1Click() {
   Cells().SetCell(SelCol, SelRow, {});
-  Button3Click();
+  Redraw();
 }
 
 void TForm1::Inputdirect1Click() {

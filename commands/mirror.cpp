@@ -18,7 +18,7 @@ void TForm1::Button7Click() {
 
 void TForm1::Button8Click() {
   CheckHorizontalMirrorFits(Cells());
-  Button2Click();
+  Save();
   const MirrorBackup before = MirrorBackup::BeforeHorizontal(Cells());
   MirrorHorizontally(Cells());
   StoreMirrored("H_", before);
@@ -26,7 +26,7 @@ void TForm1::Button8Click() {
 
 void TForm1::Button9Click() {
   CheckVerticalMirrorFits(Cells());
-  Button2Click();
+  Save();
   const MirrorBackup before = MirrorBackup::BeforeVertical(Cells());
   MirrorVertically(Cells(), Picture().Height());
   StoreMirrored("V_", before);
@@ -39,7 +39,7 @@ void TForm1::StoreMirrored(const char* prefix, const MirrorBackup& before) {
   const std::string unmirroredName = DataFileName;
   DataFileName = prefix + DataFileName;
   try {
-    Button2Click();
+    Save();
   } catch (...) {
     before.Restore(Cells());
     DataFileName = unmirroredName;

@@ -10,6 +10,10 @@
 namespace vantrel {
 
 void TForm1::Action1Execute() {
+  OfferReferenceLines();
+}
+
+void TForm1::OfferReferenceLines() {
   if (FileExists(DataFileName)) {
     return;
   }
@@ -21,7 +25,7 @@ void TForm1::Action1Execute() {
     return;
   }
   FillReferenceLines(Cells(), Picture().Height(), StrToInt(*answer));
-  Button3Click();
+  Redraw();
 }
 
 }  // namespace vantrel

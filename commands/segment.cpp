@@ -2,6 +2,7 @@
 #include <QLabel>
 
 #include "commands/table_edits.h"
+#include "model/conventions.h"
 #include "platform/core/numbers.h"
 #include "ui/Unit1.h"
 
@@ -13,43 +14,58 @@ QString Text(std::int64_t value) {
   return QString::fromStdString(IntToStr(value));
 }
 
+// Puts a mark on the selected cell and shows its x and row.
+void PlaceMark(int selCol, int selRow, QLabel& xReadout, QLabel& rowReadout, int& markCol,
+               int& markRow) {
+  xReadout.setText(Text(ColumnX(selCol)));
+  markCol = selCol;
+  rowReadout.setText(Text(selRow));
+  markRow = selRow;
+}
+
 }  // namespace
 
 void TForm1::Button5Click() {
-  Panel3->setText(Text(std::int64_t{SelCol - 1} * 10));
-  BeginCol = SelCol;
-  Panel4->setText(Text(SelRow));
-  BeginRow = SelRow;
+  MarkBegin();
+}
+
+void TForm1::MarkBegin() {
+  PlaceMark(SelCol, SelRow, *Panel3, *Panel4, BeginCol, BeginRow);
 }
 
 void TForm1::Button6Click() {
-  Panel5->setText(Text(std::int64_t{SelCol - 1} * 10));
-  EndCol = SelCol;
-  Panel6->setText(Text(SelRow));
-  EndRow = SelRow;
+  MarkEnd();
+}
+
+void TForm1::MarkEnd() {
+  PlaceMark(SelCol, SelRow, *Panel5, *Panel6, EndCol, EndRow);
 }
 
 void TForm1::Button4Click() {
+  FillBetweenMarks();
+}
+
+void TForm1::FillBetweenMarks() {
   // The row readouts decide whether both marks lie on one line.
   if (Panel4->text() != Panel6->text()) {
     return;
   }
   InterpolateSegment(Cells(), {BeginCol, BeginRow}, {EndCol, EndRow});
-  Button3Click();
+  Redraw();
 }
 
 void TForm1::Begin1Click() {
-  Button5Click();
+  MarkBegin();
 }
 
 void TForm1::End1Click() {
-  Button6Click();
+  MarkEnd();
 }
 
 void TForm1::EndCulcBegin1Click() {
-  Button6Click();
-  Button4Click();
-  Button5Click();
+  MarkEnd();
+  FillBetweenMarks();
+  MarkBegin();
 }
 
 }  // namespace vantrel

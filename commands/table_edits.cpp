@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/conventions.h"
 #include "platform/core/errors.h"
 #include "platform/core/grid_cells.h"
 #include "platform/core/numbers.h"
@@ -48,7 +49,7 @@ void MirrorHorizontally(GridCells& cells) {
   const int oldCols = cells.ColCount();
   cells.SetColCount(2 * oldCols - 1);
   for (int c = 1; c <= 2 * oldCols - 2; ++c) {
-    cells.SetCell(c, 0, IntToStr(std::int64_t{c - 1} * 10));
+    cells.SetCell(c, 0, IntToStr(ColumnX(c)));
   }
   const int rowCount = cells.RowCount();
   for (int r = 1; r <= rowCount - 1; ++r) {

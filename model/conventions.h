@@ -1,6 +1,7 @@
 // How pixels, columns and file names relate in the trace table.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@ constexpr const char* kPictureFile = "image.bmp";
 
 // Columns are 10 pixels apart; column c (c >= 1) stands for x = (c - 1) * 10.
 constexpr int kColumnStep = 10;
+
+// The x column c stands for, wide enough for any int column.
+constexpr std::int64_t ColumnX(int column) {
+  return std::int64_t{column - 1} * kColumnStep;
+}
 
 // The column nearest to pixel x: x / 10 rounded half to even, plus 1, so ties
 // go to the column whose x is a multiple of 20 (x 5 -> 1, 15 -> 3, 25 -> 3).

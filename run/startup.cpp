@@ -40,7 +40,7 @@ void TForm1::FormCreate() {
     }
   }
   if (JapaneseMode) {
-    Action2Execute();
+    ShowJapaneseCaptions();
   }
   for (QLabel* readout : {Panel3, Panel4, Panel5, Panel6, Panel7, Panel8}) {
     readout->clear();
@@ -48,8 +48,8 @@ void TForm1::FormCreate() {
   Button8->setEnabled(false);
   Button9->setEnabled(false);
   if (FileExists(kPictureFile)) {
-    Button1Click();
-    Action1Execute();
+    Load();
+    OfferReferenceLines();
   } else {
     dialogs_.ShowMessage(MessageText(Message::NoBitmap, JapaneseMode));
     Image1->setEnabled(false);
@@ -60,6 +60,10 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::Button1Click() {
+  Load();
+}
+
+void TForm1::Load() {
   PreparePicture(kPictureFile);
   SizeColumns();
   DataFileName = TableFileName(kPictureFile);
@@ -71,7 +75,7 @@ void TForm1::Button1Click() {
   if (TableFileThere(DataFileName)) {
     int lineCount = 0;
     try {
-      lineCount = LoadTable(cells, DataFileName, Picture().Width() / 10 + 2);
+      lineCount = LoadTable(cells, DataFileName, ColumnCountForWidth(Picture().Width()));
     } catch (...) {
       // A table that could not be read must not be replaced by the nearly
       // empty one at closing: forget its name, as before any table was read.
@@ -80,10 +84,14 @@ void TForm1::Button1Click() {
     }
     SetCurrentLine(lineCount - 1);
   }
-  Button3Click();
+  Redraw();
 }
 
 void TForm1::Button2Click() {
+  Save();
+}
+
+void TForm1::Save() {
   SaveTable(Cells(), DataFileName);
 }
 
@@ -93,7 +101,7 @@ void TForm1::SpinEdit1Change() {
     // One row per change, whatever the line.
     GrowToHoldRow(cells, cells.RowCount());
   }
-  Button3Click();
+  Redraw();
 }
 
 void TForm1::FormClose() {
@@ -103,7 +111,7 @@ void TForm1::FormClose() {
     return;
   }
   if (FileExists(kPictureFile)) {
-    Button2Click();
+    Save();
   }
 }
 

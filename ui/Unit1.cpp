@@ -298,6 +298,10 @@ bool TForm1::LineAlwaysOn() const {
 }
 
 void TForm1::Action2Execute() {
+  ShowJapaneseCaptions();
+}
+
+void TForm1::ShowJapaneseCaptions() {
   for (const CaptionText& caption : TranslatedCaptions()) {
     const QString name = Q(caption.control);
     const QString text = Q(caption.japanese);

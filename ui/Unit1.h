@@ -156,19 +156,33 @@ class TForm1 : public QWidget {
   // SpinEdit1Change on this stack when the shown text changed.
   void SetCurrentLine(int value);
   bool LineAlwaysOn() const;
-  // Runs a handler entered from Qt inside the guard (error box on failure).
-  bool RunGuarded(const std::function<void()>& handler);
-  Dialogs& DialogsInUse() { return dialogs_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // What the handlers do, under the names the handlers call each other by.
+  // run/
+  void Load();  // the picture, its guides and its table
+  void Save();  // the table under DataFileName
+  // view/
+  void Redraw();  // the picture again, every line, the current one in lime
+  // commands/
+  void MarkBegin();
+  void MarkEnd();
+  void FillBetweenMarks();     // the straight fill between Begin and End
+  void OfferReferenceLines();  // for a picture with no table file yet
+  // ui/
+  void ShowJapaneseCaptions();
+
   // view/
   void PreparePicture(const std::string& fileName);
   void SizeColumns();
   void DrawAllLines();
+
+  // Runs a handler entered from Qt inside the guard (error box on failure).
+  bool RunGuarded(const std::function<void()>& handler);
 
   void BuildControls();
   void BuildMenus();

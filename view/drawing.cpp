@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/conventions.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/canvas.h"
 #include "platform/core/grid_cells.h"
@@ -27,14 +28,14 @@ int PixelRow(int pictureHeight, std::int32_t height) {
 int LabelGuides(GridCells& cells, int width) {
   int k = 0;
   int x = 0;
-  for (; x <= width; x += 10) {
+  for (; x <= width; x += kColumnStep) {
     ++k;
     std::string label = IntToStr(x);
     if (cells.Cell(k, 0) != label) {
       cells.SetCell(k, 0, std::move(label));
     }
   }
-  return x - 10;
+  return x - kColumnStep;
 }
 
 // The x of every column of the extent, read once for all the lines drawn
@@ -84,26 +85,12 @@ void DrawLine(TCanvas& canvas, const GridCells& cells, const ColumnXs& xs, int r
 }  // namespace
 
 void LoadPictureWithGuides(TBitmap& picture, GridCells& cells, const std::string& fileName) {
-  // Every tenth column red from x = 0: the guides DrawGuides draws.
-  picture.LoadFromFile(fileName, ColumnMarks{10, 0xFF000000u | clRed});
+  // Every tenth column red from x = 0, each from the top row to the bottom.
+  picture.LoadFromFile(fileName, ColumnMarks{kColumnStep, 0xFF000000u | clRed});
   const int lastX = LabelGuides(cells, picture.Width());
   // The pen as the last guide left it.
   picture.Canvas().SetPenColor(clRed);
   picture.Canvas().MoveTo(lastX, picture.Height());
-}
-
-void DrawGuides(TCanvas& canvas, GridCells& cells, int width, int height) {
-  int k = 0;
-  for (int x = 0; x <= width; x += 10) {
-    ++k;
-    std::string label = IntToStr(x);
-    if (cells.Cell(k, 0) != label) {
-      cells.SetCell(k, 0, std::move(label));
-    }
-    canvas.SetPenColor(clRed);
-    canvas.MoveTo(x, 0);
-    canvas.LineTo(x, height);
-  }
 }
 
 void DrawTableLine(TCanvas& canvas, const GridCells& cells, int row, int pictureHeight,

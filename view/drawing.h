@@ -11,17 +11,15 @@ class GridCells;
 class TBitmap;
 class TCanvas;
 
-// Loads the picture file and draws the guides: the same pixels, header labels
-// and pen as TBitmap::LoadFromFile followed by DrawGuides, but each guide pixel
-// is set while its row is decoded, which saves a pass over the whole picture.
+// Loads the picture file and draws the guides: red guides at every x multiple
+// of 10 from 0 to the width inclusive, each from the top row down, header cells
+// 1, 2, ... labelled with their x, and the pen left red at the last guide's
+// foot. Each guide pixel is set while its row is decoded, which saves a pass
+// over the whole picture.
 // Like the load, the guides are not reported through the canvas' change
 // callback: whoever loads a picture repaints all of it. A failed load changes
 // neither the picture nor the header.
 void LoadPictureWithGuides(TBitmap& picture, GridCells& cells, const std::string& fileName);
-
-// Red guides at every x multiple of 10 from 0 to `width` inclusive, each from
-// the top row down to `height`, labelling header cells 1, 2, ... with their x.
-void DrawGuides(TCanvas& canvas, GridCells& cells, int width, int height);
 
 // Draws row `row` in `color`, column by column from 1 to ColCount - 1: joins
 // neighbouring non-empty cells; an empty cell breaks the line. Raises the

@@ -22,9 +22,10 @@ void TForm1::PreparePicture(const std::string& fileName) {
 void TForm1::SizeColumns() {
   const int width = Picture().Width();
   GridCells& cells = Cells();
-  cells.SetColCount(width / 10 + 2);
-  for (int k = 1; k <= width / 10 + 1; ++k) {
-    cells.SetCell(k, 0, IntToStr(std::int64_t{k - 1} * 10));
+  const int columns = ColumnCountForWidth(width);
+  cells.SetColCount(columns);
+  for (int k = 1; k <= columns - 1; ++k) {
+    cells.SetCell(k, 0, IntToStr(ColumnX(k)));
   }
 }
 
@@ -34,6 +35,10 @@ void TForm1::DrawAllLines() {
 }
 
 void TForm1::Button3Click() {
+  Redraw();
+}
+
+void TForm1::Redraw() {
   TBitmap& picture = Picture();
   // Thousands of segments: one repaint request for all of them, made also
   // when a line fails to draw.

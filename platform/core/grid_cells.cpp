@@ -163,32 +163,28 @@ void GridCells::SetPackedRows(PackedRows rows) {
 }
 
 void GridCells::SetColCount(int count) {
-  count = std::max(1, count);
-  if (count == colCount_) {
-    return;
-  }
-  const int old = colCount_;
-  if (observer_ != nullptr) {
-    observer_->ExtentAboutToChange(count, rowCount_);
-  }
-  colCount_ = count;
-  if (observer_ != nullptr) {
-    observer_->ExtentChanged(old, rowCount_);
-  }
+  SetExtent(count, rowCount_);
 }
 
 void GridCells::SetRowCount(int count) {
-  count = std::max(1, count);
-  if (count == rowCount_) {
+  SetExtent(colCount_, count);
+}
+
+void GridCells::SetExtent(int colCount, int rowCount) {
+  colCount = std::max(1, colCount);
+  rowCount = std::max(1, rowCount);
+  if (colCount == colCount_ && rowCount == rowCount_) {
     return;
   }
-  const int old = rowCount_;
+  const int oldColCount = colCount_;
+  const int oldRowCount = rowCount_;
   if (observer_ != nullptr) {
-    observer_->ExtentAboutToChange(colCount_, count);
+    observer_->ExtentAboutToChange(colCount, rowCount);
   }
-  rowCount_ = count;
+  colCount_ = colCount;
+  rowCount_ = rowCount;
   if (observer_ != nullptr) {
-    observer_->ExtentChanged(colCount_, old);
+    observer_->ExtentChanged(oldColCount, oldRowCount);
   }
 }
 

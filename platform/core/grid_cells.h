@@ -167,6 +167,8 @@ class GridCells {
   // Gives a packed row its own texts, before it is written or its text reused.
   void Loosen(std::size_t row);
   std::vector<std::string>& LooseRow(std::size_t row);
+  // Both counts at least 1; the observer hears of a change before and after.
+  void SetExtent(int colCount, int rowCount);
 
   std::vector<Row> rows_;
   PackedRows packed_;

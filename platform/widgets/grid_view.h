@@ -1,15 +1,15 @@
-// The table view: a Qt item model over GridCells and the grid widget that the
-// window shows under the picture. The widget owns the cells; everything else
-// reads and writes them through it, so the view is the table.
+// The table view: the grid widget that the window shows under the picture,
+// over GridModel. The widget owns the cells; everything else reads and writes
+// them through it, so the view is the table.
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QPoint>
 #include <QTableView>
 #include <memory>
 #include <string>
 
 #include "platform/core/grid_cells.h"
+#include "platform/widgets/grid_model.h"
 
 class QContextMenuEvent;
 class QInputMethodEvent;
@@ -18,50 +18,6 @@ class QMouseEvent;
 class QWheelEvent;
 
 namespace vantrel {
-
-// Shows the whole extent of a GridCells: model row r and column c are cell
-// (c, r), row 0 and column 0 included. Cell texts are 8-bit bytes, shown as
-// UTF-8. Extent changes become row and column insertions and removals; cell
-// writes only mark the model dirty and post one update, so a bulk load costs
-// one dataChanged however many cells it writes.
-class GridModel : public QAbstractTableModel, private GridObserver {
-  Q_OBJECT
-
- public:
-  explicit GridModel(GridCells& cells, QObject* parent = nullptr);
-  ~GridModel() override;
-
-  GridCells& Cells() { return cells_; }
-  const GridCells& Cells() const { return cells_; }
-
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-  // Horizontal section c is cell (c, 0), vertical section r is cell (0, r):
-  // the texts of the fixed row and column when headers show them.
-  QVariant headerData(int section, Qt::Orientation orientation,
-                      int role = Qt::DisplayRole) const override;
-  Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-  // Emits the pending update now rather than from the event loop; does
-  // nothing when no cell was written since the last update.
-  void FlushChanges();
-
- signals:
-  // After the rows or columns were inserted or removed.
-  void ExtentUpdated(int oldColCount, int oldRowCount);
-
- private:
-  enum class Pending { kNone, kInsertRows, kRemoveRows, kInsertCols, kRemoveCols, kReset };
-
-  void ExtentAboutToChange(int newColCount, int newRowCount) override;
-  void ExtentChanged(int oldColCount, int oldRowCount) override;
-  void CellChanged(int col, int row) override;
-
-  GridCells& cells_;
-  Pending pending_ = Pending::kNone;
-  bool dirty_ = false;
-};
 
 // The string grid: 5 by 5 cells at creation, first row and column fixed (shown
 // in the headers, so they stay in view while the body scrolls), not editable.
@@ -86,7 +42,6 @@ class TStringGrid : public QTableView {
 
   GridCells& Cells() { return *cells_; }
   const GridCells& Cells() const { return *cells_; }
-  GridModel& Model() { return *model_; }
 
   std::string_view Cell(int col, int row) const { return cells_->Cell(col, row); }
   void SetCell(int col, int row, std::string text) { cells_->SetCell(col, row, std::move(text)); }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/widgets/dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "ui/Unit1.h"
 

@@ -14,6 +14,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/grid_cells.h"
 #include "support/expect_error.h"
+#include "view/autotests/guides_oracle.h"
 
 namespace vantrel {
 namespace {

@@ -12,6 +12,7 @@
 #include "support/bitmap_checks.h"
 #include "support/bmp_writer.h"
 #include "support/temp_dir.h"
+#include "view/autotests/guides_oracle.h"
 #include "view/drawing.h"
 
 namespace vantrel {

@@ -1,0 +1,73 @@
+#include "support/scripted_dialogs.h"
+
+namespace vantrel {
+
+void ScriptedDialogs::Record(Shown shown) {
+  shown_.push_back(std::move(shown));
+  if (whileShown_) {
+    whileShown_(shown_.back());
+  }
+}
+
+void ScriptedDialogs::ShowMessage(const std::string& text) {
+  Record({Shown::Message, text, {}});
+}
+
+void ScriptedDialogs::ShowError(const std::string& text) {
+  Record({Shown::Error, text, {}});
+}
+
+bool ScriptedDialogs::Ask(const std::string& text) {
+  Record({Shown::Question, text, {}});
+  if (questionAnswers_.empty()) {
+    return false;
+  }
+  const bool yes = questionAnswers_.front();
+  questionAnswers_.pop_front();
+  return yes;
+}
+
+std::optional<std::string> ScriptedDialogs::Input(const InputRequest& request) {
+  lastInput_ = request;
+  Record({Shown::Input, request.prompt, request.caption});
+  if (answers_.empty()) {
+    return std::nullopt;
+  }
+  std::optional<std::string> answer = std::move(answers_.front());
+  answers_.pop_front();
+  // Behave as the real field typed into: it refuses commas and line breaks
+  // and stops at its length.
+  if (answer && request.rejectComma) {
+    std::erase(*answer, ',');
+  }
+  if (answer && request.rejectLineBreaks) {
+    std::erase_if(*answer, [](char c) { return c == '\r' || c == '\n'; });
+  }
+  if (answer && answer->size() > std::size_t(request.maxLength)) {
+    answer->resize(std::size_t(request.maxLength));
+  }
+  return answer;
+}
+
+std::vector<std::string> ScriptedDialogs::TextsOf(Shown::Kind kind) const {
+  std::vector<std::string> out;
+  for (const Shown& s : shown_) {
+    if (s.kind == kind)
+      out.push_back(s.text);
+  }
+  return out;
+}
+
+std::vector<std::string> ScriptedDialogs::Errors() const {
+  return TextsOf(Shown::Error);
+}
+
+std::vector<std::string> ScriptedDialogs::Messages() const {
+  return TextsOf(Shown::Message);
+}
+
+std::vector<std::string> ScriptedDialogs::Questions() const {
+  return TextsOf(Shown::Question);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,54 @@
+// Dialogs for tests: answers from queues, and a record of every box shown, so
+// a test can drive every prompt of the real window.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/widgets/dialogs.h"
+
+namespace vantrel {
+
+// Answers input boxes and questions from queues: an input box with no queued
+// answer is cancelled (nullopt = cancel), a question with none is answered No.
+// Records everything shown, in order.
+class ScriptedDialogs : public Dialogs {
+ public:
+  struct Shown {
+    enum Kind { Message, Error, Input, Question } kind;
+    std::string text;     // message text, error text, question, or the input prompt
+    std::string caption;  // input caption (empty for the other boxes)
+  };
+
+  void QueueInput(std::optional<std::string> answer) { answers_.push_back(std::move(answer)); }
+  void QueueAnswer(bool yes) { questionAnswers_.push_back(yes); }
+  // Runs while each box is "open", after it is recorded: what a user or the
+  // system might do meanwhile.
+  void WhileShown(std::function<void(const Shown&)> hook) { whileShown_ = std::move(hook); }
+  void ShowMessage(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+  bool Ask(const std::string& text) override;
+  std::optional<std::string> Input(const InputRequest& request) override;
+
+  const std::vector<Shown>& shown() const { return shown_; }
+  std::vector<std::string> Errors() const;
+  std::vector<std::string> Messages() const;
+  std::vector<std::string> Questions() const;
+  void Clear() { shown_.clear(); }
+  const InputRequest& LastInput() const { return lastInput_; }
+
+ private:
+  void Record(Shown shown);
+  std::vector<std::string> TextsOf(Shown::Kind kind) const;
+
+  std::deque<std::optional<std::string>> answers_;
+  std::deque<bool> questionAnswers_;
+  std::function<void(const Shown&)> whileShown_;
+  std::vector<Shown> shown_;
+  InputRequest lastInput_;
+};
+
+}  // namespace vantrel
