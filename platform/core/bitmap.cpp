@@ -23,14 +23,8 @@ void TBitmap::SetSize(int width, int height) {
   if (width < 0 || height < 0 || std::int64_t{width} * height > kMaxPixels) {
     throw EInvalidGraphic();
   }
-  const std::size_t count = std::size_t(width) * std::size_t(height);
-  if (pixels_.size() != count) {
-    std::vector<std::uint32_t> fresh(count);
-    pixels_.swap(fresh);
-  }
+  ReusePixels(width, height);
   std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u | clWhite);
-  width_ = width;
-  height_ = height;
   canvas_.Reset();
 }
 
@@ -42,7 +36,8 @@ void TBitmap::AdoptPixels(int width, int height, std::vector<std::uint32_t>&& pi
 
 std::uint32_t* TBitmap::ReusePixels(int width, int height) {
   const std::size_t count = std::size_t(width) * std::size_t(height);
-  if (width_ != width || height_ != height || pixels_.size() != count) {
+  // Only the pixel count matters: every pixel is written again anyway.
+  if (pixels_.size() != count) {
     std::vector<std::uint32_t> fresh(count);
     pixels_.swap(fresh);
   }

@@ -60,7 +60,7 @@ class TBitmap {
   // top-down); the vector moves in, the old buffer is dropped.
   void AdoptPixels(int width, int height, std::vector<std::uint32_t>&& pixels);
   // Makes the picture width times height for pixels written in place and lends
-  // its buffer: the one kept from the last load when the size is unchanged
+  // its buffer: the one kept from the last load when the pixel count is unchanged
   // (its pixels are the old ones until overwritten), else a fresh one. The
   // picture is read again on every redraw, and fresh pages cost more than
   // decoding.
