@@ -47,7 +47,7 @@ void TForm1::FormCreate() {
   }
   Button8->setEnabled(false);
   Button9->setEnabled(false);
-  if (FileExists(kPictureFile)) {
+  if (FileExists(Source.fileName)) {
     Load();
     OfferReferenceLines();
   } else {
@@ -64,9 +64,9 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Load() {
-  PreparePicture(kPictureFile);
+  PreparePicture(Source.fileName);
   SizeColumns();
-  DataFileName = TableFileName(kPictureFile);
+  DataFileName = TableFileName(Source.fileName);
   GridCells& cells = Cells();
   const int rowCount = cells.RowCount();
   for (int r = 1; r <= rowCount - 1; ++r) {
@@ -110,7 +110,7 @@ void TForm1::FormClose() {
   if (DataFileName.empty()) {
     return;
   }
-  if (FileExists(kPictureFile)) {
+  if (FileExists(Source.fileName)) {
     Save();
   }
 }

@@ -12,7 +12,9 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <utility>
 
+#include "platform/widgets/corner_notes.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/grid_view.h"
 #include "platform/widgets/guard.h"
@@ -82,7 +84,8 @@ QAction* MakeItem(QMenu* menu, const char* name) {
 
 }  // namespace
 
-TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
+TForm1::TForm1(Dialogs& dialogs, PictureSource source, QWidget* parent)
+    : QWidget(parent), Source(std::move(source)), dialogs_(dialogs) {
   InstallFontSubstitutes();
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Vantrel"));
@@ -111,6 +114,7 @@ void TForm1::BuildControls() {
   Image1 = new TImage();
   Image1->setObjectName(QStringLiteral("Image1"));
   ScrollBox1->setWidget(Image1);
+  PictureNotes = new CornerNotes(ScrollBox1);
 
   StringGrid1 = new TStringGrid(this);
   StringGrid1->setObjectName(QStringLiteral("StringGrid1"));

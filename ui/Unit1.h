@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "model/picture_source.h"
+
 class QAction;
 class QFrame;
 class QGroupBox;
@@ -19,6 +21,7 @@ class QScrollArea;
 
 namespace vantrel {
 
+class CornerNotes;
 class Dialogs;
 class GridCells;
 class MirrorBackup;
@@ -33,8 +36,8 @@ class TForm1 : public QWidget {
  public:
   // Builds every control and its wiring, then runs FormCreate (before the
   // window is first shown, so its messages come first). `dialogs` outlives the
-  // window.
-  explicit TForm1(Dialogs& dialogs, QWidget* parent = nullptr);
+  // window; `source` names the picture worked on.
+  explicit TForm1(Dialogs& dialogs, PictureSource source = {}, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // --- Controls -----------------------------------------------------------
@@ -92,7 +95,11 @@ class TForm1 : public QWidget {
   QAction* Action1 = nullptr;
   QAction* Action2 = nullptr;
 
+  // Small texts over the picture area's corners.
+  CornerNotes* PictureNotes = nullptr;
+
   // --- Program state ------------------------------------------------------
+  PictureSource Source;
   std::string DataFileName;
   int PointerX = 0;
   int PointerY = 0;

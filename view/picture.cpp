@@ -43,7 +43,7 @@ void TForm1::Redraw() {
   // Thousands of segments: one repaint request for all of them, made also
   // when a line fails to draw.
   const TCanvasUpdate batch(picture.Canvas());
-  PreparePicture(kPictureFile);
+  PreparePicture(Source.fileName);
   DrawAllLines();
   DrawTableLine(picture.Canvas(), Cells(), CurrentLine(), picture.Height(), clLime);
 }

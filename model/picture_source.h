@@ -1,0 +1,18 @@
+// Which picture the window works on, and how to open it.
+#pragma once
+
+#include <string>
+
+#include "model/conventions.h"
+
+namespace vantrel {
+
+struct PictureSource {
+  // The picture's file name, relative to the working folder.
+  std::string fileName = kPictureFile;
+  // For a PDF: the page shown (from 1) and the resolution it is rendered at.
+  int pdfPage = 1;
+  int pdfDpi = 150;
+};
+
+}  // namespace vantrel
