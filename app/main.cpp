@@ -24,7 +24,10 @@ int main(int argc, char** argv) {
     return commandLine.exitCode;
   }
   // Before the window is built: it looks up its files in the working folder.
+  // --page and --dpi count also for image.bmp, should it hold a PDF.
   vantrel::PictureSource source;
+  source.pdfPage = commandLine.pdfPage;
+  source.pdfDpi = commandLine.pdfDpi;
   if (commandLine.picture) {
     source =
         vantrel::EnterPictureFolder(*commandLine.picture, commandLine.pdfPage, commandLine.pdfDpi);
