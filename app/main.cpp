@@ -1,24 +1,49 @@
 // Vantrel: trace lines over a picture into a table of heights. Works on the
-// files of the current working directory.
+// picture named on the command line, in its folder, or on image.bmp in the
+// current working directory.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "platform/core/errors.h"
 #include "platform/widgets/dialogs.h"
 #include "ui/Unit1.h"
 
 int main(int argc, char** argv) {
+  // Read before any window exists: --help, --version and a usage error need
+  // no display.
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const vantrel::CommandLine commandLine =
+      vantrel::ParseCommandLine(arguments, std::cout, std::cerr);
+  if (!commandLine.openWindow) {
+    return commandLine.exitCode;
+  }
+  // Before the window is built: it looks up its files in the working folder.
+  // --page and --dpi count also for image.bmp, should it hold a PDF.
+  vantrel::PictureSource source;
+  source.pdfPage = commandLine.pdfPage;
+  source.pdfDpi = commandLine.pdfDpi;
+  if (commandLine.picture) {
+    source =
+        vantrel::EnterPictureFolder(*commandLine.picture, commandLine.pdfPage, commandLine.pdfDpi);
+  }
+
   // A save past the process's file-size limit must fail with an error box,
   // not end the program.
   std::signal(SIGXFSZ, SIG_IGN);
-  QApplication app(argc, argv);
+  // The arguments are the program's own, so Qt is given none to interpret.
+  int qtArgc = argc > 0 ? 1 : 0;
+  QApplication app(qtArgc, argv);
   const std::string title = vantrel::ApplicationTitle(argc > 0 ? argv[0] : "vantrel");
   QApplication::setApplicationName(QString::fromStdString(title));
 
   vantrel::QtDialogs dialogs(title);
-  vantrel::TForm1 form(dialogs);
+  vantrel::TForm1 form(dialogs, source);
   dialogs.SetParent(&form);
 
   // Centred on the desktop when shown.

@@ -13,6 +13,10 @@ struct PictureSource {
   // For a PDF: the page shown (from 1) and the resolution it is rendered at.
   int pdfPage = 1;
   int pdfDpi = 150;
+  // Named on the command line: the picture's own name gives the table's name
+  // (cut at its last dot) and the window's caption, and a picture that cannot
+  // be shown leaves the table-only window.
+  bool named = false;
 };
 
 }  // namespace vantrel

@@ -1,5 +1,6 @@
 // Start-up, the load sequence, the current line's change reaction, Save and
 // the save at closing.
+#include <unistd.h>
 #include <QLabel>
 #include <QPushButton>
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "commands/table_edits.h"
 #include "model/conventions.h"
+#include "model/picture_naming.h"
 #include "model/table_file.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/file_io.h"
@@ -30,6 +32,12 @@ bool TableFileThere(const std::string& name) {
   return std::filesystem::status(name, error).type() != std::filesystem::file_type::not_found;
 }
 
+// A picture named on the command line that its user may not read is treated
+// as missing, not met by an error box and a half-built window.
+bool PictureReadable(const std::string& name) {
+  return ::access(name.c_str(), R_OK) == 0;
+}
+
 }  // namespace
 
 void TForm1::FormCreate() {
@@ -47,16 +55,24 @@ void TForm1::FormCreate() {
   }
   Button8->setEnabled(false);
   Button9->setEnabled(false);
-  if (FileExists(Source.fileName)) {
+  if (FileExists(Source.fileName) && (!Source.named || PictureReadable(Source.fileName))) {
     Load();
     OfferReferenceLines();
   } else {
     dialogs_.ShowMessage(MessageText(Message::NoBitmap, JapaneseMode));
-    Image1->setEnabled(false);
-    Panel1->hide();
-    Panel2->hide();
-    LayOut();
+    ShutPictureSide();
   }
+}
+
+void TForm1::ShutPictureSide() {
+  Image1->setEnabled(false);
+  Panel1->hide();
+  Panel2->hide();
+  LayOut();
+}
+
+int TForm1::PdfPage() const {
+  return StartsAsPdf(Source.fileName) ? Source.pdfPage : 0;
 }
 
 void TForm1::Button1Click() {
@@ -64,9 +80,20 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Load() {
-  PreparePicture(Source.fileName);
+  try {
+    PreparePicture(Source.fileName);
+  } catch (...) {
+    // A picture named on the command line that cannot be shown (damaged, a
+    // page past the document's end) leaves the table-only window, as a
+    // missing one does; the guard then reports why.
+    if (Source.named) {
+      ShutPictureSide();
+    }
+    throw;
+  }
   SizeColumns();
-  DataFileName = TableFileName(Source.fileName);
+  DataFileName = Source.named ? NamedTableFileName(Source.fileName, PdfPage())
+                              : TableFileName(Source.fileName);
   GridCells& cells = Cells();
   const int rowCount = cells.RowCount();
   for (int r = 1; r <= rowCount - 1; ++r) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QScrollArea>
 #include <utility>
 
+#include "model/picture_naming.h"
 #include "platform/widgets/corner_notes.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/grid_view.h"
@@ -88,7 +90,11 @@ TForm1::TForm1(Dialogs& dialogs, PictureSource source, QWidget* parent)
     : QWidget(parent), Source(std::move(source)), dialogs_(dialogs) {
   InstallFontSubstitutes();
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Vantrel"));
+  // A picture named on the command line is named in the caption (by the
+  // system's encoding of file names, which need not be UTF-8).
+  setWindowTitle(Source.named
+                     ? QFile::decodeName(NamedPictureCaption(Source.fileName, PdfPage()).c_str())
+                     : QStringLiteral("Vantrel"));
   setFont(PixelFont(QStringLiteral("Arial"), 12));
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Button);  // the system's button face colour

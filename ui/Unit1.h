@@ -183,6 +183,12 @@ class TForm1 : public QWidget {
   // ui/
   void ShowJapaneseCaptions();
 
+  // run/
+  // The page shown when the picture is a PDF, 0 when it is not.
+  int PdfPage() const;
+  // The table-only window: no picture surface, no command panel.
+  void ShutPictureSide();
+
   // view/
   void PreparePicture(const std::string& fileName);
   void SizeColumns();

@@ -44,7 +44,11 @@ if command -v desktop-file-validate >/dev/null; then
 else
   echo "desktop-file-validate not found (package desktop-file-utils); skipping validation"
 fi
-grep -qx 'Exec=vantrel' "$desktop" || fail "$desktop does not start the installed vantrel"
+grep -qx 'Exec=vantrel %f' "$desktop" || fail "$desktop does not start the installed vantrel on a file"
+# Offered for every picture format the program opens, and for PDF documents.
+for type in image/bmp image/png image/jpeg image/gif image/tiff image/webp application/pdf; do
+  grep -q "^MimeType=\(.*;\)\?$type;" "$desktop" || fail "$desktop does not offer to open $type"
+done
 grep -qx 'Icon=vantrel' "$desktop" || fail "$desktop does not name the installed icon"
 
 python3 - "$icon" <<'PYTHON' || fail "$icon is not a usable SVG"

@@ -15,6 +15,10 @@ the pixels on the screen.
   japanese  jp.txt present: the captions are Japanese and drawn with real glyphs.
   mirror    trace the sample chart's half bell, Safety, Horizontal, dismiss the
             message: H_image.csv holds the mirrored figure and the program ends.
+  named     started in one folder with a picture of another folder named on the
+            command line (--format: png or bmp): the caption names it, two
+            clicks, close; check chart.csv byte for byte beside the picture and
+            nothing written where the program started.
 """
 
 import argparse
@@ -23,6 +27,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import zlib
 
 # Leave no bytecode cache in the source tree.
 sys.dont_write_bytecode = True
@@ -49,6 +54,21 @@ def write_white_bmp(path, width, height):
                        2835, 2835, 0, 0)
     with open(path, "wb") as out:
         out.write(header + info + b"\xff" * (stride * height))
+
+
+def write_white_png(path, width, height):
+    """An 8-bit RGB PNG, unfiltered rows, all white."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    rows = b"".join(b"\x00" + b"\xff" * (width * 3) for _ in range(height))
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" +
+                  chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                  chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+WHITE_PICTURE_WRITERS = {"bmp": write_white_bmp, "png": write_white_png}
 
 
 def read_bmp24(path):
@@ -172,12 +192,12 @@ def answer_input_box(session, caption, keys):
     session.window_gone(box)
 
 
-def main_window(session):
+def main_window(session, title="Vantrel"):
     """The main window once it shows (its message and error boxes share its
     title, but not its size)."""
     def probe():
         for window in session.app_windows():
-            if session.window_name(window) == "Vantrel":
+            if session.window_name(window) == title:
                 _, _, width, height = session.geometry(window)
                 if width >= 600 and height >= 400:
                     return window
@@ -435,11 +455,46 @@ def scenario_mirror(args, session):
     check(file_equals(output, expected), show_difference(output, expected))
 
 
+NAMED_CLICKS = [
+    ((25, 60), (3, 140)),    # 2.5 columns: tie, goes to x 20
+    ((150, 199), (16, 1)),   # bottom pixel row
+]
+
+
+def scenario_named(args, session):
+    work = scratch_folder(args.work)
+    start = os.path.join(work, "start")
+    charts = os.path.join(work, "charts")
+    os.makedirs(start)
+    os.makedirs(charts)
+    name = "chart." + args.format
+    WHITE_PICTURE_WRITERS[args.format](os.path.join(charts, name), TRACE_WIDTH, TRACE_HEIGHT)
+    session.start_app(args.vantrel, start, [os.path.join("..", "charts", name)])
+
+    answer_input_box(session, "Holizonal Lines", [("key", "Return")])  # no reference lines
+    window = main_window(session, name + " \u2014 Vantrel")
+    window.find_picture()
+    for (x, y), _ in NAMED_CLICKS:
+        window.click_picture(x, y)
+    window.close_by_window_manager()
+    finish(session)
+
+    csv = os.path.join(charts, "chart.csv")
+    expected = table_bytes([header_row(TRACE_COLUMNS),
+                            line_row(1, TRACE_COLUMNS, heights_of(NAMED_CLICKS))] +
+                           [line_row(r, TRACE_COLUMNS, {}) for r in (2, 3, 4)])
+    check(file_equals(csv, expected), show_difference(csv, expected))
+    check(sorted(os.listdir(charts)) == sorted([name, "chart.csv"]),
+          "files beside the picture: %s" % sorted(os.listdir(charts)))
+    check(os.listdir(start) == [], "written where the program started: %s" % os.listdir(start))
+
+
 SCENARIOS = {
     "trace": scenario_trace,
     "reload": scenario_reload,
     "japanese": scenario_japanese,
     "mirror": scenario_mirror,
+    "named": scenario_named,
 }
 
 
@@ -452,6 +507,8 @@ def main():
     parser.add_argument("--logs", help="program and display logs (default: WORK.logs)")
     parser.add_argument("--sample", help="the sample chart (mirror)")
     parser.add_argument("--render-text", help="the reference text renderer (japanese)")
+    parser.add_argument("--format", choices=sorted(WHITE_PICTURE_WRITERS), default="png",
+                        help="the named picture's format (named)")
     args = parser.parse_args()
     args.vantrel = os.path.abspath(args.vantrel)
     args.work = os.path.abspath(args.work)

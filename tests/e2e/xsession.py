@@ -130,9 +130,9 @@ class Session:
         self._spawn(["openbox", "--sm-disable"])
         wait_for("the window manager", lambda: self.run_ok(["wmctrl", "-m"]))
 
-    def start_app(self, program, workdir):
+    def start_app(self, program, workdir, arguments=()):
         check(self.app is None, "the program is already running")
-        self.app = self._spawn([program], cwd=workdir)
+        self.app = self._spawn([program] + list(arguments), cwd=workdir)
         return self.app
 
     def wait_app_exit(self, timeout=10.0):

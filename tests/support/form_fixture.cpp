@@ -1,6 +1,7 @@
 #include "support/form_fixture.h"
 
 #include <QTest>
+#include <utility>
 
 #include "platform/core/bitmap.h"
 #include "platform/core/grid_cells.h"
@@ -37,8 +38,8 @@ std::string FormTest::ReadText(const std::string& name) const {
   return ReadFile(dir_ / name);
 }
 
-TForm1& FormTest::Start() {
-  form_ = std::make_unique<TForm1>(dialogs_);
+TForm1& FormTest::Start(PictureSource source) {
+  form_ = std::make_unique<TForm1>(dialogs_, std::move(source));
   return *form_;
 }
 
@@ -47,8 +48,8 @@ TForm1& FormTest::StartWithRealDialogs() {
   return *form_;
 }
 
-void FormTest::StartShown() {
-  Start();
+void FormTest::StartShown(PictureSource source) {
+  Start(std::move(source));
   form_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
   dialogs_.Clear();

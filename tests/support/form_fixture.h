@@ -29,13 +29,13 @@ class FormTest : public ::testing::Test {
   std::string ReadText(const std::string& name) const;
 
   // Creates the window (running its start-up) with the dialogs as scripted
-  // so far.
-  TForm1& Start();
+  // so far, on the picture `source` names (image.bmp by default).
+  TForm1& Start(PictureSource source = {});
   // The same with the real modal dialogs (captioned "Vantrel") instead.
   TForm1& StartWithRealDialogs();
   // Start(), then shows the window and waits until it is on screen; the
   // dialogs start-up showed are forgotten.
-  void StartShown();
+  void StartShown(PictureSource source = {});
   TForm1& form() { return *form_; }
   ScriptedDialogs& dialogs() { return dialogs_; }
   const TempDir& dir() const { return dir_; }

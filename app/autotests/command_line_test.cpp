@@ -1,0 +1,205 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/conventions.h"
+#include "support/temp_dir.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Parsed {
+  CommandLine line;
+  std::string out;
+  std::string err;
+};
+
+Parsed Parse(const std::vector<std::string>& arguments) {
+  std::ostringstream out;
+  std::ostringstream err;
+  Parsed parsed{ParseCommandLine(arguments, out, err), "", ""};
+  parsed.out = out.str();
+  parsed.err = err.str();
+  return parsed;
+}
+
+// A run that opens the window: nothing printed, the picture and PDF settings.
+struct RunCase {
+  std::vector<std::string> arguments;
+  std::optional<std::string> picture;
+  int page;
+  int dpi;
+};
+
+TEST(ParseCommandLine, ArgumentsThatOpenTheWindow) {
+  const RunCase cases[] = {
+      // Today's start: image.bmp in the working folder.
+      {{}, std::nullopt, 1, 150},
+      {{"scan.png"}, "scan.png", 1, 150},
+      {{"../charts/my.chart.bmp"}, "../charts/my.chart.bmp", 1, 150},
+      {{"paper.pdf", "--page", "3", "--dpi", "300"}, "paper.pdf", 3, 300},
+      {{"--page=3", "--dpi=300", "paper.pdf"}, "paper.pdf", 3, 300},
+      {{"--page", "2", "paper.pdf", "--page", "7"}, "paper.pdf", 7, 150},  // the last one counts
+      {{"--dpi", "30"}, std::nullopt, 1, 30},
+      {{"--dpi", "1200", "x.pdf"}, "x.pdf", 1, 1200},
+      {{"--page", "007", "x.pdf"}, "x.pdf", 7, 150},
+      {{"--page", "2147483647", "x.pdf"}, "x.pdf", 2147483647, 150},
+      // "--" ends the options: what follows is a picture, however it looks.
+      {{"--", "--help"}, "--help", 1, 150},
+      {{"--page", "2", "--", "-scan.png"}, "-scan.png", 2, 150},
+      {{"--", "--"}, "--", 1, 150},
+      // A lone dash is a file name, not an option.
+      {{"-"}, "-", 1, 150},
+  };
+  for (const RunCase& c : cases) {
+    const Parsed parsed = Parse(c.arguments);
+    const std::string where = ::testing::PrintToString(c.arguments);
+    EXPECT_TRUE(parsed.line.openWindow) << where;
+    EXPECT_EQ(parsed.line.picture, c.picture) << where;
+    EXPECT_EQ(parsed.line.pdfPage, c.page) << where;
+    EXPECT_EQ(parsed.line.pdfDpi, c.dpi) << where;
+    EXPECT_EQ(parsed.out, "") << where;
+    EXPECT_EQ(parsed.err, "") << where;
+  }
+}
+
+TEST(ParseCommandLine, HelpAndVersionPrintToStandardOutputAndEndWithZero) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--help"}, {"scan.png", "--help"}, {"--help", "--bogus"}}) {
+    const Parsed parsed = Parse(arguments);
+    const std::string where = ::testing::PrintToString(arguments);
+    EXPECT_FALSE(parsed.line.openWindow) << where;
+    EXPECT_EQ(parsed.line.exitCode, 0) << where;
+    EXPECT_EQ(parsed.err, "") << where;
+    EXPECT_EQ(parsed.out.rfind("usage: vantrel [--page N] [--dpi D] [PICTURE]\n", 0), 0u)
+        << parsed.out;
+    for (const char* mentioned :
+         {"--page", "--dpi", "--version", "PDF", "PNG", "scan.csv", "paper-p3.csv", "image.bmp"}) {
+      EXPECT_NE(parsed.out.find(mentioned), std::string::npos) << mentioned << " in " << where;
+    }
+  }
+
+  const Parsed version = Parse({"--version"});
+  EXPECT_FALSE(version.line.openWindow);
+  EXPECT_EQ(version.line.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("vantrel ") + VANTREL_VERSION + "\n");
+  EXPECT_EQ(version.err, "");
+}
+
+// A usage error: one line on standard error naming the problem, exit code 2.
+struct ErrorCase {
+  std::vector<std::string> arguments;
+  const char* named;  // what the message must quote
+};
+
+TEST(ParseCommandLine, UsageErrorsPrintOneLineToStandardErrorAndEndWithTwo) {
+  const ErrorCase cases[] = {
+      {{"--bogus"}, "'--bogus'"},
+      {{"-h"}, "'-h'"},
+      {{"--help=all"}, "'--help=all'"},
+      {{"--pages", "3"}, "'--pages'"},
+      {{"a.png", "b.png"}, "'b.png'"},
+      {{"a.png", "--", "b.png"}, "'b.png'"},
+      {{""}, "empty"},
+      {{"--page"}, "--page needs a value"},
+      {{"x.pdf", "--dpi"}, "--dpi needs a value"},
+      {{"--page", "0"}, "'0'"},
+      {{"--page=-1"}, "'-1'"},
+      {{"--page", "+2"}, "'+2'"},
+      {{"--page", " 2"}, "' 2'"},
+      {{"--page", "2.5"}, "'2.5'"},
+      {{"--page", "two"}, "'two'"},
+      {{"--page="}, "''"},
+      {{"--page", "2147483648"}, "'2147483648'"},
+      {{"--dpi", "29"}, "'29'"},
+      {{"--dpi", "1201"}, "'1201'"},
+      {{"--dpi=0x96"}, "'0x96'"},
+      // A value is taken whatever it looks like, and then refused.
+      {{"--page", "--dpi", "300"}, "'--dpi'"},
+  };
+  for (const ErrorCase& c : cases) {
+    const Parsed parsed = Parse(c.arguments);
+    const std::string where = ::testing::PrintToString(c.arguments);
+    EXPECT_FALSE(parsed.line.openWindow) << where;
+    EXPECT_EQ(parsed.line.exitCode, 2) << where;
+    EXPECT_EQ(parsed.out, "") << where;
+    EXPECT_EQ(std::count(parsed.err.begin(), parsed.err.end(), '\n'), 1) << parsed.err;
+    EXPECT_EQ(parsed.err.back(), '\n') << where;
+    EXPECT_EQ(parsed.err.rfind("vantrel: ", 0), 0u) << parsed.err;
+    EXPECT_NE(parsed.err.find(c.named), std::string::npos) << parsed.err;
+    EXPECT_NE(parsed.err.find("usage: vantrel"), std::string::npos) << parsed.err;
+  }
+}
+
+TEST(ParseCommandLine, RangeOfAValueIsNamedInItsError) {
+  EXPECT_NE(Parse({"--dpi", "10"}).err.find("from 30 to 1200"), std::string::npos);
+  EXPECT_NE(Parse({"--page", "0"}).err.find("from 1 up"), std::string::npos);
+}
+
+// Each case runs in a fresh folder holding charts/scan.png; the working
+// folder afterwards is given relative to it.
+struct FolderCase {
+  const char* argument;
+  const char* fileName;  // the source's name afterwards
+  const char* folder;    // the working folder afterwards
+};
+
+TEST(EnterPictureFolder, WorksInThePictureFolderOnTheBareName) {
+  const FolderCase cases[] = {
+      {"charts/scan.png", "scan.png", "charts"},
+      {"./charts/scan.png", "scan.png", "charts"},
+      {"charts/../charts/scan.png", "scan.png", "charts"},
+      {"scan.png", "scan.png", "."},
+      // The missing are left as given, to be reported as missing.
+      {"gone/scan.png", "gone/scan.png", "."},
+      {"charts/scan.png/x.png", "charts/scan.png/x.png", "."},
+      {"charts/", "charts/", "."},
+  };
+  for (const FolderCase& c : cases) {
+    testing::TempDir dir(/*enter=*/true);
+    fs::create_directory(dir / "charts");
+    testing::WriteFile(dir / "charts" / "scan.png", "");
+
+    const PictureSource source = EnterPictureFolder(c.argument, 4, 600);
+
+    EXPECT_TRUE(source.named) << c.argument;
+    EXPECT_EQ(source.fileName, c.fileName) << c.argument;
+    EXPECT_EQ(source.pdfPage, 4) << c.argument;
+    EXPECT_EQ(source.pdfDpi, 600) << c.argument;
+    EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(dir.path() / c.folder))
+        << c.argument;
+  }
+}
+
+TEST(EnterPictureFolder, TakesAnAbsolutePath) {
+  testing::TempDir dir(/*enter=*/true);
+  fs::create_directory(dir / "charts");
+  const fs::path picture = fs::canonical(dir.path()) / "charts" / "my.chart.bmp";
+  testing::WriteFile(picture, "");
+  fs::current_path("/");
+
+  const PictureSource source = EnterPictureFolder(picture.string(), 1, 150);
+
+  EXPECT_EQ(source.fileName, "my.chart.bmp");
+  EXPECT_EQ(fs::current_path(), picture.parent_path());
+}
+
+TEST(PictureSource, WithoutAnArgumentIsTheDefaultPictureUnnamed) {
+  const PictureSource source;
+  EXPECT_EQ(source.fileName, kPictureFile);
+  EXPECT_FALSE(source.named);
+  EXPECT_EQ(source.pdfPage, 1);
+  EXPECT_EQ(source.pdfDpi, 150);
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,168 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <filesystem>
+#include <limits>
+#include <string_view>
+#include <system_error>
+
+#ifndef VANTREL_VERSION
+#error "VANTREL_VERSION comes from the project's version in CMakeLists.txt"
+#endif
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::string_view kUsage = "usage: vantrel [--page N] [--dpi D] [PICTURE]";
+
+constexpr int kMinDpi = 30;
+constexpr int kMaxDpi = 1200;
+
+void PrintHelp(std::ostream& out) {
+  out << kUsage << "\n"
+      << "\n"
+         "Trace curves on a picture into a table of heights.\n"
+         "\n"
+         "PICTURE      the picture to open: BMP, PNG, JPEG, GIF (first frame), TIFF,\n"
+         "             WebP or PDF. The program works in the picture's folder and\n"
+         "             keeps the table there, named after the picture (scan.png gives\n"
+         "             scan.csv, page 3 of paper.pdf gives paper-p3.csv).\n"
+         "             Without it: image.bmp in the working folder, table image.csv.\n"
+         "--page N     the page of a PDF to open, from 1 (default 1)\n"
+         "--dpi D      the resolution a PDF page is drawn at, 30 to 1200 (default 150)\n"
+         "--help       show this help and exit\n"
+         "--version    show the version and exit\n";
+}
+
+// A whole number from its decimal digits alone: no sign, no spaces.
+std::optional<int> WholeNumber(std::string_view text) {
+  int value = 0;
+  if (text.empty() || text.front() < '0' || text.front() > '9') {
+    return std::nullopt;
+  }
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+CommandLine UsageError(std::ostream& err, const std::string& problem) {
+  err << "vantrel: " << problem << " (" << kUsage << "; vantrel --help tells more)\n";
+  CommandLine result;
+  result.openWindow = false;
+  result.exitCode = kExitUsage;
+  return result;
+}
+
+constexpr int kNoMax = std::numeric_limits<int>::max();
+
+struct ValueOption {
+  std::string_view name;
+  int min;
+  int max;
+  int CommandLine::*target;
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"--page", 1, kNoMax, &CommandLine::pdfPage},
+    {"--dpi", kMinDpi, kMaxDpi, &CommandLine::pdfDpi},
+};
+
+std::string ValueProblem(const ValueOption& option, std::string_view value) {
+  std::string range = "a whole number from " + std::to_string(option.min);
+  range += option.max == kNoMax ? " up" : " to " + std::to_string(option.max);
+  return std::string(option.name) + " takes " + range + ", not '" + std::string(value) + "'";
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                             std::ostream& err) {
+  CommandLine result;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+    if (!isOption) {
+      if (argument.empty()) {
+        return UsageError(err, "the picture's name is empty");
+      }
+      if (result.picture) {
+        return UsageError(err, "one picture only, not also '" + argument + "'");
+      }
+      result.picture = argument;
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (argument == "--help") {
+      PrintHelp(out);
+      result.openWindow = false;
+      return result;
+    }
+    if (argument == "--version") {
+      out << "vantrel " << VANTREL_VERSION << "\n";
+      result.openWindow = false;
+      return result;
+    }
+    const ValueOption* matched = nullptr;
+    std::optional<std::string> value;
+    for (const ValueOption& option : kValueOptions) {
+      const std::string_view text = argument;
+      if (text == option.name) {
+        matched = &option;
+        if (i + 1 < arguments.size()) {
+          value = arguments[++i];
+        }
+      } else if (text.size() > option.name.size() && text.starts_with(option.name) &&
+                 text[option.name.size()] == '=') {
+        matched = &option;
+        value = std::string(text.substr(option.name.size() + 1));
+      }
+      if (matched) {
+        break;
+      }
+    }
+    if (!matched) {
+      return UsageError(err, "unknown option '" + argument + "'");
+    }
+    if (!value) {
+      return UsageError(err, std::string(matched->name) + " needs a value");
+    }
+    const std::optional<int> number = WholeNumber(*value);
+    if (!number || *number < matched->min || *number > matched->max) {
+      return UsageError(err, ValueProblem(*matched, *value));
+    }
+    result.*(matched->target) = *number;
+  }
+  return result;
+}
+
+PictureSource EnterPictureFolder(const std::string& picture, int pdfPage, int pdfDpi) {
+  PictureSource source;
+  source.named = true;
+  source.pdfPage = pdfPage;
+  source.pdfDpi = pdfDpi;
+  source.fileName = picture;
+  const std::filesystem::path path(picture);
+  const std::filesystem::path name = path.filename();
+  if (name.empty()) {
+    // "charts/" names a folder, not a picture.
+    return source;
+  }
+  if (path.has_parent_path()) {
+    std::error_code error;
+    std::filesystem::current_path(path.parent_path(), error);
+    if (error) {
+      return source;
+    }
+  }
+  source.fileName = name.string();
+  return source;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,43 @@
+// The program's command line: `vantrel [--page N] [--dpi D] [PICTURE]`, read
+// without any window, and the move into the picture's folder.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "model/picture_source.h"
+
+namespace vantrel {
+
+// Exit codes of a run that ends without a window.
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 2;
+
+struct CommandLine {
+  // False when the program ends at once with `exitCode`: after --help or
+  // --version (0) or a usage error (2).
+  bool openWindow = true;
+  int exitCode = kExitOk;
+  // The picture as given; none means image.bmp in the working folder.
+  std::optional<std::string> picture;
+  int pdfPage = 1;
+  int pdfDpi = 150;
+};
+
+// Reads the arguments after the program's name. --help and --version print to
+// `out`; an unknown option, a bad or missing value or a second picture print
+// one usage line to `err`. Options may come before or after the picture; "--"
+// ends them, so that a picture named "-x.png" can be given.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                             std::ostream& err);
+
+// The picture source for a picture named on the command line. The working
+// folder becomes the picture's folder, so that the language markers and the
+// table file are looked up beside the picture, and the source names the bare
+// file. A folder that cannot be entered leaves the working folder and the name
+// as given: the picture is then missing, and the window says so.
+PictureSource EnterPictureFolder(const std::string& picture, int pdfPage, int pdfDpi);
+
+}  // namespace vantrel

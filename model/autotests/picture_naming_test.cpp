@@ -1,0 +1,84 @@
+#include "model/picture_naming.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "model/conventions.h"
+#include "support/temp_dir.h"
+
+namespace vantrel {
+namespace {
+
+struct TableNameCase {
+  const char* picture;
+  int pdfPage;
+  const char* table;
+};
+
+TEST(NamedTableFileName, CutsTheNameAtItsLastDotAndNumbersPdfPages) {
+  const TableNameCase cases[] = {
+      {"scan.png", 0, "scan.csv"},
+      {"my.chart.png", 0, "my.chart.csv"},
+      // Two versions of one scan must not share (and overwrite) one table.
+      {"scan.v1.png", 0, "scan.v1.csv"},
+      {"scan.v2.png", 0, "scan.v2.csv"},
+      {"chart", 0, "chart.csv"},
+      {"chart.", 0, "chart.csv"},
+      {"paper.pdf", 3, "paper-p3.csv"},
+      {"paper.pdf", 1, "paper-p1.csv"},
+      {"paper.v2.pdf", 12, "paper.v2-p12.csv"},
+      {"paper", 2, "paper-p2.csv"},
+      // A dot in a folder's name is not the picture's.
+      {"old.scans/chart", 0, "old.scans/chart.csv"},
+      {"old.scans/chart.bmp", 0, "old.scans/chart.csv"},
+  };
+  for (const TableNameCase& c : cases) {
+    EXPECT_EQ(NamedTableFileName(c.picture, c.pdfPage), c.table)
+        << c.picture << " page " << c.pdfPage;
+  }
+}
+
+TEST(NamedTableFileName, GivesTheDefaultPictureTheTableItAlwaysHad) {
+  EXPECT_EQ(NamedTableFileName(kPictureFile, 0), TableFileName(kPictureFile));
+  EXPECT_EQ(NamedTableFileName(kPictureFile, 0), "image.csv");
+}
+
+TEST(NamedPictureCaption, NamesTheFileThePageAndTheProgram) {
+  EXPECT_EQ(NamedPictureCaption("scan.png", 0), "scan.png \u2014 Vantrel");
+  EXPECT_EQ(NamedPictureCaption("paper.pdf", 3), "paper.pdf (page 3) \u2014 Vantrel");
+  // A name that kept its folder (the folder could not be entered) shows bare.
+  EXPECT_EQ(NamedPictureCaption("gone/scan.png", 0), "scan.png \u2014 Vantrel");
+}
+
+struct PdfCase {
+  const char* name;
+  std::string bytes;
+  bool pdf;
+};
+
+TEST(StartsAsPdf, LooksAtTheFirstBytesOnly) {
+  testing::TempDir dir;
+  const PdfCase cases[] = {
+      {"a.pdf", "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n", true},
+      // The name says nothing: content decides.
+      {"scan.png", "%PDF-1.4\n", true},
+      {"exact.pdf", "%PDF-", true},
+      {"short.pdf", "%PDF", false},
+      {"lower.pdf", "%pdf-1.7\n", false},
+      {"late.pdf", " %PDF-1.7\n", false},
+      {"empty.pdf", "", false},
+      {"bitmap.pdf", "BM\x36\0\0\0", false},
+  };
+  for (const PdfCase& c : cases) {
+    testing::WriteFile(dir / c.name, c.bytes);
+    EXPECT_EQ(StartsAsPdf((dir / c.name).string()), c.pdf) << c.name;
+  }
+  EXPECT_FALSE(StartsAsPdf((dir / "missing.pdf").string()));
+  std::filesystem::create_directory(dir / "folder.pdf");
+  EXPECT_FALSE(StartsAsPdf((dir / "folder.pdf").string()));
+}
+
+}  // namespace
+}  // namespace vantrel

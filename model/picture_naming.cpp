@@ -1,0 +1,58 @@
+#include "model/picture_naming.h"
+
+#include <fstream>
+
+#include "platform/core/file_io.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::string_view kPdfSignature = "%PDF-";
+
+// A dot in a folder's name is no extension's.
+std::string_view UpToLastDot(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  const std::size_t slash = name.rfind('/');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+    return name;
+  }
+  return name.substr(0, dot);
+}
+
+std::string_view BareName(std::string_view name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace
+
+bool StartsAsPdf(const std::string& fileName) {
+  // Only a regular file is opened: a named pipe would wait for a writer.
+  if (!FileExists(fileName)) {
+    return false;
+  }
+  std::ifstream in(fileName, std::ios::binary);
+  char head[kPdfSignature.size()] = {};
+  in.read(head, sizeof head);
+  return in.gcount() == static_cast<std::streamsize>(sizeof head) &&
+         std::string_view(head, sizeof head) == kPdfSignature;
+}
+
+std::string NamedTableFileName(std::string_view pictureName, int pdfPage) {
+  std::string name(UpToLastDot(pictureName));
+  if (pdfPage > 0) {
+    name += "-p" + std::to_string(pdfPage);
+  }
+  return name + ".csv";
+}
+
+std::string NamedPictureCaption(std::string_view pictureName, int pdfPage) {
+  std::string caption(BareName(pictureName));
+  if (pdfPage > 0) {
+    caption += " (page " + std::to_string(pdfPage) + ")";
+  }
+  return caption + " \u2014 Vantrel";
+}
+
+}  // namespace vantrel
