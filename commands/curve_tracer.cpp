@@ -81,6 +81,8 @@ class CurveMatcher {
   CurveMatcher(const TBitmap& picture, std::uint32_t color, int tolerance)
       : picture_(picture), color_(color & 0xFFFFFF), toleranceSquared_(tolerance * tolerance) {}
 
+  int Width() const { return picture_.Width(); }
+
   bool Matches(int x, int y) const {
     return DistanceSquared(picture_.Pixel(x, y), color_) <= toleranceSquared_;
   }
@@ -144,12 +146,16 @@ struct Track {
 
 class Walker {
  public:
+  static constexpr int kReach = 2;
+  static constexpr int kResumeReach = 4;
+
   Walker(const CurveMatcher& matcher, const TraceOptions& options, int thickness)
       : matcher_(matcher), options_(options), thickness_(thickness) {}
 
   // The run of column x nearest the predicted row, when it is clearly the
   // nearest and not so long that the curve could lie anywhere inside it.
-  Measurement MeasureAt(int x, double predicted, double slope, int columnsSince) {
+  // `forward` is the walk's direction (1 right, -1 left, 0 for the start).
+  Measurement MeasureAt(int x, double predicted, double slope, int columnsSince, int forward) {
     const int jump = options_.jumpPerColumn * std::max(columnsSince, 1);
     // A run as long as the curve is thick at this slope, with room for a curve
     // crossing or touching it; anything longer hides where the curve is.
@@ -185,14 +191,66 @@ class Walker {
         candidates[1].distance - candidates[0].distance <= options_.ambiguityMargin) {
       return {Measure::Unsure, 0};
     }
+    // Where the walk takes up the curve again after a miss, it must run on
+    // ahead for a while: the marks that hid it (a label's letters) do not.
+    const bool resumed = columnsSince > 1 && forward != 0;
+    if (!Continues(x, candidates[0].centre, slope, resumed ? kResumeReach : kReach,
+                   resumed ? forward : 0)) {
+      return {};
+    }
     return {Measure::Found, candidates[0].centre};
   }
 
+  // The centre of the run of column x nearest the row y, within 3 rows of
+  // it, whatever its length.
+  std::optional<double> NearestRun(int x, int y) {
+    if (x < 0 || x >= matcher_.Width()) {
+      return std::nullopt;
+    }
+    matcher_.FindRuns(x, y - 3, y + 3, neighbours_);
+    std::optional<double> nearest;
+    for (const Run& run : neighbours_) {
+      if (!nearest || std::abs(run.Centre() - y) < std::abs(*nearest - y)) {
+        nearest = run.Centre();
+      }
+    }
+    return nearest;
+  }
+
  private:
+  // Whether the curve goes on through the run at (x, row) along `slope`: runs
+  // on the slope's line in every pixel column up to `reach` away, on both
+  // sides or, with `forward` not 0, on that side only (and where the picture
+  // ends, on the side inside it). A letter's stroke, a dot or a dash's last
+  // pixels end sooner.
+  bool Continues(int x, double row, double slope, int reach, int forward) {
+    for (const int side : {-1, 1}) {
+      if (forward != 0 && side != forward) {
+        continue;
+      }
+      // `reach` is along the curve: a steep curve covers fewer pixel columns.
+      const int columns = std::max(1, int(reach / std::sqrt(1 + slope * slope)));
+      for (int step = 1; step <= columns; ++step) {
+        const int dx = side * step;
+        if (x + dx < 0 || x + dx >= matcher_.Width()) {
+          break;
+        }
+        const double expected = row + slope * dx;
+        matcher_.FindRuns(x + dx, int(std::floor(expected - 1.5)), int(std::ceil(expected + 1.5)),
+                          neighbours_);
+        if (neighbours_.empty()) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
   const CurveMatcher& matcher_;
   const TraceOptions& options_;
   int thickness_;
   std::vector<Run> runs_;
+  std::vector<Run> neighbours_;
 };
 
 // The vertical length of the curve's run through the pointer's own pixel
@@ -286,6 +344,21 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
     return double(height) - *value;
   };
 
+  // The slope at the pointer, from the curve 3 pixels either side: a steep
+  // curve leaves the start row by more than the largest jump within a column.
+  double startSlope = 0;
+  {
+    const std::optional<double> left = walker.NearestRun(pointerX - 3, pointerY);
+    const std::optional<double> right = walker.NearestRun(pointerX + 3, pointerY);
+    if (left && right) {
+      startSlope = (*right - *left) / 6;
+    } else if (left) {
+      startSlope = (pointerY - *left) / 3;
+    } else if (right) {
+      startSlope = (*right - pointerY) / 3;
+    }
+  }
+
   // The start column, measured from the pointer itself.
   const int startCol = std::clamp(SnapColumn(pointerX), 1, lastCol);
   Track start;
@@ -295,7 +368,8 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
       start.points.push_back({startX, *row});
     }
   } else {
-    const Measurement m = walker.MeasureAt(startX, pointerY, 0.0, 1);
+    const Measurement m =
+        walker.MeasureAt(startX, pointerY + startSlope * (startX - pointerX), startSlope, 1, 0);
     if (m.kind == Measure::Found) {
       const int h = HeightOfRow(height, m.y);
       cells.SetCell(startCol, line, IntToStr(h));
@@ -309,6 +383,9 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
   if (start.points.empty()) {
     start.points.push_back({pointerX, pointerY});
   }
+  // A point one pixel back along the slope: the first predictions follow it.
+  const auto [x0, y0] = start.points.back();
+  start.points.insert(start.points.begin(), {x0 - 1, y0 - startSlope});
 
   for (const int step : {1, -1}) {
     Track track = start;
@@ -326,7 +403,7 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
       const auto [predicted, slope] = track.Predict(x);
       const int since =
           static_cast<int>(std::lround(std::abs(x - track.points.back().first) / kColumnStep));
-      const Measurement m = walker.MeasureAt(x, predicted, slope, since);
+      const Measurement m = walker.MeasureAt(x, predicted, slope, since, step);
       if (m.kind == Measure::Found) {
         const int h = HeightOfRow(height, m.y);
         cells.SetCell(col, line, IntToStr(h));
