@@ -6,12 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadioButton>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "commands/curve_tracer.h"
 #include "platform/core/bitmap.h"
@@ -121,6 +127,57 @@ TEST_F(TraceWindowTest, TheNoteFollowsTheJapaneseTexts) {
   TraceFrom(73, static_cast<int>(std::lround(CurveRow(73))));
   EXPECT_EQ(Note().toStdString(), "追跡: 18 列を記入、2 列を飛ばし、0 列は不確か");
   EXPECT_EQ(form().TraceCurve1->text().toStdString(), "曲線を追跡(&T)");
+}
+
+// The README's picture of a traced chart: not a check, run by hand with
+//   VANTREL_TRACE_SCREENSHOT=$PWD/docs/trace.png trace_window_test \
+//     --gtest_also_run_disabled_tests --gtest_filter='*Screenshot*'
+TEST_F(TraceWindowTest, DISABLED_Screenshot) {
+  const char* target = std::getenv("VANTREL_TRACE_SCREENSHOT");
+  if (target == nullptr) {
+    GTEST_SKIP() << "VANTREL_TRACE_SCREENSHOT names the picture to write";
+  }
+  constexpr int kChartWidth = 480;
+  constexpr int kChartHeight = 330;
+  auto blue = [](double x) { return 170 - 110 * std::sin(x / 75) * std::exp(-x / 500); };
+  auto red = [](double x) { return 60 + 0.45 * x; };
+  QImage chart(kChartWidth, kChartHeight, QImage::Format_RGB32);
+  chart.fill(Qt::white);
+  {
+    QPainter p(&chart);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(215, 215, 215), 1));
+    for (int x = 0; x < kChartWidth; x += 40) {
+      p.drawLine(QPointF(x + 0.5, 0), QPointF(x + 0.5, kChartHeight));
+    }
+    for (int y = 10; y < kChartHeight; y += 40) {
+      p.drawLine(QPointF(0, y + 0.5), QPointF(kChartWidth, y + 0.5));
+    }
+    for (const auto& [curve, color] :
+         {std::pair<double (*)(double), QColor>{+blue, QColor(30, 60, 200)},
+          std::pair<double (*)(double), QColor>{+red, QColor(210, 40, 40)}}) {
+      QPainterPath path;
+      path.moveTo(-5, curve(-5));
+      for (int x = -4; x <= kChartWidth + 5; ++x) {
+        path.lineTo(x, curve(x));
+      }
+      p.setPen(QPen(color, 2));
+      p.drawPath(path);
+    }
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(13);
+    p.setFont(font);
+    const QRectF label(300, blue(330) - 9, 60, 18);
+    p.fillRect(label, Qt::white);
+    p.setPen(Qt::black);
+    p.drawText(label, Qt::AlignCenter, QStringLiteral("run 2"));
+  }
+  ASSERT_TRUE(chart.save(QString::fromStdString((dir() / "image.bmp").string()), "BMP"));
+  StartShown();
+  form().RadioGroup1On->setChecked(true);
+  TraceFrom(123, static_cast<int>(std::lround(blue(123))));
+  const QImage shot = form().grab().toImage();
+  ASSERT_TRUE(shot.save(QString::fromUtf8(target)));
 }
 
 }  // namespace
