@@ -130,8 +130,8 @@ TEST_F(TraceWindowTest, TheNoteFollowsTheJapaneseTexts) {
 }
 
 // The README's picture of a traced chart: not a check, run by hand with
-//   VANTREL_TRACE_SCREENSHOT=$PWD/docs/trace.png trace_window_test \
-//     --gtest_also_run_disabled_tests --gtest_filter='*Screenshot*'
+//   VANTREL_TRACE_SCREENSHOT=$PWD/docs/trace.png trace_window_test
+//   --gtest_also_run_disabled_tests --gtest_filter='*Screenshot*'
 TEST_F(TraceWindowTest, DISABLED_Screenshot) {
   const char* target = std::getenv("VANTREL_TRACE_SCREENSHOT");
   if (target == nullptr) {
