@@ -64,6 +64,10 @@ void RegisterTableBenchmarks(const std::vector<TableCase>& tables,
 // which holds image.bmp and image.csv. Needs the QApplication.
 void RegisterClickBenchmark(const std::string& key, const std::filesystem::path& folder);
 
+// trace/KEY: "Trace curve" from one point across a chart of the picture's
+// size, every column.
+void RegisterTraceBenchmark(const PictureCase& picture);
+
 // One redraw of `picture` in a fresh process: the growth of its peak resident
 // size, in bytes. `self` is this program.
 std::uint64_t MeasurePeakGrowth(const std::string& self, const PictureCase& picture);

@@ -272,6 +272,17 @@ void PrintSummary(const Collector& times, const std::vector<PictureCase>& pictur
   std::printf("  with the event loop's turn after it (repaints the table view too): %s ms, %sx\n",
               Fixed(withEvents, 2).c_str(), Fixed(Ratio(withEvents, redraw), 2).c_str());
 
+  const double trace = times.Median("trace/" + peakPicture.key);
+  const double bigRedraw = times.Median("redraw/" + peakPicture.key);
+  const double traceRatio = Ratio(trace, bigRedraw);
+  std::printf("\nTrace curve across %s (%d columns), from one point\n",
+              PictureLabel(peakPicture).c_str(), peakPicture.width / 10);
+  std::printf("  %s ms, %s columns filled; redraw %s ms: %sx of it (bound 0.5) %s\n",
+              Fixed(trace, 2).c_str(),
+              Fixed(times.CounterMedian("trace/" + peakPicture.key, "filled"), 0).c_str(),
+              Fixed(bigRedraw, 2).c_str(), Fixed(traceRatio, 3).c_str(),
+              verdicts.AtMost(traceRatio, 0.5, "trace / redraw").c_str());
+
   for (const auto& [name, message] : times.Errors()) {
     std::printf("\nerror in %s: %s\n", name.c_str(), message.c_str());
   }
@@ -343,6 +354,7 @@ int Run(int argc, char** argv) {
   RegisterPictureBenchmarks(pictures);
   RegisterTableBenchmarks(tables, scratch.Path());
   RegisterClickBenchmark(clickPicture.key, windowFolder);
+  RegisterTraceBenchmark(peakPicture);
 
   // Defaults first, so that flags given on the command line win.
   std::vector<std::string> defaults = {argv[0], "--benchmark_repetitions=7",

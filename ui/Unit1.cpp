@@ -190,6 +190,9 @@ void TForm1::BuildMenus() {
   Line1 = MakeItem(PopupMenu2, "Line1");
   PreviousLine1 = MakeItem(PopupMenu2, "PreviousLine1");
   NextLine1 = MakeItem(PopupMenu2, "NextLine1");
+  N2 = PopupMenu2->addSeparator();
+  N2->setObjectName(QStringLiteral("N2"));
+  TraceCurve1 = MakeItem(PopupMenu2, "TraceCurve1");
 
   Action1 = new QAction(this);
   Action1->setObjectName(QStringLiteral("Action1"));
@@ -232,6 +235,7 @@ void TForm1::WireEvents() {
   on(Line1, &QAction::triggered, &TForm1::Line1Click);
   on(PreviousLine1, &QAction::triggered, &TForm1::PreviousLine1Click);
   on(NextLine1, &QAction::triggered, &TForm1::NextLine1Click);
+  on(TraceCurve1, &QAction::triggered, &TForm1::TraceCurve1Click);
 
   on(Action1, &QAction::triggered, &TForm1::Action1Execute);
   on(Action2, &QAction::triggered, &TForm1::Action2Execute);

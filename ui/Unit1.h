@@ -90,6 +90,8 @@ class TForm1 : public QWidget {
   QAction* Line1 = nullptr;
   QAction* PreviousLine1 = nullptr;
   QAction* NextLine1 = nullptr;
+  QAction* N2 = nullptr;  // separator before the trace
+  QAction* TraceCurve1 = nullptr;
 
   // Actions bound to no control.
   QAction* Action1 = nullptr;
@@ -131,6 +133,7 @@ class TForm1 : public QWidget {
   void Line1Click();
   void PreviousLine1Click();
   void NextLine1Click();
+  void TraceCurve1Click();
 
   void StringGrid1SelectCell(int col, int row);
   void Clear1Click();

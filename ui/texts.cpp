@@ -7,7 +7,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::array<CaptionText, 28> kCaptions{{
+constexpr std::array<CaptionText, 29> kCaptions{{
     {"Button1", "Load", "開く"},
     {"Button2", "Save", "保存"},
     {"Button3", "Line", "線引"},
@@ -36,6 +36,7 @@ constexpr std::array<CaptionText, 28> kCaptions{{
     {"Begin1", "&Begin", "始点(&B)"},
     {"End1", "&End", "終点(&E)"},
     {"EndCulcBegin1", "e&Nd-Culc-Begin", "終点-計算-始点(&N)"},
+    {"TraceCurve1", "&Trace curve", "曲線を追跡(&T)"},
 }};
 
 }  // namespace
@@ -79,6 +80,14 @@ std::string MirrorDoneMessage(const std::string& fileName, bool japanese) {
 std::string CloseWithoutSavingQuestion(const std::string& fileName, bool japanese) {
   return japanese ? fileName + " を保存できませんでした。保存せずに閉じますか?"
                   : fileName + " could not be saved. Close without saving?";
+}
+
+std::string TraceNote(int filled, int skipped, int unsure, bool japanese) {
+  const std::string f = std::to_string(filled);
+  const std::string s = std::to_string(skipped);
+  const std::string u = std::to_string(unsure);
+  return japanese ? "追跡: " + f + " 列を記入、" + s + " 列を飛ばし、" + u + " 列は不確か"
+                  : "Traced: " + f + " filled, " + s + " skipped, " + u + " unsure";
 }
 
 }  // namespace vantrel

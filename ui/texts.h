@@ -34,4 +34,7 @@ std::string MirrorDoneMessage(const std::string& fileName, bool japanese);
 // Asked after the save at closing failed: may the window close all the same?
 std::string CloseWithoutSavingQuestion(const std::string& fileName, bool japanese);
 
+// The note after "Trace curve": columns filled, skipped and left unsure.
+std::string TraceNote(int filled, int skipped, int unsure, bool japanese);
+
 }  // namespace vantrel

@@ -5,6 +5,7 @@
 #include "platform/core/canvas.h"
 #include "platform/core/grid_cells.h"
 #include "platform/core/numbers.h"
+#include "platform/widgets/corner_notes.h"
 #include "platform/widgets/grid_view.h"
 #include "platform/widgets/image_view.h"
 #include "ui/Unit1.h"
@@ -43,6 +44,8 @@ void TForm1::Redraw() {
   // Thousands of segments: one repaint request for all of them, made also
   // when a line fails to draw.
   const TCanvasUpdate batch(picture.Canvas());
+  // A trace's report is about the drawing this redraw replaces.
+  PictureNotes->Show(Qt::BottomRightCorner, {});
   PreparePicture(Source.fileName);
   DrawAllLines();
   DrawTableLine(picture.Canvas(), Cells(), CurrentLine(), picture.Height(), clLime);

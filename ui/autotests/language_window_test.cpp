@@ -77,6 +77,8 @@ const Caption kCaptions[] = {
     {"End1", [](TForm1& f) { return S(f.End1->text()); }, "&End", "終点(&E)"},
     {"EndCulcBegin1", [](TForm1& f) { return S(f.EndCulcBegin1->text()); }, "e&Nd-Culc-Begin",
      "終点-計算-始点(&N)"},
+    {"TraceCurve1", [](TForm1& f) { return S(f.TraceCurve1->text()); }, "&Trace curve",
+     "曲線を追跡(&T)"},
 };
 
 TEST(CaptionTable, ListsEveryCaptionInReplacementOrder) {

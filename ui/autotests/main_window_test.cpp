@@ -213,10 +213,12 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
                                       "&Line",
                                       "&Previous Line",
                                       "&Next Line",
+                                      "-",
+                                      "&Trace curve",
                                   }));
   EXPECT_EQ(f.PopupMenu2->actions(),
             (QList<QAction*>{f.CrearData1, f.cRearLine1->menuAction(), f.Save1, f.Line1,
-                             f.PreviousLine1, f.NextLine1}));
+                             f.PreviousLine1, f.NextLine1, f.N2, f.TraceCurve1}));
   EXPECT_EQ(f.cRearLine1->actions(), (QList<QAction*>{f.Before1, f.After1}));
 }
 

@@ -1,0 +1,176 @@
+// The tracer's rules on small drawn fixtures: the user's heights are kept and
+// steer the walk, gaps are skipped, a fork is left unsure, the walk ends after
+// its misses, the table grows to the line, and the marks land where the user
+// has to click.
+#include "commands/curve_tracer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/bitmap.h"
+#include "platform/core/canvas.h"
+#include "platform/core/grid_cells.h"
+
+namespace vantrel {
+namespace {
+
+constexpr std::uint32_t kBlue = 0x2040C0;
+constexpr int kWidth = 300;
+constexpr int kHeight = 200;
+
+// A white picture of kWidth by kHeight with `draw` on its canvas in blue, and a
+// table sized to it (columns for x 0 to 300).
+struct Fixture {
+  TBitmap picture;
+  GridCells cells{kWidth / 10 + 2, 2};
+
+  explicit Fixture(const std::function<void(TCanvas&)>& draw) {
+    picture.SetSize(kWidth, kHeight);
+    picture.Canvas().SetPenColor(kBlue);
+    draw(picture.Canvas());
+  }
+  // Row `line`'s cells 1 to 30 (x 0 to 290), "" where empty.
+  std::vector<std::string> Line(int line) const {
+    std::vector<std::string> texts;
+    for (int c = 1; c <= 30; ++c) {
+      texts.emplace_back(cells.Cell(c, line));
+    }
+    return texts;
+  }
+};
+
+// Horizontal pieces: each from x0 to x1 (end excluded) on pixel row y.
+void Segment(TCanvas& canvas, int x0, int x1, int y) {
+  canvas.MoveTo(x0, y);
+  canvas.LineTo(x1, y);
+}
+
+std::vector<std::string> Repeat(const std::string& text, int count) {
+  return std::vector<std::string>(std::size_t(count), text);
+}
+
+std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) {
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  return all;
+}
+
+TEST(CurveTracer, FollowsAStraightLineBothWaysFromThePointer) {
+  Fixture f([](TCanvas& c) {
+    c.MoveTo(0, 180);
+    c.LineTo(300, 30);  // half a pixel up per pixel right
+  });
+  // Pointer on the line at x 152 (between columns for x 150 and 160).
+  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 152, 104);
+  std::vector<std::string> expected;
+  for (int x = 0; x <= 290; x += 10) {
+    expected.push_back(std::to_string(kHeight - (180 - x / 2)));
+  }
+  EXPECT_EQ(f.Line(1), expected);
+  EXPECT_EQ(report.filled, 30);
+  EXPECT_EQ(report.skipped, 0);
+  EXPECT_EQ(report.unsure, 0);
+  ASSERT_EQ(report.columns.size(), 30u);
+  EXPECT_EQ(report.columns.front().col, 1);
+  EXPECT_EQ(report.columns.back().col, 30);
+}
+
+TEST(CurveTracer, KeepsTheUsersHeightsAndFollowsThem) {
+  // Two lines of the same colour; the user has put the curve on the lower one
+  // at x 150 (column 16), so from there on the trace follows it.
+  Fixture f([](TCanvas& c) {
+    Segment(c, 0, 300, 100);
+    Segment(c, 0, 300, 110);
+  });
+  f.cells.SetCell(16, 1, "90");  // on the lower line: 200 - 110
+  f.cells.SetCell(3, 1, "101");  // a pixel off, but the user's: kept
+  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 40, 100);
+  EXPECT_EQ(f.Line(1),
+            Concat({Repeat("100", 2), {"101"}, Repeat("100", 12), {"90"}, Repeat("90", 14)}));
+  EXPECT_EQ(report.filled, 28);
+  EXPECT_EQ(report.skipped + report.unsure, 0);
+}
+
+TEST(CurveTracer, SkipsAGapAndLeavesAForkUnsure) {
+  Fixture f([](TCanvas& c) {
+    Segment(c, 0, 75, 100);
+    // No curve from x 75 to 104: columns for x 80, 90, 100 have none.
+    Segment(c, 105, 160, 100);
+    // A fork: two branches 6 pixels either side of where the curve was.
+    Segment(c, 160, 205, 94);
+    Segment(c, 160, 205, 106);
+    Segment(c, 205, 300, 100);
+  });
+  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 10, 100);
+  EXPECT_EQ(f.Line(1), Concat({Repeat("100", 8), Repeat("", 3), Repeat("100", 5), Repeat("", 5),
+                               Repeat("100", 9)}));
+  EXPECT_EQ(report.filled, 22);
+  EXPECT_EQ(report.skipped, 3);
+  EXPECT_EQ(report.unsure, 5);
+  // The marks' heights for the empty columns lie on the line.
+  for (const TracedColumn& column : report.columns) {
+    EXPECT_EQ(column.height, 100) << "column " << column.col;
+  }
+}
+
+TEST(CurveTracer, EndsASideAfterEightMissesInARow) {
+  // A piece further on after 8 empty columns is another curve's business;
+  // after 7 it is still this one.
+  Fixture f([](TCanvas& c) {
+    Segment(c, 0, 95, 50);      // x 0..90: columns 1-10
+    Segment(c, 175, 185, 50);   // x 180: column 19, after 8 empty columns
+    Segment(c, 0, 95, 150);     // the same on a second curve, lower down
+    Segment(c, 165, 175, 150);  // x 170: column 18, after 7
+  });
+  TraceCurve(f.picture, f.cells, 1, 20, 50);
+  EXPECT_EQ(f.Line(1), Concat({Repeat("150", 10), Repeat("", 20)}));
+  TraceCurve(f.picture, f.cells, 2, 20, 150);
+  EXPECT_EQ(f.Line(2), Concat({Repeat("50", 10), Repeat("", 7), {"50"}, Repeat("", 12)}));
+}
+
+TEST(CurveTracer, GrowsTheTableToTheCurrentLine) {
+  Fixture f([](TCanvas& c) { Segment(c, 0, 300, 120); });
+  TraceCurve(f.picture, f.cells, 4, 100, 120);
+  EXPECT_EQ(f.cells.RowCount(), 5);
+  EXPECT_EQ(f.cells.Cell(0, 4), "4");
+  EXPECT_EQ(f.Line(4), Repeat("80", 30));
+}
+
+TEST(CurveTracer, TakesTheColourOfTheLineBesideThePointer) {
+  // A 1-pixel line with a paler edge row above it; the pointer two rows off.
+  TBitmap picture;
+  picture.SetSize(40, 40);
+  picture.Canvas().SetPenColor(0x9090E0);
+  Segment(picture.Canvas(), 0, 40, 19);
+  picture.Canvas().SetPenColor(0x1020A0);
+  Segment(picture.Canvas(), 0, 40, 20);
+  EXPECT_EQ(CurveColorAt(picture, 15, 18), 0x1020A0u);
+  EXPECT_EQ(CurveColorAt(picture, 15, 22), 0x1020A0u);
+  EXPECT_EQ(CurveColorAt(picture, 15, 20), 0x1020A0u);
+}
+
+TEST(CurveTracer, MarksSkippedAndUnsureColumnsAtTheirNeighboursHeight) {
+  TBitmap picture;
+  picture.SetSize(100, 100);
+  TraceReport report;
+  report.columns = {{2, TraceOutcome::Filled, 40},
+                    {3, TraceOutcome::Skipped, 50},
+                    {4, TraceOutcome::Unsure, 60},
+                    {5, TraceOutcome::Kept, 70}};
+  MarkUntracedColumns(picture.Canvas(), report, 100);
+  // A cross centred on (20, 50) and one on (30, 40); nothing at the others.
+  EXPECT_EQ(picture.Pixel(20, 50) & 0xFFFFFF, kSkippedMarkColor);
+  EXPECT_EQ(picture.Pixel(17, 47) & 0xFFFFFF, kSkippedMarkColor);
+  EXPECT_EQ(picture.Pixel(23, 47) & 0xFFFFFF, kSkippedMarkColor);
+  EXPECT_EQ(picture.Pixel(30, 40) & 0xFFFFFF, kUnsureMarkColor);
+  EXPECT_EQ(picture.Pixel(10, 60) & 0xFFFFFF, clWhite);
+  EXPECT_EQ(picture.Pixel(40, 30) & 0xFFFFFF, clWhite);
+}
+
+}  // namespace
+}  // namespace vantrel
