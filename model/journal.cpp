@@ -197,7 +197,7 @@ std::string EncodeJournalHeader(const std::string& tableFileName) {
   return out;
 }
 
-std::string EncodeJournalRecord(const TableStep& step) {
+std::string EncodeJournalRecord(std::span<const TableChange> step) {
   std::string payload;
   Put<std::uint64_t>(payload, step.size());
   for (const TableChange& change : step) {
@@ -278,7 +278,7 @@ void JournalWriter::Continue(const std::string& tableFileName, std::size_t whole
   known_ = wholeLength > 0;
 }
 
-void JournalWriter::Append(const std::string& tableFileName, const TableStep& step) {
+void JournalWriter::Append(const std::string& tableFileName, std::span<const TableChange> step) {
   const std::string path = JournalFileName(tableFileName);
   if (fd_ < 0 || tableFileName != tableFileName_) {
     Close();

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,7 @@ namespace vantrel {
 std::string JournalFileName(const std::string& tableFileName);
 
 std::string EncodeJournalHeader(const std::string& tableFileName);
-std::string EncodeJournalRecord(const TableStep& step);
+std::string EncodeJournalRecord(std::span<const TableChange> step);
 
 struct JournalContents {
   bool headerValid = false;      // the header is whole and names the table
@@ -55,7 +56,7 @@ class JournalWriter {
   void Continue(const std::string& tableFileName, std::size_t wholeLength);
   // Appends one record to the journal of `tableFileName`, starting a new
   // journal (header first) when none was started or continued for it.
-  void Append(const std::string& tableFileName, const TableStep& step);
+  void Append(const std::string& tableFileName, std::span<const TableChange> step);
   // The table was saved: its journal goes.
   void Remove(const std::string& tableFileName);
 

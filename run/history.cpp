@@ -2,6 +2,7 @@
 // changes of a session that ended without saving them.
 #include <sys/stat.h>
 
+#include <span>
 #include <string_view>
 
 #include "model/journal.h"
@@ -39,7 +40,7 @@ void TForm1::Redo1Click() {
 }
 
 void TForm1::JournalAction() {
-  const TableStep unsaved = history_->EndAction();
+  const std::span<const TableChange> unsaved = history_->EndAction();
   // No table, no journal; and after a failed write the journal misses a step,
   // so nothing more is added to it until the next save starts a new one.
   if (unsaved.empty() || DataFileName.empty() || journalBroken_) {

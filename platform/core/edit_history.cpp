@@ -42,23 +42,26 @@ void EditHistory::BeginAction() {
   }
 }
 
-TableStep EditHistory::EndAction() {
+std::span<const TableChange> EditHistory::EndAction() {
   if (depth_ == 0 || --depth_ > 0) {
     return {};
   }
-  TableStep unsaved;
-  if (savedUpTo_ == 0) {
-    unsaved = open_;
-  } else if (savedUpTo_ < open_.size()) {
-    unsaved.assign(open_.begin() + std::ptrdiff_t(savedUpTo_), open_.end());
-  }
-  if (!movedInHistory_ && !open_.empty()) {
+  const std::size_t saved = savedUpTo_;
+  savedUpTo_ = 0;
+  const TableStep* written = &open_;
+  if (movedInHistory_) {
+    lastMove_ = std::move(open_);
+    written = &lastMove_;
+  } else if (!open_.empty()) {
     done_.push_back(std::move(open_));
     undone_.clear();
+    written = &done_.back();
   }
   open_.clear();
-  savedUpTo_ = 0;
-  return unsaved;
+  if (saved >= written->size()) {
+    return {};
+  }
+  return std::span<const TableChange>(*written).subspan(saved);
 }
 
 bool EditHistory::Undo() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,8 +52,9 @@ class EditHistory : public GridRecorder {
   // Ends an action; at the outermost level closes its step (none when nothing
   // changed; a new step drops what could be redone) and returns the changes
   // made since the last MarkSaved within it, undos and redos included: what
-  // the table now holds beyond the saved file. Empty at inner levels.
-  TableStep EndAction();
+  // the table now holds beyond the saved file. Empty at inner levels. Valid
+  // until the next action, undo or redo.
+  std::span<const TableChange> EndAction();
 
   // Takes back the last step or makes the last undone one again, as part of
   // the running action (which then makes no step of its own). False when
@@ -95,6 +97,7 @@ class EditHistory : public GridRecorder {
   std::vector<TableStep> done_;
   std::vector<TableStep> undone_;
   TableStep open_;               // what the running action wrote
+  TableStep lastMove_;           // what the last undo or redo action wrote
   std::size_t savedUpTo_ = 0;    // open_'s changes before this are in the file
   bool movedInHistory_ = false;  // the running action undid or redid
   int depth_ = 0;

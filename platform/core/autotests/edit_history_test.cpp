@@ -34,7 +34,8 @@ class EditHistoryTest : public ::testing::Test {
   TableStep Act(Edit edit) {
     history_.BeginAction();
     edit();
-    return history_.EndAction();
+    const std::span<const TableChange> unsaved = history_.EndAction();
+    return TableStep(unsaved.begin(), unsaved.end());
   }
 
   GridCells grid_;
@@ -148,7 +149,7 @@ TEST_F(EditHistoryTest, AStepKeepsOnlyTheCellsItChanged) {
   history.BeginAction();
   big.SetCell(500, 1000, "8");
   big.SetCell(3, 3, "7");  // the same text: no change
-  const TableStep unsaved = history.EndAction();
+  const std::span<const TableChange> unsaved = history.EndAction();
   ASSERT_EQ(unsaved.size(), 1u);
   EXPECT_EQ(unsaved[0], (TableChange{TableChange::Kind::kCell, 500, 1000, 0, 0, "7", "8"}));
 }
