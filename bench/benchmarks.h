@@ -64,6 +64,10 @@ void RegisterTableBenchmarks(const std::vector<TableCase>& tables,
 // which holds image.bmp and image.csv. Needs the QApplication.
 void RegisterClickBenchmark(const std::string& key, const std::filesystem::path& folder);
 
+// undo_reference_lines/2000x1000 and click_journal/KEY (the window in
+// `folder`, as for the click). Needs the QApplication.
+void RegisterHistoryBenchmarks(const std::string& clickKey, const std::filesystem::path& folder);
+
 // One redraw of `picture` in a fresh process: the growth of its peak resident
 // size, in bytes. `self` is this program.
 std::uint64_t MeasurePeakGrowth(const std::string& self, const PictureCase& picture);
