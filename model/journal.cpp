@@ -333,7 +333,9 @@ void JournalWriter::Remove(const std::string& tableFileName) {
   known_ = false;
   length_ = 0;
   tableFileName_.clear();
-  ::unlink(JournalFileName(tableFileName).c_str());
+  if (!tableFileName.empty()) {
+    ::unlink(JournalFileName(tableFileName).c_str());
+  }
 }
 
 }  // namespace vantrel

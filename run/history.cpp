@@ -40,7 +40,15 @@ void TForm1::Redo1Click() {
 }
 
 void TForm1::JournalAction() {
-  const std::span<const TableChange> unsaved = history_->EndAction();
+  std::span<const TableChange> unsaved;
+  try {
+    unsaved = history_->EndAction();
+  } catch (...) {
+    // Out of memory for the step: the action stays done, only not undoable.
+    journalBroken_ = true;
+    journal_->Remove(DataFileName);
+    return;
+  }
   // No table, no journal; and after a failed write the journal misses a step,
   // so nothing more is added to it until the next save starts a new one.
   if (unsaved.empty() || DataFileName.empty() || journalBroken_) {
