@@ -246,6 +246,32 @@ TEST_F(RecoveryWindowTest, AJournalOlderThanItsTableOrOfNoUseIsDroppedWithoutAQu
   }
 }
 
+TEST_F(RecoveryWindowTest, TheQuestionIsInJapaneseWithAMarkerFile) {
+  WriteText("jp.txt", "");
+  const TableStep step{{TableChange::Kind::kCell, 4, 1, 0, 0, "", "44"}};
+  WriteText(kJournal, EncodeJournalHeader("image.csv") + EncodeJournalRecord(step));
+  Start();
+  EXPECT_EQ(dialogs().Questions(),
+            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 1, true)}));
+}
+
+TEST_F(RecoveryWindowTest, AMirrorLeavesNoJournalForEitherName) {
+  for (QPushButton* TForm1::*mirror : {&TForm1::Button8, &TForm1::Button9}) {
+    WriteText("image.csv", kTable);
+    StartVisible();
+    ClickAt(40, 5);
+    ASSERT_TRUE(JournalThere());
+    QTest::mouseClick(form().Button7, Qt::LeftButton);  // Safety
+    QTest::mouseClick(form().*mirror, Qt::LeftButton);
+    EXPECT_FALSE(form().isVisible());
+    EXPECT_TRUE(dialogs().Errors().empty());
+    for (const auto& entry : fs::directory_iterator(dir().path())) {
+      EXPECT_EQ(entry.path().filename().string().find(".journal"), std::string::npos)
+          << entry.path();
+    }
+  }
+}
+
 TEST_F(RecoveryWindowTest, AJournalThatCannotBeWrittenIsReportedOnceAndTheClicksGoOn) {
   ::chmod(dir().path().c_str(), 0555);
   ::chmod((dir() / "image.csv").c_str(), 0666);
