@@ -1,5 +1,8 @@
 #include "platform/core/edit_history.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 namespace vantrel {
@@ -26,6 +29,50 @@ void ApplyBackward(GridCells& cells, const TableStep& step) {
   }
 }
 
+void Compact(TableStep& step) {
+  if (step.empty()) {
+    return;
+  }
+  // Where each cell (and the extent) was first written.
+  constexpr std::uint64_t kExtentKey = ~std::uint64_t{0};
+  std::unordered_map<std::uint64_t, std::size_t> first;
+  first.reserve(step.size());
+  std::vector<bool> merged(step.size());
+  for (std::size_t i = 0; i < step.size(); ++i) {
+    TableChange& change = step[i];
+    const bool extent = change.kind == TableChange::Kind::kExtent;
+    const std::uint64_t key =
+        extent ? kExtentKey
+               : (std::uint64_t(std::uint32_t(change.col)) << 32) | std::uint32_t(change.row);
+    const auto [at, isNew] = first.try_emplace(key, i);
+    if (isNew) {
+      continue;
+    }
+    TableChange& kept = step[at->second];
+    if (extent) {
+      kept.newColCount = change.newColCount;
+      kept.newRowCount = change.newRowCount;
+    } else {
+      kept.after = std::move(change.after);
+    }
+    merged[i] = true;
+  }
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < step.size(); ++i) {
+    const TableChange& change = step[i];
+    const bool same = change.kind == TableChange::Kind::kExtent
+                          ? change.col == change.newColCount && change.row == change.newRowCount
+                          : change.before == change.after;
+    if (!merged[i] && !same) {
+      if (out != i) {
+        step[out] = std::move(step[i]);
+      }
+      ++out;
+    }
+  }
+  step.resize(out);
+}
+
 EditHistory::EditHistory(GridCells& cells) : cells_(cells) {
   cells_.SetRecorder(this);
 }
@@ -48,20 +95,30 @@ std::span<const TableChange> EditHistory::EndAction() {
   }
   const std::size_t saved = savedUpTo_;
   savedUpTo_ = 0;
-  const TableStep* written = &open_;
   if (movedInHistory_) {
+    // An undo or redo writes each cell of a compacted step once.
     lastMove_ = std::move(open_);
-    written = &lastMove_;
-  } else if (!open_.empty()) {
+    open_.clear();
+    return std::span<const TableChange>(lastMove_).subspan(std::min(saved, lastMove_.size()));
+  }
+  // What was saved midway is in the file; the rest, taken on its own, is not.
+  unsaved_.clear();
+  if (saved > 0) {
+    unsaved_.assign(open_.begin() + std::ptrdiff_t(std::min(saved, open_.size())), open_.end());
+    Compact(unsaved_);
+  }
+  Compact(open_);
+  const TableStep* written = &open_;
+  if (!open_.empty()) {
     done_.push_back(std::move(open_));
     undone_.clear();
     written = &done_.back();
   }
   open_.clear();
-  if (saved >= written->size()) {
-    return {};
+  if (saved > 0) {
+    return unsaved_;
   }
-  return std::span<const TableChange>(*written).subspan(saved);
+  return *written;
 }
 
 bool EditHistory::Undo() {

@@ -37,6 +37,12 @@ using TableStep = std::vector<TableChange>;
 void ApplyForward(GridCells& cells, const TableStep& step);
 void ApplyBackward(GridCells& cells, const TableStep& step);
 
+// Leaves one change per cell (the text before its first write, after its
+// last) and one for the extent, and drops those that end where they began: a
+// command that puts everything back (a mirror whose file cannot be written)
+// changed nothing.
+void Compact(TableStep& step);
+
 class EditHistory : public GridRecorder {
  public:
   // Records the writes of `cells` from now on; detaches when destroyed.
@@ -97,6 +103,7 @@ class EditHistory : public GridRecorder {
   std::vector<TableStep> done_;
   std::vector<TableStep> undone_;
   TableStep open_;               // what the running action wrote
+  TableStep unsaved_;            // after a save midway: what followed it
   TableStep lastMove_;           // what the last undo or redo action wrote
   std::size_t savedUpTo_ = 0;    // open_'s changes before this are in the file
   bool movedInHistory_ = false;  // the running action undid or redid

@@ -113,6 +113,28 @@ TEST_F(EditHistoryTest, ANewStepAfterAnUndoDropsTheRedoBranch) {
   EXPECT_EQ(grid_.Cell(1, 1), "10");
 }
 
+TEST_F(EditHistoryTest, AStepHoldsEachCellOnceAndNothingThatEndedWhereItBegan) {
+  // Written twice, written and put back, the extent grown and shrunk back.
+  const TableStep unsaved = Act([&] {
+    grid_.SetCell(1, 1, "11");
+    grid_.SetCell(3, 2, "x");
+    grid_.SetRowCount(8);
+    grid_.SetCell(1, 1, "12");
+    grid_.SetCell(3, 2, "");
+    grid_.SetRowCount(3);
+  });
+  ASSERT_EQ(unsaved.size(), 1u);
+  EXPECT_EQ(unsaved[0], (TableChange{TableChange::Kind::kCell, 1, 1, 0, 0, "10", "12"}));
+  // Everything put back: no step at all.
+  EXPECT_TRUE(Act([&] {
+                grid_.SetCell(2, 2, "y");
+                grid_.SetColCount(9);
+                grid_.SetCell(2, 2, "");
+                grid_.SetColCount(4);
+              }).empty());
+  EXPECT_EQ(history_.UndoCount(), 1u);
+}
+
 TEST_F(EditHistoryTest, ExtentChangesAreUndoneWithTheCells) {
   const auto start = Snapshot(grid_);
   Act([&] {
@@ -175,10 +197,11 @@ TEST_F(EditHistoryTest, WhatEndActionReturnsIsWhatChangedSinceTheLastSave) {
   // The step itself is whole: an undo goes back before the save.
   const TableStep undo = Act([&] { history_.Undo(); });
   EXPECT_EQ(grid_.Cell(1, 1), "10");
-  // An undo's writes are changes beyond the file as well.
-  ASSERT_EQ(undo.size(), 2u);
-  EXPECT_EQ(undo[0].after, "a");
-  EXPECT_EQ(undo[1].after, "10");
+  // An undo's writes are changes beyond the file as well; the step holds the
+  // cell once, from its first text to its last.
+  ASSERT_EQ(undo.size(), 1u);
+  EXPECT_EQ(undo[0].before, "b");
+  EXPECT_EQ(undo[0].after, "10");
   EXPECT_TRUE(Act([&] {
                 grid_.SetCell(2, 2, "x");
                 history_.MarkSaved();
