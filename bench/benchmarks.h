@@ -67,6 +67,9 @@ void RegisterClickBenchmark(const std::string& key, const std::filesystem::path&
 // trace/KEY: "Trace curve" from one point across a chart of the picture's
 // size, every column.
 void RegisterTraceBenchmark(const PictureCase& picture);
+// undo_reference_lines/2000x1000 and click_journal/KEY (the window in
+// `folder`, as for the click). Needs the QApplication.
+void RegisterHistoryBenchmarks(const std::string& clickKey, const std::filesystem::path& folder);
 
 // One redraw of `picture` in a fresh process: the growth of its peak resident
 // size, in bytes. `self` is this program.

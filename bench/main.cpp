@@ -282,6 +282,21 @@ void PrintSummary(const Collector& times, const std::vector<PictureCase>& pictur
               Fixed(times.CounterMedian("trace/" + peakPicture.key, "filled"), 0).c_str(),
               Fixed(bigRedraw, 2).c_str(), Fixed(traceRatio, 3).c_str(),
               verdicts.AtMost(traceRatio, 0.5, "trace / redraw").c_str());
+  const double undoRatio =
+      times.CounterMedian("undo_reference_lines/2000x1000", "undo_over_command");
+  std::printf("\nUndo of reference lines filling a 2000 by 1000 table, one action each\n");
+  std::printf("  command %s ms, undo %s ms: %sx the command (bound 1.5) %s\n",
+              Fixed(times.CounterMedian("undo_reference_lines/2000x1000", "command_ms"), 1).c_str(),
+              Fixed(times.CounterMedian("undo_reference_lines/2000x1000", "undo_ms"), 1).c_str(),
+              Fixed(undoRatio, 2).c_str(),
+              verdicts.AtMost(undoRatio, 1.5, "undo of reference lines").c_str());
+  const double journalRatio =
+      times.CounterMedian("click_journal/" + clickKey, "journal_over_plain");
+  std::printf(
+      "Click with the journal (one fdatasync) over the same click without, redraw\n"
+      "included, wall time: %sx (bound 1.3) %s\n",
+      Fixed(journalRatio, 2).c_str(),
+      verdicts.AtMost(journalRatio, 1.3, "click with journal").c_str());
 
   for (const auto& [name, message] : times.Errors()) {
     std::printf("\nerror in %s: %s\n", name.c_str(), message.c_str());
@@ -355,6 +370,7 @@ int Run(int argc, char** argv) {
   RegisterTableBenchmarks(tables, scratch.Path());
   RegisterClickBenchmark(clickPicture.key, windowFolder);
   RegisterTraceBenchmark(peakPicture);
+  RegisterHistoryBenchmarks(clickPicture.key, windowFolder);
 
   // Defaults first, so that flags given on the command line win.
   std::vector<std::string> defaults = {argv[0], "--benchmark_repetitions=7",

@@ -11,6 +11,7 @@
 #include "model/picture_naming.h"
 #include "model/table_file.h"
 #include "platform/core/bitmap.h"
+#include "platform/core/edit_history.h"
 #include "platform/core/file_io.h"
 #include "platform/core/grid_cells.h"
 #include "platform/core/numbers.h"
@@ -57,7 +58,11 @@ void TForm1::FormCreate() {
   Button9->setEnabled(false);
   if (FileExists(Source.fileName) && (!Source.named || PictureReadable(Source.fileName))) {
     Load();
-    OfferReferenceLines();
+    // Changes brought back from the journal include the answer to the
+    // reference-lines offer, if it was made.
+    if (!OfferJournalChanges()) {
+      OfferReferenceLines();
+    }
   } else {
     dialogs_.ShowMessage(MessageText(Message::NoBitmap, JapaneseMode));
     ShutPictureSide();
@@ -80,6 +85,8 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Load() {
+  // What the table file holds is where the history starts.
+  const EditHistory::Pause notRecorded(*history_);
   try {
     PreparePicture(Source.fileName);
   } catch (...) {
@@ -120,6 +127,7 @@ void TForm1::Button2Click() {
 
 void TForm1::Save() {
   SaveTable(Cells(), DataFileName);
+  ForgetJournal();
 }
 
 void TForm1::SpinEdit1Change() {

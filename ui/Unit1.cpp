@@ -16,6 +16,8 @@
 #include <utility>
 
 #include "model/picture_naming.h"
+#include "model/journal.h"
+#include "platform/core/edit_history.h"
 #include "platform/widgets/corner_notes.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/grid_view.h"
@@ -101,6 +103,8 @@ TForm1::TForm1(Dialogs& dialogs, PictureSource source, QWidget* parent)
   resize(kClientWidth, kClientHeight);
 
   BuildControls();
+  history_ = std::make_unique<EditHistory>(Cells());
+  journal_ = std::make_unique<JournalWriter>();
   BuildMenus();
   WireEvents();
   LayOut();
@@ -198,6 +202,16 @@ void TForm1::BuildMenus() {
   Action1->setObjectName(QStringLiteral("Action1"));
   Action2 = new QAction(this);
   Action2->setObjectName(QStringLiteral("Action2"));
+
+  Undo1 = new QAction(this);
+  Undo1->setObjectName(QStringLiteral("Undo1"));
+  Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  Redo1 = new QAction(this);
+  Redo1->setObjectName(QStringLiteral("Redo1"));
+  Redo1->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  addAction(Undo1);
+  addAction(Redo1);
 }
 
 void TForm1::WireEvents() {
@@ -239,6 +253,8 @@ void TForm1::WireEvents() {
 
   on(Action1, &QAction::triggered, &TForm1::Action1Execute);
   on(Action2, &QAction::triggered, &TForm1::Action2Execute);
+  on(Undo1, &QAction::triggered, &TForm1::Undo1Click);
+  on(Redo1, &QAction::triggered, &TForm1::Redo1Click);
 
   connect(Image1, &TImage::MouseMoved, this,
           [this](int x, int y) { RunGuarded([&] { Image1MouseMove(x, y); }); });
@@ -286,7 +302,11 @@ bool TForm1::LeaveWithoutSaving() {
 }
 
 bool TForm1::RunGuarded(const std::function<void()>& handler) {
-  return Guard(dialogs_, handler);
+  // One user action is one step of the history, also when it fails midway.
+  history_->BeginAction();
+  const bool done = Guard(dialogs_, handler);
+  JournalAction();
+  return done;
 }
 
 GridCells& TForm1::Cells() {

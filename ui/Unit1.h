@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "model/picture_source.h"
@@ -23,7 +24,9 @@ namespace vantrel {
 
 class CornerNotes;
 class Dialogs;
+class EditHistory;
 class GridCells;
+class JournalWriter;
 class MirrorBackup;
 class TBitmap;
 class TImage;
@@ -97,6 +100,12 @@ class TForm1 : public QWidget {
   QAction* Action1 = nullptr;
   QAction* Action2 = nullptr;
 
+  // Window keys: Ctrl+Z takes back the table's last change, Ctrl+Shift+Z and
+  // Ctrl+Y make it again. While the current-line box has the focus its own
+  // text undo takes Ctrl+Z.
+  QAction* Undo1 = nullptr;
+  QAction* Redo1 = nullptr;
+
   // Small texts over the picture area's corners.
   CornerNotes* PictureNotes = nullptr;
 
@@ -157,6 +166,10 @@ class TForm1 : public QWidget {
   void Action1Execute();  // reference lines
   void Action2Execute();  // Japanese captions
 
+  // --- Handlers (run/history.cpp) -----------------------------------------
+  void Undo1Click();
+  void Redo1Click();
+
   // --- Helpers shared by the handlers -------------------------------------
   GridCells& Cells();
   TBitmap& Picture();
@@ -176,6 +189,14 @@ class TForm1 : public QWidget {
   // run/
   void Load();  // the picture, its guides and its table
   void Save();  // the table under DataFileName
+  // run/history.cpp
+  // At start-up, after the load: offers back the changes a journal holds;
+  // true when they were restored.
+  bool OfferJournalChanges();
+  // After each user action: its unsaved changes go to the journal.
+  void JournalAction();
+  // After a save: the journal is no longer needed.
+  void ForgetJournal();
   // view/
   void Redraw();  // the picture again, every line, the current one in lime
   // commands/
@@ -217,6 +238,11 @@ class TForm1 : public QWidget {
 
  private:
   Dialogs& dialogs_;
+  // The table's changes, grouped per user action (run/history.cpp).
+  std::unique_ptr<EditHistory> history_;
+  std::unique_ptr<JournalWriter> journal_;
+  bool journalFailureShown_ = false;
+  bool journalBroken_ = false;
 };
 
 }  // namespace vantrel

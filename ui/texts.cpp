@@ -90,4 +90,21 @@ std::string TraceNote(int filled, int skipped, int unsure, bool japanese) {
                   : "Traced: " + f + " filled, " + s + " skipped, " + u + " unsure";
 }
 
+std::string RestoreChangesQuestion(const std::string& fileName, std::size_t changes,
+                                   bool japanese) {
+  const std::string count = std::to_string(changes);
+  return japanese ? fileName + " の最後の保存の後に行った " + count +
+                        " 件の変更が残っています。元に戻しますか?"
+                  : fileName + " has " + count + (changes == 1 ? " change" : " changes") +
+                        " made after it was last saved. Restore them?";
+}
+
+std::string JournalFailedMessage(const std::string& journalName, bool japanese) {
+  return japanese ? journalName +
+                        " に書き込めません。変更は続けられますが、異常終了したときには戻せません。"
+                  : "Cannot write " + journalName +
+                        ". You can go on editing, but changes not saved cannot be restored "
+                        "after a crash.";
+}
+
 }  // namespace vantrel

@@ -2,6 +2,7 @@
 // which the Japanese captions are applied; messages are chosen when shown.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 
@@ -36,5 +37,11 @@ std::string CloseWithoutSavingQuestion(const std::string& fileName, bool japanes
 
 // The note after "Trace curve": columns filled, skipped and left unsure.
 std::string TraceNote(int filled, int skipped, int unsure, bool japanese);
+// Asked at start-up when the table's journal holds changes made after the
+// table was last saved.
+std::string RestoreChangesQuestion(const std::string& fileName, std::size_t changes, bool japanese);
+
+// Shown once per run when the journal cannot be written; the actions go on.
+std::string JournalFailedMessage(const std::string& journalName, bool japanese);
 
 }  // namespace vantrel

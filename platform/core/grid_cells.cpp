@@ -66,6 +66,12 @@ void GridCells::SetCell(int col, int row, std::string text) {
   if (text.empty() && std::size_t(col) >= StoredRow(row).size()) {
     return;  // an unstored cell already reads as empty
   }
+  if (recorder_ != nullptr) {
+    const std::string_view before = Cell(col, row);
+    if (before != text) {
+      recorder_->CellWritten(col, row, before, text);
+    }
+  }
   std::vector<std::string>& cells = LooseRow(std::size_t(row));
   if (std::size_t(col) >= cells.size()) {
     cells.resize(std::size_t(col) + 1);
@@ -80,6 +86,14 @@ void GridCells::SetRowCells(int row, std::vector<std::string> texts) {
   CheckIndex(0, row);
   if (texts.empty()) {
     return;
+  }
+  if (recorder_ != nullptr) {
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+      const std::string_view before = Cell(int(c), row);
+      if (before != texts[c]) {
+        recorder_->CellWritten(int(c), row, before, texts[c]);
+      }
+    }
   }
   std::vector<std::string>& cells = LooseRow(std::size_t(row));
   if (cells.size() <= texts.size()) {
@@ -178,6 +192,9 @@ void GridCells::SetExtent(int colCount, int rowCount) {
   }
   const int oldColCount = colCount_;
   const int oldRowCount = rowCount_;
+  if (recorder_ != nullptr) {
+    recorder_->ExtentWritten(oldColCount, oldRowCount, colCount, rowCount);
+  }
   if (observer_ != nullptr) {
     observer_->ExtentAboutToChange(colCount, rowCount);
   }

@@ -26,6 +26,19 @@ class GridObserver {
   virtual void CellChanged(int col, int row) = 0;
 };
 
+// Told of every change that alters the table, with what it held before, so a
+// history can take it back: a cell whose text changes (not a write of the
+// text it already holds) and an extent that changes. Called before the change
+// is made; `before` is valid only during the call. The filling of rows at load
+// (SetPackedRows) is not reported: it is where a history starts.
+class GridRecorder {
+ public:
+  virtual ~GridRecorder() = default;
+  virtual void CellWritten(int col, int row, std::string_view before, std::string_view after) = 0;
+  virtual void ExtentWritten(int oldColCount, int oldRowCount, int newColCount,
+                             int newRowCount) = 0;
+};
+
 // The stored texts of one row, cheap to copy. Valid until the grid changes.
 class StoredCells {
  public:
@@ -155,6 +168,7 @@ class GridCells {
   void SetPackedRows(PackedRows rows);
 
   void SetObserver(GridObserver* observer) { observer_ = observer; }
+  void SetRecorder(GridRecorder* recorder) { recorder_ = recorder; }
 
  private:
   // A row's cells live either in `loose` (written one by one) or, when
@@ -176,6 +190,7 @@ class GridCells {
   int colCount_;
   int rowCount_;
   GridObserver* observer_ = nullptr;
+  GridRecorder* recorder_ = nullptr;
 };
 
 }  // namespace vantrel

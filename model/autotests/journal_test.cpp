@@ -1,0 +1,217 @@
+#include "model/journal.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/errors.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace vantrel {
+namespace {
+
+using Kind = TableChange::Kind;
+
+TableChange Cell(int col, int row, std::string before, std::string after) {
+  return {Kind::kCell, col, row, 0, 0, std::move(before), std::move(after)};
+}
+
+TableChange Extent(int cols, int rows, int newCols, int newRows) {
+  return {Kind::kExtent, cols, rows, newCols, newRows, {}, {}};
+}
+
+// Three steps whose texts hold every byte value, commas, line breaks and
+// NUL bytes included, and an extent change.
+std::vector<TableStep> Steps() {
+  std::string allBytes;
+  for (int b = 0; b < 256; ++b) {
+    allBytes.push_back(static_cast<char>(b));
+  }
+  return {
+      {Cell(1, 1, "", "120"), Cell(2, 1, "7", "")},
+      {Extent(5, 5, 5, 6), Cell(0, 5, "", "5"), Cell(3, 5, "", allBytes)},
+      {Cell(4, 2, "a,b\r\n", std::string("\0x", 2)), Extent(5, 6, 9, 1)},
+  };
+}
+
+std::string Journal(const std::vector<TableStep>& steps) {
+  std::string bytes = EncodeJournalHeader("image.csv");
+  for (const TableStep& step : steps) {
+    bytes += EncodeJournalRecord(step);
+  }
+  return bytes;
+}
+
+TEST(JournalTest, NameSitsBesideTheTableHidden) {
+  EXPECT_EQ(JournalFileName("image.csv"), ".image.csv.journal");
+  EXPECT_EQ(JournalFileName("/work/a/H_image.csv"), "/work/a/.H_image.csv.journal");
+}
+
+TEST(JournalTest, RoundTripKeepsEveryStepByteForByte) {
+  const std::vector<TableStep> steps = Steps();
+  const std::string bytes = Journal(steps);
+  const JournalContents read = ReadJournal(bytes, "image.csv");
+  EXPECT_TRUE(read.headerValid);
+  EXPECT_FALSE(read.damaged);
+  EXPECT_EQ(read.steps, steps);
+  EXPECT_EQ(read.wholeLength, bytes.size());
+}
+
+// A journal cut or damaged anywhere gives the steps before the damage, and
+// says where they end.
+struct DamageCase {
+  const char* name;
+  std::function<std::string(const std::string& whole, std::size_t firstEnd, std::size_t secondEnd)>
+      damage;
+  std::size_t wholeSteps;
+  bool headerValid;
+};
+
+class JournalDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(JournalDamage, IsReadUpToItsLastWholeStep) {
+  const std::vector<TableStep> steps = Steps();
+  const std::string header = EncodeJournalHeader("image.csv");
+  const std::size_t firstEnd = header.size() + EncodeJournalRecord(steps[0]).size();
+  const std::size_t secondEnd = firstEnd + EncodeJournalRecord(steps[1]).size();
+  const std::string bytes = GetParam().damage(Journal(steps), firstEnd, secondEnd);
+
+  const JournalContents read = ReadJournal(bytes, "image.csv");
+  EXPECT_EQ(read.headerValid, GetParam().headerValid);
+  ASSERT_EQ(read.steps.size(), GetParam().wholeSteps);
+  for (std::size_t i = 0; i < read.steps.size(); ++i) {
+    EXPECT_EQ(read.steps[i], steps[i]);
+  }
+  const std::size_t ends[] = {header.size(), firstEnd, secondEnd};
+  EXPECT_EQ(read.wholeLength, read.headerValid ? ends[read.steps.size()] : 0u);
+  EXPECT_TRUE(read.damaged);
+}
+
+std::string Flip(std::string bytes, std::size_t at) {
+  bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JournalDamage,
+    ::testing::Values(
+        DamageCase{"CutInTheThirdRecord",
+                   [](const std::string& w, std::size_t, std::size_t second) {
+                     return w.substr(0, second + 20);
+                   },
+                   2, true},
+        DamageCase{"CutInTheLengthOfTheSecond",
+                   [](const std::string& w, std::size_t first, std::size_t) {
+                     return w.substr(0, first + 3);
+                   },
+                   1, true},
+        DamageCase{"CutOneByteShort",
+                   [](const std::string& w, std::size_t, std::size_t) {
+                     return w.substr(0, w.size() - 1);
+                   },
+                   2, true},
+        DamageCase{"AByteOfTheSecondPayloadChanged",
+                   [](const std::string& w, std::size_t first, std::size_t) {
+                     return Flip(w, first + 30);
+                   },
+                   1, true},
+        DamageCase{
+            "TheSecondChecksumChanged",
+            [](const std::string& w, std::size_t first, std::size_t) { return Flip(w, first + 9); },
+            1, true},
+        DamageCase{"AHugeLengthAfterTheFirst",
+                   [](const std::string& w, std::size_t first, std::size_t) {
+                     std::string bytes = w.substr(0, first);
+                     bytes.append(8, '\xff');
+                     return bytes + w.substr(first + 8);
+                   },
+                   1, true},
+        DamageCase{"ZerosAfterTheSecond",
+                   [](const std::string& w, std::size_t, std::size_t second) {
+                     return w.substr(0, second) + std::string(64, '\0');
+                   },
+                   2, true},
+        DamageCase{"CutInTheHeader",
+                   [](const std::string& w, std::size_t, std::size_t) { return w.substr(0, 10); },
+                   0, false},
+        DamageCase{"AnotherVersion",
+                   [](const std::string& w, std::size_t, std::size_t) { return Flip(w, 8); }, 0,
+                   false},
+        DamageCase{"TheNameDamaged",
+                   [](const std::string& w, std::size_t, std::size_t) { return Flip(w, 17); }, 0,
+                   false},
+        DamageCase{"NotAJournal",
+                   [](const std::string&, std::size_t, std::size_t) {
+                     return std::string(",0,10,\r\n1,5,\r\n");
+                   },
+                   0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JournalTest, AJournalOfAnotherTableGivesNothing) {
+  const JournalContents read = ReadJournal(Journal(Steps()), "H_image.csv");
+  EXPECT_FALSE(read.headerValid);
+  EXPECT_TRUE(read.steps.empty());
+  EXPECT_TRUE(ReadJournal("", "image.csv").steps.empty());
+}
+
+TEST(JournalTest, WriterAppendsContinuesAfterTheWholeStepsAndRemoves) {
+  const testing::TempDir dir(/*enter=*/true);
+  const std::vector<TableStep> steps = Steps();
+  {
+    JournalWriter writer;
+    writer.Append("image.csv", steps[0]);
+    writer.Append("image.csv", steps[1]);
+  }
+  EXPECT_EQ(testing::ReadFile(dir / ".image.csv.journal"), Journal({steps[0], steps[1]}));
+
+  // A cut-off tail: the next start continues after the whole steps.
+  const std::string cut = Journal(steps).substr(0, Journal(steps).size() - 5);
+  testing::WriteFile(dir / ".image.csv.journal", cut);
+  const JournalContents read = ReadJournal(cut, "image.csv");
+  ASSERT_EQ(read.steps.size(), 2u);
+  JournalWriter writer;
+  writer.Continue("image.csv", read.wholeLength);
+  writer.Append("image.csv", steps[2]);
+  EXPECT_EQ(testing::ReadFile(dir / ".image.csv.journal"), Journal(steps));
+
+  writer.Remove("image.csv");
+  EXPECT_FALSE(std::filesystem::exists(dir / ".image.csv.journal"));
+  // After a removal a new journal begins with its header.
+  writer.Append("image.csv", steps[0]);
+  EXPECT_EQ(testing::ReadFile(dir / ".image.csv.journal"), Journal({steps[0]}));
+}
+
+TEST(JournalTest, AStartedJournalOverAnOldOneReplacesIt) {
+  const testing::TempDir dir(/*enter=*/true);
+  testing::WriteFile(dir / ".image.csv.journal", Journal(Steps()));
+  JournalWriter writer;
+  writer.Append("image.csv", Steps()[1]);
+  EXPECT_EQ(testing::ReadFile(dir / ".image.csv.journal"), Journal({Steps()[1]}));
+}
+
+TEST(JournalTest, AReadOnlyFolderRaisesTheCreateError) {
+  const testing::TempDir dir(/*enter=*/true);
+  ::chmod(dir.path().c_str(), 0555);
+  const testing::ChildOutcome outcome = testing::RunInChild(testing::ChildUser::kNobody, [] {
+    JournalWriter writer;
+    try {
+      writer.Append("image.csv", Steps()[0]);
+    } catch (const EFCreateError&) {
+      return std::string();
+    }
+    return std::string("no error raised");
+  });
+  ::chmod(dir.path().c_str(), 0755);
+  if (outcome.skipped) {
+    GTEST_SKIP() << outcome.skipReason;
+  }
+  EXPECT_EQ(outcome.problems, "");
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,72 @@
+// The journal: the table's changes since the last save, one record per user
+// action, kept beside the table file (image.csv has .image.csv.journal) so a
+// session that ends without saving (a crash, a kill, a close after a failed
+// save) can be brought back at the next start.
+//
+// Format, integers little-endian:
+//   header: "VANTRELJ", u32 version (1), u32 name length, the table file's
+//           name (without folder), u32 CRC-32 of the name length and name
+//   record: u64 payload length, u32 CRC-32 of the payload, the payload
+//   payload: u64 change count, then per change u8 kind:
+//           0 cell: i32 col, i32 row, u64 length, text before, u64 length, text after
+//           1 extent: i32 ColCount, i32 RowCount before, i32 ColCount, i32 RowCount after
+// Texts are kept byte for byte. A record that is cut off or whose checksum or
+// contents do not hold ends the journal: what comes before it is whole.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/edit_history.h"
+
+namespace vantrel {
+
+// The journal's path for a table file's path: the same folder, the name
+// with a dot before it and ".journal" after it.
+std::string JournalFileName(const std::string& tableFileName);
+
+std::string EncodeJournalHeader(const std::string& tableFileName);
+std::string EncodeJournalRecord(std::span<const TableChange> step);
+
+struct JournalContents {
+  bool headerValid = false;      // the header is whole and names the table
+  std::vector<TableStep> steps;  // every whole record, in order
+  std::size_t wholeLength = 0;   // bytes up to the end of the last whole record
+  bool damaged = false;          // bytes follow that are no whole record
+};
+
+// Never fails: a journal that is not one, or of another table, gives no steps.
+JournalContents ReadJournal(std::string_view bytes, const std::string& tableFileName);
+
+// Appends records to the journal of a table file, each flushed to disk
+// (fdatasync) before Append returns. Raises EFCreateError when it cannot.
+class JournalWriter {
+ public:
+  JournalWriter() = default;
+  ~JournalWriter();
+  JournalWriter(const JournalWriter&) = delete;
+  JournalWriter& operator=(const JournalWriter&) = delete;
+
+  // Continues an existing journal after its first `wholeLength` bytes
+  // (what ReadJournal found whole); anything after them is cut off at the
+  // next Append.
+  void Continue(const std::string& tableFileName, std::size_t wholeLength);
+  // Appends one record to the journal of `tableFileName`, starting a new
+  // journal (header first) when none was started or continued for it.
+  void Append(const std::string& tableFileName, std::span<const TableChange> step);
+  // The table was saved: its journal goes.
+  void Remove(const std::string& tableFileName);
+
+ private:
+  void Close();
+
+  int fd_ = -1;
+  std::string tableFileName_;  // the table fd_ or continued_ belongs to
+  std::size_t length_ = 0;     // bytes of fd_'s journal that are whole
+  bool known_ = false;         // tableFileName_'s journal has length_ whole bytes
+};
+
+}  // namespace vantrel

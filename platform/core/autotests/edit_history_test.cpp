@@ -1,0 +1,225 @@
+#include "platform/core/edit_history.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/grid_cells.h"
+
+namespace vantrel {
+namespace {
+
+// Every cell of the extent and one past it each way, with the extent.
+std::vector<std::string> Snapshot(const GridCells& grid) {
+  std::vector<std::string> cells{std::to_string(grid.ColCount()) + "x" +
+                                 std::to_string(grid.RowCount())};
+  for (int r = 0; r <= grid.RowCount(); ++r) {
+    for (int c = 0; c <= grid.ColCount(); ++c) {
+      cells.emplace_back(grid.Cell(c, r));
+    }
+  }
+  return cells;
+}
+
+class EditHistoryTest : public ::testing::Test {
+ protected:
+  EditHistoryTest() : grid_(4, 3), history_(grid_) {
+    grid_.SetCell(1, 1, "10");  // before any action: not recorded
+    grid_.SetCell(2, 1, "20");
+  }
+
+  // Runs `edit` as one user action and returns what it left unsaved.
+  template <class Edit>
+  TableStep Act(Edit edit) {
+    history_.BeginAction();
+    edit();
+    const std::span<const TableChange> unsaved = history_.EndAction();
+    return TableStep(unsaved.begin(), unsaved.end());
+  }
+
+  GridCells grid_;
+  EditHistory history_;
+};
+
+TEST_F(EditHistoryTest, EachActionIsOneStepUndoneAndRedoneWhole) {
+  const auto start = Snapshot(grid_);
+  Act([&] {
+    grid_.SetCell(1, 1, "11");
+    grid_.SetCell(3, 2, "33");
+    grid_.SetCell(1, 1, "12");
+  });
+  const auto afterFirst = Snapshot(grid_);
+  Act([&] { grid_.SetCell(2, 1, {}); });
+  const auto afterSecond = Snapshot(grid_);
+  EXPECT_EQ(history_.UndoCount(), 2u);
+
+  Act([&] { EXPECT_TRUE(history_.Undo()); });
+  EXPECT_EQ(Snapshot(grid_), afterFirst);
+  Act([&] { EXPECT_TRUE(history_.Undo()); });
+  EXPECT_EQ(Snapshot(grid_), start);
+  Act([&] { EXPECT_FALSE(history_.Undo()); });
+  EXPECT_EQ(Snapshot(grid_), start);
+
+  Act([&] { EXPECT_TRUE(history_.Redo()); });
+  EXPECT_EQ(Snapshot(grid_), afterFirst);
+  Act([&] { EXPECT_TRUE(history_.Redo()); });
+  EXPECT_EQ(Snapshot(grid_), afterSecond);
+  Act([&] { EXPECT_FALSE(history_.Redo()); });
+  // Undo and redo made no steps of their own.
+  EXPECT_EQ(history_.UndoCount(), 2u);
+  EXPECT_EQ(history_.RedoCount(), 0u);
+}
+
+TEST_F(EditHistoryTest, NestedActionsBelongToTheOutermost) {
+  Act([&] {
+    grid_.SetCell(1, 2, "a");
+    Act([&] { grid_.SetCell(2, 2, "b"); });
+    grid_.SetCell(3, 2, "c");
+  });
+  EXPECT_EQ(history_.UndoCount(), 1u);
+  Act([&] { history_.Undo(); });
+  EXPECT_EQ(grid_.Cell(1, 2), "");
+  EXPECT_EQ(grid_.Cell(2, 2), "");
+  EXPECT_EQ(grid_.Cell(3, 2), "");
+}
+
+TEST_F(EditHistoryTest, AnActionThatChangesNothingMakesNoStepAndKeepsTheRedo) {
+  Act([&] { grid_.SetCell(1, 1, "11"); });
+  Act([&] { history_.Undo(); });
+  ASSERT_TRUE(history_.CanRedo());
+  // Writing the text a cell holds, writing nothing, keeping the extent.
+  Act([&] {
+    grid_.SetCell(1, 1, "10");
+    grid_.SetCell(3, 9, {});
+    grid_.SetRowCount(grid_.RowCount());
+  });
+  Act([] {});
+  EXPECT_EQ(history_.UndoCount(), 0u);
+  EXPECT_TRUE(history_.CanRedo());
+}
+
+TEST_F(EditHistoryTest, ANewStepAfterAnUndoDropsTheRedoBranch) {
+  Act([&] { grid_.SetCell(1, 1, "11"); });
+  Act([&] { grid_.SetCell(1, 1, "12"); });
+  Act([&] { history_.Undo(); });
+  Act([&] { grid_.SetCell(2, 2, "new"); });
+  EXPECT_FALSE(history_.CanRedo());
+  Act([&] { EXPECT_FALSE(history_.Redo()); });
+  EXPECT_EQ(grid_.Cell(1, 1), "11");
+  Act([&] { history_.Undo(); });
+  Act([&] { history_.Undo(); });
+  EXPECT_EQ(grid_.Cell(2, 2), "");
+  EXPECT_EQ(grid_.Cell(1, 1), "10");
+}
+
+TEST_F(EditHistoryTest, AStepHoldsEachCellOnceAndNothingThatEndedWhereItBegan) {
+  // Written twice, written and put back, the extent grown and shrunk back.
+  const TableStep unsaved = Act([&] {
+    grid_.SetCell(1, 1, "11");
+    grid_.SetCell(3, 2, "x");
+    grid_.SetRowCount(8);
+    grid_.SetCell(1, 1, "12");
+    grid_.SetCell(3, 2, "");
+    grid_.SetRowCount(3);
+  });
+  ASSERT_EQ(unsaved.size(), 1u);
+  EXPECT_EQ(unsaved[0], (TableChange{TableChange::Kind::kCell, 1, 1, 0, 0, "10", "12"}));
+  // Everything put back: no step at all.
+  EXPECT_TRUE(Act([&] {
+                grid_.SetCell(2, 2, "y");
+                grid_.SetColCount(9);
+                grid_.SetCell(2, 2, "");
+                grid_.SetColCount(4);
+              }).empty());
+  EXPECT_EQ(history_.UndoCount(), 1u);
+}
+
+TEST_F(EditHistoryTest, ExtentChangesAreUndoneWithTheCells) {
+  const auto start = Snapshot(grid_);
+  Act([&] {
+    grid_.SetRowCount(6);
+    grid_.SetCell(0, 5, "5");
+    grid_.SetColCount(2);
+    grid_.SetCell(1, 4, "44");
+  });
+  const auto after = Snapshot(grid_);
+  Act([&] { history_.Undo(); });
+  EXPECT_EQ(Snapshot(grid_), start);
+  Act([&] { history_.Redo(); });
+  EXPECT_EQ(Snapshot(grid_), after);
+}
+
+TEST_F(EditHistoryTest, WritesWhilePausedAreNotRecorded) {
+  Act([&] {
+    const EditHistory::Pause pause(history_);
+    grid_.SetCell(1, 1, "loaded");
+    grid_.SetRowCount(9);
+  });
+  EXPECT_EQ(history_.UndoCount(), 0u);
+  // Outside any action, as the load before the first handler.
+  grid_.SetCell(2, 1, "outside");
+  EXPECT_EQ(history_.UndoCount(), 0u);
+}
+
+TEST_F(EditHistoryTest, AStepKeepsOnlyTheCellsItChanged) {
+  GridCells big(1000, 2000);
+  EditHistory history(big);
+  for (int r = 0; r < 2000; ++r) {
+    big.SetRowCells(r, std::vector<std::string>(1000, "7"));
+  }
+  history.BeginAction();
+  big.SetCell(500, 1000, "8");
+  big.SetCell(3, 3, "7");  // the same text: no change
+  const std::span<const TableChange> unsaved = history.EndAction();
+  ASSERT_EQ(unsaved.size(), 1u);
+  EXPECT_EQ(unsaved[0], (TableChange{TableChange::Kind::kCell, 500, 1000, 0, 0, "7", "8"}));
+}
+
+TEST_F(EditHistoryTest, SetRowCellsRecordsEachChangedCell) {
+  Act([&] { grid_.SetRowCells(1, {"1", "10", "21", "x"}); });
+  Act([&] { history_.Undo(); });
+  EXPECT_EQ(grid_.Cell(2, 1), "20");
+  EXPECT_EQ(grid_.Cell(3, 1), "");
+  EXPECT_EQ(grid_.Cell(0, 1), "");
+}
+
+TEST_F(EditHistoryTest, WhatEndActionReturnsIsWhatChangedSinceTheLastSave) {
+  // Changes, a save, more changes: only the last are beyond the file.
+  const TableStep unsaved = Act([&] {
+    grid_.SetCell(1, 1, "a");
+    history_.MarkSaved();
+    grid_.SetCell(1, 1, "b");
+  });
+  ASSERT_EQ(unsaved.size(), 1u);
+  EXPECT_EQ(unsaved[0].before, "a");
+  EXPECT_EQ(unsaved[0].after, "b");
+  // The step itself is whole: an undo goes back before the save.
+  const TableStep undo = Act([&] { history_.Undo(); });
+  EXPECT_EQ(grid_.Cell(1, 1), "10");
+  // An undo's writes are changes beyond the file as well; the step holds the
+  // cell once, from its first text to its last.
+  ASSERT_EQ(undo.size(), 1u);
+  EXPECT_EQ(undo[0].before, "b");
+  EXPECT_EQ(undo[0].after, "10");
+  EXPECT_TRUE(Act([&] {
+                grid_.SetCell(2, 2, "x");
+                history_.MarkSaved();
+              }).empty());
+}
+
+TEST_F(EditHistoryTest, ReplayedStepsApplyAndCanBeUndone) {
+  TableStep step{{TableChange::Kind::kExtent, 4, 3, 4, 5, {}, {}},
+                 {TableChange::Kind::kCell, 1, 4, 0, 0, "", "44"}};
+  history_.Replay(step);
+  EXPECT_EQ(grid_.RowCount(), 5);
+  EXPECT_EQ(grid_.Cell(1, 4), "44");
+  EXPECT_EQ(history_.UndoCount(), 1u);
+  const TableStep undo = Act([&] { history_.Undo(); });
+  EXPECT_EQ(grid_.RowCount(), 3);
+  EXPECT_EQ(grid_.Cell(1, 4), "");
+  EXPECT_EQ(undo.size(), 2u);  // the cell, then the rows back
+}
+
+}  // namespace
+}  // namespace vantrel

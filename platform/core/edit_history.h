@@ -1,0 +1,114 @@
+// The record of the table's changes behind undo and redo. GridCells tells it
+// of every cell it writes (with the text the cell held) and of every change
+// of its extent; the window groups what one user action wrote into one step.
+// A step keeps only the cells it changed, so undoing a step costs what the
+// step itself cost, whatever the table's size. No Qt.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/grid_cells.h"
+
+namespace vantrel {
+
+// One write: a cell's text before and after, or the extent before and after.
+struct TableChange {
+  enum class Kind : unsigned char { kCell, kExtent };
+  Kind kind = Kind::kCell;
+  int col = 0;  // the cell; for an extent change the ColCount and RowCount before
+  int row = 0;
+  int newColCount = 0;  // extent only: after
+  int newRowCount = 0;
+  std::string before;  // cell only
+  std::string after;
+
+  friend bool operator==(const TableChange&, const TableChange&) = default;
+};
+
+// The changes of one user action in the order they were made.
+using TableStep = std::vector<TableChange>;
+
+// Applies a step to the grid: forward (the texts after, in order) or
+// backward (the texts before, in reverse order).
+void ApplyForward(GridCells& cells, const TableStep& step);
+void ApplyBackward(GridCells& cells, const TableStep& step);
+
+// Leaves one change per cell (the text before its first write, after its
+// last) and one for the extent, and drops those that end where they began: a
+// command that puts everything back (a mirror whose file cannot be written)
+// changed nothing.
+void Compact(TableStep& step);
+
+class EditHistory : public GridRecorder {
+ public:
+  // Records the writes of `cells` from now on; detaches when destroyed.
+  explicit EditHistory(GridCells& cells);
+  ~EditHistory() override;
+  EditHistory(const EditHistory&) = delete;
+  EditHistory& operator=(const EditHistory&) = delete;
+
+  // One user action, entered and left by the handler guard; nested actions
+  // (a handler run while another is running) belong to the outermost one.
+  // Writes outside any action are not recorded.
+  void BeginAction();
+  // Ends an action; at the outermost level closes its step (none when nothing
+  // changed; a new step drops what could be redone) and returns the changes
+  // made since the last MarkSaved within it, undos and redos included: what
+  // the table now holds beyond the saved file. Empty at inner levels. Valid
+  // until the next action, undo or redo.
+  std::span<const TableChange> EndAction();
+
+  // Takes back the last step or makes the last undone one again, as part of
+  // the running action (which then makes no step of its own). False when
+  // there is nothing to undo or redo.
+  bool Undo();
+  bool Redo();
+  bool CanUndo() const { return !done_.empty(); }
+  bool CanRedo() const { return !undone_.empty(); }
+  std::size_t UndoCount() const { return done_.size(); }
+  std::size_t RedoCount() const { return undone_.size(); }
+
+  // The table was just saved: what the running action changed so far is in
+  // the file.
+  void MarkSaved();
+
+  // Applies a step made in an earlier run (the journal) and makes it the last
+  // step that can be undone, without recording its writes again.
+  void Replay(const TableStep& step);
+
+  // While one lives, writes are not recorded (the load at start-up).
+  class Pause {
+   public:
+    explicit Pause(EditHistory& history) : history_(history) { ++history_.paused_; }
+    ~Pause() { --history_.paused_; }
+    Pause(const Pause&) = delete;
+    Pause& operator=(const Pause&) = delete;
+
+   private:
+    EditHistory& history_;
+  };
+
+  // GridRecorder
+  void CellWritten(int col, int row, std::string_view before, std::string_view after) override;
+  void ExtentWritten(int oldColCount, int oldRowCount, int newColCount, int newRowCount) override;
+
+ private:
+  bool Recording() const { return depth_ > 0 && paused_ == 0; }
+
+  GridCells& cells_;
+  std::vector<TableStep> done_;
+  std::vector<TableStep> undone_;
+  TableStep open_;               // what the running action wrote
+  TableStep unsaved_;            // after a save midway: what followed it
+  TableStep lastMove_;           // what the last undo or redo action wrote
+  std::size_t savedUpTo_ = 0;    // open_'s changes before this are in the file
+  bool movedInHistory_ = false;  // the running action undid or redid
+  int depth_ = 0;
+  int paused_ = 0;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,310 @@
+// The journal beside the table: written after each action, removed by a save
+// and a normal close, kept by a close without saving, and offered back at the
+// next start, also after the program was killed in the middle of a session.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/journal.h"
+#include "model/table_file.h"
+#include "platform/core/grid_cells.h"
+#include "platform/widgets/image_view.h"
+#include "support/child_process.h"
+#include "support/file_size_limit.h"
+#include "support/form_fixture.h"
+#include "ui/texts.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kJournal[] = ".image.csv.journal";
+constexpr char kTable[] = ",0,10,20,30,40,50,60,70,80,90,100,\r\n1,5,6,7,,,,,,,,,\r\n";
+
+class RecoveryWindowTest : public testing::FormTest {
+ protected:
+  // A 100 by 305 picture (12 columns) and a table of one traced line.
+  void SetUp() override {
+    WritePicture(100, 305);
+    WriteText("image.csv", kTable);
+  }
+
+  void ClickAt(int x, int y) {
+    QTest::mouseClick(form().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+  }
+  // The window shown, so that it takes clicks; what start-up asked is kept.
+  void StartVisible() {
+    Start();
+    form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+  }
+  bool JournalThere() const { return fs::exists(dir() / kJournal); }
+  std::string Table() { return BuildTableText(form().Cells()); }
+};
+
+// A child process traces a session without saving and is killed; every
+// click it finished comes back at the next start when the user says Yes.
+TEST_F(RecoveryWindowTest, AKilledSessionIsRecoveredAtTheNextStart) {
+  constexpr int kClicks = 10;  // x 0 to 90: columns 1 to 10
+  int reports[2];
+  ASSERT_EQ(::pipe(reports), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(reports[0]);
+    StartShown();
+    // Clicks along line 1, column by column, each at its own height; the
+    // number of finished clicks is reported after each.
+    for (int i = 1;; ++i) {
+      const int column = (i - 1) % kClicks;
+      ClickAt(column * 10, 100 + i % 200);
+      const char done = 1;
+      if (::write(reports[1], &done, 1) != 1) {
+        ::_exit(1);
+      }
+      if (i == 500) {
+        for (;;) {
+          ::pause();
+        }
+      }
+    }
+  }
+  ::close(reports[1]);
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("random seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  int finished = 0;
+  char byte = 0;
+  const int before = std::uniform_int_distribution<int>(5, 40)(random);
+  while (finished < before && ::read(reports[0], &byte, 1) == 1) {
+    ++finished;
+  }
+  std::this_thread::sleep_for(
+      std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  while (::read(reports[0], &byte, 1) == 1) {
+    ++finished;
+  }
+  ::close(reports[0]);
+  ASSERT_GE(finished, before) << "the child did not trace";
+  ASSERT_TRUE(JournalThere());
+  EXPECT_EQ(ReadText("image.csv"), kTable);
+
+  dialogs().QueueAnswer(true);
+  Start();
+  const std::vector<std::string> questions = dialogs().Questions();
+  ASSERT_EQ(questions.size(), 1u);
+  // A click finished but not yet reported when the kill came may be there too.
+  int restored = -1;
+  for (const int clicks : {finished, finished + 1}) {
+    if (questions[0] == RestoreChangesQuestion("image.csv", std::size_t(clicks), false)) {
+      restored = clicks;
+    }
+  }
+  ASSERT_NE(restored, -1) << questions[0] << " after " << finished << " reported clicks";
+  // The heights of the last click in each column.
+  for (int column = 1; column <= kClicks; ++column) {
+    int last = 0;
+    for (int i = 1; i <= restored; ++i) {
+      if ((i - 1) % kClicks + 1 == column) {
+        last = i;
+      }
+    }
+    const char* const inFile[] = {"", "5", "6", "7"};
+    EXPECT_EQ(CellText(column, 1), last > 0 ? std::to_string(305 - (100 + last % 200))
+                                            : std::string(column <= 3 ? inFile[column] : ""))
+        << "column " << column;
+  }
+  // Not saved yet: the file is as it was, the journal stays until a save.
+  EXPECT_EQ(ReadText("image.csv"), kTable);
+  EXPECT_TRUE(JournalThere());
+  EXPECT_TRUE(dialogs().Errors().empty());
+  // The restored changes can be taken back one by one.
+  const std::string restoredTable = Table();
+  form().activateWindow();
+  form().Undo1->trigger();
+  EXPECT_NE(Table(), restoredTable);
+  form().Redo1->trigger();
+  EXPECT_EQ(Table(), restoredTable);
+}
+
+TEST_F(RecoveryWindowTest, NoDeletesTheJournalAndKeepsTheFile) {
+  StartVisible();
+  ClickAt(40, 5);
+  ClickAt(50, 6);
+  ASSERT_TRUE(JournalThere());
+  // As after a kill: the window goes without closing.
+  const std::string journal = ReadText(kJournal);
+  fs::rename(dir() / kJournal, dir() / "journal.keep");
+  dialogs().Clear();
+  Start();  // the old window is destroyed without its closing
+  fs::rename(dir() / "journal.keep", dir() / kJournal);
+  ASSERT_EQ(ReadText(kJournal), journal);
+
+  dialogs().QueueAnswer(false);
+  Start();
+  EXPECT_EQ(dialogs().Questions(),
+            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 2, false)}));
+  EXPECT_FALSE(JournalThere());
+  EXPECT_EQ(CellText(5, 1), "");
+  EXPECT_EQ(Table(), kTable);
+}
+
+TEST_F(RecoveryWindowTest, SaveAndANormalCloseRemoveTheJournal) {
+  StartVisible();
+  EXPECT_FALSE(JournalThere());  // the load is no change
+  ClickAt(40, 5);
+  EXPECT_TRUE(JournalThere());
+  QTest::mouseClick(form().Button2, Qt::LeftButton);
+  EXPECT_FALSE(JournalThere());
+  ClickAt(50, 5);
+  EXPECT_TRUE(JournalThere());
+  ASSERT_TRUE(form().close());
+  EXPECT_FALSE(JournalThere());
+  EXPECT_NE(ReadText("image.csv"), kTable);
+}
+
+TEST_F(RecoveryWindowTest, ACloseWithoutSavingAfterAFailedSaveKeepsTheJournal) {
+  StartVisible();
+  ClickAt(40, 5);
+  const std::string traced = Table();
+  {
+    const testing::FileSizeLimit limit(40);
+    ASSERT_TRUE(limit.ok());
+    dialogs().QueueAnswer(true);  // close without saving
+    ASSERT_TRUE(form().close());
+  }
+  ASSERT_EQ(dialogs().Errors().size(), 1u);
+  EXPECT_EQ(ReadText("image.csv"), kTable);
+  ASSERT_TRUE(JournalThere());
+
+  dialogs().Clear();
+  dialogs().QueueAnswer(true);
+  Start();
+  EXPECT_EQ(dialogs().Questions(),
+            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 1, false)}));
+  EXPECT_EQ(Table(), traced);
+}
+
+TEST_F(RecoveryWindowTest, ADamagedJournalIsReplayedUpToItsLastWholeStepAndGoesOn) {
+  TableStep first{{TableChange::Kind::kCell, 4, 1, 0, 0, "", "44"}};
+  TableStep second{{TableChange::Kind::kExtent, 12, 2, 12, 3, {}, {}},
+                   {TableChange::Kind::kCell, 1, 2, 0, 0, "", "9"}};
+  const std::string whole =
+      EncodeJournalHeader("image.csv") + EncodeJournalRecord(first) + EncodeJournalRecord(second);
+  WriteText(kJournal, whole + EncodeJournalRecord(first).substr(0, 9));
+  dialogs().QueueAnswer(true);
+  StartVisible();
+  EXPECT_EQ(dialogs().Questions(),
+            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 2, false)}));
+  EXPECT_TRUE(dialogs().Errors().empty());
+  EXPECT_EQ(CellText(4, 1), "44");
+  EXPECT_EQ(CellText(1, 2), "9");
+  EXPECT_EQ(form().Cells().RowCount(), 3);
+  // The next action follows the last whole step; the cut-off tail is gone.
+  ClickAt(50, 5);
+  const JournalContents read = ReadJournal(ReadText(kJournal), "image.csv");
+  EXPECT_FALSE(read.damaged);
+  ASSERT_EQ(read.steps.size(), 3u);
+  EXPECT_EQ(read.steps[1], second);
+}
+
+TEST_F(RecoveryWindowTest, AJournalOlderThanItsTableOrOfNoUseIsDroppedWithoutAQuestion) {
+  const TableStep step{{TableChange::Kind::kCell, 4, 1, 0, 0, "", "44"}};
+  for (const std::string& journal :
+       {EncodeJournalHeader("image.csv") + EncodeJournalRecord(step), std::string("garbage")}) {
+    WriteText(kJournal, journal);
+    const bool older = journal.size() > 10;
+    if (older) {
+      // Saved after the journal was written.
+      const auto stamp = fs::last_write_time(dir() / "image.csv");
+      fs::last_write_time(dir() / kJournal, stamp - std::chrono::seconds(5));
+    }
+    dialogs().Clear();
+    Start();
+    EXPECT_TRUE(dialogs().Questions().empty()) << journal.size();
+    EXPECT_FALSE(JournalThere());
+    EXPECT_EQ(Table(), kTable);
+  }
+}
+
+TEST_F(RecoveryWindowTest, TheQuestionIsInJapaneseWithAMarkerFile) {
+  WriteText("jp.txt", "");
+  const TableStep step{{TableChange::Kind::kCell, 4, 1, 0, 0, "", "44"}};
+  WriteText(kJournal, EncodeJournalHeader("image.csv") + EncodeJournalRecord(step));
+  Start();
+  EXPECT_EQ(dialogs().Questions(),
+            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 1, true)}));
+}
+
+TEST_F(RecoveryWindowTest, AMirrorLeavesNoJournalForEitherName) {
+  for (QPushButton* TForm1::*mirror : {&TForm1::Button8, &TForm1::Button9}) {
+    WriteText("image.csv", kTable);
+    StartVisible();
+    ClickAt(40, 5);
+    ASSERT_TRUE(JournalThere());
+    QTest::mouseClick(form().Button7, Qt::LeftButton);  // Safety
+    QTest::mouseClick(form().*mirror, Qt::LeftButton);
+    EXPECT_FALSE(form().isVisible());
+    EXPECT_TRUE(dialogs().Errors().empty());
+    for (const auto& entry : fs::directory_iterator(dir().path())) {
+      EXPECT_EQ(entry.path().filename().string().find(".journal"), std::string::npos)
+          << entry.path();
+    }
+  }
+}
+
+TEST_F(RecoveryWindowTest, AJournalThatCannotBeWrittenIsReportedOnceAndTheClicksGoOn) {
+  ::chmod(dir().path().c_str(), 0555);
+  ::chmod((dir() / "image.csv").c_str(), 0666);
+  const testing::ChildOutcome outcome =
+      testing::RunInChild(testing::ChildUser::kNobody, [this]() -> std::string {
+        if (::access(".", W_OK) == 0) {
+          throw testing::SkipChild{"the folder is writable for this user"};
+        }
+        StartVisible();
+        ClickAt(40, 5);
+        ClickAt(50, 6);
+        ClickAt(60, 7);
+        std::string problems;
+        const std::vector<std::string> messages = dialogs().Messages();
+        if (messages !=
+            std::vector<std::string>{JournalFailedMessage(kJournal, /*japanese=*/false)}) {
+          problems += "messages: " + std::to_string(messages.size()) + "; ";
+        }
+        if (CellText(7, 1) != "298" || !dialogs().Errors().empty()) {
+          problems += "the clicks did not go on; ";
+        }
+        // The table is still saved, in place.
+        if (!form().close() || ReadText("image.csv").find(",298,") == std::string::npos) {
+          problems += "not saved; ";
+        }
+        return problems;
+      });
+  ::chmod(dir().path().c_str(), 0755);
+  if (outcome.skipped) {
+    GTEST_SKIP() << outcome.skipReason;
+  }
+  EXPECT_EQ(outcome.problems, "");
+}
+
+}  // namespace
+}  // namespace vantrel
