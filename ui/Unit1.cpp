@@ -15,8 +15,8 @@
 #include <QScrollArea>
 #include <utility>
 
-#include "model/picture_naming.h"
 #include "model/journal.h"
+#include "model/picture_naming.h"
 #include "platform/core/edit_history.h"
 #include "platform/widgets/corner_notes.h"
 #include "platform/widgets/dialogs.h"
