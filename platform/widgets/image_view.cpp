@@ -226,37 +226,57 @@ void TImage::PaintReduced(QPainter& painter, const QRect& area) {
   // Whole blocks of `den` picture pixels, which cover exactly `num` screen
   // pixels, are averaged into the screen's resolution: a one-pixel curve
   // fades but stays. Only the blocks under `area` are read, straight from
-  // the picture's buffer.
+  // the picture's buffer. A part block at the right or bottom edge is
+  // reduced on its own, so that it does not stretch the whole ones.
   const Zoom& zoom = kZooms[zoomStep_];
   const QSize shown = ZoomedSize();
-  const int firstX = area.left() / zoom.num;
-  const int firstY = area.top() / zoom.num;
-  const int endX = (area.right() + 1 + zoom.num - 1) / zoom.num;
-  const int endY = (area.bottom() + 1 + zoom.num - 1) / zoom.num;
-  const int sourceLeft = firstX * zoom.den;
-  const int sourceTop = firstY * zoom.den;
-  const int sourceWidth = std::min(endX * zoom.den, picture_.Width()) - sourceLeft;
-  const int sourceHeight = std::min(endY * zoom.den, picture_.Height()) - sourceTop;
-  const QRect target(firstX * zoom.num, firstY * zoom.num,
-                     std::min(endX * zoom.num, shown.width()) - firstX * zoom.num,
-                     std::min(endY * zoom.num, shown.height()) - firstY * zoom.num);
-  if (sourceWidth <= 0 || sourceHeight <= 0 || target.isEmpty()) {
-    return;
+  const int first[2] = {area.left() / zoom.num, area.top() / zoom.num};
+  const int end[2] = {(area.right() + zoom.num) / zoom.num, (area.bottom() + zoom.num) / zoom.num};
+  const int whole[2] = {picture_.Width() / zoom.den, picture_.Height() / zoom.den};
+  const int pictureSize[2] = {picture_.Width(), picture_.Height()};
+  const int shownSize[2] = {shown.width(), shown.height()};
+  // Per axis: the whole blocks, then the part block; as [begin, end) in
+  // picture and in screen pixels.
+  struct Span {
+    int source;
+    int sourceEnd;
+    int target;
+    int targetEnd;
+  };
+  std::array<std::array<Span, 2>, 2> spans{};
+  std::array<int, 2> count{};
+  for (int axis = 0; axis < 2; ++axis) {
+    const int wholeEnd = std::min(end[axis], whole[axis]);
+    if (first[axis] < wholeEnd) {
+      spans[axis][count[axis]++] = {first[axis] * zoom.den, wholeEnd * zoom.den,
+                                    first[axis] * zoom.num, wholeEnd * zoom.num};
+    }
+    if (end[axis] > whole[axis] && whole[axis] * zoom.den < pictureSize[axis]) {
+      spans[axis][count[axis]++] = {whole[axis] * zoom.den, pictureSize[axis],
+                                    whole[axis] * zoom.num, shownSize[axis]};
+    }
   }
   const std::size_t stride = static_cast<std::size_t>(picture_.Width());
-  const QImage source(
-      reinterpret_cast<const uchar*>(picture_.Pixels() + std::size_t(sourceTop) * stride +
-                                     std::size_t(sourceLeft)),
-      sourceWidth, sourceHeight, static_cast<qsizetype>(stride) * 4, QImage::Format_RGB32);
   const double ratio = devicePixelRatioF();
-  QImage reduced = source.scaled(static_cast<int>(std::ceil(target.width() * ratio)),
-                                 static_cast<int>(std::ceil(target.height() * ratio)),
-                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  if (reduced.isNull()) {
-    return;
+  for (int i = 0; i < count[0]; ++i) {
+    for (int j = 0; j < count[1]; ++j) {
+      const Span& x = spans[0][i];
+      const Span& y = spans[1][j];
+      const QImage source(
+          reinterpret_cast<const uchar*>(picture_.Pixels() + std::size_t(y.source) * stride +
+                                         std::size_t(x.source)),
+          x.sourceEnd - x.source, y.sourceEnd - y.source, static_cast<qsizetype>(stride) * 4,
+          QImage::Format_RGB32);
+      QImage reduced = source.scaled(static_cast<int>(std::ceil((x.targetEnd - x.target) * ratio)),
+                                     static_cast<int>(std::ceil((y.targetEnd - y.target) * ratio)),
+                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      if (reduced.isNull()) {
+        continue;
+      }
+      reduced.setDevicePixelRatio(ratio);
+      painter.drawImage(QPoint(x.target, y.target), reduced);
+    }
   }
-  reduced.setDevicePixelRatio(ratio);
-  painter.drawImage(target.topLeft(), reduced);
 }
 
 void TImage::PointerAt(QPoint pixel) {
