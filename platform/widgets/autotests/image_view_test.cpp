@@ -504,14 +504,16 @@ TEST_F(ImageViewTest, EnlargedPixelsAreCrispBlocks) {
 // touched: what is on the screen afterwards is what a full repaint shows.
 TEST_F(ImageViewTest, DrawingAtAZoomRepaintsAllItTouched) {
   window_.resize(200, 150);  // room for the picture at 400%
-  for (const char* zoom : {"33%", "400%"}) {
+  for (const char* zoom : {"33%", "67%", "150%", "400%"}) {
     image->SetZoomStep(StepOf(zoom));
     QCoreApplication::processEvents();
     PaintRecorder recorder;
     image->installEventFilter(&recorder);
     TCanvas& canvas = image->Picture().Canvas();
     canvas.SetPenColor(clRed);
-    canvas.Ellipse(10, 7, 15, 12);  // a ring across screen pixel edges at both zooms
+    // Its right and bottom edges fall inside screen pixels below 100% and
+    // at 150%.
+    canvas.Ellipse(10, 7, 14, 11);
     QCoreApplication::processEvents();
     image->removeEventFilter(&recorder);
     EXPECT_FALSE(recorder.painted.isEmpty()) << zoom;
