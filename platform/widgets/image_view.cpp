@@ -87,8 +87,12 @@ int TImage::UnzoomedStep() {
   return kUnzoomed;
 }
 
+QString TImage::ZoomStepText(int step) {
+  return QString::fromLatin1(kZooms[std::size_t(std::clamp(step, 0, ZoomStepCount() - 1))].text);
+}
+
 QString TImage::ZoomText() const {
-  return zoomStep_ == kUnzoomed ? QString() : QString::fromLatin1(kZooms[zoomStep_].text);
+  return zoomStep_ == kUnzoomed ? QString() : ZoomStepText(zoomStep_);
 }
 
 QSize TImage::ZoomedSize() const {

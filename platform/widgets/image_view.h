@@ -45,6 +45,8 @@ class TImage : public QWidget {
   static int ZoomStepCount();
   static int UnzoomedStep();
   int ZoomStep() const { return zoomStep_; }
+  // A step as shown to the user: "12.5%" ... "800%".
+  static QString ZoomStepText(int step);
   // The zoom as shown to the user ("12.5%", "400%"), empty at 100%.
   QString ZoomText() const;
   // Goes to `step` (kept within the list). Where the scroll range allows,

@@ -42,13 +42,12 @@ class ZoomWindowTest : public testing::FormTest {
 
   void SetZoom(const char* text) {
     for (int step = 0; step < TImage::ZoomStepCount(); ++step) {
-      Image().SetZoomStep(step);
-      if (Image().ZoomText() == text) {
+      if (TImage::ZoomStepText(step) == text) {
+        Image().SetZoomStep(step);
         return;
       }
     }
-    Image().ResetZoom();
-    ASSERT_EQ(std::string(text), "100%");
+    ADD_FAILURE() << "no zoom step " << text;
   }
 
   // Scrolls the picture widget's point `at` into view and returns it.

@@ -252,11 +252,8 @@ std::uint32_t Unique(int x, int y) {
 
 // Steps of the zoom list by what they show.
 int StepOf(const char* text) {
-  TImage image;
-  image.SetZoomStep(0);
   for (int step = 0; step < TImage::ZoomStepCount(); ++step) {
-    image.SetZoomStep(step);
-    if (image.ZoomText() == text || (image.ZoomText().isEmpty() && std::string(text) == "100%")) {
+    if (TImage::ZoomStepText(step) == text) {
       return step;
     }
   }
