@@ -42,6 +42,81 @@ static_assert(kZooms[kUnzoomed].num == 1 && kZooms[kUnzoomed].den == 1);
 // One wheel notch.
 constexpr int kWheelStep = 120;
 
+// Adds `Den` pixels a block into each block's sums, red and blue in one
+// 16-bit half each of `rb`, green (and the unused top byte) in `ga`; 64
+// pixels of 255 fit in 16 bits. A constant block width lets the compiler
+// vectorise the loop.
+template <int Den>
+void AddBlocks(const std::uint32_t* row, int blocks, std::uint32_t* rb, std::uint32_t* ga) {
+  for (int b = 0; b < blocks; ++b) {
+    std::uint32_t sumRb = 0;
+    std::uint32_t sumGa = 0;
+    for (int k = 0; k < Den; ++k) {
+      const std::uint32_t pixel = row[b * Den + k];
+      sumRb += pixel & 0x00FF00FFu;
+      sumGa += (pixel >> 8) & 0x00FF00FFu;
+    }
+    rb[b] += sumRb;
+    ga[b] += sumGa;
+  }
+}
+
+// The mean of each `den` by `den` block of a `width` by `height` part of the
+// picture (the blocks at the right and bottom edges may be smaller), one
+// screen pixel per block. For den up to 8.
+QImage AverageBlocks(const std::uint32_t* pixels, std::size_t stride, int width, int height,
+                     int den) {
+  const int columns = (width + den - 1) / den;
+  const int rows = (height + den - 1) / den;
+  const int whole = width / den;
+  const int tail = width - whole * den;
+  QImage out(columns, rows, QImage::Format_RGB32);
+  if (out.isNull()) {
+    return out;
+  }
+  std::vector<std::uint32_t> rb(static_cast<std::size_t>(columns));
+  std::vector<std::uint32_t> ga(static_cast<std::size_t>(columns));
+  for (int ty = 0; ty < rows; ++ty) {
+    std::fill(rb.begin(), rb.end(), 0u);
+    std::fill(ga.begin(), ga.end(), 0u);
+    const int top = ty * den;
+    const int bottom = std::min(top + den, height);
+    for (int y = top; y < bottom; ++y) {
+      const std::uint32_t* row = pixels + std::size_t(y) * stride;
+      switch (den) {
+        case 2:
+          AddBlocks<2>(row, whole, rb.data(), ga.data());
+          break;
+        case 3:
+          AddBlocks<3>(row, whole, rb.data(), ga.data());
+          break;
+        case 4:
+          AddBlocks<4>(row, whole, rb.data(), ga.data());
+          break;
+        default:
+          AddBlocks<8>(row, whole, rb.data(), ga.data());
+          break;
+      }
+      for (int k = 0; k < tail; ++k) {
+        const std::uint32_t pixel = row[whole * den + k];
+        rb[std::size_t(whole)] += pixel & 0x00FF00FFu;
+        ga[std::size_t(whole)] += (pixel >> 8) & 0x00FF00FFu;
+      }
+    }
+    auto* line = reinterpret_cast<std::uint32_t*>(out.scanLine(ty));
+    for (int tx = 0; tx < columns; ++tx) {
+      const std::uint32_t count =
+          std::uint32_t(std::min(den, width - tx * den)) * std::uint32_t(bottom - top);
+      const auto mean = [count](std::uint32_t sum) { return (sum + count / 2) / count; };
+      const std::uint32_t sumRb = rb[std::size_t(tx)];
+      const std::uint32_t sumGa = ga[std::size_t(tx)];
+      line[tx] = 0xFF000000u | (mean(sumRb >> 16) << 16) | (mean(sumGa & 0xFFFFu) << 8) |
+                 mean(sumRb & 0xFFFFu);
+    }
+  }
+  return out;
+}
+
 // Widget pixels covering `pixels` picture pixels, rounded down or up.
 int ScaledDown(std::int64_t pixels, const Zoom& zoom) {
   const std::int64_t scaled = pixels * zoom.num;
@@ -233,6 +308,23 @@ void TImage::PaintReduced(QPainter& painter, const QRect& area) {
   // the picture's buffer. A part block at the right or bottom edge is
   // reduced on its own, so that it does not stretch the whole ones.
   const Zoom& zoom = kZooms[zoomStep_];
+  const std::size_t stride = static_cast<std::size_t>(picture_.Width());
+  const double ratio = devicePixelRatioF();
+  if (zoom.num == 1 && ratio == 1.0) {
+    // One screen pixel per block: the blocks' means straight from the
+    // buffer, without a general scaler's weights.
+    const int left = area.left() * zoom.den;
+    const int top = area.top() * zoom.den;
+    const int width = std::min(area.width() * zoom.den, picture_.Width() - left);
+    const int height = std::min(area.height() * zoom.den, picture_.Height() - top);
+    if (width > 0 && height > 0) {
+      painter.drawImage(
+          area.topLeft(),
+          AverageBlocks(picture_.Pixels() + std::size_t(top) * stride + std::size_t(left), stride,
+                        width, height, zoom.den));
+    }
+    return;
+  }
   const QSize shown = ZoomedSize();
   const int first[2] = {area.left() / zoom.num, area.top() / zoom.num};
   const int end[2] = {(area.right() + zoom.num) / zoom.num, (area.bottom() + zoom.num) / zoom.num};
@@ -260,8 +352,6 @@ void TImage::PaintReduced(QPainter& painter, const QRect& area) {
                                     whole[axis] * zoom.num, shownSize[axis]};
     }
   }
-  const std::size_t stride = static_cast<std::size_t>(picture_.Width());
-  const double ratio = devicePixelRatioF();
   for (int i = 0; i < count[0]; ++i) {
     for (int j = 0; j < count[1]; ++j) {
       const Span& x = spans[0][i];

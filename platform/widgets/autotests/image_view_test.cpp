@@ -497,6 +497,42 @@ TEST_F(ImageViewTest, EnlargedPixelsAreCrispBlocks) {
   EXPECT_EQ(FirstMismatch(*image, image->Picture()), "");
 }
 
+// At 12.5% to 50% each screen pixel is the rounded mean of its block of
+// picture pixels, the smaller blocks at the right and bottom edges (30 by 20
+// is no multiple of 8 or 3) included.
+TEST_F(ImageViewTest, ReducedPixelsAreTheMeansOfTheirBlocks) {
+  for (const auto& [zoom, den] :
+       {std::pair{"12.5%", 8}, std::pair{"25%", 4}, std::pair{"33%", 3}, std::pair{"50%", 2}}) {
+    image->SetZoomStep(StepOf(zoom));
+    const QSize size((30 + den - 1) / den, (20 + den - 1) / den);
+    ASSERT_EQ(image->size(), size) << zoom;
+    const QImage shown = image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::string mismatch;
+    for (int ty = 0; ty < size.height() && mismatch.empty(); ++ty) {
+      for (int tx = 0; tx < size.width() && mismatch.empty(); ++tx) {
+        int sum[3] = {0, 0, 0};
+        int count = 0;
+        for (int y = ty * den; y < std::min(20, (ty + 1) * den); ++y) {
+          for (int x = tx * den; x < std::min(30, (tx + 1) * den); ++x) {
+            for (int channel = 0; channel < 3; ++channel) {
+              sum[channel] += int(Pattern(x, y) >> (8 * channel) & 0xFF);
+            }
+            ++count;
+          }
+        }
+        std::uint32_t mean = 0;
+        for (int channel = 0; channel < 3; ++channel) {
+          mean |= std::uint32_t((sum[channel] + count / 2) / count) << (8 * channel);
+        }
+        if ((shown.pixel(tx, ty) & 0xFFFFFFu) != mean) {
+          mismatch = std::to_string(tx) + "," + std::to_string(ty);
+        }
+      }
+    }
+    EXPECT_EQ(mismatch, "") << zoom;
+  }
+}
+
 // Drawing on the canvas at a zoom repaints every screen pixel the drawing
 // touched: what is on the screen afterwards is what a full repaint shows.
 TEST_F(ImageViewTest, DrawingAtAZoomRepaintsAllItTouched) {
