@@ -42,22 +42,14 @@ static_assert(kZooms[kUnzoomed].num == 1 && kZooms[kUnzoomed].den == 1);
 // One wheel notch.
 constexpr int kWheelStep = 120;
 
-// Adds `Den` pixels a block into each block's sums, red and blue in one
-// 16-bit half each of `rb`, green (and the unused top byte) in `ga`; 64
-// pixels of 255 fit in 16 bits. A constant block width lets the compiler
-// vectorise the loop.
-template <int Den>
-void AddBlocks(const std::uint32_t* row, int blocks, std::uint32_t* rb, std::uint32_t* ga) {
-  for (int b = 0; b < blocks; ++b) {
-    std::uint32_t sumRb = 0;
-    std::uint32_t sumGa = 0;
-    for (int k = 0; k < Den; ++k) {
-      const std::uint32_t pixel = row[b * Den + k];
-      sumRb += pixel & 0x00FF00FFu;
-      sumGa += (pixel >> 8) & 0x00FF00FFu;
-    }
-    rb[b] += sumRb;
-    ga[b] += sumGa;
+// Adds a row of pixels into per-column sums, red and blue in one 16-bit half
+// each of `rb`, green (and the unused top byte) in `ga`. A plain loop over
+// neighbouring pixels, which the compiler vectorises.
+void AddRow(const std::uint32_t* __restrict row, int width, std::uint32_t* __restrict rb,
+            std::uint32_t* __restrict ga) {
+  for (int x = 0; x < width; ++x) {
+    rb[x] += row[x] & 0x00FF00FFu;
+    ga[x] += (row[x] >> 8) & 0x00FF00FFu;
   }
 }
 
@@ -68,48 +60,33 @@ QImage AverageBlocks(const std::uint32_t* pixels, std::size_t stride, int width,
                      int den) {
   const int columns = (width + den - 1) / den;
   const int rows = (height + den - 1) / den;
-  const int whole = width / den;
-  const int tail = width - whole * den;
   QImage out(columns, rows, QImage::Format_RGB32);
   if (out.isNull()) {
     return out;
   }
-  std::vector<std::uint32_t> rb(static_cast<std::size_t>(columns));
-  std::vector<std::uint32_t> ga(static_cast<std::size_t>(columns));
+  // Column sums over a block's rows first; then each block adds up its `den`
+  // columns. 64 pixels of 255 fit in the 16-bit halves.
+  std::vector<std::uint32_t> rb(static_cast<std::size_t>(width));
+  std::vector<std::uint32_t> ga(static_cast<std::size_t>(width));
   for (int ty = 0; ty < rows; ++ty) {
     std::fill(rb.begin(), rb.end(), 0u);
     std::fill(ga.begin(), ga.end(), 0u);
     const int top = ty * den;
     const int bottom = std::min(top + den, height);
     for (int y = top; y < bottom; ++y) {
-      const std::uint32_t* row = pixels + std::size_t(y) * stride;
-      switch (den) {
-        case 2:
-          AddBlocks<2>(row, whole, rb.data(), ga.data());
-          break;
-        case 3:
-          AddBlocks<3>(row, whole, rb.data(), ga.data());
-          break;
-        case 4:
-          AddBlocks<4>(row, whole, rb.data(), ga.data());
-          break;
-        default:
-          AddBlocks<8>(row, whole, rb.data(), ga.data());
-          break;
-      }
-      for (int k = 0; k < tail; ++k) {
-        const std::uint32_t pixel = row[whole * den + k];
-        rb[std::size_t(whole)] += pixel & 0x00FF00FFu;
-        ga[std::size_t(whole)] += (pixel >> 8) & 0x00FF00FFu;
-      }
+      AddRow(pixels + std::size_t(y) * stride, width, rb.data(), ga.data());
     }
     auto* line = reinterpret_cast<std::uint32_t*>(out.scanLine(ty));
     for (int tx = 0; tx < columns; ++tx) {
       const std::uint32_t count =
           std::uint32_t(std::min(den, width - tx * den)) * std::uint32_t(bottom - top);
       const auto mean = [count](std::uint32_t sum) { return (sum + count / 2) / count; };
-      const std::uint32_t sumRb = rb[std::size_t(tx)];
-      const std::uint32_t sumGa = ga[std::size_t(tx)];
+      std::uint32_t sumRb = 0;
+      std::uint32_t sumGa = 0;
+      for (int x = tx * den; x < std::min(width, (tx + 1) * den); ++x) {
+        sumRb += rb[std::size_t(x)];
+        sumGa += ga[std::size_t(x)];
+      }
       line[tx] = 0xFF000000u | (mean(sumRb >> 16) << 16) | (mean(sumGa & 0xFFFFu) << 8) |
                  mean(sumRb & 0xFFFFu);
     }
