@@ -162,15 +162,21 @@ void PrintZoomSummary(const Collector& times, const PictureCase& picture,
   const double redraw = times.Median("redraw/" + picture.key);
   std::printf("\nZoom: repaint of the visible part of the window's picture area, %s\n",
               PictureLabel(picture).c_str());
-  std::printf("  %-6s %10s %9s %6s\n", "zoom", "repaint ms", "/redraw", "bound");
+  std::printf("  %-6s %10s %9s %6s %4s | %8s %7s\n", "zoom", "repaint ms", "/redraw", "bound", "",
+              "floor ms", "/floor");
   for (const ZoomCase& zoom : zooms) {
     const double repaint = times.Median("zoom_repaint/" + zoom.key);
+    const double floor = times.Median("zoom_read_floor/" + zoom.key);
     const double ratio = Ratio(repaint, redraw);
-    std::printf("  %-6s %10s %9s %6s %s\n", zoom.key.c_str(), Fixed(repaint, 2).c_str(),
-                Fixed(ratio, 3).c_str(), "0.25",
-                verdicts.AtMost(ratio, 0.25, "zoom repaint/redraw " + zoom.key).c_str());
+    const std::string verdict = verdicts.AtMost(ratio, 0.25, "zoom repaint/redraw " + zoom.key);
+    std::printf("  %-6s %10s %9s %6s %4s | %8s %7s\n", zoom.key.c_str(), Fixed(repaint, 2).c_str(),
+                Fixed(ratio, 3).c_str(), "0.25", verdict.c_str(), Fixed(floor, 2).c_str(),
+                Fixed(Ratio(repaint, floor), 2).c_str());
   }
-  std::printf("  (redraw of the same picture %s ms)\n", Fixed(redraw, 2).c_str());
+  std::printf(
+      "  (redraw of the same picture %s ms; floor: a plain sum over the picture pixels the\n"
+      "   visible part shows, what a reduction that lets every pixel count reads at least)\n",
+      Fixed(redraw, 2).c_str());
   const double decoded = double(picture.width) * picture.height * 4;
   std::printf(
       "Peak memory of loading it and painting the visible part at each zoom (fresh process,\n"

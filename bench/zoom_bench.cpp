@@ -6,11 +6,15 @@
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "bench/bench_inputs.h"
 #include "bench/benchmarks.h"
+#include "platform/core/bitmap.h"
 #include "platform/widgets/image_view.h"
 
 namespace vantrel::bench {
@@ -58,6 +62,28 @@ void ZoomRepaint(benchmark::State& state, const PictureCase& picture, int step) 
   state.counters["visible_px"] = double(viewport->width()) * viewport->height();
 }
 
+// zoom_read_floor: a plain sum over the picture pixels the visible part shows
+// at a reduced zoom (1 / den), what any paint that lets every pixel count
+// must read at least.
+void ZoomReadFloor(benchmark::State& state, const PictureCase& picture, int den) {
+  TBitmap bitmap;
+  bitmap.LoadFromFile(picture.file.string());
+  const int width = std::min(bitmap.Width(), kAreaWidth * den);
+  const int height = std::min(bitmap.Height(), kAreaHeight * den);
+  const int left = (bitmap.Width() - width) / 2;
+  const int top = (bitmap.Height() - height) / 2;
+  for (auto _ : state) {
+    std::uint32_t sum = 0;
+    for (int y = top; y < top + height; ++y) {
+      const std::uint32_t* row = bitmap.Pixels() + std::size_t(y) * bitmap.Width() + left;
+      for (int x = 0; x < width; ++x) {
+        sum += row[x];
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
 }  // namespace
 
 std::vector<ZoomCase> ZoomCases() {
@@ -73,6 +99,15 @@ std::vector<ZoomCase> AllZoomSteps() {
 }
 
 void RegisterZoomBenchmarks(const PictureCase& picture, const std::vector<ZoomCase>& zooms) {
+  for (const auto& [key, den] : {std::pair{"12.5%", 8}, std::pair{"50%", 2}}) {
+    const int blocks = den;
+    benchmark::RegisterBenchmark(
+        (std::string("zoom_read_floor/") + key).c_str(),
+        [picture, blocks](benchmark::State& state) { ZoomReadFloor(state, picture, blocks); })
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->MinTime(0.2);
+  }
   for (const ZoomCase& zoom : zooms) {
     const int step = zoom.step;
     benchmark::RegisterBenchmark(
