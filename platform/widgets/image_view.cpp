@@ -77,10 +77,21 @@ QImage AverageBlocks(const std::uint32_t* pixels, std::size_t stride, int width,
       AddRow(pixels + std::size_t(y) * stride, width, rb.data(), ga.data());
     }
     auto* line = reinterpret_cast<std::uint32_t*>(out.scanLine(ty));
+    std::uint32_t lastCount = 0;
+    std::uint64_t reciprocal = 0;
     for (int tx = 0; tx < columns; ++tx) {
       const std::uint32_t count =
           std::uint32_t(std::min(den, width - tx * den)) * std::uint32_t(bottom - top);
-      const auto mean = [count](std::uint32_t sum) { return (sum + count / 2) / count; };
+      // Rounded sum / count by a multiply: with sums below 2^16 and counts up
+      // to 64 the reciprocal rounded up gives the exact quotient. The count
+      // changes only at the edges.
+      if (count != lastCount) {
+        lastCount = count;
+        reciprocal = ((std::uint64_t{1} << 32) + count - 1) / count;
+      }
+      const auto mean = [count, reciprocal](std::uint32_t sum) {
+        return static_cast<std::uint32_t>(((sum + count / 2) * reciprocal) >> 32);
+      };
       std::uint32_t sumRb = 0;
       std::uint32_t sumGa = 0;
       for (int x = tx * den; x < std::min(width, (tx + 1) * den); ++x) {
