@@ -76,6 +76,28 @@ void RegisterHistoryBenchmarks(const std::string& clickKey, const std::filesyste
 std::uint64_t MeasurePeakGrowth(const std::string& self, const PictureCase& picture);
 // The child's side; returns the exit code.
 int RunPeakChild(const std::string& argument);
+// Runs this program (`self`) with `argument` alone, as a fresh process, and
+// returns the number it prints: the growth of its peak resident size.
+std::uint64_t RunPeakChildProcess(const std::string& self, const std::string& argument);
+
+// The zoom steps the repaint is timed at, and the window's picture area.
+struct ZoomCase {
+  std::string key;  // "12.5%": the zoom as the window shows it
+  int step;         // TImage::SetZoomStep
+};
+std::vector<ZoomCase> ZoomCases();
+std::vector<ZoomCase> AllZoomSteps();
+
+// zoom_repaint/ZOOM: the visible part of the window's picture area repainted
+// at a zoom, the picture being `picture`. Needs the QApplication.
+void RegisterZoomBenchmarks(const PictureCase& picture, const std::vector<ZoomCase>& zooms);
+
+// Loading `picture` into the picture surface and painting the visible part at
+// a zoom, in a fresh process: the growth of its peak resident size, in bytes.
+std::uint64_t MeasureZoomPeakGrowth(const std::string& self, const PictureCase& picture,
+                                    const ZoomCase& zoom);
+// The child's side; returns the exit code.
+int RunZoomPeakChild(const std::string& argument);
 
 }  // namespace bench
 }  // namespace vantrel

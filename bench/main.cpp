@@ -1,6 +1,6 @@
-// vantrel_bench: the redraw, the table file and a click on the picture,
-// measured against the floor of the work they cannot avoid and against Qt's
-// own image reader and painter. Makes its own inputs in a scratch folder, runs
+// vantrel_bench: the redraw, the table file, a click on the picture and the
+// zoomed repaint, measured against the floor of the work they cannot avoid
+// and against Qt's own image reader and painter. Makes its own inputs in a scratch folder, runs
 // every case with repetitions interleaved at random, and ends with one table of
 // medians and ratios, each checked against its bound. Exit status 1 when a
 // figure is out of bounds.
@@ -153,6 +153,42 @@ std::string PictureLabel(const PictureCase& p) {
          std::to_string(p.height);
 }
 
+// The zoom's lines of the summary: the repaint of the visible part against
+// the redraw of the same picture, and the peak memory at every zoom.
+void PrintZoomSummary(const Collector& times, const PictureCase& picture,
+                      const std::vector<ZoomCase>& zooms,
+                      const std::vector<std::pair<ZoomCase, std::uint64_t>>& peaks,
+                      Verdicts& verdicts) {
+  const double redraw = times.Median("redraw/" + picture.key);
+  std::printf("\nZoom: repaint of the visible part of the window's picture area, %s\n",
+              PictureLabel(picture).c_str());
+  std::printf("  %-6s %10s %9s %6s %4s | %8s %7s\n", "zoom", "repaint ms", "/redraw", "bound", "",
+              "floor ms", "/floor");
+  for (const ZoomCase& zoom : zooms) {
+    const double repaint = times.Median("zoom_repaint/" + zoom.key);
+    const double floor = times.Median("zoom_read_floor/" + zoom.key);
+    const double ratio = Ratio(repaint, redraw);
+    const std::string verdict = verdicts.AtMost(ratio, 0.25, "zoom repaint/redraw " + zoom.key);
+    std::printf("  %-6s %10s %9s %6s %4s | %8s %7s\n", zoom.key.c_str(), Fixed(repaint, 2).c_str(),
+                Fixed(ratio, 3).c_str(), "0.25", verdict.c_str(), Fixed(floor, 2).c_str(),
+                Fixed(Ratio(repaint, floor), 2).c_str());
+  }
+  std::printf(
+      "  (redraw of the same picture %s ms; floor: a plain sum over the picture pixels the\n"
+      "   visible part shows, what a reduction that lets every pixel count reads at least)\n",
+      Fixed(redraw, 2).c_str());
+  const double decoded = double(picture.width) * picture.height * 4;
+  std::printf(
+      "Peak memory of loading it and painting the visible part at each zoom (fresh process,\n"
+      "VmHWM growth over the decoded picture, %.1f MiB; bound 32 MiB)\n",
+      decoded / (1024.0 * 1024.0));
+  for (const auto& [zoom, growth] : peaks) {
+    const double overMiB = (double(growth) - decoded) / (1024.0 * 1024.0);
+    std::printf("  %-6s %+7.1f MiB %s\n", zoom.key.c_str(), overMiB,
+                verdicts.AtMost(overMiB, 32.0, "zoom peak memory " + zoom.key).c_str());
+  }
+}
+
 void PrintSummary(const Collector& times, const std::vector<PictureCase>& pictures,
                   const std::vector<TableCase>& tables, const PictureCase& peakPicture,
                   std::uint64_t peakGrowth, const std::string& clickKey, Verdicts& verdicts) {
@@ -297,7 +333,9 @@ void PrintSummary(const Collector& times, const std::vector<PictureCase>& pictur
       "included, wall time: %sx (bound 1.3) %s\n",
       Fixed(journalRatio, 2).c_str(),
       verdicts.AtMost(journalRatio, 1.3, "click with journal").c_str());
+}
 
+void PrintErrorsAndVerdicts(const Collector& times, Verdicts& verdicts) {
   for (const auto& [name, message] : times.Errors()) {
     std::printf("\nerror in %s: %s\n", name.c_str(), message.c_str());
   }
@@ -358,6 +396,10 @@ int Run(int argc, char** argv) {
   // Before Qt starts, so that the child is this program at its smallest.
   const PictureCase& peakPicture = pictures[2];
   const std::uint64_t peakGrowth = MeasurePeakGrowth(SelfPath(), peakPicture);
+  std::vector<std::pair<ZoomCase, std::uint64_t>> zoomPeaks;
+  for (const ZoomCase& zoom : AllZoomSteps()) {
+    zoomPeaks.emplace_back(zoom, MeasureZoomPeakGrowth(SelfPath(), peakPicture, zoom));
+  }
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -371,6 +413,7 @@ int Run(int argc, char** argv) {
   RegisterClickBenchmark(clickPicture.key, windowFolder);
   RegisterTraceBenchmark(peakPicture);
   RegisterHistoryBenchmarks(clickPicture.key, windowFolder);
+  RegisterZoomBenchmarks(peakPicture, ZoomCases());
 
   // Defaults first, so that flags given on the command line win.
   std::vector<std::string> defaults = {argv[0], "--benchmark_repetitions=7",
@@ -392,6 +435,8 @@ int Run(int argc, char** argv) {
 
   Verdicts verdicts;
   PrintSummary(collector, pictures, tables, peakPicture, peakGrowth, clickPicture.key, verdicts);
+  PrintZoomSummary(collector, peakPicture, ZoomCases(), zoomPeaks, verdicts);
+  PrintErrorsAndVerdicts(collector, verdicts);
   return verdicts.Failed().empty() ? 0 : 1;
 }
 
@@ -403,6 +448,10 @@ int main(int argc, char** argv) {
   const std::string peakFlag = "--peak-memory=";
   if (argc == 2 && std::string(argv[1]).rfind(peakFlag, 0) == 0) {
     return vantrel::bench::RunPeakChild(std::string(argv[1]).substr(peakFlag.size()));
+  }
+  const std::string zoomPeakFlag = "--zoom-peak-memory=";
+  if (argc == 2 && std::string(argv[1]).rfind(zoomPeakFlag, 0) == 0) {
+    return vantrel::bench::RunZoomPeakChild(std::string(argv[1]).substr(zoomPeakFlag.size()));
   }
   try {
     return vantrel::bench::Run(argc, argv);

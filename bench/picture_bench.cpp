@@ -231,8 +231,12 @@ void RegisterPictureBenchmarks(const std::vector<PictureCase>& pictures) {
 }
 
 std::uint64_t MeasurePeakGrowth(const std::string& self, const PictureCase& picture) {
-  const std::string argument = "--peak-memory=" + std::to_string(picture.width) + "x" +
-                               std::to_string(picture.height) + ":" + picture.file.string();
+  return RunPeakChildProcess(self, "--peak-memory=" + std::to_string(picture.width) + "x" +
+                                       std::to_string(picture.height) + ":" +
+                                       picture.file.string());
+}
+
+std::uint64_t RunPeakChildProcess(const std::string& self, const std::string& argument) {
   int fds[2];
   if (::pipe(fds) != 0) {
     throw std::runtime_error("pipe failed");

@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <utility>
 
 #include "model/journal.h"
@@ -264,6 +265,20 @@ void TForm1::WireEvents() {
           [this](int col, int row) { RunGuarded([&] { StringGrid1SelectCell(col, row); }); });
   connect(StringGrid1, &TStringGrid::ContextMenuRequested, this,
           [this](QPoint globalPos) { PopupMenu1->popup(globalPos); });
+
+  // The zoom keys work anywhere in the window. Ctrl+Shift+= matches Ctrl++
+  // through the keyboard map; a key sequence of its own would make it ambiguous.
+  const std::pair<QKeySequence, void (TImage::*)()> zoomKeys[] = {
+      {Qt::CTRL | Qt::Key_Plus, &TImage::ZoomIn},
+      {Qt::CTRL | Qt::Key_Equal, &TImage::ZoomIn},
+      {Qt::CTRL | Qt::Key_Minus, &TImage::ZoomOut},
+      {Qt::CTRL | Qt::Key_0, &TImage::ResetZoom}};
+  for (const auto& [keys, zoom] : zoomKeys) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this,
+            [this, zoom = zoom] { RunGuarded([&] { (Image1->*zoom)(); }); });
+  }
+  connect(Image1, &TImage::ZoomChanged, this,
+          [this] { PictureNotes->Show(Qt::TopRightCorner, Image1->ZoomText()); });
 }
 
 void TForm1::LayOut() {

@@ -5,14 +5,113 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace vantrel {
 
 namespace {
 
-QPoint PictureCell(const QPointF& position) {
-  return {static_cast<int>(std::floor(position.x())), static_cast<int>(std::floor(position.y()))};
+// A zoom step: `num` screen pixels for every `den` picture pixels.
+struct Zoom {
+  int num;
+  int den;
+  const char* text;
+};
+
+constexpr std::array<Zoom, 12> kZooms = {{{1, 8, "12.5%"},
+                                          {1, 4, "25%"},
+                                          {1, 3, "33%"},
+                                          {1, 2, "50%"},
+                                          {2, 3, "67%"},
+                                          {1, 1, "100%"},
+                                          {3, 2, "150%"},
+                                          {2, 1, "200%"},
+                                          {3, 1, "300%"},
+                                          {4, 1, "400%"},
+                                          {6, 1, "600%"},
+                                          {8, 1, "800%"}}};
+constexpr int kUnzoomed = 5;
+static_assert(kZooms[kUnzoomed].num == 1 && kZooms[kUnzoomed].den == 1);
+
+// One wheel notch.
+constexpr int kWheelStep = 120;
+
+// Adds a row of pixels into per-column sums, red and blue in one 16-bit half
+// each of `rb`, green (and the unused top byte) in `ga`. A plain loop over
+// neighbouring pixels, which the compiler vectorises.
+void AddRow(const std::uint32_t* __restrict row, int width, std::uint32_t* __restrict rb,
+            std::uint32_t* __restrict ga) {
+  for (int x = 0; x < width; ++x) {
+    rb[x] += row[x] & 0x00FF00FFu;
+    ga[x] += (row[x] >> 8) & 0x00FF00FFu;
+  }
+}
+
+// The mean of each `den` by `den` block of a `width` by `height` part of the
+// picture (the blocks at the right and bottom edges may be smaller), one
+// screen pixel per block. For den up to 8.
+QImage AverageBlocks(const std::uint32_t* pixels, std::size_t stride, int width, int height,
+                     int den) {
+  const int columns = (width + den - 1) / den;
+  const int rows = (height + den - 1) / den;
+  QImage out(columns, rows, QImage::Format_RGB32);
+  if (out.isNull()) {
+    return out;
+  }
+  // Column sums over a block's rows first; then each block adds up its `den`
+  // columns. 64 pixels of 255 fit in the 16-bit halves.
+  std::vector<std::uint32_t> rb(static_cast<std::size_t>(width));
+  std::vector<std::uint32_t> ga(static_cast<std::size_t>(width));
+  for (int ty = 0; ty < rows; ++ty) {
+    std::fill(rb.begin(), rb.end(), 0u);
+    std::fill(ga.begin(), ga.end(), 0u);
+    const int top = ty * den;
+    const int bottom = std::min(top + den, height);
+    for (int y = top; y < bottom; ++y) {
+      AddRow(pixels + std::size_t(y) * stride, width, rb.data(), ga.data());
+    }
+    auto* line = reinterpret_cast<std::uint32_t*>(out.scanLine(ty));
+    std::uint32_t lastCount = 0;
+    std::uint64_t reciprocal = 0;
+    for (int tx = 0; tx < columns; ++tx) {
+      const std::uint32_t count =
+          std::uint32_t(std::min(den, width - tx * den)) * std::uint32_t(bottom - top);
+      // Rounded sum / count by a multiply: with sums below 2^16 and counts up
+      // to 64 the reciprocal rounded up gives the exact quotient. The count
+      // changes only at the edges.
+      if (count != lastCount) {
+        lastCount = count;
+        reciprocal = ((std::uint64_t{1} << 32) + count - 1) / count;
+      }
+      const auto mean = [count, reciprocal](std::uint32_t sum) {
+        return static_cast<std::uint32_t>(((sum + count / 2) * reciprocal) >> 32);
+      };
+      std::uint32_t sumRb = 0;
+      std::uint32_t sumGa = 0;
+      for (int x = tx * den; x < std::min(width, (tx + 1) * den); ++x) {
+        sumRb += rb[std::size_t(x)];
+        sumGa += ga[std::size_t(x)];
+      }
+      line[tx] = 0xFF000000u | (mean(sumRb >> 16) << 16) | (mean(sumGa & 0xFFFFu) << 8) |
+                 mean(sumRb & 0xFFFFu);
+    }
+  }
+  return out;
+}
+
+// Widget pixels covering `pixels` picture pixels, rounded down or up.
+int ScaledDown(std::int64_t pixels, const Zoom& zoom) {
+  const std::int64_t scaled = pixels * zoom.num;
+  return static_cast<int>(scaled >= 0 ? scaled / zoom.den : -((-scaled + zoom.den - 1) / zoom.den));
+}
+int ScaledUp(std::int64_t pixels, const Zoom& zoom) {
+  return -ScaledDown(-pixels, zoom);
 }
 
 // The pointer's exact position in the widget. Qt hands a child widget its
@@ -38,8 +137,70 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
   // Every pixel inside the picture is painted from the buffer; no background
   // fill first.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  zoomStep_ = kUnzoomed;
   picture_.Canvas().SetOnChange([this](const TRect& area) { PictureChanged(area); });
-  setFixedSize(picture_.Width(), picture_.Height());
+  setFixedSize(ZoomedSize());
+}
+
+int TImage::ZoomStepCount() {
+  return static_cast<int>(kZooms.size());
+}
+
+int TImage::UnzoomedStep() {
+  return kUnzoomed;
+}
+
+QString TImage::ZoomStepText(int step) {
+  return QString::fromLatin1(kZooms[std::size_t(std::clamp(step, 0, ZoomStepCount() - 1))].text);
+}
+
+QString TImage::ZoomText() const {
+  return zoomStep_ == kUnzoomed ? QString() : ZoomStepText(zoomStep_);
+}
+
+QSize TImage::ZoomedSize() const {
+  const Zoom& zoom = kZooms[zoomStep_];
+  return {ScaledUp(picture_.Width(), zoom), ScaledUp(picture_.Height(), zoom)};
+}
+
+QPoint TImage::PictureCell(const QPointF& position) const {
+  // x * den / num is exact or at least 1 / num away from a whole number, so
+  // rounding the quotient never crosses a pixel's edge.
+  const Zoom& zoom = kZooms[zoomStep_];
+  return {static_cast<int>(std::floor(position.x() * zoom.den / zoom.num)),
+          static_cast<int>(std::floor(position.y() * zoom.den / zoom.num))};
+}
+
+QScrollArea* TImage::ScrollingArea() const {
+  QWidget* viewport = parentWidget();
+  auto* area = qobject_cast<QScrollArea*>(viewport != nullptr ? viewport->parentWidget() : nullptr);
+  return area != nullptr && area->widget() == this ? area : nullptr;
+}
+
+void TImage::SetZoomStep(int step, std::optional<QPointF> anchor) {
+  step = std::clamp(step, 0, ZoomStepCount() - 1);
+  if (step == zoomStep_) {
+    return;
+  }
+  QScrollArea* area = ScrollingArea();
+  const QPointF at =
+      anchor.value_or(area != nullptr ? QRectF(area->viewport()->rect()).center() : QPointF(0, 0));
+  // The pixel under the anchor, and where the anchor sits in the visible part.
+  const QPoint pixel = PictureCell(at - QPointF(pos()));
+  zoomStep_ = step;
+  setFixedSize(ZoomedSize());
+  if (area != nullptr) {
+    // Scrolled so that the anchor falls on the pixel's square (its first
+    // screen pixel at most when the square is smaller than one); the scroll
+    // bars keep the value within their range.
+    const Zoom& zoom = kZooms[zoomStep_];
+    const double x = double(pixel.x()) * zoom.num / zoom.den - at.x();
+    const double y = double(pixel.y()) * zoom.num / zoom.den - at.y();
+    area->horizontalScrollBar()->setValue(static_cast<int>(std::ceil(x)));
+    area->verticalScrollBar()->setValue(static_cast<int>(std::ceil(y)));
+  }
+  update();
+  emit ZoomChanged();
 }
 
 void TImage::LoadFromFile(const std::string& name) {
@@ -48,25 +209,39 @@ void TImage::LoadFromFile(const std::string& name) {
 }
 
 void TImage::PictureResized() {
-  setFixedSize(picture_.Width(), picture_.Height());
+  setFixedSize(ZoomedSize());
   update();
 }
 
 void TImage::PictureChanged(const TRect& area) {
   if (area.right > area.left && area.bottom > area.top) {
-    update(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    // Every screen pixel that shows part of the area, rounded outward.
+    const Zoom& zoom = kZooms[zoomStep_];
+    const int left = ScaledDown(area.left, zoom);
+    const int top = ScaledDown(area.top, zoom);
+    update(left, top, ScaledUp(area.right, zoom) - left, ScaledUp(area.bottom, zoom) - top);
   }
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QRect pictureRect(0, 0, picture_.Width(), picture_.Height());
+  const QRect pictureRect(QPoint(0, 0), ZoomedSize());
   // Outside the picture (only if someone sized the widget beyond it).
   const QRegion outside = event->region().subtracted(pictureRect);
   for (const QRect& rect : outside) {
     painter.fillRect(rect, palette().window());
   }
   if (pictureRect.isEmpty()) {
+    return;
+  }
+  if (zoomStep_ != kUnzoomed) {
+    for (const QRect& rect : event->region().intersected(pictureRect)) {
+      if (zoomStep_ > kUnzoomed) {
+        PaintEnlarged(painter, rect);
+      } else {
+        PaintReduced(painter, rect);
+      }
+    }
     return;
   }
   // Wraps the buffer read-only: no copy, no detach, and never a QPixmap,
@@ -78,6 +253,111 @@ void TImage::paintEvent(QPaintEvent* event) {
   // device-independent pixel, whatever the screen's scale.
   for (const QRect& rect : event->region().intersected(pictureRect)) {
     painter.drawImage(rect, image, rect);
+  }
+}
+
+void TImage::PaintEnlarged(QPainter& painter, const QRect& area) {
+  // Each screen pixel, at the screen's own resolution, takes the picture
+  // pixel under its top-left corner, as a pointer there would: nearest
+  // neighbour, so every picture pixel shows as a crisp block.
+  const Zoom& zoom = kZooms[zoomStep_];
+  const double ratio = devicePixelRatioF();
+  const int width = static_cast<int>(std::ceil(area.width() * ratio));
+  const int height = static_cast<int>(std::ceil(area.height() * ratio));
+  const double toPicture = double(zoom.den) / (zoom.num * ratio);
+  auto source = [toPicture](double device, int size) {
+    return std::clamp(static_cast<int>(std::floor(device * toPicture)), 0, size - 1);
+  };
+  std::vector<int> columns(static_cast<std::size_t>(width));
+  for (int dx = 0; dx < width; ++dx) {
+    columns[std::size_t(dx)] = source(std::round(area.left() * ratio) + dx, picture_.Width());
+  }
+  QImage tile(width, height, QImage::Format_RGB32);
+  if (tile.isNull()) {
+    return;
+  }
+  tile.setDevicePixelRatio(ratio);
+  const std::size_t stride = static_cast<std::size_t>(picture_.Width());
+  for (int dy = 0; dy < height; ++dy) {
+    const int y = source(std::round(area.top() * ratio) + dy, picture_.Height());
+    const std::uint32_t* row = picture_.Pixels() + std::size_t(y) * stride;
+    auto* out = reinterpret_cast<std::uint32_t*>(tile.scanLine(dy));
+    for (int dx = 0; dx < width; ++dx) {
+      out[dx] = row[columns[std::size_t(dx)]];
+    }
+  }
+  painter.drawImage(area.topLeft(), tile);
+}
+
+void TImage::PaintReduced(QPainter& painter, const QRect& area) {
+  // Whole blocks of `den` picture pixels, which cover exactly `num` screen
+  // pixels, are averaged into the screen's resolution: a one-pixel curve
+  // fades but stays. Only the blocks under `area` are read, straight from
+  // the picture's buffer. A part block at the right or bottom edge is
+  // reduced on its own, so that it does not stretch the whole ones.
+  const Zoom& zoom = kZooms[zoomStep_];
+  const std::size_t stride = static_cast<std::size_t>(picture_.Width());
+  const double ratio = devicePixelRatioF();
+  if (zoom.num == 1 && ratio == 1.0) {
+    // One screen pixel per block: the blocks' means straight from the
+    // buffer, without a general scaler's weights.
+    const int left = area.left() * zoom.den;
+    const int top = area.top() * zoom.den;
+    const int width = std::min(area.width() * zoom.den, picture_.Width() - left);
+    const int height = std::min(area.height() * zoom.den, picture_.Height() - top);
+    if (width > 0 && height > 0) {
+      painter.drawImage(
+          area.topLeft(),
+          AverageBlocks(picture_.Pixels() + std::size_t(top) * stride + std::size_t(left), stride,
+                        width, height, zoom.den));
+    }
+    return;
+  }
+  const QSize shown = ZoomedSize();
+  const int first[2] = {area.left() / zoom.num, area.top() / zoom.num};
+  const int end[2] = {(area.right() + zoom.num) / zoom.num, (area.bottom() + zoom.num) / zoom.num};
+  const int whole[2] = {picture_.Width() / zoom.den, picture_.Height() / zoom.den};
+  const int pictureSize[2] = {picture_.Width(), picture_.Height()};
+  const int shownSize[2] = {shown.width(), shown.height()};
+  // Per axis: the whole blocks, then the part block; as [begin, end) in
+  // picture and in screen pixels.
+  struct Span {
+    int source;
+    int sourceEnd;
+    int target;
+    int targetEnd;
+  };
+  std::array<std::array<Span, 2>, 2> spans{};
+  std::array<int, 2> count{};
+  for (int axis = 0; axis < 2; ++axis) {
+    const int wholeEnd = std::min(end[axis], whole[axis]);
+    if (first[axis] < wholeEnd) {
+      spans[axis][count[axis]++] = {first[axis] * zoom.den, wholeEnd * zoom.den,
+                                    first[axis] * zoom.num, wholeEnd * zoom.num};
+    }
+    if (end[axis] > whole[axis] && whole[axis] * zoom.den < pictureSize[axis]) {
+      spans[axis][count[axis]++] = {whole[axis] * zoom.den, pictureSize[axis],
+                                    whole[axis] * zoom.num, shownSize[axis]};
+    }
+  }
+  for (int i = 0; i < count[0]; ++i) {
+    for (int j = 0; j < count[1]; ++j) {
+      const Span& x = spans[0][i];
+      const Span& y = spans[1][j];
+      const QImage source(
+          reinterpret_cast<const uchar*>(picture_.Pixels() + std::size_t(y.source) * stride +
+                                         std::size_t(x.source)),
+          x.sourceEnd - x.source, y.sourceEnd - y.source, static_cast<qsizetype>(stride) * 4,
+          QImage::Format_RGB32);
+      QImage reduced = source.scaled(static_cast<int>(std::ceil((x.targetEnd - x.target) * ratio)),
+                                     static_cast<int>(std::ceil((y.targetEnd - y.target) * ratio)),
+                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      if (reduced.isNull()) {
+        continue;
+      }
+      reduced.setDevicePixelRatio(ratio);
+      painter.drawImage(QPoint(x.target, y.target), reduced);
+    }
   }
 }
 
@@ -110,7 +390,8 @@ void TImage::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     rightClickAt_ = pixel;
   } else if (event->button() == Qt::LeftButton) {
-    const bool click = leftPressed_ && rect().contains(pixel);
+    const bool click =
+        leftPressed_ && QRect(0, 0, picture_.Width(), picture_.Height()).contains(pixel);
     leftPressed_ = false;
     if (click) {
       emit Clicked();
@@ -132,11 +413,31 @@ void TImage::contextMenuEvent(QContextMenuEvent* event) {
   // menu opens on release) and carries a rounded position; the button event
   // has the exact one.
   if (event->reason() == QContextMenuEvent::Mouse) {
-    PointerAt(rightClickAt_.value_or(event->pos()));
+    PointerAt(rightClickAt_.value_or(PictureCell(event->pos())));
   }
   rightClickAt_.reset();
   emit ContextMenuRequested(event->globalPos());
   event->accept();
+}
+
+void TImage::wheelEvent(QWheelEvent* event) {
+  // Ctrl + wheel zooms about the pointer; the plain wheel scrolls the area.
+  if (!(event->modifiers() & Qt::ControlModifier)) {
+    wheelTurn_ = 0;
+    event->ignore();
+    return;
+  }
+  event->accept();
+  wheelTurn_ += event->angleDelta().y();
+  const int steps = wheelTurn_ / kWheelStep;
+  if (steps == 0) {
+    return;
+  }
+  wheelTurn_ -= steps * kWheelStep;
+  const QPointF inArea = event->position() + QPointF(pos());
+  SetZoomStep(zoomStep_ + steps, inArea);
+  // The pointer stayed where it was, but the picture under it moved.
+  PointerAt(PictureCell(inArea - QPointF(pos())));
 }
 
 void TImage::changeEvent(QEvent* event) {

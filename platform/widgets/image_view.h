@@ -1,14 +1,19 @@
 // The picture surface: shows a TBitmap one picture pixel per device-independent
-// pixel, repaints just what each drawing operation changed, and reports the
-// pointer in picture pixels.
+// pixel (or zoomed), repaints just what each drawing operation changed, and
+// reports the pointer in picture pixels at every zoom.
 #pragma once
 
 #include <QPoint>
+#include <QPointF>
+#include <QString>
 #include <QWidget>
 #include <optional>
 #include <string>
 
 #include "platform/core/bitmap.h"
+
+class QPainter;
+class QScrollArea;
 
 namespace vantrel {
 
@@ -33,6 +38,25 @@ class TImage : public QWidget {
   // replaced other than through LoadFromFile (Picture().SetSize).
   void PictureResized();
 
+  // The zoom: one of a fixed list of steps from 12.5% to 800%, 100% at
+  // start. Above 100% each picture pixel is a square of screen pixels; below
+  // it the picture is reduced smoothly. Only the screen is scaled: the
+  // picture, its drawing and every reported position stay in picture pixels.
+  static int ZoomStepCount();
+  static int UnzoomedStep();
+  int ZoomStep() const { return zoomStep_; }
+  // A step as shown to the user: "12.5%" ... "800%".
+  static QString ZoomStepText(int step);
+  // The zoom as shown to the user ("12.5%", "400%"), empty at 100%.
+  QString ZoomText() const;
+  // Goes to `step` (kept within the list). Where the scroll range allows,
+  // the picture pixel under `anchor`, a point of the scrolling area's visible
+  // part (its centre when not given), stays under it.
+  void SetZoomStep(int step, std::optional<QPointF> anchor = std::nullopt);
+  void ZoomIn() { SetZoomStep(zoomStep_ + 1); }
+  void ZoomOut() { SetZoomStep(zoomStep_ - 1); }
+  void ResetZoom() { SetZoomStep(UnzoomedStep()); }
+
  signals:
   // The pointer's position in picture pixels. While the left button is held
   // it may lie outside the picture (negative, or at or beyond its size).
@@ -42,6 +66,8 @@ class TImage : public QWidget {
   void Clicked();
   // A right click, reported after the MouseMoved for its position.
   void ContextMenuRequested(QPoint globalPos);
+  // The zoom changed (ZoomStep, ZoomText).
+  void ZoomChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -50,16 +76,27 @@ class TImage : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
   // Reports `pixel` unless it is the position last reported.
   void PointerAt(QPoint pixel);
+  // The picture pixel whose square on the screen holds `position`.
+  QPoint PictureCell(const QPointF& position) const;
+  // The widget's size: the picture's at the zoom, rounded up.
+  QSize ZoomedSize() const;
+  // The scrolling area the widget is shown in, if any.
+  QScrollArea* ScrollingArea() const;
+  void PaintEnlarged(QPainter& painter, const QRect& area);
+  void PaintReduced(QPainter& painter, const QRect& area);
 
   TBitmap picture_;
   bool leftPressed_ = false;
   std::optional<QPoint> lastReported_;
   std::optional<QPoint> rightClickAt_;  // the right button's last event
+  int zoomStep_;
+  int wheelTurn_ = 0;  // wheel angle not yet turned into a zoom step
 };
 
 }  // namespace vantrel

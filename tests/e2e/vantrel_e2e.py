@@ -19,6 +19,10 @@ the pixels on the screen.
             command line (--format: png or bmp): the caption names it, two
             clicks, close; check chart.csv byte for byte beside the picture and
             nothing written where the program started.
+  zoom      Ctrl + wheel zooms in about the pointer (the guide under it stays
+            under it, two screen pixels wide) and out again; clicks at 200% and
+            at 67% record the picture pixels under the pointer; close; check
+            image.csv byte for byte.
 """
 
 import argparse
@@ -487,6 +491,60 @@ def scenario_named(args, session):
     check(sorted(os.listdir(charts)) == sorted([name, "chart.csv"]),
           "files beside the picture: %s" % sorted(os.listdir(charts)))
     check(os.listdir(start) == [], "written where the program started: %s" % os.listdir(start))
+ZOOM_WIDTH, ZOOM_HEIGHT = 800, 600
+ZOOM_COLUMNS = ZOOM_WIDTH // 10 + 2  # 82
+
+
+def scenario_zoom(args, session):
+    work = scratch_folder(args.work)
+    write_white_bmp(os.path.join(work, "image.bmp"), ZOOM_WIDTH, ZOOM_HEIGHT)
+    session.start_app(args.vantrel, work)
+
+    answer_input_box(session, "Holizonal Lines", [("key", "Return")])  # no reference lines
+    window = main_window(session)
+    window.find_picture()
+    ox, oy = window.origin  # the picture's top-left pixel at 100%, not scrolled
+
+    # Two notches in over the guide at x 150: 100% -> 150% -> 200%, the pixel
+    # (150, 100) kept under the pointer (the picture is larger than the area
+    # at both, so the scroll range allows it).
+    px, py = ox + 150, oy + 100
+    session.xdotool("mousemove", px, py, "keydown", "ctrl", "click", 4, "click", 4,
+                    "keyup", "ctrl")
+
+    def zoomed(shot):
+        # At 200% the guide is two screen pixels wide: pixel 150 covers the
+        # pointer's screen pixel and the next; 149 and 151 are white.
+        return (shot.pixel(px, py) == RED and shot.pixel(px + 1, py) == RED
+                and shot.pixel(px - 1, py) != RED and shot.pixel(px + 2, py) != RED)
+    wait_for("the zoom to 200% about the pointer", lambda: zoomed(session.screenshot()))
+
+    clicks = {}
+    session.xdotool("click", 1)  # (150, 100): column 16, height 500
+    clicks[16] = 500
+    # 21 and 9 screen pixels further at 200%: picture pixel (160, 104).
+    session.xdotool("mousemove", px + 21, py + 9, "click", 1)
+    clicks[17] = 496
+
+    # Three notches out: 200% -> 150% -> 100% -> 67%. The picture (534 by 400)
+    # then fits, unscrolled, at its old place; screen pixel (60, 40) holds
+    # picture pixel (90, 60).
+    session.xdotool("keydown", "ctrl", "click", 5, "click", 5, "click", 5, "keyup", "ctrl")
+
+    def reduced(shot):
+        # Past the reduced picture's right edge, the area's background.
+        return shot.pixel(ox + 600, oy + 100) not in (RED, (255, 255, 255))
+    wait_for("the zoom out to 67%", lambda: reduced(session.screenshot()))
+    session.xdotool("mousemove", ox + 60, oy + 40, "click", 1)
+    clicks[10] = 540
+
+    window.close_by_window_manager()
+    finish(session)
+    empty_rows = [line_row(r, ZOOM_COLUMNS, {}) for r in (2, 3, 4)]
+    expected = table_bytes([header_row(ZOOM_COLUMNS), line_row(1, ZOOM_COLUMNS, clicks)]
+                           + empty_rows)
+    csv = os.path.join(work, "image.csv")
+    check(file_equals(csv, expected), show_difference(csv, expected))
 
 
 SCENARIOS = {
@@ -495,6 +553,7 @@ SCENARIOS = {
     "japanese": scenario_japanese,
     "mirror": scenario_mirror,
     "named": scenario_named,
+    "zoom": scenario_zoom,
 }
 
 
