@@ -1,9 +1,11 @@
 #include "platform/core/bitmap.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/core/bmp_decoder.h"
+#include "platform/core/bmp_row_kernels.h"
 #include "platform/core/errors.h"
 
 namespace vantrel {
@@ -25,6 +27,22 @@ void TBitmap::SetSize(int width, int height) {
   }
   ReusePixels(width, height);
   std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u | clWhite);
+  canvas_.Reset();
+}
+
+void TBitmap::LoadPixels(int width, int height, const std::uint32_t* source, std::ptrdiff_t stride,
+                         const ColumnMarks& marks) {
+  if (width < 0 || height < 0 || std::int64_t{width} * height > kMaxPixels) {
+    throw EInvalidGraphic();
+  }
+  std::uint32_t* pixels = ReusePixels(width, height);
+  const bmp::Marks rowMarks(marks);
+  const std::size_t w = std::size_t(width);
+  for (std::size_t y = 0; y < std::size_t(height); ++y) {
+    std::uint32_t* row = pixels + y * w;
+    std::memcpy(row, source + std::ptrdiff_t(y) * stride, w * sizeof(std::uint32_t));
+    rowMarks.Apply(row, 0, w);
+  }
   canvas_.Reset();
 }
 
