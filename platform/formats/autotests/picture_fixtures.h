@@ -3,6 +3,8 @@
 // has no GIF writer), PDF pages through QPdfWriter.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
