@@ -1,10 +1,10 @@
 #include "platform/core/bitmap.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "platform/core/bmp_decoder.h"
+#include "platform/core/bmp_header.h"
 #include "platform/core/bmp_row_kernels.h"
 #include "platform/core/errors.h"
 
@@ -36,12 +36,19 @@ void TBitmap::LoadPixels(int width, int height, const std::uint32_t* source, std
     throw EInvalidGraphic();
   }
   std::uint32_t* pixels = ReusePixels(width, height);
-  const bmp::Marks rowMarks(marks);
+  // 0xFFRRGGBB words are a 32-bit BMP row as it lies in memory: its fastest
+  // kernel copies them and sets the marks in the same stroke.
+  bmp::Header header;
+  header.width = width;
+  header.height = height;
+  header.bits = 32;
+  header.masks = {0xFF0000, 0xFF00, 0xFF};
+  bmp::Palette palette{};
+  const bmp::RowConverter rows(header, palette, marks, KernelChoice::Fastest);
   const std::size_t w = std::size_t(width);
   for (std::size_t y = 0; y < std::size_t(height); ++y) {
-    std::uint32_t* row = pixels + y * w;
-    std::memcpy(row, source + std::ptrdiff_t(y) * stride, w * sizeof(std::uint32_t));
-    rowMarks.Apply(row, 0, w);
+    rows.ConvertRow(reinterpret_cast<const std::uint8_t*>(source + std::ptrdiff_t(y) * stride),
+                    pixels + y * w, w);
   }
   canvas_.Reset();
 }
