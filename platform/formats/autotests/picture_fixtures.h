@@ -3,8 +3,6 @@
 // has no GIF writer), PDF pages through QPdfWriter.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
@@ -13,6 +11,7 @@
 #include <QPdfWriter>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,7 +37,8 @@ inline std::string Encoded(const QImage& image, const char* format, int quality 
   QImageWriter writer(&buffer, format);
   writer.setQuality(quality);
   if (!writer.write(image)) {
-    ADD_FAILURE() << "cannot write " << format << ": " << writer.errorString().toStdString();
+    throw std::runtime_error("cannot write " + std::string(format) + ": " +
+                             writer.errorString().toStdString());
   }
   return buffer.data().toStdString();
 }
