@@ -1,6 +1,8 @@
 // The window on a picture that is not a BMP: a PNG given as the window's
 // source shows with its guides, and a redraw, taking the kept picture, draws
 // them and the lines again over the same pixels.
+#include <gtest/gtest.h>
+
 #include <QPushButton>
 #include <QTest>
 #include <cstdint>
