@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/bitmap.h"
+
 namespace vantrel {
 
 class GridCells;
-class TBitmap;
 
 namespace bench {
 
@@ -52,6 +53,29 @@ bool ReadWhole(const std::filesystem::path& file, std::vector<char>& buffer);
 
 // What TForm1::Button3Click runs, without the window.
 void Redraw(TBitmap& picture, GridCells& cells, const std::string& fileName, int currentLine);
+// The same with the picture read by `load`.
+void Redraw(TBitmap& picture, GridCells& cells, const PictureLoad& load, int currentLine);
+
+// A case of the formats' family: FAMILY/KEY.
+struct FormatCase {
+  std::string family;  // first_open, redraw_kept or pdf_page
+  std::string key;     // "png_4000x3000", "150dpi"
+  std::string format;  // png, jpeg or pdf
+  int width;
+  int height;
+  int dpi;                         // for a PDF page
+  std::filesystem::path peerFile;  // the BMP of the same size, for redraw_kept
+  std::filesystem::path file;
+};
+
+// The PNG and JPEG of a scanned chart of 4000 by 3000 and a PDF page, written
+// into `folder`; `bmp4000x3000` is the 24-bit picture the kept redraw is
+// compared with.
+std::vector<FormatCase> MakeFormatInputs(const std::filesystem::path& folder,
+                                         const std::filesystem::path& bmp4000x3000);
+// first_open/KEY, redraw_kept/KEY and pdf_page/KEY, each with its over_peer
+// counter. Needs the QApplication.
+void RegisterFormatBenchmarks(const std::vector<FormatCase>& cases);
 
 // floor/KEY, redraw/KEY, peer_reader/KEY and peer_load/KEY.
 void RegisterPictureBenchmarks(const std::vector<PictureCase>& pictures);

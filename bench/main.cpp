@@ -1,6 +1,6 @@
-// vantrel_bench: the redraw, the table file, a click on the picture and the
+// vantrel_bench: the redraw, pictures of other formats, the table file, a click on the picture and the
 // zoomed repaint, measured against the floor of the work they cannot avoid
-// and against Qt's own image reader and painter. Makes its own inputs in a scratch folder, runs
+// and against Qt's own image reader and painter (and Poppler's render). Makes its own inputs in a scratch folder, runs
 // every case with repetitions interleaved at random, and ends with one table of
 // medians and ratios, each checked against its bound. Exit status 1 when a
 // figure is out of bounds.
@@ -190,8 +190,9 @@ void PrintZoomSummary(const Collector& times, const PictureCase& picture,
 }
 
 void PrintSummary(const Collector& times, const std::vector<PictureCase>& pictures,
-                  const std::vector<TableCase>& tables, const PictureCase& peakPicture,
-                  std::uint64_t peakGrowth, const std::string& clickKey, Verdicts& verdicts) {
+                  const std::vector<TableCase>& tables, const std::vector<FormatCase>& formatCases,
+                  const PictureCase& peakPicture, std::uint64_t peakGrowth,
+                  const std::string& clickKey, Verdicts& verdicts) {
   std::printf("\n== Vantrel benchmark: medians of %zu repetitions, process CPU time ==\n",
               times.Repetitions());
   double load[3] = {0, 0, 0};
@@ -276,13 +277,37 @@ void PrintSummary(const Collector& times, const std::vector<PictureCase>& pictur
             Ratio(times.Median(std::string("table_") + op + "_floor/" + t.key),
                   times.Median(std::string("table_") + op + "_floor/" + base->key));
         const std::string what = std::string(op) + " with doubled " + doubled;
-        std::printf("  %-26s %5sx the time of %s  (bound 2.3) %-4s  floor %5sx\n", what.c_str(),
-                    Fixed(ratio, 2).c_str(), base->key.c_str(),
-                    verdicts.AtMost(ratio, 2.3, "table " + what).c_str(),
+        // Judged against the floor's own doubling in the same run: the caches
+        // make twice the bytes cost more than twice the time, by a share that
+        // changes from run to run.
+        const double bound = floorRatio < 0 ? -1 : 1.15 * floorRatio;
+        std::printf("  %-26s %5sx the time of %s  (bound 1.15 x floor = %s) %-4s  floor %5sx\n",
+                    what.c_str(), Fixed(ratio, 2).c_str(), base->key.c_str(),
+                    Fixed(bound, 2).c_str(),
+                    verdicts.AtMost(bound < 0 ? -1 : ratio, bound, "table " + what).c_str(),
                     Fixed(floorRatio, 2).c_str());
       }
     }
   }
+
+  std::printf(
+      "\nOther formats: first open (read + decode + guides + lines, nothing kept) against\n"
+      "QImageReader::read alone, the redraw of a kept PNG against the 24-bit BMP redraw, a PDF\n"
+      "page's open against Poppler's renderToImage alone\n");
+  std::printf("%-26s %9s %11s %7s %5s %4s\n", "case", "ms", "peer ms", "/peer", "bound", "");
+  for (const FormatCase& c : formatCases) {
+    const std::string name = c.family + "/" + c.key;
+    const std::string peerName = c.family == "redraw_kept" ? "redraw/24bit_4000x3000" : "";
+    const double bound = c.family == "first_open" ? 1.3 : c.family == "redraw_kept" ? 1.0 : 1.2;
+    const double ratio = times.CounterMedian(name, "over_peer");
+    std::printf("%-26s %9s %11s %7s %5s %4s\n", name.c_str(), Fixed(times.Median(name), 2).c_str(),
+                peerName.empty() ? "(paired)" : Fixed(times.Median(peerName), 2).c_str(),
+                Fixed(ratio, 2).c_str(), Fixed(bound, 1).c_str(),
+                verdicts.AtMost(ratio, bound, name + " over its peer").c_str());
+  }
+  std::printf(
+      "(/peer: the case over its peer run untimed right before it, median over the pairs;\n"
+      " peer ms: the BMP redraw case's median for the kept PNG)\n");
 
   const double decoded = double(peakPicture.width) * peakPicture.height * 4;
   const double overMiB = (double(peakGrowth) - decoded) / (1024.0 * 1024.0);
@@ -408,7 +433,13 @@ int Run(int argc, char** argv) {
   // The largest picture is beyond the reader's default limit of 128 MB.
   QImageReader::setAllocationLimit(1024);
 
+  // After Qt starts: the PDF page is written with its fonts.
+  const std::filesystem::path formatsFolder = scratch.Path() / "formats";
+  std::filesystem::create_directory(formatsFolder);
+  const std::vector<FormatCase> formatCases = MakeFormatInputs(formatsFolder, pictures[1].file);
+
   RegisterPictureBenchmarks(pictures);
+  RegisterFormatBenchmarks(formatCases);
   RegisterTableBenchmarks(tables, scratch.Path());
   RegisterClickBenchmark(clickPicture.key, windowFolder);
   RegisterTraceBenchmark(peakPicture);
@@ -434,7 +465,8 @@ int Run(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&collector);
 
   Verdicts verdicts;
-  PrintSummary(collector, pictures, tables, peakPicture, peakGrowth, clickPicture.key, verdicts);
+  PrintSummary(collector, pictures, tables, formatCases, peakPicture, peakGrowth, clickPicture.key,
+               verdicts);
   PrintZoomSummary(collector, peakPicture, ZoomCases(), zoomPeaks, verdicts);
   PrintErrorsAndVerdicts(collector, verdicts);
   return verdicts.Failed().empty() ? 0 : 1;

@@ -85,8 +85,14 @@ void DrawLine(TCanvas& canvas, const GridCells& cells, const ColumnXs& xs, int r
 }  // namespace
 
 void LoadPictureWithGuides(TBitmap& picture, GridCells& cells, const std::string& fileName) {
+  LoadPictureWithGuides(picture, cells, [&fileName](TBitmap& bitmap, const ColumnMarks& marks) {
+    bitmap.LoadFromFile(fileName, marks);
+  });
+}
+
+void LoadPictureWithGuides(TBitmap& picture, GridCells& cells, const PictureLoad& load) {
   // Every tenth column red from x = 0, each from the top row to the bottom.
-  picture.LoadFromFile(fileName, ColumnMarks{kColumnStep, 0xFF000000u | clRed});
+  load(picture, ColumnMarks{kColumnStep, 0xFF000000u | clRed});
   const int lastX = LabelGuides(cells, picture.Width());
   // The pen as the last guide left it.
   picture.Canvas().SetPenColor(clRed);

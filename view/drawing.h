@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/bitmap.h"
+
 namespace vantrel {
 
 class GridCells;
-class TBitmap;
 class TCanvas;
 
 // Loads the picture file and draws the guides: red guides at every x multiple
@@ -20,6 +21,9 @@ class TCanvas;
 // callback: whoever loads a picture repaints all of it. A failed load changes
 // neither the picture nor the header.
 void LoadPictureWithGuides(TBitmap& picture, GridCells& cells, const std::string& fileName);
+// The same with the picture read by `load` instead of the BMP decoder; the
+// guides come out the same whatever reads the picture.
+void LoadPictureWithGuides(TBitmap& picture, GridCells& cells, const PictureLoad& load);
 
 // Draws row `row` in `color`, column by column from 1 to ColCount - 1: joins
 // neighbouring non-empty cells; an empty cell breaks the line. Raises the

@@ -6,6 +6,7 @@
 #include "platform/core/grid_cells.h"
 #include "platform/core/numbers.h"
 #include "platform/widgets/corner_notes.h"
+#include "platform/formats/picture_files.h"
 #include "platform/widgets/grid_view.h"
 #include "platform/widgets/image_view.h"
 #include "ui/Unit1.h"
@@ -13,10 +14,23 @@
 
 namespace vantrel {
 
+namespace {
+
+// The decoded picture kept between redraws. One for the program: it is keyed
+// by the file's identity, so windows on other files only replace it.
+formats::PictureFiles& KeptPictures() {
+  static formats::PictureFiles files;
+  return files;
+}
+
+}  // namespace
+
 void TForm1::PreparePicture(const std::string& fileName) {
-  // The guides are drawn while the picture is decoded; then the widget takes
-  // the picture's size and repaints it whole, as after any load.
-  LoadPictureWithGuides(Picture(), Cells(), fileName);
+  // The guides are drawn while the picture is decoded (or copied from the
+  // kept one); then the widget takes the picture's size and repaints it
+  // whole, as after any load.
+  LoadPictureWithGuides(Picture(), Cells(),
+                        KeptPictures().Loader(fileName, Source.pdfPage, Source.pdfDpi));
   Image1->PictureResized();
 }
 

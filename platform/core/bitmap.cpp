@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "platform/core/bmp_decoder.h"
+#include "platform/core/bmp_header.h"
+#include "platform/core/bmp_row_kernels.h"
 #include "platform/core/errors.h"
 
 namespace vantrel {
@@ -25,6 +27,29 @@ void TBitmap::SetSize(int width, int height) {
   }
   ReusePixels(width, height);
   std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u | clWhite);
+  canvas_.Reset();
+}
+
+void TBitmap::LoadPixels(int width, int height, const std::uint32_t* source, std::ptrdiff_t stride,
+                         const ColumnMarks& marks) {
+  if (width < 0 || height < 0 || std::int64_t{width} * height > kMaxPixels) {
+    throw EInvalidGraphic();
+  }
+  std::uint32_t* pixels = ReusePixels(width, height);
+  // 0xFFRRGGBB words are a 32-bit BMP row as it lies in memory: its fastest
+  // kernel copies them and sets the marks in the same stroke.
+  bmp::Header header;
+  header.width = width;
+  header.height = height;
+  header.bits = 32;
+  header.masks = {0xFF0000, 0xFF00, 0xFF};
+  bmp::Palette palette{};
+  const bmp::RowConverter rows(header, palette, marks, KernelChoice::Fastest);
+  const std::size_t w = std::size_t(width);
+  for (std::size_t y = 0; y < std::size_t(height); ++y) {
+    rows.ConvertRow(reinterpret_cast<const std::uint8_t*>(source + std::ptrdiff_t(y) * stride),
+                    pixels + y * w, w);
+  }
   canvas_.Reset();
 }
 

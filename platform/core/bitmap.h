@@ -1,7 +1,9 @@
 // A 32-bit picture in memory, loaded from a Windows BMP file, with its canvas.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,14 @@ class TBitmap {
   // The same, with marks drawn over the rows as they are decoded (see
   // ColumnMarks).
   void LoadFromFile(const std::string& fileName, const ColumnMarks& marks);
+
+  // Takes a picture decoded elsewhere: `height` rows of `width` pixels
+  // (0xFFRRGGBB, row y at source + y * stride) are copied into the buffer,
+  // reused when the pixel count is unchanged, with the marks set on each row
+  // as it is copied, and the canvas is reset as after a load. Raises
+  // EInvalidGraphic for a size over the pixel limit.
+  void LoadPixels(int width, int height, const std::uint32_t* source, std::ptrdiff_t stride,
+                  const ColumnMarks& marks);
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -76,5 +86,11 @@ class TBitmap {
   int height_ = 0;
   TCanvas canvas_;
 };
+
+// Fills a bitmap from a picture file with the marks drawn over it, as
+// TBitmap::LoadFromFile does for BMP; a failed load leaves the bitmap as it
+// was. Lets a reader that is not the BMP decoder (and needs more than this
+// library has) stand in for it.
+using PictureLoad = std::function<void(TBitmap& bitmap, const ColumnMarks& marks)>;
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 // Windows BMP reading for TBitmap.
 //
-// Headers: OS/2 core (12 bytes), INFO (40), the 52 and 56-byte INFO variants
+// Headers: OS/2 core (12 bytes), OS/2 2.x (64, or shortened to 16..60 in steps
+// of 4), INFO (40), the 52 and 56-byte INFO variants
 // with masks inside, V4 (108) and V5 (124). Pixels: 1, 4, 8, 16, 24 and 32
 // bits; uncompressed, RLE8, RLE4 and bit fields (16 and 32 bits); bottom-up
 // and top-down. Every pixel comes out as 0xFFRRGGBB; alpha is ignored.

@@ -18,6 +18,12 @@ bool ContiguousMask(std::uint32_t m) {
   return (field & (field + 1)) == 0;
 }
 
+// OS/2 2.x: the full 64 bytes or a shortened form of at least 16, in steps
+// of 4, other than the sizes of the Windows headers.
+bool IsOs2InfoHeader(std::uint32_t size) {
+  return size >= 16 && size <= 64 && size % 4 == 0 && size != 40 && size != 52 && size != 56;
+}
+
 }  // namespace
 
 Header ReadHeaders(Reader& reader, std::uint64_t fileSize, std::int64_t maxPixels,
@@ -35,12 +41,20 @@ Header ReadHeaders(Reader& reader, std::uint64_t fileSize, std::int64_t maxPixel
   reader.Need(4);
   const std::uint32_t headerSize = U32(reader.Data());
   const bool core = headerSize == 12;
-  if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
-      headerSize != 124) {
+  const bool os2 = IsOs2InfoHeader(headerSize);
+  if (!core && !os2 && headerSize != 40 && headerSize != 52 && headerSize != 56 &&
+      headerSize != 108 && headerSize != 124) {
     throw EInvalidGraphic();
   }
   reader.Need(headerSize);
+  // An OS/2 2.x header shares the INFO header's layout for its first 40
+  // bytes; the fields a shortened one leaves out read as zero.
+  std::array<std::uint8_t, 64> os2Fields{};
   const std::uint8_t* p = reader.Data();
+  if (os2) {
+    std::copy(p, p + headerSize, os2Fields.begin());
+    p = os2Fields.data();
+  }
   Header h;
   std::uint32_t colorsUsed = 0;
   if (core) {
@@ -57,6 +71,11 @@ Header ReadHeaders(Reader& reader, std::uint64_t fileSize, std::int64_t maxPixel
     h.height = h.topDown ? -std::int64_t{height} : height;
     h.bits = U16(p + 14);
     h.compression = U32(p + 16);
+    // OS/2's compression 3 is Huffman coding and 4 is 24-bit run-length,
+    // neither of which we decode; it has no bit fields.
+    if (os2 && (h.compression == kBitFields || h.compression > kRle4)) {
+      throw EInvalidGraphic();
+    }
     colorsUsed = U32(p + 32);
     if (headerSize >= 52) {
       h.masks = {U32(p + 40), U32(p + 44), U32(p + 48)};

@@ -114,6 +114,20 @@ ETableTooLarge::ETableTooLarge(std::int64_t cells, std::int64_t limit)
                 Grouped(limit) + "."),
       cells_(cells) {}
 
+EPdfPageMissing::EPdfPageMissing(std::string_view fileName, int pages, int page)
+    : Exception(std::string(fileName) + " は " + std::to_string(pages) + " ページです。" +
+                std::to_string(page) + " ページ目は表示できません / " + std::string(fileName) +
+                " has " + std::to_string(pages) + (pages == 1 ? " page" : " pages") + "; page " +
+                std::to_string(page) + " cannot be shown.") {}
+
+EPdfEncrypted::EPdfEncrypted(std::string_view fileName)
+    : Exception(std::string(fileName) + " は暗号化されているため表示できません / " +
+                std::string(fileName) + " is encrypted and cannot be shown.") {}
+
+EPdfDamaged::EPdfDamaged(std::string_view fileName)
+    : Exception(std::string(fileName) + " は壊れています / " + std::string(fileName) +
+                " is damaged and cannot be shown.") {}
+
 std::string ErrorBoxText(std::string_view message) {
   std::string text(message);
   // Messages that already end in punctuation (or a space) get no extra full stop.

@@ -90,6 +90,28 @@ class ETableTooLarge : public Exception {
   std::int64_t cells_;
 };
 
+// A PDF page that the file does not have, said in both interface languages as
+// ETableTooLarge does: "paper.pdf は 3 ページです。5 ページ目は表示できません /
+// paper.pdf has 3 pages; page 5 cannot be shown."
+class EPdfPageMissing : public Exception {
+ public:
+  EPdfPageMissing(std::string_view fileName, int pages, int page);
+};
+
+// A PDF that asks for a password: "paper.pdf は暗号化されているため表示できません /
+// paper.pdf is encrypted and cannot be shown."
+class EPdfEncrypted : public Exception {
+ public:
+  explicit EPdfEncrypted(std::string_view fileName);
+};
+
+// A PDF whose structure cannot be read or whose page cannot be drawn:
+// "paper.pdf は壊れています / paper.pdf is damaged and cannot be shown."
+class EPdfDamaged : public Exception {
+ public:
+  explicit EPdfDamaged(std::string_view fileName);
+};
+
 // The text of the error box: the message, followed by "." unless its last
 // character is one of the ASCII characters from the space to the full stop.
 std::string ErrorBoxText(std::string_view message);

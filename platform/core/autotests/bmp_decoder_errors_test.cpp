@@ -72,8 +72,15 @@ std::vector<ErrorCase> ErrorCases() {
       {"EmptyFile", "", "read error"},
       {"OneByte", "B", "read error"},
       {"HeaderSize0", Patched32(good, field::kHeaderSize, 0), "invalid"},
-      {"HeaderSize16", Patched32(good, field::kHeaderSize, 16), "invalid"},
-      {"HeaderSize64", Patched32(good, field::kHeaderSize, 64), "invalid"},
+      // 16 to 64 in steps of 4 are OS/2 2.x headers; these sizes are none.
+      {"HeaderSize14", Patched32(good, field::kHeaderSize, 14), "invalid"},
+      {"HeaderSize18", Patched32(good, field::kHeaderSize, 18), "invalid"},
+      {"HeaderSize68", Patched32(good, field::kHeaderSize, 68), "invalid"},
+      // OS/2's compression 3 (Huffman) and 4 (24-bit run-length) are not read.
+      {"Os2V2Huffman", Patched32(Patched32(good, field::kHeaderSize, 64), field::kCompression, 3),
+       "invalid"},
+      {"Os2V2Rle24", Patched32(Patched32(good, field::kHeaderSize, 64), field::kCompression, 4),
+       "invalid"},
       {"HeaderSizeHuge", Patched32(good, field::kHeaderSize, 0xFFFFFFF0), "invalid"},
       {"WidthZero", Patched32(good, field::kWidth, 0), "invalid"},
       {"WidthNegative", Patched32(good, field::kWidth, 0xFFFFFFFF), "invalid"},

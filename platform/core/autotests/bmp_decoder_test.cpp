@@ -82,6 +82,33 @@ std::vector<ReadCase> ReadCases() {
     add("Core24", MakeBmp(layout, Scene), 5, 2, ScenePixels(5, 2));
   }
   {
+    // OS/2 2.x: the 64-byte header, and its shortened forms whose missing
+    // fields are zero (no compression, a palette as long as the data offset
+    // leaves room for).
+    BmpLayout layout;
+    layout.headerSize = 64;
+    layout.width = 5;
+    layout.height = 2;
+    add("Os2V2Rgb24", MakeBmp(layout, Scene), 5, 2, ScenePixels(5, 2));
+    const std::vector<std::uint32_t> palette = {0x102030, 0xFF0000, 0x00FF00, 0x0000FF};
+    const auto indices = Values({{0, 1, 2}, {3, 2, 1}});
+    const std::vector<std::uint32_t> expected = {0xFF102030, 0xFFFF0000, 0xFF00FF00,
+                                                 0xFF0000FF, 0xFF00FF00, 0xFFFF0000};
+    for (std::uint32_t size : {64u, 16u, 20u, 36u, 60u}) {
+      BmpLayout indexed;
+      indexed.headerSize = size;
+      indexed.bits = 8;
+      indexed.width = 3;
+      indexed.height = 2;
+      indexed.palette = palette;
+      add("Os2V2Indexed8Header" + std::to_string(size), MakeBmp(indexed, indices), 3, 2, expected);
+    }
+    BmpLayout rle = Rle8Layout(4, 1, {0x123456, 0xABCDEF}, Bytes({3, 1, 1, 0, 0, 1}));
+    rle.headerSize = 64;
+    add("Os2V2Rle8", testing::BuildBmp(rle), 4, 1,
+        {0xFFABCDEF, 0xFFABCDEF, 0xFFABCDEF, 0xFF123456});
+  }
+  {
     // The padding of the last row may be missing.
     std::string file = MakeBmp24(5, 2, Scene);
     file.resize(file.size() - 1);

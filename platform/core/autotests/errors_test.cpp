@@ -64,7 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { throw ETableTooLarge(9223372036854775807LL, 100000000); },
                     "表が大きすぎます: 9,223,372,036,854,775,807 セル (上限 100,000,000 セル) / "
                     "The table would need 9,223,372,036,854,775,807 cells; the limit is "
-                    "100,000,000."}),
+                    "100,000,000."},
+        // PDF pages: the program's own messages, in both languages at once.
+        MessageCase{"pdf_page_missing", [] { throw EPdfPageMissing("paper.pdf", 3, 5); },
+                    "paper.pdf は 3 ページです。5 ページ目は表示できません / paper.pdf has 3 "
+                    "pages; page 5 cannot be shown."},
+        MessageCase{"pdf_page_missing_one_page", [] { throw EPdfPageMissing("a.pdf", 1, 2); },
+                    "a.pdf は 1 ページです。2 ページ目は表示できません / a.pdf has 1 page; page "
+                    "2 cannot be shown."},
+        MessageCase{"pdf_encrypted", [] { throw EPdfEncrypted("paper.pdf"); },
+                    "paper.pdf は暗号化されているため表示できません / paper.pdf is encrypted and "
+                    "cannot be shown."},
+        MessageCase{"pdf_damaged", [] { throw EPdfDamaged("paper.pdf"); },
+                    "paper.pdf は壊れています / paper.pdf is damaged and cannot be shown."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The conversion error quotes at most 200 characters of the text, then "…";

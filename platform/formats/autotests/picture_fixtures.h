@@ -1,0 +1,149 @@
+// Picture files for the readers' tests, made by the tests themselves: Qt's
+// writers for PNG, JPEG, TIFF and WebP, GIF bytes put together by hand (Qt
+// has no GIF writer), PDF pages through QPdfWriter.
+#pragma once
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/bitmap_checks.h"
+
+namespace vantrel::testing {
+
+// The scene of bitmap_checks as a QImage.
+inline QImage SceneImage(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      image.setPixel(x, y, Opaque(Scene(x, y)));
+    }
+  }
+  return image;
+}
+
+// The image in a file format Qt writes. Quality 100 makes WebP lossless.
+inline std::string Encoded(const QImage& image, const char* format, int quality = -1) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  writer.setQuality(quality);
+  if (!writer.write(image)) {
+    throw std::runtime_error("cannot write " + std::string(format) + ": " +
+                             writer.errorString().toStdString());
+  }
+  return buffer.data().toStdString();
+}
+
+// A GIF89a of palette indices (a 4-colour global table, 0x00RRGGBB), one
+// image, no extension. Codes are 3 bits: a clear code before every pair of
+// pixels keeps the decoder's table, and so the code width, from growing.
+inline std::string Gif(int width, int height, const std::vector<std::uint32_t>& palette4,
+                       const std::function<int(int x, int y)>& index) {
+  std::string out = "GIF89a";
+  const auto u16 = [&](int v) {
+    out.push_back(char(v & 0xFF));
+    out.push_back(char(v >> 8));
+  };
+  u16(width);
+  u16(height);
+  out += std::string{char(0x81), 0, 0};  // global table of 4 entries
+  for (std::uint32_t c : palette4) {
+    out += std::string{char(c >> 16), char(c >> 8), char(c)};
+  }
+  out.push_back(0x2C);
+  u16(0);
+  u16(0);
+  u16(width);
+  u16(height);
+  out.push_back(0);
+  out.push_back(2);  // LZW minimum code size: clear 4, end 5
+  std::vector<int> codes;
+  int inPair = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (inPair == 0) {
+        codes.push_back(4);
+      }
+      codes.push_back(index(x, y));
+      inPair = (inPair + 1) % 2;
+    }
+  }
+  codes.push_back(5);
+  std::string data;
+  std::uint32_t bits = 0;
+  int held = 0;
+  for (int code : codes) {
+    bits |= std::uint32_t(code) << held;
+    held += 3;
+    while (held >= 8) {
+      data.push_back(char(bits & 0xFF));
+      bits >>= 8;
+      held -= 8;
+    }
+  }
+  if (held > 0) {
+    data.push_back(char(bits & 0xFF));
+  }
+  for (std::size_t at = 0; at < data.size(); at += 255) {
+    const std::string block = data.substr(at, 255);
+    out.push_back(char(block.size()));
+    out += block;
+  }
+  out.push_back(0);
+  out.push_back(0x3B);
+  return out;
+}
+
+// A PDF whose pages are `size` points large (1/72 inch), each painted by
+// `paint` with its page index on a canvas of the page's size in points.
+inline std::string Pdf(int pages, QSizeF size,
+                       const std::function<void(QPainter&, int page)>& paint) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(size, QPageSize::Point));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int page = 0; page < pages; ++page) {
+      if (page > 0) {
+        writer.newPage();
+      }
+      paint(painter, page);
+    }
+  }
+  return buffer.data().toStdString();
+}
+
+// CRC-32 as PNG chunks carry it.
+inline std::uint32_t Crc32(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) {
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+  }
+  return ~crc;
+}
+
+inline std::string Be32(std::uint32_t v) {
+  return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// A PNG chunk with its length and CRC.
+inline std::string PngChunk(const std::string& type, const std::string& data) {
+  return Be32(std::uint32_t(data.size())) + type + data + Be32(Crc32(type + data));
+}
+
+}  // namespace vantrel::testing

@@ -1,0 +1,69 @@
+// PDF pages through Poppler: one page drawn on white, antialiased.
+#include <poppler-qt6.h>
+
+#include <QColor>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/core/bitmap.h"
+#include "platform/core/errors.h"
+#include "platform/formats/image_readers.h"
+
+namespace vantrel::formats {
+
+namespace {
+
+// A PDF ends with "%%EOF"; readers allow some bytes after it, and 1024 is
+// what they look through. A file without it was cut short: Poppler would
+// rebuild what it can and show a page with parts missing.
+bool HasEndMarker(const QByteArray& file) {
+  const qsizetype tail = std::min<qsizetype>(file.size(), 1024);
+  return file.last(tail).contains("%%EOF");
+}
+
+}  // namespace
+
+QImage ReadPdfPage(const QByteArray& file, std::string_view fileName, int page, int dpi) {
+  if (!HasEndMarker(file)) {
+    throw EReadError();
+  }
+  const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(file);
+  if (!document) {
+    throw EPdfDamaged(fileName);
+  }
+  if (document->isLocked()) {
+    throw EPdfEncrypted(fileName);
+  }
+  const int pages = document->numPages();
+  if (pages <= 0) {
+    throw EPdfDamaged(fileName);
+  }
+  if (page < 1 || page > pages) {
+    throw EPdfPageMissing(fileName, pages, page);
+  }
+  const std::unique_ptr<Poppler::Page> shown = document->page(page - 1);
+  if (!shown) {
+    throw EPdfDamaged(fileName);
+  }
+  dpi = std::clamp(dpi, kMinPdfDpi, kMaxPdfDpi);
+  // The page's size in points (1/72 inch) gives its pixels before any are drawn.
+  const QSizeF points = shown->pageSizeF();
+  const double width = std::ceil(points.width() * dpi / 72.0);
+  const double height = std::ceil(points.height() * dpi / 72.0);
+  if (!(width * height <= double(TBitmap::kMaxPixels))) {
+    throw EInvalidGraphic();
+  }
+  document->setPaperColor(Qt::white);
+  document->setRenderHint(Poppler::Document::Antialiasing, true);
+  document->setRenderHint(Poppler::Document::TextAntialiasing, true);
+  QImage image = shown->renderToImage(dpi, dpi);
+  if (image.isNull()) {
+    throw EPdfDamaged(fileName);
+  }
+  return Opaque(std::move(image));
+}
+
+}  // namespace vantrel::formats

@@ -1,0 +1,130 @@
+#include "platform/formats/picture_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <cerrno>
+#include <utility>
+
+#include "platform/core/errors.h"
+#include "platform/formats/image_readers.h"
+#include "platform/formats/picture_kind.h"
+
+namespace vantrel::formats {
+
+namespace {
+
+class OpenFile {
+ public:
+  explicit OpenFile(const std::string& fileName) {
+    // O_NONBLOCK keeps open() from waiting on a FIFO; such files are refused below.
+    fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) {
+      throw EFOpenError(fileName);
+    }
+    if (::fstat(fd_, &stat_) != 0 || !S_ISREG(stat_.st_mode)) {
+      ::close(fd_);
+      throw EFOpenError(fileName);
+    }
+  }
+  ~OpenFile() { ::close(fd_); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  const struct stat& Stat() const { return stat_; }
+
+  // Up to `size` bytes from `offset`; fewer only where the file ends.
+  std::size_t ReadAt(char* into, std::size_t size, off_t offset) const {
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t got = ::pread(fd_, into + done, size - done, offset + off_t(done));
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got < 0) {
+        throw EReadError();
+      }
+      if (got == 0) {
+        break;
+      }
+      done += std::size_t(got);
+    }
+    return done;
+  }
+
+ private:
+  int fd_ = -1;
+  struct stat stat_ {};
+};
+
+QImage Decode(PictureKind kind, const QByteArray& bytes, const std::string& fileName, int pdfPage,
+              int pdfDpi) {
+  switch (kind) {
+    case PictureKind::Png:
+      return ReadPng(bytes);
+    case PictureKind::Jpeg:
+      return ReadJpeg(bytes);
+    case PictureKind::Gif:
+      return ReadGif(bytes);
+    case PictureKind::Tiff:
+      return ReadTiff(bytes);
+    case PictureKind::WebP:
+      return ReadWebp(bytes);
+    case PictureKind::Pdf:
+      return ReadPdfPage(bytes, fileName, pdfPage, pdfDpi);
+    case PictureKind::Bmp:
+      break;
+  }
+  throw EInvalidGraphic();
+}
+
+}  // namespace
+
+void PictureFiles::Load(TBitmap& bitmap, const std::string& fileName, int pdfPage, int pdfDpi,
+                        const ColumnMarks& marks) {
+  PictureKind kind = PictureKind::Bmp;
+  {
+    const OpenFile file(fileName);
+    char head[kKindBytes];
+    const std::size_t got = file.ReadAt(head, sizeof head, 0);
+    kind = KindOf(reinterpret_cast<const std::uint8_t*>(head), got);
+    if (kind != PictureKind::Bmp) {
+      const struct stat& st = file.Stat();
+      const bool pdf = kind == PictureKind::Pdf;
+      const Identity identity{st.st_dev,         st.st_ino,          st.st_size,
+                              st.st_mtim.tv_sec, st.st_mtim.tv_nsec, pdf ? pdfPage : 0,
+                              pdf ? pdfDpi : 0};
+      if (keptIdentity_ != identity) {
+        QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+        bytes.truncate(qsizetype(file.ReadAt(bytes.data(), std::size_t(st.st_size), 0)));
+        QImage image = Decode(kind, bytes, fileName, pdfPage, pdfDpi);
+        ++decodes_;
+        kept_ = std::move(image);
+        keptIdentity_ = identity;
+      }
+    }
+  }
+  if (kind == PictureKind::Bmp) {
+    // Read again on every load: the decoder is as fast as copying a kept one.
+    bitmap.LoadFromFile(fileName, marks);
+    return;
+  }
+  bitmap.LoadPixels(kept_.width(), kept_.height(),
+                    reinterpret_cast<const std::uint32_t*>(kept_.constBits()),
+                    kept_.bytesPerLine() / 4, marks);
+}
+
+PictureLoad PictureFiles::Loader(const std::string& fileName, int pdfPage, int pdfDpi) {
+  return [this, fileName, pdfPage, pdfDpi](TBitmap& bitmap, const ColumnMarks& marks) {
+    Load(bitmap, fileName, pdfPage, pdfDpi, marks);
+  };
+}
+
+void PictureFiles::Forget() {
+  keptIdentity_.reset();
+  kept_ = QImage();
+}
+
+}  // namespace vantrel::formats

@@ -1,0 +1,54 @@
+// Reading a picture file of any kind into a TBitmap, the kind told by the
+// file's content: BMP through the program's own decoder, read again on every
+// load; PNG, JPEG, GIF, TIFF and WebP through Qt's readers and PDF pages
+// through Poppler, whose decoded picture is kept with the file's identity
+// (device, inode, size and modification time to the nanosecond, plus page and
+// resolution for a PDF) so that a redraw decodes again only a file that
+// changed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <QImage>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/core/bitmap.h"
+
+namespace vantrel::formats {
+
+class PictureFiles {
+ public:
+  // Loads the file with the marks drawn over it, as TBitmap::LoadFromFile
+  // does; raises its errors (EFOpenError also for what is not a regular file),
+  // and the PDF ones. A failed load leaves the bitmap as it was.
+  void Load(TBitmap& bitmap, const std::string& fileName, int pdfPage, int pdfDpi,
+            const ColumnMarks& marks);
+
+  // The same as a PictureLoad, for LoadPictureWithGuides.
+  PictureLoad Loader(const std::string& fileName, int pdfPage, int pdfDpi);
+
+  // How many files were decoded rather than taken from the kept picture.
+  std::uint64_t Decodes() const { return decodes_; }
+  // Drops the kept picture, so that the next load decodes.
+  void Forget();
+
+ private:
+  struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    int pdfPage = 0;
+    int pdfDpi = 0;
+    bool operator==(const Identity&) const = default;
+  };
+
+  std::optional<Identity> keptIdentity_;
+  QImage kept_;
+  std::uint64_t decodes_ = 0;
+};
+
+}  // namespace vantrel::formats

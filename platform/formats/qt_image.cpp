@@ -1,0 +1,67 @@
+// Decoding through Qt's image readers, with the program's pixel limit in
+// place of Qt's own, which refuses large pictures by default.
+#include <QBuffer>
+#include <QImageReader>
+#include <cstdint>
+
+#include "platform/core/bitmap.h"
+#include "platform/core/errors.h"
+#include "platform/formats/image_readers.h"
+
+namespace vantrel::formats {
+
+namespace {
+
+bool OverLimit(const QSize& size) {
+  return std::int64_t{size.width()} * size.height() > TBitmap::kMaxPixels;
+}
+
+// A 32-bit picture at the pixel limit, in megabytes, and one more for
+// rounding: larger allocations are refused by the reader itself, also for
+// formats whose header gives no size.
+constexpr int kAllocationLimitMb = int(TBitmap::kMaxPixels * 4 / (1024 * 1024)) + 1;
+
+}  // namespace
+
+QImage DecodeWithQt(const QByteArray& file, const char* format) {
+  QBuffer buffer;
+  buffer.setData(file);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader::setAllocationLimit(kAllocationLimitMb);
+  QImageReader reader(&buffer, format);
+  // Photographed charts carry their orientation; show them upright.
+  reader.setAutoTransform(true);
+  const QSize size = reader.size();
+  if (size.isValid() && OverLimit(size)) {
+    throw EInvalidGraphic();
+  }
+  QImage image;
+  if (!reader.read(&image) || image.isNull() || OverLimit(image.size())) {
+    throw EInvalidGraphic();
+  }
+  return Opaque(std::move(image));
+}
+
+QImage Opaque(QImage image) {
+  if (!image.hasAlphaChannel()) {
+    if (image.format() != QImage::Format_RGB32) {
+      image.convertTo(QImage::Format_RGB32);
+    }
+    return image;
+  }
+  // Over white: with premultiplied channels (each at most alpha) that is
+  // adding 255 - alpha to each, which never carries into the next.
+  image.convertTo(QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const std::uint32_t p = row[x];
+      const std::uint32_t clear = 255 - (p >> 24);
+      row[x] = 0xFF000000u | ((p & 0xFFFFFFu) + clear * 0x010101u);
+    }
+  }
+  image.reinterpretAsFormat(QImage::Format_RGB32);
+  return image;
+}
+
+}  // namespace vantrel::formats

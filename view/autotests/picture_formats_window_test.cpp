@@ -1,0 +1,78 @@
+// The window on a picture that is not a BMP: a PNG given as the window's
+// source shows with its guides, and a redraw, taking the kept picture, draws
+// them and the lines again over the same pixels.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/bitmap.h"
+#include "platform/core/grid_cells.h"
+#include "platform/formats/autotests/picture_fixtures.h"
+#include "support/bitmap_checks.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "ui/Unit1.h"
+
+namespace vantrel::testing {
+namespace {
+
+constexpr int kWidth = 45;
+constexpr int kHeight = 12;
+
+// The scene with a red guide at every tenth column.
+std::uint32_t Expected(int x, int y) {
+  return x % 10 == 0 ? Opaque(clRed) : Opaque(Scene(x, y));
+}
+
+std::vector<std::string> Mismatches(const TBitmap& picture) {
+  std::vector<std::string> wrong;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (picture.Pixel(x, y) != Expected(x, y)) {
+        wrong.push_back(std::to_string(x) + "," + std::to_string(y));
+      }
+    }
+  }
+  return wrong;
+}
+
+TEST(PictureFormatsWindow, PngSourceShowsWithGuidesAndRedrawKeepsThem) {
+  TempDir dir(/*enter=*/true);
+  WriteFile(dir / "chart.png", Encoded(SceneImage(kWidth, kHeight), "png"));
+  ScriptedDialogs dialogs;
+  PictureSource source;
+  source.fileName = "chart.png";
+  TForm1 form(dialogs, source);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+  ASSERT_EQ(form.Picture().Width(), kWidth);
+  ASSERT_EQ(form.Picture().Height(), kHeight);
+  EXPECT_EQ(Mismatches(form.Picture()), std::vector<std::string>{});
+  EXPECT_EQ(form.Cells().ColCount(), kWidth / 10 + 2);
+  EXPECT_EQ(std::string(form.Cells().Cell(5, 0)), "40");
+
+  // A line drawn, then redrawn twice: the guides and the picture under the
+  // line come back each time; only the line's own pixels differ.
+  form.Cells().SetCell(1, 1, "6");
+  form.Cells().SetCell(2, 1, "6");
+  QTest::mouseClick(form.Button3, Qt::LeftButton);
+  const std::vector<std::string> once = Mismatches(form.Picture());
+  QTest::mouseClick(form.Button3, Qt::LeftButton);
+  EXPECT_EQ(Mismatches(form.Picture()), once);
+  // The line of row 1, the current line, from x 0 to 10 at y 12 - 6, in lime.
+  std::vector<std::string> line;
+  for (int x = 0; x < 10; ++x) {
+    line.push_back(std::to_string(x) + ",6");
+    EXPECT_EQ(form.Picture().Pixel(x, 6), Opaque(clLime)) << x;
+  }
+  EXPECT_EQ(once, line);
+  EXPECT_EQ(dialogs.Errors(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace vantrel::testing
