@@ -1,6 +1,6 @@
-// vantrel_bench: the redraw, pictures of other formats, the table file, a click on the picture and the
-// zoomed repaint, measured against the floor of the work they cannot avoid
-// and against Qt's own image reader and painter (and Poppler's render). Makes its own inputs in a scratch folder, runs
+// vantrel_bench: the redraw, pictures of other formats, the table file, a click on the picture and
+// the zoomed repaint, measured against the floor of the work they cannot avoid and against Qt's own
+// image reader and painter (and Poppler's render). Makes its own inputs in a scratch folder, runs
 // every case with repetitions interleaved at random, and ends with one table of
 // medians and ratios, each checked against its bound. Exit status 1 when a
 // figure is out of bounds.

@@ -20,7 +20,7 @@ void TForm1::TraceCurve1Click() {
   TBitmap& picture = Picture();
   // The curve is read from the picture as its file has it: the guides lie on
   // the very columns sampled, and drawn lines would pass for curves.
-  picture.LoadFromFile(Source.fileName);
+  LoadPlainPicture();
   const TraceReport report = TraceCurve(picture, Cells(), line, PointerX, PointerY);
   Redraw();
   {

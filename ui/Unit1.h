@@ -215,6 +215,8 @@ class TForm1 : public QWidget {
 
   // view/
   void PreparePicture(const std::string& fileName);
+  // The picture as its file holds it: no guides, no lines.
+  void LoadPlainPicture();
   void SizeColumns();
   void DrawAllLines();
 

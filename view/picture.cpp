@@ -5,8 +5,8 @@
 #include "platform/core/canvas.h"
 #include "platform/core/grid_cells.h"
 #include "platform/core/numbers.h"
-#include "platform/widgets/corner_notes.h"
 #include "platform/formats/picture_files.h"
+#include "platform/widgets/corner_notes.h"
 #include "platform/widgets/grid_view.h"
 #include "platform/widgets/image_view.h"
 #include "ui/Unit1.h"
@@ -32,6 +32,10 @@ void TForm1::PreparePicture(const std::string& fileName) {
   LoadPictureWithGuides(Picture(), Cells(),
                         KeptPictures().Loader(fileName, Source.pdfPage, Source.pdfDpi));
   Image1->PictureResized();
+}
+
+void TForm1::LoadPlainPicture() {
+  KeptPictures().Load(Picture(), Source.fileName, Source.pdfPage, Source.pdfDpi, ColumnMarks{});
 }
 
 void TForm1::SizeColumns() {

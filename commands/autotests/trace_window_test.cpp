@@ -44,11 +44,24 @@ bool InGap(int x) {
 
 class TraceWindowTest : public testing::FormTest {
  protected:
+  static std::uint32_t CurvePixel(int x, int y) {
+    return !InGap(x) && std::abs(y - CurveRow(x)) < 1.0 ? 0xFF0000 : 0xFFFFFF;
+  }
+
   void StartWithCurve() {
-    testing::WriteBmp(dir() / "image.bmp",
-                      testing::MakeBmp24(kWidth, kHeight, [](int x, int y) -> std::uint32_t {
-                        return !InGap(x) && std::abs(y - CurveRow(x)) < 1.0 ? 0xFF0000 : 0xFFFFFF;
-                      }));
+    testing::WriteBmp(dir() / "image.bmp", testing::MakeBmp24(kWidth, kHeight, CurvePixel));
+    StartShown();
+  }
+
+  // The same chart as a PNG file (the content, not the name, tells the kind).
+  void StartWithCurveAsPng() {
+    QImage chart(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        chart.setPixel(x, y, 0xFF000000u | CurvePixel(x, y));
+      }
+    }
+    ASSERT_TRUE(chart.save(QString::fromStdString((dir() / "image.bmp").string()), "PNG"));
     StartShown();
   }
 
@@ -119,6 +132,17 @@ TEST_F(TraceWindowTest, FillsTheLineAroundTheUsersClickAndReportsTheGap) {
   EXPECT_EQ(Note(), QString());
   EXPECT_EQ(MarkPixels(), 0);
   EXPECT_EQ(PixelAt(150, kHeight - std::stoi(CellText(16, 1))), clLime);
+}
+
+TEST_F(TraceWindowTest, TracesAPictureThatIsNotABitmap) {
+  StartWithCurveAsPng();
+  TraceFrom(73, static_cast<int>(std::lround(CurveRow(73))));
+  EXPECT_EQ(Note().toStdString(), "Traced: 18 filled, 2 skipped, 0 unsure");
+  for (const int col : {2, 8, 16}) {
+    const int x = (col - 1) * 10;
+    ASSERT_FALSE(CellText(col, 1).empty()) << "x " << x;
+    EXPECT_NEAR(std::stoi(CellText(col, 1)), kHeight - CurveRow(x), 1.0) << "x " << x;
+  }
 }
 
 TEST_F(TraceWindowTest, TheNoteFollowsTheJapaneseTexts) {
