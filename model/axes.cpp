@@ -20,12 +20,10 @@ double Transformed(AxisScale scale, double value) {
   return scale == AxisScale::Logarithmic ? std::log10(value) : value;
 }
 
-std::string AxisPrefix(Axis axis) {
-  return std::string(AxisName(axis)) + "軸 / " + AxisName(axis) + " axis: ";
-}
-
+// The program's own messages say it in both interface languages at once.
 [[noreturn]] void Refuse(Axis axis, const std::string& japanese, const std::string& english) {
-  throw EAxesError(AxisPrefix(axis) + japanese + " / " + english);
+  const std::string name = AxisName(axis);
+  throw EAxesError(name + "軸: " + japanese + " / " + name + " axis: " + english);
 }
 
 void CheckPositive(Axis axis, AxisScale scale, double value) {
