@@ -365,6 +365,20 @@ Calibration Calibration::FromText(std::string_view text) {
   return calibration;
 }
 
+std::string ChartValuesNote(const Calibration& calibration, int x, int height) {
+  if (!calibration.BothFitted()) {
+    return {};
+  }
+  const auto text = [](double value) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    return std::string(buffer, result.ptr);
+  };
+  return "X " + text(calibration.Fit(Axis::X)->ValueAt(x, height)) + "  Y " +
+         text(calibration.Fit(Axis::Y)->ValueAt(x, height));
+}
+
 std::string AxesFileName(std::string_view dataFileName) {
   constexpr std::string_view kTableEnding = ".csv";
   if (dataFileName.size() >= kTableEnding.size() &&

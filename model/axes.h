@@ -100,6 +100,10 @@ class Calibration {
   std::array<AxisData, 2> axes_{};
 };
 
+// The chart values at a pixel for the note over the picture, "X 12.5  Y 0.25"
+// (six significant digits, always with "."), or empty while an axis has no fit.
+std::string ChartValuesNote(const Calibration& calibration, int x, int height);
+
 // NAME.axes for the table file NAME.csv (the name as it is when it has no
 // ".csv" ending).
 std::string AxesFileName(std::string_view dataFileName);

@@ -20,6 +20,7 @@
 #include "platform/widgets/guard.h"
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/spin_edit.h"
+#include "ui/axes_window.h"
 #include "ui/texts.h"
 
 namespace vantrel {
@@ -184,6 +185,12 @@ void TForm1::BuildMenus() {
   Line1 = MakeItem(PopupMenu2, "Line1");
   PreviousLine1 = MakeItem(PopupMenu2, "PreviousLine1");
   NextLine1 = MakeItem(PopupMenu2, "NextLine1");
+  N2 = PopupMenu2->addSeparator();
+  N2->setObjectName(QStringLiteral("N2"));
+  XAxisValue1 = MakeItem(PopupMenu2, "XAxisValue1");
+  YAxisValue1 = MakeItem(PopupMenu2, "YAxisValue1");
+  Axes1 = MakeItem(PopupMenu2, "Axes1");
+  ExportValues1 = MakeItem(PopupMenu2, "ExportValues1");
 
   Action1 = new QAction(this);
   Action1->setObjectName(QStringLiteral("Action1"));
@@ -226,6 +233,10 @@ void TForm1::WireEvents() {
   on(Line1, &QAction::triggered, &TForm1::Line1Click);
   on(PreviousLine1, &QAction::triggered, &TForm1::PreviousLine1Click);
   on(NextLine1, &QAction::triggered, &TForm1::NextLine1Click);
+  on(XAxisValue1, &QAction::triggered, &TForm1::XAxisValue1Click);
+  on(YAxisValue1, &QAction::triggered, &TForm1::YAxisValue1Click);
+  on(Axes1, &QAction::triggered, &TForm1::Axes1Click);
+  on(ExportValues1, &QAction::triggered, &TForm1::ExportValues1Click);
 
   on(Action1, &QAction::triggered, &TForm1::Action1Execute);
   on(Action2, &QAction::triggered, &TForm1::Action2Execute);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "model/axes.h"
 #include "model/picture_source.h"
 
 class QAction;
@@ -21,6 +22,7 @@ class QScrollArea;
 
 namespace vantrel {
 
+class AxesWindow;
 class CornerNotes;
 class Dialogs;
 class GridCells;
@@ -90,6 +92,11 @@ class TForm1 : public QWidget {
   QAction* Line1 = nullptr;
   QAction* PreviousLine1 = nullptr;
   QAction* NextLine1 = nullptr;
+  QAction* N2 = nullptr;  // separator before the axes items
+  QAction* XAxisValue1 = nullptr;
+  QAction* YAxisValue1 = nullptr;
+  QAction* Axes1 = nullptr;
+  QAction* ExportValues1 = nullptr;
 
   // Actions bound to no control.
   QAction* Action1 = nullptr;
@@ -97,6 +104,9 @@ class TForm1 : public QWidget {
 
   // Small texts over the picture area's corners.
   CornerNotes* PictureNotes = nullptr;
+
+  // The points and scales of the axes, made on first use of "Axes...".
+  AxesWindow* AxesWindow1 = nullptr;
 
   // --- Program state ------------------------------------------------------
   PictureSource Source;
@@ -110,6 +120,10 @@ class TForm1 : public QWidget {
   int EndCol = 0;
   int EndRow = 0;
   bool JapaneseMode = false;
+  // The reference points and their fits; stored in AxesFile, which stays
+  // empty until the table's axes file was looked for at start-up.
+  Calibration Axes;
+  std::string AxesFile;
 
   // --- Handlers (run/) ----------------------------------------------------
   void FormCreate();
@@ -131,6 +145,13 @@ class TForm1 : public QWidget {
   void Line1Click();
   void PreviousLine1Click();
   void NextLine1Click();
+  void XAxisValue1Click();
+  void YAxisValue1Click();
+  void Axes1Click();
+  void ExportValues1Click();
+  // From the Axes window.
+  void AxesWindow1DeletePoint(Axis axis, int index);
+  void AxesWindow1ScaleChange(Axis axis, AxisScale scale);
 
   void StringGrid1SelectCell(int col, int row);
   void Clear1Click();
@@ -180,6 +201,10 @@ class TForm1 : public QWidget {
   void MarkEnd();
   void FillBetweenMarks();     // the straight fill between Begin and End
   void OfferReferenceLines();  // for a picture with no table file yet
+  void LoadAxes();             // NAME.axes beside the table, if any
+  void AddAxisPoint(Axis axis);
+  void AxesChanged();  // store the points, refresh the Axes window and the note
+  void ShowChartValues();
   // ui/
   void ShowJapaneseCaptions();
 

@@ -2,8 +2,10 @@
 // which the Japanese captions are applied; messages are chosen when shown.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vantrel {
 
@@ -33,5 +35,21 @@ std::string MirrorDoneMessage(const std::string& fileName, bool japanese);
 
 // Asked after the save at closing failed: may the window close all the same?
 std::string CloseWithoutSavingQuestion(const std::string& fileName, bool japanese);
+
+// The input box for a reference point's value at a picture pixel.
+std::string AxisValueCaption(bool yAxis, bool japanese);
+std::string AxisValuePrompt(bool yAxis, std::int64_t x, std::int64_t height, bool japanese);
+// The program's own errors say it in both languages at once.
+std::string NotAValueMessage(const std::string& text);
+std::string AxesFileDamagedMessage(const std::string& fileName, const std::string& problem);
+
+// The choice of form and destination for "Export values...", in this order:
+// short file, long file, short to the clipboard, long to the clipboard.
+std::string ExportValuesCaption(bool japanese);
+std::string ExportValuesPrompt(bool japanese);
+std::vector<std::string> ExportValuesOptions(const std::string& shortFile,
+                                             const std::string& longFile, bool japanese);
+std::string ValuesWrittenMessage(const std::string& fileName, bool japanese);
+std::string ValuesCopiedMessage(bool japanese);
 
 }  // namespace vantrel

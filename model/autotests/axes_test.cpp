@@ -262,6 +262,20 @@ TEST(Calibration, DamagedFileTextIsRefusedNamingItsLine) {
   EXPECT_NE(ErrorMessage<EAxesError>([&] { Calibration::FromText(withNul); }), kNothingThrown);
 }
 
+TEST(ChartValuesNote, ShowsBothValuesOnlyWhileBothAxesAreFitted) {
+  Calibration calibration;
+  calibration.AddPoint(Axis::X, {0, 1, 0});
+  calibration.AddPoint(Axis::X, {300, 1, 1});
+  EXPECT_EQ(ChartValuesNote(calibration, 100, 1), "");
+  calibration.AddPoint(Axis::Y, {0, 1, 1});
+  calibration.AddPoint(Axis::Y, {0, 101, 1e7});
+  calibration.SetScale(Axis::Y, AxisScale::Logarithmic);
+  EXPECT_EQ(ChartValuesNote(calibration, 100, 51), "X 0.333333  Y 10000");
+  EXPECT_EQ(ChartValuesNote(calibration, 0, 101), "X 0  Y 1e+07");
+  calibration.RemovePoint(Axis::Y, 0);
+  EXPECT_EQ(ChartValuesNote(calibration, 100, 51), "");
+}
+
 TEST(AxesFileName, IsTheTableNameWithoutCsvPlusAxes) {
   EXPECT_EQ(AxesFileName("image.csv"), "image.axes");
   EXPECT_EQ(AxesFileName("scan.csv"), "scan.axes");

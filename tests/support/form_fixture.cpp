@@ -42,6 +42,11 @@ TForm1& FormTest::Start() {
   return *form_;
 }
 
+TForm1& FormTest::Start(PictureSource source) {
+  form_ = std::make_unique<TForm1>(dialogs_, std::move(source));
+  return *form_;
+}
+
 TForm1& FormTest::StartWithRealDialogs() {
   form_ = std::make_unique<TForm1>(realDialogs_);
   return *form_;

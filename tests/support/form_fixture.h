@@ -31,6 +31,8 @@ class FormTest : public ::testing::Test {
   // Creates the window (running its start-up) with the dialogs as scripted
   // so far.
   TForm1& Start();
+  // The same on another picture (its table and other files named after it).
+  TForm1& Start(PictureSource source);
   // The same with the real modal dialogs (captioned "Vantrel") instead.
   TForm1& StartWithRealDialogs();
   // Start(), then shows the window and waits until it is on screen; the
