@@ -56,7 +56,9 @@ void Redraw(TBitmap& picture, GridCells& cells, const std::string& fileName, int
 // floor/KEY, redraw/KEY, peer_reader/KEY and peer_load/KEY.
 void RegisterPictureBenchmarks(const std::vector<PictureCase>& pictures);
 
-// table_read/KEY, table_read_floor/KEY, table_write/KEY, table_write_floor/KEY.
+// table_read/KEY, table_read_floor/KEY, table_write/KEY, table_write_floor/KEY,
+// values_export/KEY (axes aligned with the picture) and values_export_plane/KEY
+// (a rotated scan's planes).
 void RegisterTableBenchmarks(const std::vector<TableCase>& tables,
                              const std::filesystem::path& scratch);
 

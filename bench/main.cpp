@@ -248,6 +248,24 @@ void PrintSummary(const Collector& times, const std::vector<PictureCase>& pictur
     }
   }
 
+  std::printf("\nValues export (short form to a file) against saving the table\n");
+  for (const TableCase& t : tables) {
+    const double save = times.Median("table_write/" + t.key);
+    const double aligned = times.Median("values_export/" + t.key);
+    const double plane = times.Median("values_export_plane/" + t.key);
+    std::string verdict = "";
+    std::string bound = "-";
+    if (t.rows == 2000 && t.cols == 1000) {
+      bound = "2.0";
+      verdict = verdicts.AtMost(Ratio(aligned, save), 2.0, "values export/save " + t.key);
+    }
+    std::printf(
+        "  %-10s aligned axes %7s ms, %5sx the save (bound %s) %-4s | planes %7s ms, %5sx\n",
+        t.key.c_str(), Fixed(aligned, 2).c_str(), Fixed(Ratio(aligned, save), 2).c_str(),
+        bound.c_str(), verdict.c_str(), Fixed(plane, 2).c_str(),
+        Fixed(Ratio(plane, save), 2).c_str());
+  }
+
   const double decoded = double(peakPicture.width) * peakPicture.height * 4;
   const double overMiB = (double(peakGrowth) - decoded) / (1024.0 * 1024.0);
   std::printf("\nPeak memory of one %s redraw (fresh process, VmHWM growth)\n",

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "bench/benchmarks.h"
+#include "commands/values_export.h"
+#include "model/axes.h"
 #include "model/table_file.h"
 #include "platform/core/grid_cells.h"
 
@@ -93,6 +95,39 @@ void TableWriteFloor(benchmark::State& state, const TableCase& table,
   }
 }
 
+// The heights MakeTableText writes go up to 9999: a picture that tall.
+constexpr int kExportPictureHeight = 10000;
+
+// Axes of a straight scan (aligned with the picture), or of a rotated one
+// (planes), over the table's columns and heights.
+Calibration ExportAxes(bool rotated) {
+  Calibration axes;
+  axes.AddPoint(Axis::X, {0, 1, 0});
+  axes.AddPoint(Axis::X, {9990, 1, 1});
+  axes.AddPoint(Axis::Y, {0, 1, 0});
+  axes.AddPoint(Axis::Y, {0, kExportPictureHeight, 100});
+  if (rotated) {
+    axes.AddPoint(Axis::X, {300, kExportPictureHeight, 0});
+    axes.AddPoint(Axis::Y, {9990, 350, 0});
+  }
+  return axes;
+}
+
+// What "Export values..." runs for the short form to a file.
+void ValuesExport(benchmark::State& state, const TableCase& table,
+                  const std::filesystem::path& target, bool rotated) {
+  GridCells grid;
+  LoadGrid(grid, table);
+  const Calibration axes = ExportAxes(rotated);
+  if (axes.Fit(Axis::X) == nullptr || axes.Fit(Axis::X)->plane != rotated) {
+    state.SkipWithError("the axes are not fitted as meant");
+    return;
+  }
+  for (auto _ : state) {
+    SaveValues(grid, axes, {ValuesForm::Short, ',', kExportPictureHeight}, target.string());
+  }
+}
+
 }  // namespace
 
 void RegisterTableBenchmarks(const std::vector<TableCase>& tables,
@@ -116,6 +151,14 @@ void RegisterTableBenchmarks(const std::vector<TableCase>& tables,
                                            [table, floorTarget](benchmark::State& state) {
                                              TableWriteFloor(state, table, floorTarget);
                                            }));
+    for (const bool rotated : {false, true}) {
+      const std::string name = rotated ? "values_export_plane/" : "values_export/";
+      const std::filesystem::path exportTarget = scratch / ("values_" + table.key + ".csv");
+      configure(benchmark::RegisterBenchmark(
+          (name + table.key).c_str(), [table, exportTarget, rotated](benchmark::State& state) {
+            ValuesExport(state, table, exportTarget, rotated);
+          }));
+    }
   }
 }
 
