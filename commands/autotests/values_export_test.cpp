@@ -151,6 +151,55 @@ TEST(ValuesExport, EveryNumberReadsBackAsTheFitsDouble) {
   EXPECT_EQ(at, text.size());
 }
 
+// Many lines share heights and columns: each cell's value is its own, from its
+// own column and height, in both forms and for aligned and plane fits.
+TEST(ValuesExport, EveryCellGetsTheValueOfItsOwnColumnAndHeight) {
+  for (const bool plane : {false, true}) {
+    Calibration axes;
+    axes.AddPoint(Axis::X, {3, 1, 0.1});
+    axes.AddPoint(Axis::X, {250, 1, 7.3});
+    axes.AddPoint(Axis::Y, {3, 2, -1.7});
+    axes.AddPoint(Axis::Y, {3, 90, 4.1});
+    if (plane) {
+      axes.AddPoint(Axis::X, {10, 90, 0.3});
+      axes.AddPoint(Axis::Y, {250, 2, -1.5});
+    }
+    GridCells cells(30, 40);
+    for (int r = 1; r < 40; ++r) {
+      std::vector<std::string> row = {std::to_string(r)};
+      for (int c = 1; c < 30; ++c) {
+        // Heights from a small set, in another order on every row; some empty.
+        const int h = (r * 7 + c * 3) % 11;
+        row.push_back(h == 0 ? "" : std::to_string(h * 9 - 20));
+      }
+      cells.SetRowCells(r, row);
+    }
+    const AxisFit& x = *axes.Fit(Axis::X);
+    const AxisFit& y = *axes.Fit(Axis::Y);
+    std::string shortText = ",";
+    for (int c = 1; c < 30; ++c) {
+      shortText += ShortestText(x.ValueAt((c - 1) * 10, 50.5)) + (c < 29 ? "," : "\r\n");
+    }
+    std::string longText = "line,x,y\r\n";
+    for (int r = 1; r < 40; ++r) {
+      shortText += std::to_string(r);
+      for (int c = 1; c < 30; ++c) {
+        shortText += ",";
+        const std::string cell(cells.Cell(c, r));
+        if (!cell.empty()) {
+          const int h = std::stoi(cell);
+          shortText += ShortestText(y.ValueAt((c - 1) * 10, h));
+          longText += std::to_string(r) + "," + ShortestText(x.ValueAt((c - 1) * 10, h)) + "," +
+                      ShortestText(y.ValueAt((c - 1) * 10, h)) + "\r\n";
+        }
+      }
+      shortText += "\r\n";
+    }
+    EXPECT_EQ(BuildValuesText(cells, axes, {ValuesForm::Short, ',', 100}), shortText) << plane;
+    EXPECT_EQ(BuildValuesText(cells, axes, {ValuesForm::Long, ',', 100}), longText) << plane;
+  }
+}
+
 TEST(ValuesExport, ACellThatIsNoNumberRaisesTheTablesConversionErrorAndWritesNothing) {
   testing::TempDir dir(/*enter=*/true);
   GridCells cells = TracedTable();
@@ -162,9 +211,8 @@ TEST(ValuesExport, ACellThatIsNoNumberRaisesTheTablesConversionErrorAndWritesNot
   cells.SetCell(2, 39000, "abc");
   WriteFileAtomically("image-values.csv", std::string_view("old"));
   for (ValuesForm form : {ValuesForm::Short, ValuesForm::Long}) {
-    EXPECT_EQ(ErrorMessage<EConvertError>([&] {
-                SaveValues(cells, AlignedAxes(), Options(form), "image-values.csv");
-              }),
+    EXPECT_EQ(ErrorMessage<EConvertError>(
+                  [&] { SaveValues(cells, AlignedAxes(), Options(form), "image-values.csv"); }),
               "'abc' は整数ではありません");
     EXPECT_EQ(ErrorMessage<EConvertError>([&] {
                 SaveValues(cells, AlignedAxes(), Options(form), "image-values-long.csv");

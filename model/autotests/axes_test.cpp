@@ -270,7 +270,7 @@ TEST(ChartValuesNote, ShowsBothValuesOnlyWhileBothAxesAreFitted) {
   calibration.AddPoint(Axis::Y, {0, 1, 1});
   calibration.AddPoint(Axis::Y, {0, 101, 1e7});
   calibration.SetScale(Axis::Y, AxisScale::Logarithmic);
-  EXPECT_EQ(ChartValuesNote(calibration, 100, 51), "X 0.333333  Y 10000");
+  EXPECT_EQ(ChartValuesNote(calibration, 100, 51), "X 0.333333  Y 3162.28");
   EXPECT_EQ(ChartValuesNote(calibration, 0, 101), "X 0  Y 1e+07");
   calibration.RemovePoint(Axis::Y, 0);
   EXPECT_EQ(ChartValuesNote(calibration, 100, 51), "");
