@@ -57,8 +57,9 @@ void Redraw(TBitmap& picture, GridCells& cells, const std::string& fileName, int
 void RegisterPictureBenchmarks(const std::vector<PictureCase>& pictures);
 
 // table_read/KEY, table_read_floor/KEY, table_write/KEY, table_write_floor/KEY,
-// values_export/KEY (axes aligned with the picture) and values_export_plane/KEY
-// (a rotated scan's planes).
+// values_export_round/KEY, values_export/KEY and values_export_plane/KEY (the
+// values export to a file with short values, typical values and a rotated
+// scan's planes).
 void RegisterTableBenchmarks(const std::vector<TableCase>& tables,
                              const std::filesystem::path& scratch);
 

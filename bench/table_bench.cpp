@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/benchmarks.h"
@@ -98,15 +99,18 @@ void TableWriteFloor(benchmark::State& state, const TableCase& table,
 // The heights MakeTableText writes go up to 9999: a picture that tall.
 constexpr int kExportPictureHeight = 10000;
 
-// Axes of a straight scan (aligned with the picture), or of a rotated one
-// (planes), over the table's columns and heights.
-Calibration ExportAxes(bool rotated) {
+enum class ExportAxes { Round, Typical, Planes };
+
+// Axes over the table's columns and heights. Round: the Y values are
+// quarters (texts as short as the heights); typical: a scale whose values
+// need up to 17 digits, as most calibrations give; planes: a rotated scan.
+Calibration MakeExportAxes(ExportAxes kind) {
   Calibration axes;
   axes.AddPoint(Axis::X, {0, 1, 0});
   axes.AddPoint(Axis::X, {9990, 1, 1});
   axes.AddPoint(Axis::Y, {0, 1, 0});
-  axes.AddPoint(Axis::Y, {0, kExportPictureHeight, 100});
-  if (rotated) {
+  axes.AddPoint(Axis::Y, {0, kExportPictureHeight, kind == ExportAxes::Round ? 2499.75 : 100});
+  if (kind == ExportAxes::Planes) {
     axes.AddPoint(Axis::X, {300, kExportPictureHeight, 0});
     axes.AddPoint(Axis::Y, {9990, 350, 0});
   }
@@ -115,17 +119,19 @@ Calibration ExportAxes(bool rotated) {
 
 // What "Export values..." runs for the short form to a file.
 void ValuesExport(benchmark::State& state, const TableCase& table,
-                  const std::filesystem::path& target, bool rotated) {
+                  const std::filesystem::path& target, ExportAxes kind) {
   GridCells grid;
   LoadGrid(grid, table);
-  const Calibration axes = ExportAxes(rotated);
-  if (axes.Fit(Axis::X) == nullptr || axes.Fit(Axis::X)->plane != rotated) {
+  const Calibration axes = MakeExportAxes(kind);
+  if (!axes.BothFitted() || axes.Fit(Axis::X)->plane != (kind == ExportAxes::Planes)) {
     state.SkipWithError("the axes are not fitted as meant");
     return;
   }
+  const ValuesOptions options{ValuesForm::Short, ',', kExportPictureHeight};
   for (auto _ : state) {
-    SaveValues(grid, axes, {ValuesForm::Short, ',', kExportPictureHeight}, target.string());
+    SaveValues(grid, axes, options, target.string());
   }
+  state.counters["bytes"] = static_cast<double>(BuildValuesText(grid, axes, options).size());
 }
 
 }  // namespace
@@ -151,13 +157,16 @@ void RegisterTableBenchmarks(const std::vector<TableCase>& tables,
                                            [table, floorTarget](benchmark::State& state) {
                                              TableWriteFloor(state, table, floorTarget);
                                            }));
-    for (const bool rotated : {false, true}) {
-      const std::string name = rotated ? "values_export_plane/" : "values_export/";
+    const std::pair<const char*, ExportAxes> exports[] = {
+        {"values_export_round/", ExportAxes::Round},
+        {"values_export/", ExportAxes::Typical},
+        {"values_export_plane/", ExportAxes::Planes}};
+    for (const auto& [name, kind] : exports) {
       const std::filesystem::path exportTarget = scratch / ("values_" + table.key + ".csv");
-      configure(benchmark::RegisterBenchmark(
-          (name + table.key).c_str(), [table, exportTarget, rotated](benchmark::State& state) {
-            ValuesExport(state, table, exportTarget, rotated);
-          }));
+      configure(benchmark::RegisterBenchmark((name + table.key).c_str(),
+                                             [table, exportTarget, kind](benchmark::State& state) {
+                                               ValuesExport(state, table, exportTarget, kind);
+                                             }));
     }
   }
 }
