@@ -1,9 +1,8 @@
 // The modal dialogs the program shows: the plain message box, the error box,
-// the yes/no question, the input box and a choice among options. The window talks to this interface;
-// the Qt implementation shows real modal dialogs (tests put a scripted one in
-// its place). Every
-// text is shown as plain text: cells and file names reach these boxes, and
-// markup in them must neither format nor load anything.
+// the yes/no question, the input box and a choice among options. The window talks to this
+// interface; the Qt implementation shows real modal dialogs (tests put a scripted one in its
+// place). Every text is shown as plain text: cells and file names reach these boxes, and markup in
+// them must neither format nor load anything.
 #pragma once
 
 #include <optional>
