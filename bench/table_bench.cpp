@@ -134,6 +134,23 @@ void ValuesExport(benchmark::State& state, const TableCase& table,
   state.counters["bytes"] = static_cast<double>(BuildValuesText(grid, axes, options).size());
 }
 
+// The same text built in memory only, piece by piece as the file is written:
+// the export's own work without the disk.
+void ValuesTextOnly(benchmark::State& state, const TableCase& table, ExportAxes kind) {
+  GridCells grid;
+  LoadGrid(grid, table);
+  const Calibration axes = MakeExportAxes(kind);
+  const ValuesOptions options{ValuesForm::Short, ',', kExportPictureHeight};
+  for (auto _ : state) {
+    ValuesText pieces(grid, axes, options);
+    std::size_t bytes = 0;
+    for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
+      bytes += piece.size();
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
 }  // namespace
 
 void RegisterTableBenchmarks(const std::vector<TableCase>& tables,
@@ -167,6 +184,11 @@ void RegisterTableBenchmarks(const std::vector<TableCase>& tables,
                                              [table, exportTarget, kind](benchmark::State& state) {
                                                ValuesExport(state, table, exportTarget, kind);
                                              }));
+      const std::string textName =
+          "values_text" + std::string(name).substr(std::string("values_export").size());
+      configure(benchmark::RegisterBenchmark(
+          (textName + table.key).c_str(),
+          [table, kind](benchmark::State& state) { ValuesTextOnly(state, table, kind); }));
     }
   }
 }
