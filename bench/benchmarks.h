@@ -80,7 +80,10 @@ void RegisterFormatBenchmarks(const std::vector<FormatCase>& cases);
 // floor/KEY, redraw/KEY, peer_reader/KEY and peer_load/KEY.
 void RegisterPictureBenchmarks(const std::vector<PictureCase>& pictures);
 
-// table_read/KEY, table_read_floor/KEY, table_write/KEY, table_write_floor/KEY.
+// table_read/KEY, table_read_floor/KEY, table_write/KEY, table_write_floor/KEY,
+// values_export_round/KEY, values_export/KEY and values_export_plane/KEY (the
+// values export to a file with short values, typical values and a rotated
+// scan's planes).
 void RegisterTableBenchmarks(const std::vector<TableCase>& tables,
                              const std::filesystem::path& scratch);
 

@@ -5,9 +5,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/benchmarks.h"
+#include "commands/values_export.h"
+#include "model/axes.h"
 #include "model/table_file.h"
 #include "platform/core/grid_cells.h"
 
@@ -93,6 +96,61 @@ void TableWriteFloor(benchmark::State& state, const TableCase& table,
   }
 }
 
+// The heights MakeTableText writes go up to 9999: a picture that tall.
+constexpr int kExportPictureHeight = 10000;
+
+enum class ExportAxes { Round, Typical, Planes };
+
+// Axes over the table's columns and heights. Round: the Y values are
+// quarters (texts as short as the heights); typical: a scale whose values
+// need up to 17 digits, as most calibrations give; planes: a rotated scan.
+Calibration MakeExportAxes(ExportAxes kind) {
+  Calibration axes;
+  axes.AddPoint(Axis::X, {0, 1, 0});
+  axes.AddPoint(Axis::X, {9990, 1, 1});
+  axes.AddPoint(Axis::Y, {0, 1, 0});
+  axes.AddPoint(Axis::Y, {0, kExportPictureHeight, kind == ExportAxes::Round ? 2499.75 : 100});
+  if (kind == ExportAxes::Planes) {
+    axes.AddPoint(Axis::X, {300, kExportPictureHeight, 0});
+    axes.AddPoint(Axis::Y, {9990, 350, 0});
+  }
+  return axes;
+}
+
+// What "Export values..." runs for the short form to a file.
+void ValuesExport(benchmark::State& state, const TableCase& table,
+                  const std::filesystem::path& target, ExportAxes kind) {
+  GridCells grid;
+  LoadGrid(grid, table);
+  const Calibration axes = MakeExportAxes(kind);
+  if (!axes.BothFitted() || axes.Fit(Axis::X)->plane != (kind == ExportAxes::Planes)) {
+    state.SkipWithError("the axes are not fitted as meant");
+    return;
+  }
+  const ValuesOptions options{ValuesForm::Short, ',', kExportPictureHeight};
+  for (auto _ : state) {
+    SaveValues(grid, axes, options, target.string());
+  }
+  state.counters["bytes"] = static_cast<double>(BuildValuesText(grid, axes, options).size());
+}
+
+// The same text built in memory only, piece by piece as the file is written:
+// the export's own work without the disk.
+void ValuesTextOnly(benchmark::State& state, const TableCase& table, ExportAxes kind) {
+  GridCells grid;
+  LoadGrid(grid, table);
+  const Calibration axes = MakeExportAxes(kind);
+  const ValuesOptions options{ValuesForm::Short, ',', kExportPictureHeight};
+  for (auto _ : state) {
+    ValuesText pieces(grid, axes, options);
+    std::size_t bytes = 0;
+    for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
+      bytes += piece.size();
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
 }  // namespace
 
 void RegisterTableBenchmarks(const std::vector<TableCase>& tables,
@@ -116,6 +174,22 @@ void RegisterTableBenchmarks(const std::vector<TableCase>& tables,
                                            [table, floorTarget](benchmark::State& state) {
                                              TableWriteFloor(state, table, floorTarget);
                                            }));
+    const std::pair<const char*, ExportAxes> exports[] = {
+        {"values_export_round/", ExportAxes::Round},
+        {"values_export/", ExportAxes::Typical},
+        {"values_export_plane/", ExportAxes::Planes}};
+    for (const auto& [name, kind] : exports) {
+      const std::filesystem::path exportTarget = scratch / ("values_" + table.key + ".csv");
+      configure(benchmark::RegisterBenchmark((name + table.key).c_str(),
+                                             [table, exportTarget, kind](benchmark::State& state) {
+                                               ValuesExport(state, table, exportTarget, kind);
+                                             }));
+      const std::string textName =
+          "values_text" + std::string(name).substr(std::string("values_export").size());
+      configure(benchmark::RegisterBenchmark(
+          (textName + table.key).c_str(),
+          [table, kind](benchmark::State& state) { ValuesTextOnly(state, table, kind); }));
+    }
   }
 }
 

@@ -15,6 +15,7 @@ void TForm1::Image1MouseMove(int x, int y) {
   PointerY = y;
   Panel7->setText(QString::fromStdString(IntToStr(ColumnX(SnapColumn(x)))));
   Panel8->setText(QString::fromStdString(IntToStr(std::int64_t{Picture().Height()} - y)));
+  ShowChartValues();
 }
 
 void TForm1::Image1Click() {

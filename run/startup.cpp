@@ -118,6 +118,7 @@ void TForm1::Load() {
     }
     SetCurrentLine(lineCount - 1);
   }
+  LoadAxes();
   Redraw();
 }
 

@@ -25,6 +25,7 @@
 #include "platform/widgets/guard.h"
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/spin_edit.h"
+#include "ui/axes_window.h"
 #include "ui/texts.h"
 
 namespace vantrel {
@@ -197,6 +198,12 @@ void TForm1::BuildMenus() {
   NextLine1 = MakeItem(PopupMenu2, "NextLine1");
   N2 = PopupMenu2->addSeparator();
   N2->setObjectName(QStringLiteral("N2"));
+  XAxisValue1 = MakeItem(PopupMenu2, "XAxisValue1");
+  YAxisValue1 = MakeItem(PopupMenu2, "YAxisValue1");
+  Axes1 = MakeItem(PopupMenu2, "Axes1");
+  ExportValues1 = MakeItem(PopupMenu2, "ExportValues1");
+  N3 = PopupMenu2->addSeparator();
+  N3->setObjectName(QStringLiteral("N3"));
   TraceCurve1 = MakeItem(PopupMenu2, "TraceCurve1");
 
   Action1 = new QAction(this);
@@ -250,6 +257,10 @@ void TForm1::WireEvents() {
   on(Line1, &QAction::triggered, &TForm1::Line1Click);
   on(PreviousLine1, &QAction::triggered, &TForm1::PreviousLine1Click);
   on(NextLine1, &QAction::triggered, &TForm1::NextLine1Click);
+  on(XAxisValue1, &QAction::triggered, &TForm1::XAxisValue1Click);
+  on(YAxisValue1, &QAction::triggered, &TForm1::YAxisValue1Click);
+  on(Axes1, &QAction::triggered, &TForm1::Axes1Click);
+  on(ExportValues1, &QAction::triggered, &TForm1::ExportValues1Click);
   on(TraceCurve1, &QAction::triggered, &TForm1::TraceCurve1Click);
 
   on(Action1, &QAction::triggered, &TForm1::Action1Execute);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "model/axes.h"
 #include "model/picture_source.h"
 
 class QAction;
@@ -22,6 +23,7 @@ class QScrollArea;
 
 namespace vantrel {
 
+class AxesWindow;
 class CornerNotes;
 class Dialogs;
 class EditHistory;
@@ -93,7 +95,12 @@ class TForm1 : public QWidget {
   QAction* Line1 = nullptr;
   QAction* PreviousLine1 = nullptr;
   QAction* NextLine1 = nullptr;
-  QAction* N2 = nullptr;  // separator before the trace
+  QAction* N2 = nullptr;  // separator before the axes items
+  QAction* XAxisValue1 = nullptr;
+  QAction* YAxisValue1 = nullptr;
+  QAction* Axes1 = nullptr;
+  QAction* ExportValues1 = nullptr;
+  QAction* N3 = nullptr;  // separator before the trace
   QAction* TraceCurve1 = nullptr;
 
   // Actions bound to no control.
@@ -109,6 +116,9 @@ class TForm1 : public QWidget {
   // Small texts over the picture area's corners.
   CornerNotes* PictureNotes = nullptr;
 
+  // The points and scales of the axes, made on first use of "Axes...".
+  AxesWindow* AxesWindow1 = nullptr;
+
   // --- Program state ------------------------------------------------------
   PictureSource Source;
   std::string DataFileName;
@@ -121,6 +131,10 @@ class TForm1 : public QWidget {
   int EndCol = 0;
   int EndRow = 0;
   bool JapaneseMode = false;
+  // The reference points and their fits; stored in AxesFile, which stays
+  // empty until the table's axes file was looked for at start-up.
+  Calibration Axes;
+  std::string AxesFile;
 
   // --- Handlers (run/) ----------------------------------------------------
   void FormCreate();
@@ -143,6 +157,13 @@ class TForm1 : public QWidget {
   void PreviousLine1Click();
   void NextLine1Click();
   void TraceCurve1Click();
+  void XAxisValue1Click();
+  void YAxisValue1Click();
+  void Axes1Click();
+  void ExportValues1Click();
+  // From the Axes window.
+  void AxesWindow1DeletePoint(Axis axis, int index);
+  void AxesWindow1ScaleChange(Axis axis, AxisScale scale);
 
   void StringGrid1SelectCell(int col, int row);
   void Clear1Click();
@@ -204,6 +225,10 @@ class TForm1 : public QWidget {
   void MarkEnd();
   void FillBetweenMarks();     // the straight fill between Begin and End
   void OfferReferenceLines();  // for a picture with no table file yet
+  void LoadAxes();             // NAME.axes beside the table, if any
+  void AddAxisPoint(Axis axis);
+  void AxesChanged();  // store the points, refresh the Axes window and the note
+  void ShowChartValues();
   // ui/
   void ShowJapaneseCaptions();
 

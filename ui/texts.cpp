@@ -1,13 +1,14 @@
 #include "ui/texts.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace vantrel {
 
 namespace {
 
-constexpr std::array<CaptionText, 29> kCaptions{{
+constexpr std::array<CaptionText, 33> kCaptions{{
     {"Button1", "Load", "開く"},
     {"Button2", "Save", "保存"},
     {"Button3", "Line", "線引"},
@@ -27,6 +28,10 @@ constexpr std::array<CaptionText, 29> kCaptions{{
     {"Line1", "&Line", "線引(&L)"},
     {"PreviousLine1", "&Previous Line", "前の線(&P)"},
     {"NextLine1", "&Next Line", "次の線(&N)"},
+    {"XAxisValue1", "&X axis value...", "X軸の値...(&X)"},
+    {"YAxisValue1", "&Y axis value...", "Y軸の値...(&Y)"},
+    {"Axes1", "Ax&es...", "軸...(&E)"},
+    {"ExportValues1", "Export &values...", "値の書き出し...(&V)"},
     {"Clear1", "&Clear", "消去(&C)"},
     {"Inputdirect1", "&Input direct", "直接入力(&I)"},
     {"Upsameas1", "&Up (same as)", "同上(&U)"},
@@ -105,6 +110,61 @@ std::string JournalFailedMessage(const std::string& journalName, bool japanese) 
                   : "Cannot write " + journalName +
                         ". You can go on editing, but changes not saved cannot be restored "
                         "after a crash.";
+}
+
+std::string AxisValueCaption(bool yAxis, bool japanese) {
+  if (japanese) {
+    return yAxis ? "Y軸の値" : "X軸の値";
+  }
+  return yAxis ? "Y axis value" : "X axis value";
+}
+
+std::string AxisValuePrompt(bool yAxis, std::int64_t x, std::int64_t height, bool japanese) {
+  const std::string pixel =
+      "x " + std::to_string(x) + ", " + (japanese ? "高さ " : "height ") + std::to_string(height);
+  if (japanese) {
+    return std::string(yAxis ? "Y" : "X") + "軸の、画素 (" + pixel +
+           ") での値 (例: 2.5, 2,5, 1e-3)";
+  }
+  return std::string(yAxis ? "Y" : "X") + " axis value at the pixel (" + pixel +
+         ") (for example 2.5, 2,5 or 1e-3)";
+}
+
+std::string NotAValueMessage(const std::string& text) {
+  return "'" + text + "' は数値ではありません / '" + text +
+         "' is not a number: type a decimal such as 2.5, 2,5 or 1e-3";
+}
+
+std::string AxesFileDamagedMessage(const std::string& fileName, const std::string& problem) {
+  return fileName + " は壊れているので使いません / " + fileName +
+         " is damaged and is not used (it is kept until a point is changed): " + problem;
+}
+
+std::string ExportValuesCaption(bool japanese) {
+  return japanese ? "値の書き出し" : "Export values";
+}
+
+std::string ExportValuesPrompt(bool japanese) {
+  return japanese ? "書き出す形と先" : "Form and destination";
+}
+
+std::vector<std::string> ExportValuesOptions(const std::string& shortFile,
+                                             const std::string& longFile, bool japanese) {
+  if (japanese) {
+    return {shortFile + " (表の列ごと)", longFile + " (点ごとに1行: line,x,y)",
+            "クリップボード、表の列ごと (タブ区切り)", "クリップボード、点ごとに1行 (タブ区切り)"};
+  }
+  return {shortFile + " (a column per table column)", longFile + " (a row per point: line,x,y)",
+          "Clipboard, a column per table column (tab-separated)",
+          "Clipboard, a row per point (tab-separated)"};
+}
+
+std::string ValuesWrittenMessage(const std::string& fileName, bool japanese) {
+  return japanese ? fileName + " に書き出しました。" : "Wrote " + fileName + ".";
+}
+
+std::string ValuesCopiedMessage(bool japanese) {
+  return japanese ? "クリップボードにコピーしました。" : "Copied to the clipboard.";
 }
 
 }  // namespace vantrel

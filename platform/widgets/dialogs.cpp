@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -81,6 +82,34 @@ std::optional<std::string> QtDialogs::Input(const InputRequest& request) {
   }
   const QByteArray bytes = edit->text().toUtf8();
   return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+std::optional<int> QtDialogs::Choose(const ChoiceRequest& request) {
+  QDialog dialog(parent_);
+  dialog.setWindowTitle(Q(request.caption));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* prompt = new QLabel(Q(request.prompt), &dialog);
+  prompt->setTextFormat(Qt::PlainText);
+  // A plain list: its items are never taken for markup.
+  auto* list = new QListWidget(&dialog);
+  for (const std::string& option : request.options) {
+    list->addItem(Q(option));
+  }
+  list->setCurrentRow(request.initial);
+  prompt->setBuddy(list);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+  layout->addWidget(prompt);
+  layout->addWidget(list);
+  layout->addWidget(buttons);
+  list->setFocus();
+  if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) {
+    return std::nullopt;
+  }
+  return list->currentRow();
 }
 
 }  // namespace vantrel

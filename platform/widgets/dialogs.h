@@ -1,13 +1,13 @@
 // The modal dialogs the program shows: the plain message box, the error box,
-// the yes/no question and the input box. The window talks to this interface;
-// the Qt implementation shows real modal dialogs (tests put a scripted one in
-// its place). Every
-// text is shown as plain text: cells and file names reach these boxes, and
-// markup in them must neither format nor load anything.
+// the yes/no question, the input box and a choice among options. The window talks to this
+// interface; the Qt implementation shows real modal dialogs (tests put a scripted one in its
+// place). Every text is shown as plain text: cells and file names reach these boxes, and markup in
+// them must neither format nor load anything.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -22,6 +22,14 @@ struct InputRequest {
   bool rejectLineBreaks = false;  // the field refuses a typed or pasted CR or LF
 };
 
+// A choice among a few options, one of them chosen when the box opens.
+struct ChoiceRequest {
+  std::string caption;
+  std::string prompt;
+  std::vector<std::string> options;
+  int initial = 0;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -34,6 +42,8 @@ class Dialogs {
   virtual bool Ask(const std::string& text) = 0;
   // The modal input box; nullopt when cancelled.
   virtual std::optional<std::string> Input(const InputRequest& request) = 0;
+  // A modal list of options; the chosen option's index, nullopt when cancelled.
+  virtual std::optional<int> Choose(const ChoiceRequest& request) = 0;
 };
 
 class QtDialogs : public Dialogs {
@@ -45,6 +55,7 @@ class QtDialogs : public Dialogs {
   void ShowError(const std::string& text) override;
   bool Ask(const std::string& text) override;
   std::optional<std::string> Input(const InputRequest& request) override;
+  std::optional<int> Choose(const ChoiceRequest& request) override;
 
  private:
   std::string title_;

@@ -23,6 +23,9 @@ the pixels on the screen.
             under it, two screen pixels wide) and out again; clicks at 200% and
             at 67% record the picture pixels under the pointer; close; check
             image.csv byte for byte.
+  axes      set two reference points per axis from the picture menu, trace two
+            points, export the values: image.axes and image-values.csv byte for
+            byte.
 """
 
 import argparse
@@ -173,6 +176,14 @@ class Window:
         session = self.session
         before = session.app_windows()
         menu = session.popup_after(before, lambda: self.click_picture(*at, button=3))
+        session.xdotool("key", key)
+        session.window_gone(menu, timeout=5.0)
+
+    def picture_menu_at(self, x, y, key):
+        """Right click on picture pixel (x, y), then the item's access key."""
+        session = self.session
+        before = session.app_windows()
+        menu = session.popup_after(before, lambda: self.click_picture(x, y, button=3))
         session.xdotool("key", key)
         session.window_gone(menu, timeout=5.0)
 
@@ -498,6 +509,29 @@ ZOOM_COLUMNS = ZOOM_WIDTH // 10 + 2  # 82
 def scenario_zoom(args, session):
     work = scratch_folder(args.work)
     write_white_bmp(os.path.join(work, "image.bmp"), ZOOM_WIDTH, ZOOM_HEIGHT)
+AXES_WIDTH, AXES_HEIGHT = 300, 200
+AXES_COLUMNS = AXES_WIDTH // 10 + 2  # 32
+# (menu key, picture pixel, typed value): X is 0 at x 20 and 65 at x 280,
+# Y is 0 at height 20 and 40 at height 180; both 0.25 per pixel.
+AXES_POINTS = [
+    ("x", (20, 180), "0"),
+    ("x", (280, 180), "6,5e1"),
+    ("y", (24, 180), "0"),
+    ("y", (24, 20), "40"),
+]
+AXES_FILE = (b"scale x linear\nscale y linear\n"
+             b"x 20 20 0\nx 280 20 65\ny 24 20 0\ny 24 180 40\n")
+
+
+def number_text(value):
+    """The shortest text of a double, as the export writes it."""
+    text = repr(float(value))
+    return text[:-2] if text.endswith(".0") else text
+
+
+def scenario_axes(args, session):
+    work = scratch_folder(args.work)
+    write_white_bmp(os.path.join(work, "image.bmp"), AXES_WIDTH, AXES_HEIGHT)
     session.start_app(args.vantrel, work)
 
     answer_input_box(session, "Holizonal Lines", [("key", "Return")])  # no reference lines
@@ -545,6 +579,38 @@ def scenario_zoom(args, session):
                            + empty_rows)
     csv = os.path.join(work, "image.csv")
     check(file_equals(csv, expected), show_difference(csv, expected))
+    for key, (x, y), value in AXES_POINTS:
+        window.picture_menu_at(x, y, key)
+        answer_input_box(session, "%s axis value" % key.upper(),
+                         [("type", value), ("key", "Return")])
+    axes = os.path.join(work, "image.axes")
+    try:
+        wait_for("the points in image.axes", lambda: file_equals(axes, AXES_FILE), timeout=5.0)
+    except E2EFailure:
+        raise E2EFailure(show_difference(axes, AXES_FILE))
+
+    window.click_picture(40, 100)  # height 100: Y 20
+    window.click_picture(61, 50)   # column x 60, height 150: Y 32.5
+    window.picture_menu_at(150, 120, "v")
+    choice = session.window_named("Export values")
+    session.activate(choice)
+    before = session.app_windows()
+    message = session.popup_after(before, lambda: session.xdotool("key", "Return"))
+    session.activate(message)
+    session.xdotool("key", "Return")
+    session.window_gone(message)
+
+    header = "," + ",".join(number_text((c - 1) * 10 * 0.25 - 5)
+                            for c in range(1, AXES_COLUMNS)) + "\r\n"
+    line1 = "1" + "".join("," + {5: "20", 7: "32.5"}.get(c, "") for c in range(1, AXES_COLUMNS))
+    empty = ["%d" % r + "," * (AXES_COLUMNS - 1) for r in (2, 3, 4)]
+    expected = (header + "\r\n".join([line1] + empty) + "\r\n").encode()
+    values = os.path.join(work, "image-values.csv")
+    check(file_equals(values, expected), show_difference(values, expected))
+
+    window.close_by_window_manager()
+    finish(session)
+    check(file_equals(axes, AXES_FILE), show_difference(axes, AXES_FILE))
 
 
 SCENARIOS = {
@@ -554,6 +620,7 @@ SCENARIOS = {
     "mirror": scenario_mirror,
     "named": scenario_named,
     "zoom": scenario_zoom,
+    "axes": scenario_axes,
 }
 
 

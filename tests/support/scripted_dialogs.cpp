@@ -49,6 +49,20 @@ std::optional<std::string> ScriptedDialogs::Input(const InputRequest& request) {
   return answer;
 }
 
+std::optional<int> ScriptedDialogs::Choose(const ChoiceRequest& request) {
+  lastChoice_ = request;
+  Record({Shown::Choice, request.prompt, request.caption});
+  if (choices_.empty()) {
+    return std::nullopt;
+  }
+  std::optional<int> choice = choices_.front();
+  choices_.pop_front();
+  if (choice == kInitialChoice) {
+    return request.initial;
+  }
+  return choice;
+}
+
 std::vector<std::string> ScriptedDialogs::TextsOf(Shown::Kind kind) const {
   std::vector<std::string> out;
   for (const Shown& s : shown_) {

@@ -18,13 +18,17 @@ namespace vantrel {
 class ScriptedDialogs : public Dialogs {
  public:
   struct Shown {
-    enum Kind { Message, Error, Input, Question } kind;
-    std::string text;     // message text, error text, question, or the input prompt
+    enum Kind { Message, Error, Input, Question, Choice } kind;
+    std::string text;     // message text, error text, question, or the input or choice prompt
     std::string caption;  // input caption (empty for the other boxes)
   };
 
   void QueueInput(std::optional<std::string> answer) { answers_.push_back(std::move(answer)); }
   void QueueAnswer(bool yes) { questionAnswers_.push_back(yes); }
+  // A choice box with no queued choice is cancelled; kInitialChoice takes the
+  // option the box opened on, as Enter would.
+  static constexpr int kInitialChoice = -1;
+  void QueueChoice(std::optional<int> index) { choices_.push_back(index); }
   // Runs while each box is "open", after it is recorded: what a user or the
   // system might do meanwhile.
   void WhileShown(std::function<void(const Shown&)> hook) { whileShown_ = std::move(hook); }
@@ -32,6 +36,7 @@ class ScriptedDialogs : public Dialogs {
   void ShowError(const std::string& text) override;
   bool Ask(const std::string& text) override;
   std::optional<std::string> Input(const InputRequest& request) override;
+  std::optional<int> Choose(const ChoiceRequest& request) override;
 
   const std::vector<Shown>& shown() const { return shown_; }
   std::vector<std::string> Errors() const;
@@ -39,6 +44,7 @@ class ScriptedDialogs : public Dialogs {
   std::vector<std::string> Questions() const;
   void Clear() { shown_.clear(); }
   const InputRequest& LastInput() const { return lastInput_; }
+  const ChoiceRequest& LastChoice() const { return lastChoice_; }
 
  private:
   void Record(Shown shown);
@@ -46,6 +52,8 @@ class ScriptedDialogs : public Dialogs {
 
   std::deque<std::optional<std::string>> answers_;
   std::deque<bool> questionAnswers_;
+  std::deque<std::optional<int>> choices_;
+  ChoiceRequest lastChoice_;
   std::function<void(const Shown&)> whileShown_;
   std::vector<Shown> shown_;
   InputRequest lastInput_;

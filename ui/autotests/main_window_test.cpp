@@ -214,11 +214,16 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
                                       "&Previous Line",
                                       "&Next Line",
                                       "-",
+                                      "&X axis value...",
+                                      "&Y axis value...",
+                                      "Ax&es...",
+                                      "Export &values...",
                                       "&Trace curve",
                                   }));
   EXPECT_EQ(f.PopupMenu2->actions(),
             (QList<QAction*>{f.CrearData1, f.cRearLine1->menuAction(), f.Save1, f.Line1,
-                             f.PreviousLine1, f.NextLine1, f.N2, f.TraceCurve1}));
+                             f.PreviousLine1, f.NextLine1, f.N2, f.XAxisValue1, f.YAxisValue1,
+                             f.Axes1, f.ExportValues1, f.N3, f.TraceCurve1}));
   EXPECT_EQ(f.cRearLine1->actions(), (QList<QAction*>{f.Before1, f.After1}));
 }
 

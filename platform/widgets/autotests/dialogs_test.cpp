@@ -6,8 +6,10 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -166,6 +168,57 @@ TEST_F(DialogsTest, InputBoxShowsItsPromptAsPlainText) {
   EXPECT_EQ(prompt, "<i>Direct</i> Input");
   EXPECT_EQ(caption, "Input");
   EXPECT_EQ(answer, std::nullopt);
+}
+
+// The choice box opens on its initial option: Enter takes it, a click on
+// another option and OK takes that one, Escape cancels.
+TEST_F(DialogsTest, ChoiceBoxAnswersTheOptionChosenOrNothing) {
+  ChoiceRequest request;
+  request.caption = "Export values";
+  request.prompt = "<b>Form</b>";
+  request.options = {"short, file", "long, file", "short, clipboard"};
+  request.initial = 1;
+  struct Act {
+    const char* name;
+    std::function<void(QDialog&, QListWidget&)> act;
+    std::optional<int> answer;
+  };
+  const Act acts[] = {
+      {"Enter", [](QDialog&, QListWidget& list) { QTest::keyClick(&list, Qt::Key_Return); }, 1},
+      {"other and OK",
+       [](QDialog& dialog, QListWidget& list) {
+         list.setCurrentRow(2);
+         dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+       },
+       2},
+      {"Escape", [](QDialog& dialog, QListWidget&) { QTest::keyClick(&dialog, Qt::Key_Escape); },
+       std::nullopt},
+  };
+  for (const Act& act : acts) {
+    QString prompt;
+    Qt::TextFormat format = Qt::AutoText;
+    int shownRow = -1;
+    int count = 0;
+    WhenModalOpen(&owner_, [&](QWidget* widget) {
+      auto* dialog = qobject_cast<QDialog*>(widget);
+      auto* list = widget->findChild<QListWidget*>();
+      if (dialog != nullptr && list != nullptr) {
+        prompt = widget->findChild<QLabel*>()->text();
+        format = widget->findChild<QLabel*>()->textFormat();
+        shownRow = list->currentRow();
+        count = list->count();
+        act.act(*dialog, *list);
+      }
+      if (widget->isVisible()) {
+        widget->close();
+      }
+    });
+    EXPECT_EQ(dialogs_.Choose(request), act.answer) << act.name;
+    EXPECT_EQ(prompt, "<b>Form</b>") << act.name;
+    EXPECT_EQ(format, Qt::PlainText) << act.name;
+    EXPECT_EQ(shownRow, 1) << act.name;
+    EXPECT_EQ(count, 3) << act.name;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,238 @@
+#include "commands/values_export.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <clocale>
+#include <cstdio>
+#include <locale>
+#include <string>
+#include <vector>
+
+#include "platform/core/file_io.h"
+#include "platform/core/grid_cells.h"
+#include "support/expect_error.h"
+#include "support/temp_dir.h"
+
+namespace vantrel {
+namespace {
+
+using testing::ErrorMessage;
+
+// A picture 100 pixels high with three columns (x 0, 10, 20). X is 100 at x 0
+// and 300 at x 20; Y is 0 at height 1 and 1 at height 5: values exact in
+// binary, so every text below is known.
+Calibration AlignedAxes() {
+  Calibration axes;
+  axes.AddPoint(Axis::X, {0, 40, 100});
+  axes.AddPoint(Axis::X, {20, 40, 300});
+  axes.AddPoint(Axis::Y, {7, 1, 0});
+  axes.AddPoint(Axis::Y, {7, 5, 1});
+  return axes;
+}
+
+// Line 1 has points at x 0 and 20, line 2 one at x 10; the header row holds
+// what the redraw wrote.
+GridCells TracedTable() {
+  GridCells cells(4, 3);
+  cells.SetRowCells(0, {"", "0", "10", "20"});
+  cells.SetRowCells(1, {"1", "1", "", "5"});
+  cells.SetRowCells(2, {"2", "", "3", ""});
+  return cells;
+}
+
+ValuesOptions Options(ValuesForm form, char separator = ',') {
+  return {form, separator, 100};
+}
+
+const char kShortText[] = ",100,200,300\r\n1,0,,1\r\n2,,0.5,\r\n";
+const char kLongText[] = "line,x,y\r\n1,100,0\r\n1,300,1\r\n2,200,0.5\r\n";
+
+TEST(ValuesExport, ShortAndLongFormsByteForByte) {
+  const GridCells cells = TracedTable();
+  const Calibration axes = AlignedAxes();
+  EXPECT_EQ(BuildValuesText(cells, axes, Options(ValuesForm::Short)), kShortText);
+  EXPECT_EQ(BuildValuesText(cells, axes, Options(ValuesForm::Long)), kLongText);
+  // For the clipboard: the same with tabs.
+  EXPECT_EQ(BuildValuesText(cells, axes, Options(ValuesForm::Short, '\t')),
+            "\t100\t200\t300\r\n1\t0\t\t1\r\n2\t\t0.5\t\r\n");
+  EXPECT_EQ(BuildValuesText(cells, axes, Options(ValuesForm::Long, '\t')),
+            "line\tx\ty\r\n1\t100\t0\r\n1\t300\t1\r\n2\t200\t0.5\r\n");
+}
+
+TEST(ValuesExport, FilesAreWrittenUnderTheTableName) {
+  testing::TempDir dir(/*enter=*/true);
+  const GridCells cells = TracedTable();
+  const Calibration axes = AlignedAxes();
+  EXPECT_EQ(ValuesFileName("scan.csv", ValuesForm::Short), "scan-values.csv");
+  EXPECT_EQ(ValuesFileName("scan.csv", ValuesForm::Long), "scan-values-long.csv");
+  SaveValues(cells, axes, Options(ValuesForm::Short), "scan-values.csv");
+  SaveValues(cells, axes, Options(ValuesForm::Long), "scan-values-long.csv");
+  RawBuffer<char> bytes;
+  ReadWholeFile("scan-values.csv", bytes);
+  EXPECT_EQ(std::string(bytes.data(), bytes.size()), kShortText);
+  ReadWholeFile("scan-values-long.csv", bytes);
+  EXPECT_EQ(std::string(bytes.data(), bytes.size()), kLongText);
+}
+
+// The user's locale writes "0,5" for a half; the export never does.
+TEST(ValuesExport, KeepsItsDecimalPointUnderADecimalCommaLocale) {
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+    GTEST_SKIP() << "no de_DE.UTF-8 locale here (scripts/setup.sh generates it)";
+  }
+  const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+  const std::string localText = probe;
+  const std::string shortText =
+      BuildValuesText(TracedTable(), AlignedAxes(), Options(ValuesForm::Short));
+  const std::string longText =
+      BuildValuesText(TracedTable(), AlignedAxes(), Options(ValuesForm::Long));
+  const std::optional<double> typed = ParseAxisValue("0,5");
+  std::locale::global(previous);
+  std::setlocale(LC_ALL, before.c_str());
+  ASSERT_EQ(localText, "0,5") << "the locale does not use a decimal comma";
+  EXPECT_EQ(shortText, kShortText);
+  EXPECT_EQ(longText, kLongText);
+  EXPECT_EQ(typed, 0.5);
+}
+
+// A rotated scan's X depends on the height: the header takes each column's X
+// at the picture's mid-height, the long form each point's own.
+TEST(ValuesExport, PlaneFitsUseMidHeightInTheHeaderAndEachPointsHeightInTheLongForm) {
+  Calibration axes;
+  // X = x + height / 2; Y = height / 4 - x / 8.
+  axes.AddPoint(Axis::X, {0, 0, 0});
+  axes.AddPoint(Axis::X, {10, 0, 10});
+  axes.AddPoint(Axis::X, {0, 10, 5});
+  axes.AddPoint(Axis::Y, {0, 0, 0});
+  axes.AddPoint(Axis::Y, {8, 0, -1});
+  axes.AddPoint(Axis::Y, {0, 8, 2});
+  ASSERT_TRUE(axes.Fit(Axis::X)->plane);
+  GridCells cells(3, 2);
+  cells.SetRowCells(1, {"7", "4", "8"});
+  // Picture 9 high: mid-height 5.
+  EXPECT_EQ(BuildValuesText(cells, axes, {ValuesForm::Short, ',', 9}), ",2.5,12.5\r\n7,1,0.75\r\n");
+  EXPECT_EQ(BuildValuesText(cells, axes, {ValuesForm::Long, ',', 9}),
+            "line,x,y\r\n7,2,1\r\n7,14,0.75\r\n");
+}
+
+// Values that have no short decimal form come out in the fewest digits that
+// read back as the same double.
+TEST(ValuesExport, EveryNumberReadsBackAsTheFitsDouble) {
+  Calibration axes;
+  axes.AddPoint(Axis::X, {0, 1, 0});
+  axes.AddPoint(Axis::X, {30, 1, 1});
+  axes.AddPoint(Axis::Y, {0, 1, 0.1});
+  axes.AddPoint(Axis::Y, {0, 1000, 1e6});
+  axes.SetScale(Axis::Y, AxisScale::Logarithmic);
+  GridCells cells(5, 2);
+  cells.SetRowCells(1, {"1", "1", "333", "-2", "999"});
+  const std::string text = BuildValuesText(cells, axes, {ValuesForm::Long, ',', 1000});
+  const AxisFit& x = *axes.Fit(Axis::X);
+  const AxisFit& y = *axes.Fit(Axis::Y);
+  const int heights[] = {1, 333, -2, 999};
+  std::size_t at = text.find("\r\n") + 2;
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t end = text.find("\r\n", at);
+    const std::string line = text.substr(at, end - at);
+    at = end + 2;
+    const std::size_t comma1 = line.find(',');
+    const std::size_t comma2 = line.find(',', comma1 + 1);
+    double xValue = 0;
+    double yValue = 0;
+    std::from_chars(line.data() + comma1 + 1, line.data() + comma2, xValue);
+    std::from_chars(line.data() + comma2 + 1, line.data() + line.size(), yValue);
+    EXPECT_EQ(xValue, x.ValueAt(i * 10, heights[i])) << line;
+    EXPECT_EQ(yValue, y.ValueAt(i * 10, heights[i])) << line;
+    EXPECT_EQ(line.substr(comma2 + 1), ShortestText(y.ValueAt(i * 10, heights[i])));
+  }
+  EXPECT_EQ(at, text.size());
+}
+
+// Many lines share heights and columns: each cell's value is its own, from its
+// own column and height, in both forms and for aligned and plane fits.
+TEST(ValuesExport, EveryCellGetsTheValueOfItsOwnColumnAndHeight) {
+  for (const bool plane : {false, true}) {
+    Calibration axes;
+    axes.AddPoint(Axis::X, {3, 1, 0.1});
+    axes.AddPoint(Axis::X, {250, 1, 7.3});
+    axes.AddPoint(Axis::Y, {3, 2, -1.7});
+    axes.AddPoint(Axis::Y, {3, 90, 4.1});
+    if (plane) {
+      axes.AddPoint(Axis::X, {10, 90, 0.3});
+      axes.AddPoint(Axis::Y, {250, 2, -1.5});
+    }
+    GridCells cells(30, 40);
+    for (int r = 1; r < 40; ++r) {
+      std::vector<std::string> row = {std::to_string(r)};
+      for (int c = 1; c < 30; ++c) {
+        // Heights from a small set, in another order on every row; some empty.
+        const int h = (r * 7 + c * 3) % 11;
+        row.push_back(h == 0 ? "" : std::to_string(h * 9 - 20));
+      }
+      cells.SetRowCells(r, row);
+    }
+    const AxisFit& x = *axes.Fit(Axis::X);
+    const AxisFit& y = *axes.Fit(Axis::Y);
+    std::string shortText = ",";
+    for (int c = 1; c < 30; ++c) {
+      shortText += ShortestText(x.ValueAt((c - 1) * 10, 50.5)) + (c < 29 ? "," : "\r\n");
+    }
+    std::string longText = "line,x,y\r\n";
+    for (int r = 1; r < 40; ++r) {
+      shortText += std::to_string(r);
+      for (int c = 1; c < 30; ++c) {
+        shortText += ",";
+        const std::string cell(cells.Cell(c, r));
+        if (!cell.empty()) {
+          const int h = std::stoi(cell);
+          shortText += ShortestText(y.ValueAt((c - 1) * 10, h));
+          longText += std::to_string(r) + "," + ShortestText(x.ValueAt((c - 1) * 10, h)) + "," +
+                      ShortestText(y.ValueAt((c - 1) * 10, h)) + "\r\n";
+        }
+      }
+      shortText += "\r\n";
+    }
+    EXPECT_EQ(BuildValuesText(cells, axes, {ValuesForm::Short, ',', 100}), shortText) << plane;
+    EXPECT_EQ(BuildValuesText(cells, axes, {ValuesForm::Long, ',', 100}), longText) << plane;
+  }
+}
+
+TEST(ValuesExport, ACellThatIsNoNumberRaisesTheTablesConversionErrorAndWritesNothing) {
+  testing::TempDir dir(/*enter=*/true);
+  GridCells cells = TracedTable();
+  // Far into the table, after the first pieces were built.
+  cells.SetRowCount(40000);
+  for (int r = 3; r < 40000; ++r) {
+    cells.SetRowCells(r, {std::to_string(r), "2", "3", "4"});
+  }
+  cells.SetCell(2, 39000, "abc");
+  WriteFileAtomically("image-values.csv", std::string_view("old"));
+  for (ValuesForm form : {ValuesForm::Short, ValuesForm::Long}) {
+    EXPECT_EQ(ErrorMessage<EConvertError>(
+                  [&] { SaveValues(cells, AlignedAxes(), Options(form), "image-values.csv"); }),
+              "'abc' は整数ではありません");
+    EXPECT_EQ(ErrorMessage<EConvertError>([&] {
+                SaveValues(cells, AlignedAxes(), Options(form), "image-values-long.csv");
+              }),
+              "'abc' は整数ではありません");
+  }
+  RawBuffer<char> bytes;
+  ReadWholeFile("image-values.csv", bytes);
+  EXPECT_EQ(std::string(bytes.data(), bytes.size()), "old");
+  EXPECT_FALSE(FileExists("image-values-long.csv"));
+}
+
+TEST(ValuesExport, AnAxisWithoutAFitIsRefusedWithItsProblem) {
+  Calibration axes = AlignedAxes();
+  axes.RemovePoint(Axis::Y, 1);
+  EXPECT_NE(ErrorMessage<EAxesError>([&] {
+              BuildValuesText(TracedTable(), axes, Options(ValuesForm::Short));
+            }).find("Y axis: needs at least two points"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,163 @@
+// The axes items of the picture menu, the Axes window's requests and the note
+// of chart values under the pointer.
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "commands/values_export.h"
+#include "model/axes.h"
+#include "platform/core/bitmap.h"
+#include "platform/core/errors.h"
+#include "platform/core/file_io.h"
+#include "platform/widgets/corner_notes.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/grid_view.h"
+#include "platform/widgets/image_view.h"
+#include "ui/Unit1.h"
+#include "ui/axes_window.h"
+#include "ui/texts.h"
+
+namespace vantrel {
+
+namespace {
+
+// The longest value text the input box takes: far more than any number needs.
+constexpr int kValueTextLength = 64;
+
+}  // namespace
+
+void TForm1::LoadAxes() {
+  const std::string name = AxesFileName(DataFileName);
+  AxesFile = name;
+  if (!FileExists(name)) {
+    return;
+  }
+  // A damaged file is reported and left alone: it is written again only
+  // when the user changes a point, from what the window then holds.
+  try {
+    RawBuffer<char> bytes;
+    ReadWholeFile(name, bytes);
+    Axes = Calibration::FromText(std::string_view(bytes.data(), bytes.size()));
+  } catch (const Exception& error) {
+    dialogs_.ShowError(ErrorBoxText(AxesFileDamagedMessage(name, error.Message())));
+  }
+}
+
+void TForm1::XAxisValue1Click() {
+  AddAxisPoint(Axis::X);
+}
+
+void TForm1::YAxisValue1Click() {
+  AddAxisPoint(Axis::Y);
+}
+
+void TForm1::AddAxisPoint(Axis axis) {
+  // The exact pixel under the pointer as the menu opened, not its column.
+  const AxisPoint pixel{PointerX, Picture().Height() - PointerY, 0};
+  InputRequest request;
+  request.caption = AxisValueCaption(axis == Axis::Y, JapaneseMode);
+  request.prompt = AxisValuePrompt(axis == Axis::Y, pixel.x, pixel.height, JapaneseMode);
+  request.maxLength = kValueTextLength;
+  request.rejectLineBreaks = true;
+  const std::optional<std::string> text = dialogs_.Input(request);
+  if (!text) {
+    return;
+  }
+  const std::optional<double> value = ParseAxisValue(*text);
+  if (!value) {
+    throw EAxesError(NotAValueMessage(*text));
+  }
+  Axes.AddPoint(axis, {pixel.x, pixel.height, *value});
+  AxesChanged();
+}
+
+void TForm1::AxesWindow1DeletePoint(Axis axis, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= Axes.Points(axis).size()) {
+    return;
+  }
+  Axes.RemovePoint(axis, static_cast<std::size_t>(index));
+  AxesChanged();
+}
+
+void TForm1::AxesWindow1ScaleChange(Axis axis, AxisScale scale) {
+  if (Axes.Scale(axis) == scale) {
+    return;
+  }
+  try {
+    Axes.SetScale(axis, scale);
+  } catch (...) {
+    // The window shows the scale it asked for; put it back before the error box.
+    if (AxesWindow1) {
+      AxesWindow1->ShowAxes(Axes, JapaneseMode);
+    }
+    throw;
+  }
+  AxesChanged();
+}
+
+void TForm1::AxesChanged() {
+  if (AxesWindow1) {
+    AxesWindow1->ShowAxes(Axes, JapaneseMode);
+  }
+  ShowChartValues();
+  // Without a name the axes file was never looked for (no table was read):
+  // writing would replace a file that was never loaded.
+  if (!AxesFile.empty()) {
+    WriteFileAtomically(AxesFile, Axes.ToText());
+  }
+}
+
+void TForm1::ShowChartValues() {
+  PictureNotes->Show(Qt::BottomLeftCorner, QString::fromStdString(ChartValuesNote(
+                                               Axes, PointerX, Picture().Height() - PointerY)));
+}
+
+void TForm1::Axes1Click() {
+  if (!AxesWindow1) {
+    AxesWindow1 = new AxesWindow(this);
+    connect(AxesWindow1, &AxesWindow::DeleteRequested, this, [this](Axis axis, int index) {
+      RunGuarded([&] { AxesWindow1DeletePoint(axis, index); });
+    });
+    connect(AxesWindow1, &AxesWindow::ScaleRequested, this, [this](Axis axis, AxisScale scale) {
+      RunGuarded([&] { AxesWindow1ScaleChange(axis, scale); });
+    });
+  }
+  AxesWindow1->ShowAxes(Axes, JapaneseMode);
+  AxesWindow1->show();
+  AxesWindow1->raise();
+}
+
+void TForm1::ExportValues1Click() {
+  for (Axis axis : {Axis::X, Axis::Y}) {
+    if (!Axes.Fit(axis)) {
+      throw EAxesError(Axes.Problem(axis));
+    }
+  }
+  const std::string shortFile = ValuesFileName(DataFileName, ValuesForm::Short);
+  const std::string longFile = ValuesFileName(DataFileName, ValuesForm::Long);
+  ChoiceRequest request;
+  request.caption = ExportValuesCaption(JapaneseMode);
+  request.prompt = ExportValuesPrompt(JapaneseMode);
+  request.options = ExportValuesOptions(shortFile, longFile, JapaneseMode);
+  // A rotated scan's X depends on the height, which only the long form keeps.
+  request.initial = Axes.Fit(Axis::X)->plane ? 1 : 0;
+  const std::optional<int> choice = dialogs_.Choose(request);
+  if (!choice) {
+    return;
+  }
+  ValuesOptions options;
+  options.form = *choice % 2 == 0 ? ValuesForm::Short : ValuesForm::Long;
+  options.pictureHeight = Picture().Height();
+  if (*choice < 2) {
+    const std::string& name = options.form == ValuesForm::Short ? shortFile : longFile;
+    SaveValues(Cells(), Axes, options, name);
+    dialogs_.ShowMessage(ValuesWrittenMessage(name, JapaneseMode));
+  } else {
+    options.separator = '\t';
+    const std::string text = BuildValuesText(Cells(), Axes, options);
+    QGuiApplication::clipboard()->setText(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    dialogs_.ShowMessage(ValuesCopiedMessage(JapaneseMode));
+  }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,287 @@
+#include "model/axes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/expect_error.h"
+
+namespace vantrel {
+namespace {
+
+using testing::ErrorMessage;
+using testing::kNothingThrown;
+
+TEST(ParseAxisValue, TakesDecimalsWithPointOrCommaAndAnExponent) {
+  const std::pair<const char*, double> cases[] = {
+      {"1.5", 1.5}, {"1,5", 1.5}, {"-2,5E+4", -25000}, {"1e-3", 0.001}, {" 42 ", 42},
+      {".5", 0.5},  {"5.", 5},    {"+7", 7},           {"0", 0},        {"-0,125", -0.125},
+      {"3E2", 300}, {"0.1", 0.1}, {"1e308", 1e308},    {"007", 7},
+  };
+  for (const auto& [text, value] : cases) {
+    EXPECT_EQ(ParseAxisValue(text), std::optional<double>(value)) << text;
+  }
+}
+
+TEST(ParseAxisValue, RefusesEverythingElse) {
+  for (const char* text :
+       {"",   " ",   "abc", "1.2.3", "1,5,0", "1.5,0", "inf", "nan", "-inf", "0x10", "$10",
+        "1e", "1e+", "e5",  "1 000", "1e400", ",",     "-",   "+-1", "1.5x", "１"}) {
+    EXPECT_EQ(ParseAxisValue(text), std::nullopt) << text;
+  }
+}
+
+TEST(ShortestText, ReadsBackAsTheSameDoubleWithAPoint) {
+  EXPECT_EQ(ShortestText(0.1), "0.1");
+  EXPECT_EQ(ShortestText(-2.5), "-2.5");
+  EXPECT_EQ(ShortestText(1.0 / 3), "0.3333333333333333");
+  EXPECT_EQ(ShortestText(100), "100");
+  EXPECT_EQ(ShortestText(1e-300), "1e-300");
+}
+
+// A chart drawn on a 500 by 400 picture: the X axis from pixel 50 (value
+// 0) to pixel 450 (value 200), ticks every 100 pixels; the Y axis from height
+// 30 (value -10) to height 330 (value 20).
+TEST(FitAxis, TwoPointsGiveTheAlignedLinearAxis) {
+  const AxisFit x = FitAxis(Axis::X, AxisScale::Linear, {{50, 30, 0}, {450, 30, 200}});
+  EXPECT_FALSE(x.plane);
+  for (const auto& [pixel, value] : std::vector<std::pair<int, double>>{
+           {50, 0}, {150, 50}, {250, 100}, {450, 200}, {0, -25}, {499, 224.5}}) {
+    // The height does not matter for an aligned X axis.
+    EXPECT_DOUBLE_EQ(x.ValueAt(pixel, 1), value) << pixel;
+    EXPECT_DOUBLE_EQ(x.ValueAt(pixel, 400), value) << pixel;
+  }
+  const AxisFit y = FitAxis(Axis::Y, AxisScale::Linear, {{50, 30, -10}, {50, 330, 20}});
+  for (const auto& [height, value] :
+       std::vector<std::pair<int, double>>{{30, -10}, {130, 0}, {330, 20}, {1, -12.9}}) {
+    EXPECT_NEAR(y.ValueAt(0, height), value, 1e-12) << height;
+    EXPECT_NEAR(y.ValueAt(499, height), value, 1e-12) << height;
+  }
+  EXPECT_EQ(x.Residual({150, 30, 50}), 0);
+  EXPECT_DOUBLE_EQ(x.Residual({150, 30, 51}), 2);  // half a unit per pixel
+}
+
+// A logarithmic Y axis over three decades: 1 at height 20, 1000 at height
+// 320, so each decade takes 100 pixels.
+TEST(FitAxis, LogarithmicAxisIsLinearInTheDecades) {
+  const AxisFit y = FitAxis(Axis::Y, AxisScale::Logarithmic, {{40, 20, 1}, {40, 320, 1000}});
+  EXPECT_NEAR(y.ValueAt(40, 120), 10, 1e-12);
+  EXPECT_NEAR(y.ValueAt(40, 220), 100, 1e-10);
+  EXPECT_NEAR(y.ValueAt(40, 170), std::sqrt(10.0) * 10, 1e-10);
+  // 10 at height 130 misses by 10 pixels of the 100 a decade takes.
+  EXPECT_NEAR(y.Residual({40, 130, 10}), 10, 1e-9);
+  // The same points on a linear axis give other values.
+  const AxisFit linear = FitAxis(Axis::Y, AxisScale::Linear, {{40, 20, 1}, {40, 320, 1000}});
+  EXPECT_NEAR(linear.ValueAt(40, 120), 334, 1e-9);
+}
+
+// A scan rotated by 2 degrees: chart values (u from 0 to 100, v from 0 to
+// 1000) are drawn at pixels turned about the picture's centre, each point
+// rounded to its pixel as a user's click would be.
+struct RotatedChart {
+  static constexpr double kAngle = 2 * std::numbers::pi / 180;
+  // Unrotated: u 0..100 over pixels 100..700, v 0..1000 over heights 50..550.
+  static std::pair<double, double> Pixel(double u, double v) {
+    const double px = 100 + u * 6 - 400;
+    const double ph = 50 + v * 0.5 - 300;
+    return {400 + px * std::cos(kAngle) - ph * std::sin(kAngle),
+            300 + px * std::sin(kAngle) + ph * std::cos(kAngle)};
+  }
+  static AxisPoint Point(double u, double v, double value) {
+    const auto [x, h] = Pixel(u, v);
+    return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(h)), value};
+  }
+};
+
+TEST(FitAxis, FourPointsOfARotatedScanGiveAPlaneThatRecoversTheValues) {
+  // Ticks at the plot's four corners and along its edges.
+  const std::vector<AxisPoint> xPoints = {
+      RotatedChart::Point(0, 0, 0), RotatedChart::Point(100, 0, 100),
+      RotatedChart::Point(0, 1000, 0), RotatedChart::Point(100, 1000, 100)};
+  const std::vector<AxisPoint> yPoints = {
+      RotatedChart::Point(0, 0, 0), RotatedChart::Point(0, 1000, 1000),
+      RotatedChart::Point(100, 0, 0), RotatedChart::Point(50, 1000, 1000)};
+  const AxisFit x = FitAxis(Axis::X, AxisScale::Linear, xPoints);
+  const AxisFit y = FitAxis(Axis::Y, AxisScale::Linear, yPoints);
+  ASSERT_TRUE(x.plane);
+  ASSERT_TRUE(y.plane);
+  double worstX = 0;
+  double worstY = 0;
+  for (double u = 0; u <= 100; u += 12.5) {
+    for (double v = 0; v <= 1000; v += 125) {
+      const auto [px, ph] = RotatedChart::Pixel(u, v);
+      worstX = std::max(worstX, std::abs(x.ValueAt(px, ph) - u));
+      worstY = std::max(worstY, std::abs(y.ValueAt(px, ph) - v));
+    }
+  }
+  EXPECT_LT(worstX, 0.005 * 100);
+  EXPECT_LT(worstY, 0.005 * 1000);
+  // Two points along the bottom edge, taken as aligned, miss the top left
+  // corner by more than five times that: the plane is what straightens the scan.
+  const AxisFit aligned = FitAxis(Axis::X, AxisScale::Linear, {xPoints[0], xPoints[1]});
+  const auto [topX, topH] = RotatedChart::Pixel(0, 1000);
+  EXPECT_GT(std::abs(aligned.ValueAt(topX, topH) - 0), 5 * 0.005 * 100);
+}
+
+// Worked by hand: x = a + bx * px + bh * h over (0,0) 0, (10,0) 10, (0,10) 0,
+// (10,10) 12 gives bx = 1.1, bh = 0.1, a = -0.5; every point is missed by 0.5
+// in value, which is 0.5 / sqrt(1.1^2 + 0.1^2) pixels.
+TEST(FitAxis, ResidualsAreTheMissInPixelsAlongTheSteepestWay) {
+  const std::vector<AxisPoint> points = {{0, 0, 0}, {10, 0, 10}, {0, 10, 0}, {10, 10, 12}};
+  const AxisFit fit = FitAxis(Axis::X, AxisScale::Linear, points);
+  EXPECT_NEAR(fit.a, -0.5, 1e-15);
+  EXPECT_NEAR(fit.bx, 1.1, 1e-15);
+  EXPECT_NEAR(fit.bh, 0.1, 1e-15);
+  for (const AxisPoint& p : points) {
+    EXPECT_NEAR(fit.Residual(p), 0.5 / std::sqrt(1.22), 1e-14) << p.x << "," << p.height;
+  }
+  EXPECT_NEAR(fit.Residual({5, 5, 5.5}), 0, 1e-14);
+}
+
+TEST(FitAxis, DegenerateSetsGiveAMessageAndNoFit) {
+  struct Case {
+    Axis axis;
+    AxisScale scale;
+    std::vector<AxisPoint> points;
+    const char* says;
+  };
+  const Case cases[] = {
+      {Axis::X, AxisScale::Linear, {}, "needs at least two points"},
+      {Axis::X, AxisScale::Linear, {{5, 5, 1}}, "needs at least two points"},
+      {Axis::X, AxisScale::Linear, {{5, 5, 1}, {5, 90, 2}}, "same pixel column"},
+      {Axis::Y, AxisScale::Linear, {{5, 5, 1}, {80, 5, 2}}, "same height"},
+      {Axis::X, AxisScale::Linear, {{5, 5, 1}, {5, 5, 2}}, "same pixel column"},
+      {Axis::X, AxisScale::Linear, {{0, 0, 0}, {10, 10, 1}, {30, 30, 2}}, "on one line"},
+      {Axis::Y, AxisScale::Linear, {{0, 7, 0}, {10, 7, 1}, {30, 7, 2}, {50, 7, 3}}, "on one line"},
+      {Axis::X, AxisScale::Linear, {{3, 4, 0}, {3, 4, 1}, {3, 4, 2}}, "on one line"},
+      {Axis::X, AxisScale::Linear, {{0, 0, 5}, {10, 0, 5}}, "same value"},
+      {Axis::X, AxisScale::Linear, {{0, 0, 5}, {10, 0, 5}, {0, 10, 5}}, "same value"},
+      {Axis::Y, AxisScale::Logarithmic, {{0, 0, 1}, {0, 10, 0}}, "above 0"},
+      {Axis::Y, AxisScale::Logarithmic, {{0, 0, -1}, {0, 10, 10}}, "above 0"},
+  };
+  for (const Case& c : cases) {
+    const std::string message =
+        ErrorMessage<EAxesError>([&] { FitAxis(c.axis, c.scale, c.points); });
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    EXPECT_EQ(message.rfind(std::string(AxisName(c.axis)) + "軸", 0), 0u) << message;
+
+    Calibration calibration;
+    if (c.scale == AxisScale::Logarithmic) {
+      calibration.SetScale(c.axis, c.scale);
+    }
+    for (const AxisPoint& p : c.points) {
+      try {
+        calibration.AddPoint(c.axis, p);
+      } catch (const EAxesError&) {
+      }
+    }
+    EXPECT_EQ(calibration.Fit(c.axis), nullptr) << message;
+    EXPECT_FALSE(calibration.Problem(c.axis).empty());
+  }
+}
+
+TEST(Calibration, RefusesWhatALogarithmicAxisCannotTakeAndChangesNothing) {
+  Calibration calibration;
+  calibration.AddPoint(Axis::Y, {0, 10, 0});
+  calibration.AddPoint(Axis::Y, {0, 110, 100});
+  ASSERT_NE(calibration.Fit(Axis::Y), nullptr);
+  EXPECT_NE(ErrorMessage<EAxesError>([&] {
+              calibration.SetScale(Axis::Y, AxisScale::Logarithmic);
+            }).find("above 0"),
+            std::string::npos);
+  EXPECT_EQ(calibration.Scale(Axis::Y), AxisScale::Linear);
+  EXPECT_NE(calibration.Fit(Axis::Y), nullptr);
+
+  calibration.RemovePoint(Axis::Y, 0);
+  calibration.AddPoint(Axis::Y, {0, 10, 1});
+  calibration.SetScale(Axis::Y, AxisScale::Logarithmic);
+  EXPECT_NEAR(calibration.Fit(Axis::Y)->ValueAt(0, 60), 10, 1e-12);
+  EXPECT_NE(ErrorMessage<EAxesError>([&] {
+              calibration.AddPoint(Axis::Y, {0, 5, -3});
+            }).find("above 0"),
+            std::string::npos);
+  EXPECT_EQ(calibration.Points(Axis::Y).size(), 2u);
+  EXPECT_FALSE(calibration.BothFitted());
+}
+
+TEST(Calibration, FileTextRoundTripsEveryPointAndScale) {
+  Calibration calibration;
+  calibration.AddPoint(Axis::X, {12, 3, 0.1});
+  calibration.AddPoint(Axis::X, {412, 3, 1e-300});
+  calibration.AddPoint(Axis::Y, {12, 3, 1.0 / 3});
+  calibration.AddPoint(Axis::Y, {-4, 90000, 12345.678});
+  calibration.SetScale(Axis::Y, AxisScale::Logarithmic);
+  const std::string text = calibration.ToText();
+  EXPECT_EQ(text,
+            "scale x linear\n"
+            "scale y log\n"
+            "x 12 3 0.1\n"
+            "x 412 3 1e-300\n"
+            "y 12 3 0.3333333333333333\n"
+            "y -4 90000 12345.678\n");
+  const Calibration back = Calibration::FromText(text);
+  for (Axis axis : {Axis::X, Axis::Y}) {
+    EXPECT_EQ(back.Points(axis), calibration.Points(axis));
+    EXPECT_EQ(back.Scale(axis), calibration.Scale(axis));
+  }
+  ASSERT_TRUE(back.BothFitted());
+  EXPECT_EQ(back.Fit(Axis::Y)->ValueAt(0, 50), calibration.Fit(Axis::Y)->ValueAt(0, 50));
+  // CR LF line ends, blank lines and extra spaces are read too.
+  const Calibration crlf = Calibration::FromText("\r\nscale  y log\r\n\r\ny 1 2 3\r\n  y 1 9 30");
+  EXPECT_EQ(crlf.Points(Axis::Y), (std::vector<AxisPoint>{{1, 2, 3}, {1, 9, 30}}));
+  EXPECT_EQ(crlf.Scale(Axis::Y), AxisScale::Logarithmic);
+  EXPECT_TRUE(Calibration::FromText("").Points(Axis::X).empty());
+}
+
+TEST(Calibration, DamagedFileTextIsRefusedNamingItsLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"x 1 2\n", "line 1 "},
+      {"scale x linear\nz 1 2 3\n", "line 2 "},
+      {"scale x cubic\n", "line 1 "},
+      {"scale x\n", "line 1 "},
+      {"x 1.5 2 3\n", "line 1 "},
+      {"x 1 2 abc\n", "line 1 "},
+      {"x 1 2 3 4\n", "line 1 "},
+      {"x 1 2 1,5\n", "line 1 "},
+      {"x 99999999999 2 3\n", "line 1 "},
+      {"x +1 2 3\n", "line 1 "},
+      {"X 1 2 3\n", "line 1 "},
+      {"scale y log\ny 1 2 0\n", "above 0"},
+      {"y 1 2 nan\n", "line 1 "},
+  };
+  for (const auto& [text, says] : cases) {
+    const std::string message = ErrorMessage<EAxesError>([&] { Calibration::FromText(text); });
+    EXPECT_NE(message.find(says), std::string::npos) << text << " -> " << message;
+  }
+  const std::string withNul("x 1 2 3\n\0", 9);
+  EXPECT_NE(ErrorMessage<EAxesError>([&] { Calibration::FromText(withNul); }), kNothingThrown);
+}
+
+TEST(ChartValuesNote, ShowsBothValuesOnlyWhileBothAxesAreFitted) {
+  Calibration calibration;
+  calibration.AddPoint(Axis::X, {0, 1, 0});
+  calibration.AddPoint(Axis::X, {300, 1, 1});
+  EXPECT_EQ(ChartValuesNote(calibration, 100, 1), "");
+  calibration.AddPoint(Axis::Y, {0, 1, 1});
+  calibration.AddPoint(Axis::Y, {0, 101, 1e7});
+  calibration.SetScale(Axis::Y, AxisScale::Logarithmic);
+  EXPECT_EQ(ChartValuesNote(calibration, 100, 51), "X 0.333333  Y 3162.28");
+  EXPECT_EQ(ChartValuesNote(calibration, 0, 101), "X 0  Y 1e+07");
+  calibration.RemovePoint(Axis::Y, 0);
+  EXPECT_EQ(ChartValuesNote(calibration, 100, 51), "");
+}
+
+TEST(AxesFileName, IsTheTableNameWithoutCsvPlusAxes) {
+  EXPECT_EQ(AxesFileName("image.csv"), "image.axes");
+  EXPECT_EQ(AxesFileName("scan.csv"), "scan.axes");
+  EXPECT_EQ(AxesFileName("H_image.csv"), "H_image.axes");
+  EXPECT_EQ(AxesFileName("odd"), "odd.axes");
+}
+
+}  // namespace
+}  // namespace vantrel
