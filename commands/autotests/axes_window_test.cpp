@@ -358,8 +358,8 @@ TEST_F(AxesWindowTest, PictureMenuAccessKeysAreDistinct) {
     ASSERT_GE(at, 0) << text.toStdString();
     EXPECT_TRUE(keys.insert(text.at(at + 1).toUpper()).second) << text.toStdString();
   }
-  // T stays free for the tracer.
-  EXPECT_EQ(keys.count(QLatin1Char('T')), 0u);
+  // Every item has its own key, the tracer's T included.
+  EXPECT_EQ(keys.count(QLatin1Char('T')), 1u);
 }
 
 }  // namespace

@@ -218,6 +218,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
                                       "&Y axis value...",
                                       "Ax&es...",
                                       "Export &values...",
+                                      "-",
                                       "&Trace curve",
                                   }));
   EXPECT_EQ(f.PopupMenu2->actions(),
