@@ -21,8 +21,8 @@ the pixels on the screen.
             nothing written where the program started.
   zoom      Ctrl + wheel zooms in about the pointer (the guide under it stays
             under it, two screen pixels wide) and out again; clicks at 200% and
-            at 67% record the picture pixels under the pointer; close; check
-            image.csv byte for byte.
+            at 67% record the picture pixels under the pointer; a fourth click
+            is taken back with Ctrl+Z; close; check image.csv byte for byte.
   axes      set two reference points per axis from the picture menu, trace two
             points, export the values: image.axes and image-values.csv byte for
             byte.
@@ -571,6 +571,18 @@ def scenario_axes(args, session):
     wait_for("the zoom out to 67%", lambda: reduced(session.screenshot()))
     session.xdotool("mousemove", ox + 60, oy + 40, "click", 1)
     clicks[10] = 540
+
+    # A fourth click at 67%, on picture pixel (180, 120), taken back with
+    # Ctrl+Z: its ring goes with the undo's redraw, and the saved table has no
+    # height in column 19.
+    def around_fourth(shot):
+        return [shot.pixel(x, y) for x in range(ox + 112, ox + 129)
+                for y in range(oy + 72, oy + 89)]
+    before = around_fourth(session.screenshot())
+    session.xdotool("mousemove", ox + 120, oy + 80, "click", 1)
+    wait_for("the fourth click's ring", lambda: around_fourth(session.screenshot()) != before)
+    session.xdotool("key", "ctrl+z")
+    wait_for("the undo of the fourth click", lambda: around_fourth(session.screenshot()) == before)
 
     window.close_by_window_manager()
     finish(session)
