@@ -509,29 +509,6 @@ ZOOM_COLUMNS = ZOOM_WIDTH // 10 + 2  # 82
 def scenario_zoom(args, session):
     work = scratch_folder(args.work)
     write_white_bmp(os.path.join(work, "image.bmp"), ZOOM_WIDTH, ZOOM_HEIGHT)
-AXES_WIDTH, AXES_HEIGHT = 300, 200
-AXES_COLUMNS = AXES_WIDTH // 10 + 2  # 32
-# (menu key, picture pixel, typed value): X is 0 at x 20 and 65 at x 280,
-# Y is 0 at height 20 and 40 at height 180; both 0.25 per pixel.
-AXES_POINTS = [
-    ("x", (20, 180), "0"),
-    ("x", (280, 180), "6,5e1"),
-    ("y", (24, 180), "0"),
-    ("y", (24, 20), "40"),
-]
-AXES_FILE = (b"scale x linear\nscale y linear\n"
-             b"x 20 20 0\nx 280 20 65\ny 24 20 0\ny 24 180 40\n")
-
-
-def number_text(value):
-    """The shortest text of a double, as the export writes it."""
-    text = repr(float(value))
-    return text[:-2] if text.endswith(".0") else text
-
-
-def scenario_axes(args, session):
-    work = scratch_folder(args.work)
-    write_white_bmp(os.path.join(work, "image.bmp"), AXES_WIDTH, AXES_HEIGHT)
     session.start_app(args.vantrel, work)
 
     answer_input_box(session, "Holizonal Lines", [("key", "Return")])  # no reference lines
@@ -591,6 +568,36 @@ def scenario_axes(args, session):
                            + empty_rows)
     csv = os.path.join(work, "image.csv")
     check(file_equals(csv, expected), show_difference(csv, expected))
+
+
+AXES_WIDTH, AXES_HEIGHT = 300, 200
+AXES_COLUMNS = AXES_WIDTH // 10 + 2  # 32
+# (menu key, picture pixel, typed value): X is 0 at x 20 and 65 at x 280,
+# Y is 0 at height 20 and 40 at height 180; both 0.25 per pixel.
+AXES_POINTS = [
+    ("x", (20, 180), "0"),
+    ("x", (280, 180), "6,5e1"),
+    ("y", (24, 180), "0"),
+    ("y", (24, 20), "40"),
+]
+AXES_FILE = (b"scale x linear\nscale y linear\n"
+             b"x 20 20 0\nx 280 20 65\ny 24 20 0\ny 24 180 40\n")
+
+
+def number_text(value):
+    """The shortest text of a double, as the export writes it."""
+    text = repr(float(value))
+    return text[:-2] if text.endswith(".0") else text
+
+
+def scenario_axes(args, session):
+    work = scratch_folder(args.work)
+    write_white_bmp(os.path.join(work, "image.bmp"), AXES_WIDTH, AXES_HEIGHT)
+    session.start_app(args.vantrel, work)
+
+    answer_input_box(session, "Holizonal Lines", [("key", "Return")])  # no reference lines
+    window = main_window(session)
+    window.find_picture()
     for key, (x, y), value in AXES_POINTS:
         window.picture_menu_at(x, y, key)
         answer_input_box(session, "%s axis value" % key.upper(),
