@@ -88,7 +88,7 @@ class FitTexts {
         return out + text.size;
       }
     }
-    return PutValue(out, fit_.ValueAt(x, height));
+    return Compute(out, x, height);
   }
 
   // Any point, the mid-height of the header's included.
@@ -99,7 +99,13 @@ class FitTexts {
     return std::to_chars(out, out + kNumberRoom, value).ptr;
   }
 
-  char* Remember(char* out, std::size_t key, int x, int height) {
+  // Out of line, so that the remembered path stays small enough to inline
+  // into the row loop.
+  [[gnu::noinline]] char* Compute(char* out, int x, int height) const {
+    return PutValue(out, fit_.ValueAt(x, height));
+  }
+
+  [[gnu::noinline]] char* Remember(char* out, std::size_t key, int x, int height) {
     char* end = PutValue(out, fit_.ValueAt(x, height));
     const auto size = static_cast<std::uint8_t>(end - out);
     if (size < sizeof(Entry::text)) {
