@@ -53,13 +53,15 @@ int Height(std::string_view cell) {
 // picture depends on one coordinate only, and a table repeats that
 // coordinate (a column's x, a traced height) many times: its texts are
 // remembered for the picture's range, which keeps the export near the cost
-// of saving the table.
+// of saving the table. The cells' heights come in any order, so the texts
+// are kept in 16-byte entries (a few times fewer cache misses than room for
+// the longest text); a longer text goes to a second table.
 class FitTexts {
  public:
   FitTexts(const AxisFit& fit, Axis axis, int limit) : fit_(fit) {
     if (!fit.plane) {
       byHeight_ = axis == Axis::Y;
-      entries_.resize(static_cast<std::size_t>(std::max(limit, 0)) + 1);
+      keys_ = static_cast<std::size_t>(std::max(limit, 0)) + 1;
     }
   }
 
@@ -67,19 +69,26 @@ class FitTexts {
   // room; returns the end of the text.
   char* Put(char* out, int x, int height) {
     if (!fit_.plane) {
-      const int key = byHeight_ ? height : x;
-      if (key >= 0 && static_cast<std::size_t>(key) < entries_.size()) {
-        Entry& entry = entries_[static_cast<std::size_t>(key)];
-        if (entry.size == 0) {
-          const auto result =
-              std::to_chars(entry.text, entry.text + sizeof entry.text, fit_.ValueAt(x, height));
-          entry.size = static_cast<std::uint8_t>(result.ptr - entry.text);
+      const std::size_t key =
+          static_cast<std::size_t>(static_cast<unsigned>(byHeight_ ? height : x));
+      if (key < keys_) {
+        if (entries_.empty()) {
+          entries_.resize(keys_);
         }
-        std::memcpy(out, &entry, kNumberRoom);
-        return out + entry.size;
+        const Entry& entry = entries_[key];
+        if (entry.size == 0) {
+          return Remember(out, key, x, height);
+        }
+        if (entry.size != kLong) {
+          std::memcpy(out, &entry, sizeof entry);
+          return out + entry.size;
+        }
+        const LongEntry& text = long_[key];
+        std::memcpy(out, &text, sizeof text);
+        return out + text.size;
       }
     }
-    return PutValue(out, fit_.ValueAt(x, height));
+    return Compute(out, x, height);
   }
 
   // Any point, the mid-height of the header's included.
@@ -90,14 +99,45 @@ class FitTexts {
     return std::to_chars(out, out + kNumberRoom, value).ptr;
   }
 
+  // Out of line, so that the remembered path stays small enough to inline
+  // into the row loop.
+  [[gnu::noinline]] char* Compute(char* out, int x, int height) const {
+    return PutValue(out, fit_.ValueAt(x, height));
+  }
+
+  [[gnu::noinline]] char* Remember(char* out, std::size_t key, int x, int height) {
+    char* end = PutValue(out, fit_.ValueAt(x, height));
+    const auto size = static_cast<std::uint8_t>(end - out);
+    if (size < sizeof(Entry::text)) {
+      std::memcpy(entries_[key].text, out, size);
+      entries_[key].size = size;
+    } else {
+      if (long_.empty()) {
+        long_.resize(keys_);
+      }
+      std::memcpy(long_[key].text, out, size);
+      long_[key].size = size;
+      entries_[key].size = kLong;
+    }
+    return end;
+  }
+
   struct Entry {
+    char text[15];
+    std::uint8_t size = 0;
+  };
+  struct LongEntry {
     char text[kNumberRoom - 1];
     std::uint8_t size = 0;
   };
-  static_assert(sizeof(Entry) == kNumberRoom);
+  static_assert(sizeof(Entry) == 16 && sizeof(LongEntry) == kNumberRoom);
+  static constexpr std::uint8_t kLong = 0xFF;
   const AxisFit& fit_;
   bool byHeight_ = false;
+  std::size_t keys_ = 0;
+  // Allocated at the first whole-pixel value: the short form's header needs none.
   std::vector<Entry> entries_;
+  std::vector<LongEntry> long_;
 };
 
 }  // namespace

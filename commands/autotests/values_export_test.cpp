@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "model/conventions.h"
 #include "platform/core/file_io.h"
 #include "platform/core/grid_cells.h"
+#include "platform/core/numbers.h"
 #include "support/expect_error.h"
 #include "support/temp_dir.h"
 
@@ -197,6 +199,58 @@ TEST(ValuesExport, EveryCellGetsTheValueOfItsOwnColumnAndHeight) {
     }
     EXPECT_EQ(BuildValuesText(cells, axes, {ValuesForm::Short, ',', 100}), shortText) << plane;
     EXPECT_EQ(BuildValuesText(cells, axes, {ValuesForm::Long, ',', 100}), longText) << plane;
+  }
+}
+
+// Whole heights inside the picture take remembered texts; every other text the
+// table reads as a number is converted on its own. All of them share one
+// table, each in every column once (row r shifted by r), so remembered texts
+// are reused across heights, columns and rows.
+TEST(ValuesExport, RememberedTextsMatchTheFitsValueForEveryHeightText) {
+  const std::vector<std::string> heights = {
+      "0",  "1",          "2",   "3",           "4",          "5",          "6",    "50",
+      "99", "100",        "101", "102",         "4000",       "1000000",    "-3",   "-1",
+      "+7", "007",        "+0",  "-0",          "  42",       " -8",        "0x10", "$1F",
+      "X2", "2147483647", "",    "-2147483648", "0000000100", "00000000101"};
+  Calibration thirds;  // values needing up to 17 digits
+  thirds.AddPoint(Axis::X, {0, 40, 0});
+  thirds.AddPoint(Axis::X, {30, 40, 1});
+  thirds.AddPoint(Axis::Y, {7, 1, 0});
+  thirds.AddPoint(Axis::Y, {7, 4, 1});
+  Calibration longSteps;  // texts of 13 to 17 digits, around the length kept in one entry
+  longSteps.AddPoint(Axis::X, {0, 40, 0});
+  longSteps.AddPoint(Axis::X, {30, 40, 1});
+  longSteps.AddPoint(Axis::Y, {7, 1, 1.2345678901234});
+  longSteps.AddPoint(Axis::Y, {7, 2, 2.4691357802468});
+  const int n = static_cast<int>(heights.size());
+  for (const Calibration& axes : {AlignedAxes(), thirds, longSteps}) {
+    const AxisFit& x = *axes.Fit(Axis::X);
+    const AxisFit& y = *axes.Fit(Axis::Y);
+    GridCells cells(n + 1, n + 1);
+    std::string shortRows;
+    std::string longRows;
+    for (int row = 1; row <= n; ++row) {
+      std::vector<std::string> texts = {std::to_string(row)};
+      shortRows += std::to_string(row);
+      for (int c = 1; c <= n; ++c) {
+        const std::string& height = heights[static_cast<std::size_t>((row + c) % n)];
+        texts.push_back(height);
+        shortRows += ',';
+        if (height.empty()) {
+          continue;
+        }
+        const int h = StrToInt(height);
+        const int px = (c - 1) * kColumnStep;
+        shortRows += ShortestText(y.ValueAt(px, h));
+        longRows += std::to_string(row) + ',' + ShortestText(x.ValueAt(px, h)) + ',' +
+                    ShortestText(y.ValueAt(px, h)) + "\r\n";
+      }
+      shortRows += "\r\n";
+      cells.SetRowCells(row, texts);
+    }
+    const std::string shortText = BuildValuesText(cells, axes, Options(ValuesForm::Short));
+    EXPECT_EQ(shortText.substr(shortText.find('\n') + 1), shortRows);
+    EXPECT_EQ(BuildValuesText(cells, axes, Options(ValuesForm::Long)), "line,x,y\r\n" + longRows);
   }
 }
 
