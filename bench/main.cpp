@@ -387,11 +387,11 @@ void PrintSummary(const Collector& times, const std::vector<PictureCase>& pictur
               Fixed(undoRatio, 2).c_str(),
               verdicts.AtMost(undoRatio, 1.5, "undo of reference lines").c_str());
   const double journalRatio =
-      times.CounterMedian("click_journal/" + clickKey, "journal_over_plain");
+      times.CounterMedian("click_journal/" + peakPicture.key, "journal_over_plain");
   std::printf(
-      "Click with the journal (one fdatasync) over the same click without, redraw\n"
-      "included, wall time: %sx (bound 1.3) %s\n",
-      Fixed(journalRatio, 2).c_str(),
+      "Click on %s with the journal (one fdatasync) over the same click without,\n"
+      "redraw included, wall time: %sx (bound 1.3) %s\n",
+      PictureLabel(peakPicture).c_str(), Fixed(journalRatio, 2).c_str(),
       verdicts.AtMost(journalRatio, 1.3, "click with journal").c_str());
 }
 
@@ -452,6 +452,17 @@ int Run(int argc, char** argv) {
     FillTracedTable(cells, clickPicture.width, clickPicture.height, kTracedLines);
     WriteFile(windowFolder / "image.csv", BuildTableText(cells));
   }
+  // The journal's click is measured on the largest picture, the size the
+  // zoom's lines use, in a folder of its own on the same disk.
+  const PictureCase& journalPicture = pictures[2];
+  const std::filesystem::path journalFolder = scratch.Path() / "window_large";
+  std::filesystem::create_directory(journalFolder);
+  std::filesystem::create_hard_link(journalPicture.file, journalFolder / "image.bmp");
+  {
+    GridCells cells;
+    FillTracedTable(cells, journalPicture.width, journalPicture.height, kTracedLines);
+    WriteFile(journalFolder / "image.csv", BuildTableText(cells));
+  }
 
   // Before Qt starts, so that the child is this program at its smallest.
   const PictureCase& peakPicture = pictures[2];
@@ -478,7 +489,7 @@ int Run(int argc, char** argv) {
   RegisterTableBenchmarks(tables, scratch.Path());
   RegisterClickBenchmark(clickPicture.key, windowFolder);
   RegisterTraceBenchmark(peakPicture);
-  RegisterHistoryBenchmarks(clickPicture.key, windowFolder);
+  RegisterHistoryBenchmarks(journalPicture.key, journalFolder);
   RegisterZoomBenchmarks(peakPicture, ZoomCases());
 
   // Defaults first, so that flags given on the command line win.

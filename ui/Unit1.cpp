@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
+#include <functional>
 #include <utility>
 
 #include "model/journal.h"
@@ -285,8 +286,10 @@ void TForm1::WireEvents() {
       {Qt::CTRL | Qt::Key_Minus, &TImage::ZoomOut},
       {Qt::CTRL | Qt::Key_0, &TImage::ResetZoom}};
   for (const auto& [keys, zoom] : zoomKeys) {
+    // One closure, not two nested ones: with the sanitizers on, GCC 12 gives
+    // the inner closure a wrong window.
     connect(new QShortcut(keys, this), &QShortcut::activated, this,
-            [this, zoom = zoom] { RunGuarded([&] { (Image1->*zoom)(); }); });
+            [this, step = zoom] { RunGuarded(std::bind(step, Image1)); });
   }
   connect(Image1, &TImage::ZoomChanged, this,
           [this] { PictureNotes->Show(Qt::TopRightCorner, Image1->ZoomText()); });
