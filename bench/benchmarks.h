@@ -4,14 +4,21 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/bitmap.h"
 
+namespace benchmark {
+class State;
+}  // namespace benchmark
+
 namespace vantrel {
 
 class GridCells;
+class ScriptedDialogs;
+class TForm1;
 
 namespace bench {
 
@@ -94,6 +101,13 @@ void RegisterClickBenchmark(const std::string& key, const std::filesystem::path&
 // trace/KEY: "Trace curve" from one point across a chart of the picture's
 // size, every column.
 void RegisterTraceBenchmark(const PictureCase& picture);
+// The window on the picture and table of `folder` (which it enters), shown,
+// with "Line always" on; null, the case skipped with the reason, when it
+// cannot start.
+std::unique_ptr<TForm1> StartLineAlwaysWindow(benchmark::State& state,
+                                              const std::filesystem::path& folder,
+                                              ScriptedDialogs& dialogs);
+
 // undo_reference_lines/2000x1000 and click_journal/KEY (the window in
 // `folder`, as for the click). Needs the QApplication.
 void RegisterHistoryBenchmarks(const std::string& clickKey, const std::filesystem::path& folder);

@@ -57,19 +57,11 @@ class PaintedArea : public QObject {
 // shared machine a ratio of neighbours in time is steadier than one of
 // medians taken minutes apart.
 void ClickToScreen(benchmark::State& state, const std::filesystem::path& folder, bool withEvents) {
-  if (::chdir(folder.c_str()) != 0) {
-    state.SkipWithError("cannot enter the picture's folder");
-    return;
-  }
   ScriptedDialogs dialogs;
-  auto form = std::make_unique<TForm1>(dialogs);
-  if (!dialogs.Errors().empty()) {
-    state.SkipWithError(("start-up failed: " + dialogs.Errors().front()).c_str());
+  std::unique_ptr<TForm1> form = StartLineAlwaysWindow(state, folder, dialogs);
+  if (!form) {
     return;
   }
-  form->show();
-  QCoreApplication::processEvents();
-  form->RadioGroup1On->setChecked(true);
   QWidget* viewport = form->ScrollBox1->viewport();
   QImage screen(viewport->size(), QImage::Format_RGB32);
   const QPoint at(105, 150);
@@ -118,6 +110,24 @@ void ClickToScreen(benchmark::State& state, const std::filesystem::path& folder,
 }
 
 }  // namespace
+
+std::unique_ptr<TForm1> StartLineAlwaysWindow(benchmark::State& state,
+                                              const std::filesystem::path& folder,
+                                              ScriptedDialogs& dialogs) {
+  if (::chdir(folder.c_str()) != 0) {
+    state.SkipWithError("cannot enter the picture's folder");
+    return nullptr;
+  }
+  auto form = std::make_unique<TForm1>(dialogs);
+  if (!dialogs.Errors().empty()) {
+    state.SkipWithError(("start-up failed: " + dialogs.Errors().front()).c_str());
+    return nullptr;
+  }
+  form->show();
+  QCoreApplication::processEvents();
+  form->RadioGroup1On->setChecked(true);
+  return form;
+}
 
 void RegisterClickBenchmark(const std::string& key, const std::filesystem::path& folder) {
   for (const bool withEvents : {false, true}) {

@@ -65,19 +65,11 @@ void UndoReferenceLines(benchmark::State& state) {
 // The counter journal_over_plain is the median of the pairs' ratio. Wall time
 // here: the flush waits for the disk, not the processor.
 void ClickJournal(benchmark::State& state, const std::filesystem::path& folder) {
-  if (::chdir(folder.c_str()) != 0) {
-    state.SkipWithError("cannot enter the picture's folder");
-    return;
-  }
   ScriptedDialogs dialogs;
-  auto form = std::make_unique<TForm1>(dialogs);
-  if (!dialogs.Errors().empty()) {
-    state.SkipWithError(("start-up failed: " + dialogs.Errors().front()).c_str());
+  std::unique_ptr<TForm1> form = StartLineAlwaysWindow(state, folder, dialogs);
+  if (!form) {
     return;
   }
-  form->show();
-  QCoreApplication::processEvents();
-  form->RadioGroup1On->setChecked(true);
   const std::string tableName = form->DataFileName;
   int y = 150;
   auto click = [&](bool journal) {

@@ -440,29 +440,24 @@ int Run(int argc, char** argv) {
     WriteFile(t.file, MakeTableText(t.rows, t.cols));
   }
 
-  // The window's folder: the 24-bit 4000x3000 picture and a table of its lines.
+  // A window's folder: the picture (the very file the redraw case reads, not
+  // a copy: a copy's cached pages can read at another speed) and a table of
+  // its lines.
+  const auto windowFolderFor = [&](const char* name, const PictureCase& picture) {
+    const std::filesystem::path folder = scratch.Path() / name;
+    std::filesystem::create_directory(folder);
+    std::filesystem::create_hard_link(picture.file, folder / "image.bmp");
+    GridCells cells;
+    FillTracedTable(cells, picture.width, picture.height, kTracedLines);
+    WriteFile(folder / "image.csv", BuildTableText(cells));
+    return folder;
+  };
+  // The click on the 24-bit 4000x3000 picture; the journal's click on the
+  // largest picture, the size the zoom's lines use, on the same disk.
   const PictureCase& clickPicture = pictures[1];
-  const std::filesystem::path windowFolder = scratch.Path() / "window";
-  std::filesystem::create_directory(windowFolder);
-  // The very file the redraw case reads, not a copy: a copy's cached pages
-  // can read at another speed.
-  std::filesystem::create_hard_link(clickPicture.file, windowFolder / "image.bmp");
-  {
-    GridCells cells;
-    FillTracedTable(cells, clickPicture.width, clickPicture.height, kTracedLines);
-    WriteFile(windowFolder / "image.csv", BuildTableText(cells));
-  }
-  // The journal's click is measured on the largest picture, the size the
-  // zoom's lines use, in a folder of its own on the same disk.
+  const std::filesystem::path windowFolder = windowFolderFor("window", clickPicture);
   const PictureCase& journalPicture = pictures[2];
-  const std::filesystem::path journalFolder = scratch.Path() / "window_large";
-  std::filesystem::create_directory(journalFolder);
-  std::filesystem::create_hard_link(journalPicture.file, journalFolder / "image.bmp");
-  {
-    GridCells cells;
-    FillTracedTable(cells, journalPicture.width, journalPicture.height, kTracedLines);
-    WriteFile(journalFolder / "image.csv", BuildTableText(cells));
-  }
+  const std::filesystem::path journalFolder = windowFolderFor("window_large", journalPicture);
 
   // Before Qt starts, so that the child is this program at its smallest.
   const PictureCase& peakPicture = pictures[2];
