@@ -1,14 +1,15 @@
 #include "model/picture_naming.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <fstream>
 
 #include "platform/core/file_io.h"
+#include "platform/core/picture_kind.h"
 
 namespace vantrel {
 
 namespace {
-
-constexpr std::string_view kPdfSignature = "%PDF-";
 
 // A dot in a folder's name is no extension's.
 std::string_view UpToLastDot(std::string_view name) {
@@ -33,10 +34,12 @@ bool StartsAsPdf(const std::string& fileName) {
     return false;
   }
   std::ifstream in(fileName, std::ios::binary);
-  char head[kPdfSignature.size()] = {};
+  char head[kKindBytes] = {};
   in.read(head, sizeof head);
-  return in.gcount() == static_cast<std::streamsize>(sizeof head) &&
-         std::string_view(head, sizeof head) == kPdfSignature;
+  // The same recognition as the load's, so the table's name and the reader
+  // chosen never disagree.
+  return KindOf(reinterpret_cast<const std::uint8_t*>(head),
+                static_cast<std::size_t>(in.gcount())) == PictureKind::Pdf;
 }
 
 std::string NamedTableFileName(std::string_view pictureName, int pdfPage) {

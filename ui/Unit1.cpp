@@ -89,6 +89,12 @@ QAction* MakeItem(QMenu* menu, const char* name) {
   return action;
 }
 
+QAction* MakeSeparator(QMenu* menu, const char* name) {
+  QAction* separator = menu->addSeparator();
+  separator->setObjectName(Q(name));
+  return separator;
+}
+
 }  // namespace
 
 TForm1::TForm1(Dialogs& dialogs, PictureSource source, QWidget* parent)
@@ -177,8 +183,7 @@ void TForm1::BuildMenus() {
   Begin1 = MakeItem(PopupMenu1, "Begin1");
   End1 = MakeItem(PopupMenu1, "End1");
   EndCulcBegin1 = MakeItem(PopupMenu1, "EndCulcBegin1");
-  N1 = PopupMenu1->addSeparator();
-  N1->setObjectName(QStringLiteral("N1"));
+  N1 = MakeSeparator(PopupMenu1, "N1");
   Clear1 = MakeItem(PopupMenu1, "Clear1");
   Inputdirect1 = MakeItem(PopupMenu1, "Inputdirect1");
   Upsameas1 = MakeItem(PopupMenu1, "Upsameas1");
@@ -197,14 +202,12 @@ void TForm1::BuildMenus() {
   Line1 = MakeItem(PopupMenu2, "Line1");
   PreviousLine1 = MakeItem(PopupMenu2, "PreviousLine1");
   NextLine1 = MakeItem(PopupMenu2, "NextLine1");
-  N2 = PopupMenu2->addSeparator();
-  N2->setObjectName(QStringLiteral("N2"));
+  N2 = MakeSeparator(PopupMenu2, "N2");
   XAxisValue1 = MakeItem(PopupMenu2, "XAxisValue1");
   YAxisValue1 = MakeItem(PopupMenu2, "YAxisValue1");
   Axes1 = MakeItem(PopupMenu2, "Axes1");
   ExportValues1 = MakeItem(PopupMenu2, "ExportValues1");
-  N3 = PopupMenu2->addSeparator();
-  N3->setObjectName(QStringLiteral("N3"));
+  N3 = MakeSeparator(PopupMenu2, "N3");
   TraceCurve1 = MakeItem(PopupMenu2, "TraceCurve1");
 
   Action1 = new QAction(this);

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "platform/core/errors.h"
+#include "platform/core/picture_kind.h"
 #include "platform/formats/image_readers.h"
-#include "platform/formats/picture_kind.h"
 
 namespace vantrel::formats {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace vantrel::formats {
+namespace vantrel {
 
 // Bmp stands for everything that is none of the others: the BMP decoder gives
 // its errors for what is not a bitmap either.
@@ -15,4 +15,4 @@ constexpr std::size_t kKindBytes = 16;
 
 PictureKind KindOf(const std::uint8_t* head, std::size_t size);
 
-}  // namespace vantrel::formats
+}  // namespace vantrel

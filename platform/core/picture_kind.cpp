@@ -1,9 +1,9 @@
-#include "platform/formats/picture_kind.h"
+#include "platform/core/picture_kind.h"
 
 #include <cstring>
 #include <string_view>
 
-namespace vantrel::formats {
+namespace vantrel {
 
 PictureKind KindOf(const std::uint8_t* head, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(head), size);
@@ -29,4 +29,4 @@ PictureKind KindOf(const std::uint8_t* head, std::size_t size) {
   return PictureKind::Bmp;
 }
 
-}  // namespace vantrel::formats
+}  // namespace vantrel
