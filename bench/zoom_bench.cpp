@@ -63,21 +63,26 @@ void ZoomRepaint(benchmark::State& state, const PictureCase& picture, int step) 
 }
 
 // zoom_read_floor: a plain sum over the picture pixels the visible part shows
-// at a reduced zoom (1 / den), what any paint that lets every pixel count
-// must read at least.
-void ZoomReadFloor(benchmark::State& state, const PictureCase& picture, int den) {
+// at a reduced zoom (1 / kDen), what any paint that lets every pixel count
+// must read at least. The rows of a band are read side by side, the fastest
+// order for memory, as the repaint reads them.
+template <int kDen>
+void ZoomReadFloor(benchmark::State& state, const PictureCase& picture) {
   TBitmap bitmap;
   bitmap.LoadFromFile(picture.file.string());
-  const int width = std::min(bitmap.Width(), kAreaWidth * den);
-  const int height = std::min(bitmap.Height(), kAreaHeight * den);
+  const int width = std::min(bitmap.Width(), kAreaWidth * kDen);
+  const int height = std::min(bitmap.Height(), kAreaHeight * kDen) / kDen * kDen;
   const int left = (bitmap.Width() - width) / 2;
   const int top = (bitmap.Height() - height) / 2;
+  const std::size_t stride = static_cast<std::size_t>(bitmap.Width());
   for (auto _ : state) {
     std::uint32_t sum = 0;
-    for (int y = top; y < top + height; ++y) {
-      const std::uint32_t* row = bitmap.Pixels() + std::size_t(y) * bitmap.Width() + left;
+    for (int y = top; y < top + height; y += kDen) {
+      const std::uint32_t* band = bitmap.Pixels() + std::size_t(y) * stride + left;
       for (int x = 0; x < width; ++x) {
-        sum += row[x];
+        for (int k = 0; k < kDen; ++k) {
+          sum += band[std::size_t(k) * stride + std::size_t(x)];
+        }
       }
     }
     benchmark::DoNotOptimize(sum);
@@ -99,11 +104,12 @@ std::vector<ZoomCase> AllZoomSteps() {
 }
 
 void RegisterZoomBenchmarks(const PictureCase& picture, const std::vector<ZoomCase>& zooms) {
-  for (const auto& [key, den] : {std::pair{"12.5%", 8}, std::pair{"50%", 2}}) {
-    const int blocks = den;
+  const std::pair<const char*, void (*)(benchmark::State&, const PictureCase&)> floors[] = {
+      {"12.5%", &ZoomReadFloor<8>}, {"50%", &ZoomReadFloor<2>}};
+  for (const auto& [key, floor] : floors) {
     benchmark::RegisterBenchmark(
         (std::string("zoom_read_floor/") + key).c_str(),
-        [picture, blocks](benchmark::State& state) { ZoomReadFloor(state, picture, blocks); })
+        [picture, floor = floor](benchmark::State& state) { floor(state, picture); })
         ->Unit(benchmark::kMillisecond)
         ->MeasureProcessCPUTime()
         ->MinTime(0.2);

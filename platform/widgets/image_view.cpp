@@ -13,6 +13,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/core/block_means.h"
+
 namespace vantrel {
 
 namespace {
@@ -42,65 +44,14 @@ static_assert(kZooms[kUnzoomed].num == 1 && kZooms[kUnzoomed].den == 1);
 // One wheel notch.
 constexpr int kWheelStep = 120;
 
-// Adds a row of pixels into per-column sums, red and blue in one 16-bit half
-// each of `rb`, green (and the unused top byte) in `ga`. A plain loop over
-// neighbouring pixels, which the compiler vectorises.
-void AddRow(const std::uint32_t* __restrict row, int width, std::uint32_t* __restrict rb,
-            std::uint32_t* __restrict ga) {
-  for (int x = 0; x < width; ++x) {
-    rb[x] += row[x] & 0x00FF00FFu;
-    ga[x] += (row[x] >> 8) & 0x00FF00FFu;
-  }
-}
-
-// The mean of each `den` by `den` block of a `width` by `height` part of the
-// picture (the blocks at the right and bottom edges may be smaller), one
-// screen pixel per block. For den up to 8.
+// The means of the `den` by `den` blocks of a part of the picture, one screen
+// pixel per block.
 QImage AverageBlocks(const std::uint32_t* pixels, std::size_t stride, int width, int height,
                      int den) {
-  const int columns = (width + den - 1) / den;
-  const int rows = (height + den - 1) / den;
-  QImage out(columns, rows, QImage::Format_RGB32);
-  if (out.isNull()) {
-    return out;
-  }
-  // Column sums over a block's rows first; then each block adds up its `den`
-  // columns. 64 pixels of 255 fit in the 16-bit halves.
-  std::vector<std::uint32_t> rb(static_cast<std::size_t>(width));
-  std::vector<std::uint32_t> ga(static_cast<std::size_t>(width));
-  for (int ty = 0; ty < rows; ++ty) {
-    std::fill(rb.begin(), rb.end(), 0u);
-    std::fill(ga.begin(), ga.end(), 0u);
-    const int top = ty * den;
-    const int bottom = std::min(top + den, height);
-    for (int y = top; y < bottom; ++y) {
-      AddRow(pixels + std::size_t(y) * stride, width, rb.data(), ga.data());
-    }
-    auto* line = reinterpret_cast<std::uint32_t*>(out.scanLine(ty));
-    std::uint32_t lastCount = 0;
-    std::uint64_t reciprocal = 0;
-    for (int tx = 0; tx < columns; ++tx) {
-      const std::uint32_t count =
-          std::uint32_t(std::min(den, width - tx * den)) * std::uint32_t(bottom - top);
-      // Rounded sum / count by a multiply: with sums below 2^16 and counts up
-      // to 64 the reciprocal rounded up gives the exact quotient. The count
-      // changes only at the edges.
-      if (count != lastCount) {
-        lastCount = count;
-        reciprocal = ((std::uint64_t{1} << 32) + count - 1) / count;
-      }
-      const auto mean = [count, reciprocal](std::uint32_t sum) {
-        return static_cast<std::uint32_t>(((sum + count / 2) * reciprocal) >> 32);
-      };
-      std::uint32_t sumRb = 0;
-      std::uint32_t sumGa = 0;
-      for (int x = tx * den; x < std::min(width, (tx + 1) * den); ++x) {
-        sumRb += rb[std::size_t(x)];
-        sumGa += ga[std::size_t(x)];
-      }
-      line[tx] = 0xFF000000u | (mean(sumRb >> 16) << 16) | (mean(sumGa & 0xFFFFu) << 8) |
-                 mean(sumRb & 0xFFFFu);
-    }
+  QImage out((width + den - 1) / den, (height + den - 1) / den, QImage::Format_RGB32);
+  if (!out.isNull()) {
+    BlockMeans(pixels, stride, width, height, den, reinterpret_cast<std::uint32_t*>(out.bits()),
+               static_cast<std::size_t>(out.bytesPerLine()) / 4);
   }
   return out;
 }
