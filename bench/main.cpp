@@ -309,40 +309,46 @@ void PrintSummary(const Collector& times, const std::vector<PictureCase>& pictur
       "(/peer: the case over its peer run untimed right before it, median over the pairs;\n"
       " peer ms: the BMP redraw case's median for the kept PNG)\n");
 
-  std::printf("\nValues export (short form to a file) against saving the table\n");
-  std::printf("%-10s %-8s %9s %6s %5s %4s | %8s %8s %8s\n", "table", "values", "export ms", "/save",
-              "bound", "", "text ms", "file MB", "table MB");
+  std::printf("\nValues export (short form to a file) against saving the same table\n");
+  std::printf("%-10s %-8s %-7s %9s %7s %6s %5s %4s | %8s %8s %8s\n", "table", "values", "rows",
+              "export ms", "save ms", "/save", "bound", "", "text ms", "file MB", "table MB");
+  const auto line = [&](const TableCase& t, const std::string& kind, bool edited) {
+    const std::string suffix = edited ? "_edited/" : "/";
+    const std::string name =
+        kind == "typical" ? "values_export" + suffix : "values_export_" + kind + suffix;
+    const double save = times.Median((edited ? "table_write_edited/" : "table_write/") + t.key);
+    const double exported = times.Median(name + t.key);
+    const double bytes = times.CounterMedian(name + t.key, "bytes");
+    const std::string textName =
+        "values_text" + (kind == "typical" ? std::string() : "_" + kind) + "/" + t.key;
+    const double textOnly = edited ? -1 : times.Median(textName);
+    std::string bound = "-";
+    std::string verdict;
+    if (edited) {
+      bound = "2.0";
+      verdict = verdicts.AtMost(Ratio(exported, save), 2.0, "values export/save " + t.key);
+    }
+    std::printf("%-10s %-8s %-7s %9s %7s %6s %5s %4s | %8s %8s %8s\n", t.key.c_str(), kind.c_str(),
+                edited ? "edited" : "as read", Fixed(exported, 2).c_str(), Fixed(save, 2).c_str(),
+                Fixed(Ratio(exported, save), 2).c_str(), bound.c_str(), verdict.c_str(),
+                edited ? "" : Fixed(textOnly, 2).c_str(), Fixed(bytes / 1e6, 1).c_str(),
+                Fixed(double(std::filesystem::file_size(t.file)) / 1e6, 1).c_str());
+  };
   for (const TableCase& t : tables) {
-    const double save = times.Median("table_write/" + t.key);
-    const double tableMB = double(std::filesystem::file_size(t.file)) / 1e6;
     for (const char* kind : {"round", "typical", "plane"}) {
-      const std::string name = std::string(kind) == "typical"
-                                   ? "values_export/"
-                                   : "values_export_" + std::string(kind) + "/";
-      const double exported = times.Median(name + t.key);
-      const double bytes = times.CounterMedian(name + t.key, "bytes");
-      const std::string textName =
-          "values_text" + name.substr(std::string("values_export").size()) + t.key;
-      const double textOnly = times.Median(textName);
-      std::string bound = "-";
-      std::string verdict;
-      // Bounded where the values' texts are as short as the heights, so that
-      // both files are about the same size.
-      if (t.rows == 2000 && t.cols == 1000 && std::string(kind) == "round") {
-        bound = "2.0";
-        verdict = verdicts.AtMost(Ratio(exported, save), 2.0, "values export/save " + t.key);
-      }
-      std::printf("%-10s %-8s %9s %6s %5s %4s | %8s %8s %8s\n", t.key.c_str(), kind,
-                  Fixed(exported, 2).c_str(), Fixed(Ratio(exported, save), 2).c_str(),
-                  bound.c_str(), verdict.c_str(), Fixed(textOnly, 2).c_str(),
-                  Fixed(bytes / 1e6, 1).c_str(), Fixed(tableMB, 1).c_str());
+      line(t, kind, false);
+    }
+    if (t.rows == 2000 && t.cols == 1000) {
+      line(t, "round", true);
     }
   }
   std::printf(
-      "(round: Y in quarters, texts as short as the heights; typical: values of up to 17\n"
-      " digits, as most scales give, so a file about three times the table's; plane: a\n"
-      " rotated scan, whose values are not shared between cells; text ms: the same text\n"
-      " built in memory, without the file)\n");
+      "(round: Y in quarters, texts of up to 7 characters; typical: values of up to 17 digits,\n"
+      " as most scales give, so a file about three times the table's; plane: a rotated scan,\n"
+      " whose values are not shared between cells; as read: the rows as the file gave them,\n"
+      " which a save copies as they are; edited: every row changed, as after tracing, so that\n"
+      " the save writes each cell, judged against the bound; text ms: the same text built in\n"
+      " memory, without the file)\n");
 
   const double decoded = double(peakPicture.width) * peakPicture.height * 4;
   const double overMiB = (double(peakGrowth) - decoded) / (1024.0 * 1024.0);

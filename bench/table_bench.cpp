@@ -49,15 +49,39 @@ void TableReadFloor(benchmark::State& state, const TableCase& table) {
   }
 }
 
-void LoadGrid(GridCells& grid, const TableCase& table) {
+// As read from the file, each row is one run of the file's bytes, which a
+// save copies whole; once a row is edited its cells are held one by one, as
+// after a tracing session, and a save writes them cell by cell.
+enum class Rows { AsRead, Edited };
+
+void LoadGrid(GridCells& grid, const TableCase& table, Rows rows = Rows::AsRead) {
   grid.SetColCount(table.cols);
   LoadTable(grid, table.file.string(), table.cols);
+  if (rows == Rows::Edited) {
+    for (int r = 1; r < grid.RowCount(); ++r) {
+      grid.SetCell(1, r, grid.Cell(1, r) == "1" ? "2" : "1");
+    }
+  }
+}
+
+// Whether the rows are held as the case says.
+bool RowsAre(const GridCells& grid, Rows rows) {
+  for (int r = 1; r < grid.RowCount(); ++r) {
+    if ((grid.StoredRow(r).RunText() != nullptr) != (rows == Rows::AsRead)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void TableWrite(benchmark::State& state, const TableCase& table,
-                const std::filesystem::path& target) {
+                const std::filesystem::path& target, Rows rows = Rows::AsRead) {
   GridCells grid;
-  LoadGrid(grid, table);
+  LoadGrid(grid, table, rows);
+  if (!RowsAre(grid, rows)) {
+    state.SkipWithError("the rows are not held as meant");
+    return;
+  }
   for (auto _ : state) {
     SaveTable(grid, target.string());
   }
@@ -119,12 +143,13 @@ Calibration MakeExportAxes(ExportAxes kind) {
 
 // What "Export values..." runs for the short form to a file.
 void ValuesExport(benchmark::State& state, const TableCase& table,
-                  const std::filesystem::path& target, ExportAxes kind) {
+                  const std::filesystem::path& target, ExportAxes kind, Rows rows = Rows::AsRead) {
   GridCells grid;
-  LoadGrid(grid, table);
+  LoadGrid(grid, table, rows);
   const Calibration axes = MakeExportAxes(kind);
-  if (!axes.BothFitted() || axes.Fit(Axis::X)->plane != (kind == ExportAxes::Planes)) {
-    state.SkipWithError("the axes are not fitted as meant");
+  if (!RowsAre(grid, rows) || !axes.BothFitted() ||
+      axes.Fit(Axis::X)->plane != (kind == ExportAxes::Planes)) {
+    state.SkipWithError("the axes or the rows are not as meant");
     return;
   }
   const ValuesOptions options{ValuesForm::Short, ',', kExportPictureHeight};
@@ -189,6 +214,19 @@ void RegisterTableBenchmarks(const std::vector<TableCase>& tables,
       configure(benchmark::RegisterBenchmark(
           (textName + table.key).c_str(),
           [table, kind](benchmark::State& state) { ValuesTextOnly(state, table, kind); }));
+    }
+    // The bounded comparison, on the table as a tracing session leaves it.
+    if (table.rows == 2000 && table.cols == 1000) {
+      configure(benchmark::RegisterBenchmark(("table_write_edited/" + table.key).c_str(),
+                                             [table, target](benchmark::State& state) {
+                                               TableWrite(state, table, target, Rows::Edited);
+                                             }));
+      const std::filesystem::path exportTarget = scratch / ("values_" + table.key + ".csv");
+      configure(benchmark::RegisterBenchmark(("values_export_round_edited/" + table.key).c_str(),
+                                             [table, exportTarget](benchmark::State& state) {
+                                               ValuesExport(state, table, exportTarget,
+                                                            ExportAxes::Round, Rows::Edited);
+                                             }));
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "model/axes.h"
+#include "platform/core/cpu_features.h"
 
 namespace vantrel {
 
@@ -25,6 +26,8 @@ struct ValuesOptions {
   ValuesForm form = ValuesForm::Short;
   char separator = ',';
   int pictureHeight = 0;  // heights count from 1 at the bottom row
+  // Which of the row loops may use vector instructions (tests compare them).
+  KernelChoice kernels = KernelChoice::Fastest;
 };
 
 // Builds the text piece by piece (a few hundred kilobytes each), so a file

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cstdio>
 #include <locale>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "model/conventions.h"
+#include "model/table_file.h"
 #include "platform/core/file_io.h"
 #include "platform/core/grid_cells.h"
 #include "platform/core/numbers.h"
@@ -251,6 +254,89 @@ TEST(ValuesExport, RememberedTextsMatchTheFitsValueForEveryHeightText) {
     const std::string shortText = BuildValuesText(cells, axes, Options(ValuesForm::Short));
     EXPECT_EQ(shortText.substr(shortText.find('\n') + 1), shortRows);
     EXPECT_EQ(BuildValuesText(cells, axes, Options(ValuesForm::Long)), "line,x,y\r\n" + longRows);
+  }
+}
+
+// A table read from its file keeps each row as one run of the file's text,
+// which the short form reads sixteen cells at a time where the processor
+// allows. Its texts are those of the same cells set one by one, with and
+// without vector instructions: rows of plain heights (the blocks taken whole),
+// rows mixing every kind of cell (blocks handed back cell by cell), and a last
+// line without its line end, whose cells end the file's text.
+TEST(ValuesExport, RowsReadFromTheTableFileGiveTheTextsOfTheSameCellsSetOneByOne) {
+  const std::vector<std::string> odd = {
+      "",   "007",  "0",     "100",      "101", "12345",       "+7",         " 42",
+      "-3", "0x10", "99999", "12345678", "5",   "00000000101", "1000000000", "$1F"};
+  constexpr int kCols = 70;
+  constexpr int kRows = 12;
+  std::mt19937 random(11);
+  std::string file;
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < kRows; ++r) {
+    std::vector<std::string> row = {r == 0 ? "" : std::to_string(r)};
+    for (int c = 1; c < kCols; ++c) {
+      if (r == 0) {
+        row.push_back(std::to_string((c - 1) * kColumnStep));
+      } else if (r % 3 != 0) {
+        row.push_back(std::to_string(1 + random() % 100));  // heights inside the picture
+      } else {
+        row.push_back(random() % 3 == 0 ? odd[random() % odd.size()]
+                                        : std::to_string(random() % 100));
+      }
+    }
+    for (const std::string& cell : row) {
+      file += cell + ",";
+    }
+    if (r + 1 < kRows) {
+      file += "\r\n";
+    }
+    rows.push_back(row);
+  }
+  // A picture tall enough for the five-digit heights to have remembered texts.
+  const auto Tall = [](KernelChoice kernels) {
+    return ValuesOptions{ValuesForm::Short, ',', 100'000, kernels};
+  };
+  GridCells edited(kCols, kRows);
+  for (int r = 0; r < kRows; ++r) {
+    edited.SetRowCells(r, rows[static_cast<std::size_t>(r)]);
+  }
+  GridCells read;
+  read.SetColCount(kCols);
+  ASSERT_EQ(LoadTableText(read, file, kCols), kRows);
+  ASSERT_TRUE(read.StoredRow(1).RunText() != nullptr);
+  Calibration thirds;  // texts longer than the short ones kept in a block
+  thirds.AddPoint(Axis::X, {0, 40, 0});
+  thirds.AddPoint(Axis::X, {30, 40, 1});
+  thirds.AddPoint(Axis::Y, {7, 1, 0});
+  thirds.AddPoint(Axis::Y, {7, 4, 1});
+  for (const Calibration& axes : {AlignedAxes(), thirds}) {
+    const std::string expected = BuildValuesText(edited, axes, Tall(KernelChoice::Portable));
+    ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), kRows);
+    for (const KernelChoice kernels : {KernelChoice::Fastest, KernelChoice::Portable}) {
+      ValuesOptions options = Tall(kernels);
+      EXPECT_EQ(BuildValuesText(read, axes, options), expected)
+          << (kernels == KernelChoice::Fastest ? "fastest" : "portable");
+    }
+  }
+  // A cell that is no number: inside a block of plain heights on a row after
+  // others (whose heights have remembered texts by then), and near the end of
+  // the file. ':' follows '9': "5:" would read as height 60 if only the
+  // characters' low bits were looked at.
+  std::size_t line7 = 0;
+  for (int r = 0; r < 7; ++r) {
+    line7 = file.find('\n', line7) + 1;
+  }
+  for (const std::size_t at : {line7 + 40, file.size() - 6}) {
+    for (const char* cell : {"#5", "5#", "5:"}) {
+      std::string damaged = file;
+      const std::size_t begin = damaged.find(',', at) + 1;
+      damaged.replace(begin, damaged.find(',', begin) - begin, cell);
+      ASSERT_EQ(LoadTableText(read, damaged, kCols), kRows);
+      for (const KernelChoice kernels : {KernelChoice::Fastest, KernelChoice::Portable}) {
+        EXPECT_THROW(BuildValuesText(read, AlignedAxes(), Tall(kernels)), EConvertError)
+            << at << " " << cell;
+      }
+    }
   }
 }
 

@@ -61,6 +61,11 @@ class StoredCells {
     }
     return std::string_view(text_, End(n - 1));
   }
+  // For a row that lies in one run of text with 32-bit cell ends, that text
+  // and those ends (cell i ends ends[i] bytes after the text); null
+  // otherwise. For loops over many cells that keep the two in registers.
+  const char* RunText() const { return ends_ != nullptr ? text_ : nullptr; }
+  const std::uint32_t* RunEnds() const { return ends_; }
   // i below size().
   std::string_view operator[](std::size_t i) const {
     if (loose_ != nullptr) {
