@@ -42,14 +42,16 @@ constexpr std::size_t kNumberRoom = 32;
 // raises its conversion error.
 int Height(std::string_view cell) {
   if (cell.size() <= 9) {
-    int value = 0;
+    // Unsigned, as the characters may be anything until all were looked at.
+    std::uint32_t value = 0;
     bool plain = true;
     for (const char c : cell) {
-      plain = plain && c >= '0' && c <= '9';
-      value = value * 10 + (c - '0');
+      const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(c)) - '0';
+      plain = plain && digit <= 9;
+      value = value * 10 + digit;
     }
     if (plain) {
-      return value;
+      return static_cast<int>(value);
     }
   }
   return StrToInt(cell);
@@ -283,7 +285,11 @@ class ValuesText::Impl {
         xTexts_(FitOrRaise(calibration, Axis::X), Axis::X,
                 static_cast<int>(std::min<std::int64_t>(ColumnX(cells.ColCount()), INT32_MAX))),
         yTexts_(FitOrRaise(calibration, Axis::Y), Axis::Y, options.pictureHeight) {
-    piece_.reserve(kPiece * 2);
+    // Room for a piece and the row that ends it, or for about the whole text
+    // of a small table.
+    const std::size_t extent = static_cast<std::size_t>(std::max(cells.RowCount(), 1)) *
+                               static_cast<std::size_t>(std::max(cells.ColCount(), 1));
+    piece_.reserve(std::min(kPiece * 2, 256 + extent * 12));
   }
 
   std::string_view Next() {

@@ -1,8 +1,10 @@
 // The table file: the first input byte gives the number of fields the picture
 // gives (0 to 63), the rest is the file's bytes, read from memory. It is cut
 // and loaded as at start-up, compared with a reading built on SplitAt, saved
-// as text and read back unchanged. (Reading the bytes from a file, and saving
-// to one, are the table and file tests' to check.)
+// as text and read back unchanged. Its cells in chart values (the short form
+// of the values export) are the same whichever way the rows are held and
+// whichever kernels read them. (Reading the bytes from a file, and saving to
+// one, are the table and file tests' to check.)
 #include <algorithm>
 #include <cstdint>
 #include <sstream>
@@ -11,9 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "commands/values_export.h"
 #include "fuzz/fuzz_support.h"
+#include "model/axes.h"
 #include "model/split_at.h"
 #include "model/table_file.h"
+#include "platform/core/errors.h"
 #include "platform/core/grid_cells.h"
 
 namespace vantrel::fuzz {
@@ -146,6 +151,45 @@ VANTREL_NO_COVERAGE bool WellFormedSave(std::string_view text, const GridCells& 
   return start == text.size();
 }
 
+// The short form of the values export, or the error that stopped it.
+VANTREL_NO_COVERAGE std::string ExportOrError(const GridCells& grid, KernelChoice kernels) {
+  // Y in quarters of a pixel on a picture of 1000 rows, whose heights have
+  // remembered texts of up to seven characters.
+  static const Calibration axes = [] {
+    Calibration made;
+    made.AddPoint(Axis::X, {0, 1, 0});
+    made.AddPoint(Axis::X, {10, 1, 1});
+    made.AddPoint(Axis::Y, {0, 1, 0});
+    made.AddPoint(Axis::Y, {0, 1001, 250});
+    return made;
+  }();
+  try {
+    return BuildValuesText(grid, axes, {ValuesForm::Short, ',', 1000, kernels});
+  } catch (const EConvertError& error) {
+    return std::string("error: ") + error.what();
+  }
+}
+
+// The export of the rows as read (one run of the file's text each, read
+// sixteen cells a step where the processor allows) against the portable
+// reading and against the same cells set one by one.
+VANTREL_NO_COVERAGE void CheckValuesExport(const GridCells& grid) {
+  GridCells edited(grid.ColCount(), grid.RowCount());
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    const StoredCells stored = grid.StoredRow(row);
+    std::vector<std::string> texts;
+    for (std::size_t c = 0; c < stored.size(); ++c) {
+      texts.emplace_back(stored[c]);
+    }
+    edited.SetRowCells(row, std::move(texts));
+  }
+  const std::string fastest = ExportOrError(grid, KernelChoice::Fastest);
+  Check(SameText(fastest, ExportOrError(grid, KernelChoice::Portable)),
+        "the values export differs between its kernels");
+  Check(SameText(fastest, ExportOrError(edited, KernelChoice::Portable)),
+        "the values export differs between rows as read and the same cells set one by one");
+}
+
 // Rows times columns up to which a table is saved and read back: 4 rows of
 // 63 cells, 16 of 16, 256 of one.
 constexpr std::int64_t kRoundTripCells = 256;
@@ -182,6 +226,7 @@ int FuzzTableFile(const std::uint8_t* data, std::size_t size) {
   grid.SetPackedRows(std::move(table));
   Check(grid.RowCount() == std::max(lineCount, 1), "RowCount is not the number of lines");
   CheckCells(grid, lines, fieldCount);
+  CheckValuesExport(grid);
 
   // A save holds every cell of the extent, nearly all of them empty for a file
   // of short lines. Past a few hundred cells the round trip only repeats what
