@@ -133,7 +133,9 @@ std::string ShortestText(double value) {
 }
 
 double AxisFit::ValueAt(double x, double height) const {
-  const double t = a + bx * x + bh * height;
+  const double t =
+      plane ? a + bx * x + bh * height
+            : fromValue + ((alongHeight ? height : x) - from) * (toValue - fromValue) / (to - from);
   return scale == AxisScale::Logarithmic ? std::pow(10.0, t) : t;
 }
 
@@ -166,6 +168,11 @@ AxisFit FitAxis(Axis axis, AxisScale scale, const std::vector<AxisPoint>& points
     const double slope = (tq - tp) / (double(qp) - double(pp));
     (axis == Axis::X ? fit.bx : fit.bh) = slope;
     fit.a = tp - slope * pp;
+    fit.alongHeight = axis == Axis::Y;
+    fit.from = pp;
+    fit.to = qp;
+    fit.fromValue = tp;
+    fit.toValue = tq;
   } else {
     if (OnOneLine(points)) {
       Refuse(axis, "3 点以上が一直線上にあります。1 点を消すか、線から外れた点を加えてください",

@@ -47,6 +47,15 @@ struct AxisFit {
   double bx = 0;
   double bh = 0;
   AxisScale scale = AxisScale::Linear;
+  // An aligned fit's two points, as pixel positions (x or height) and
+  // values on the axis's scale: values between them are taken from them
+  // directly, so that a height halfway between 0 and 4 gives 2 exactly and
+  // not 2 plus the rounding of a slope.
+  bool alongHeight = false;  // the positions are heights (Y), else pixel columns (X)
+  double from = 0;
+  double to = 1;
+  double fromValue = 0;
+  double toValue = 0;
 
   double ValueAt(double x, double height) const;
   // How many pixels the fit misses `point` by: the distance from it to the

@@ -1,6 +1,7 @@
 // How well the tracer reads charts drawn with known curves: every height it
 // fills is compared with the curve's true height at that column. One case per
-// kind of chart; each line of the output gives the chart's figures.
+// kind of chart; each line of the output gives the chart's figures. Then one
+// chart traced and exported in its own values.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -17,8 +18,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "commands/curve_tracer.h"
+#include "commands/values_export.h"
+#include "model/axes.h"
 #include "model/conventions.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/grid_cells.h"
@@ -26,6 +30,18 @@
 
 namespace vantrel {
 namespace {
+
+std::vector<std::string> SplitCommas(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (std::size_t comma = line.find(','); comma != std::string::npos;
+       comma = line.find(',', start)) {
+    fields.push_back(line.substr(start, comma - start));
+    start = comma + 1;
+  }
+  fields.push_back(line.substr(start));
+  return fields;
+}
 
 // Text needs a running application; the charts need nothing else of Qt.
 class GuiEnvironment : public ::testing::Environment {
@@ -236,6 +252,65 @@ TEST_P(CurveTracerAccuracy, FilledHeightsLieOnTheCurve) {
 
 INSTANTIATE_TEST_SUITE_P(Charts, CurveTracerAccuracy, ::testing::ValuesIn(kCharts),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A traced chart in its own values: the wave drawn on axes of years (x 0 is
+// 1990, 20 pixels a year) and volts (height 100 is 0 V, 50 pixels a volt),
+// two reference points an axis, traced from one point and exported. Every
+// exported value is within the tracer's error (a row, plus the half row a
+// whole height rounds off) of the value the chart was drawn from.
+TEST(TracedChartValues, TheExportGivesTheValuesTheChartWasDrawnFrom) {
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    DrawCurve(painter, Wave, Pen(kBlue, 2));
+  }
+  TBitmap picture;
+  picture.SetSize(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    std::memcpy(picture.Pixels() + std::size_t(y) * kWidth, image.constScanLine(y),
+                std::size_t(kWidth) * 4);
+  }
+  GridCells cells(ColumnCountForWidth(kWidth), 2);
+  TraceCurve(picture, cells, 1, 205, static_cast<int>(std::lround(Wave(205))));
+
+  Calibration axes;
+  axes.AddPoint(Axis::X, {0, 200, 1990});
+  axes.AddPoint(Axis::X, {500, 200, 2015});
+  axes.AddPoint(Axis::Y, {40, 100, 0});
+  axes.AddPoint(Axis::Y, {40, 300, 4});
+  const std::string text = BuildValuesText(cells, axes, {ValuesForm::Short, ',', kHeight});
+  const std::size_t headerEnd = text.find("\r\n");
+  const std::vector<std::string> years = SplitCommas(text.substr(0, headerEnd));
+  const std::vector<std::string> volts =
+      SplitCommas(text.substr(headerEnd + 2, text.find("\r\n", headerEnd + 2) - headerEnd - 2));
+  ASSERT_EQ(years.size(), std::size_t(cells.ColCount()));
+  ASSERT_EQ(volts.size(), std::size_t(cells.ColCount()));
+  constexpr double kVoltsPerRow = 1.0 / 50;
+  double worst = 0;
+  int filled = 0;
+  std::printf("  x px   year     exported V  drawn V\n");
+  for (int col = 1; col < cells.ColCount(); ++col) {
+    const double x = double(ColumnX(col));
+    EXPECT_EQ(years[std::size_t(col)], ShortestText(1990 + x / 20)) << "x " << x;
+    if (volts[std::size_t(col)].empty()) {
+      continue;
+    }
+    ++filled;
+    const double exported = std::stod(volts[std::size_t(col)]);
+    const double drawn = (kHeight - Wave(x) - 100) * kVoltsPerRow;
+    worst = std::max(worst, std::abs(exported - drawn));
+    EXPECT_LE(std::abs(exported - drawn), 1.5 * kVoltsPerRow + 1e-12) << "x " << x;
+    if (col % 6 == 1) {
+      std::printf("  %4.0f   %-8s %-11s %.4f\n", x, years[std::size_t(col)].c_str(),
+                  volts[std::size_t(col)].c_str(), drawn);
+    }
+  }
+  std::printf("  %d of %d columns exported; largest difference %.4f V (%.2f rows)\n", filled,
+              kColumns, worst, worst / kVoltsPerRow);
+  EXPECT_EQ(filled, kColumns);
+}
 
 }  // namespace
 }  // namespace vantrel

@@ -68,6 +68,37 @@ TEST(FitAxis, TwoPointsGiveTheAlignedLinearAxis) {
 
 // A logarithmic Y axis over three decades: 1 at height 20, 1000 at height
 // 320, so each decade takes 100 pixels.
+// Values between and beyond an aligned fit's two points come from the points
+// themselves, not from a rounded slope: the decimal a user expects, where a
+// slope of 0.02 gave 0.3599999999999999 for 0.36.
+TEST(FitAxis, AlignedFitsGiveTheNearestDoubleOfTheExactValue) {
+  struct Case {
+    Axis axis;
+    AxisScale scale;
+    AxisPoint p;
+    AxisPoint q;
+    int at;  // pixel column (X) or height (Y)
+    double value;
+  };
+  const Case cases[] = {
+      {Axis::Y, AxisScale::Linear, {40, 100, 0}, {40, 300, 4}, 118, 0.36},
+      {Axis::Y, AxisScale::Linear, {40, 100, 0}, {40, 300, 4}, 70, -0.6},
+      {Axis::X, AxisScale::Linear, {0, 9, 1990}, {500, 9, 2015}, 30, 1991.5},
+      {Axis::X, AxisScale::Linear, {10, 9, 0.1}, {20, 9, 0.2}, 13, 0.13},
+      {Axis::Y, AxisScale::Logarithmic, {5, 0, 1}, {5, 300, 1000}, 300, 1000},
+      {Axis::Y, AxisScale::Logarithmic, {5, 0, 1}, {5, 300, 1000}, 200, 100},
+  };
+  for (const Case& c : cases) {
+    const AxisFit fit = FitAxis(c.axis, c.scale, {c.p, c.q});
+    const bool y = c.axis == Axis::Y;
+    // The other coordinate does not count.
+    for (const int other : {0, 333}) {
+      EXPECT_EQ(fit.ValueAt(y ? other : c.at, y ? c.at : other), c.value)
+          << (y ? "Y at height " : "X at x ") << c.at;
+    }
+  }
+}
+
 TEST(FitAxis, LogarithmicAxisIsLinearInTheDecades) {
   const AxisFit y = FitAxis(Axis::Y, AxisScale::Logarithmic, {{40, 20, 1}, {40, 320, 1000}});
   EXPECT_NEAR(y.ValueAt(40, 120), 10, 1e-12);
