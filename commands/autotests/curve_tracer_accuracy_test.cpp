@@ -138,6 +138,24 @@ QImage Jpeg(const QImage& image, int quality) {
   return QImage::fromData(buffer.data(), "jpeg").convertToFormat(QImage::Format_RGB32);
 }
 
+// A chart drawn on a white picture, as the tracer reads it.
+QImage WhiteChart(const std::function<void(QPainter&)>& draw, bool smooth) {
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing, smooth);
+  draw(painter);
+  return image;
+}
+
+void CopyPicture(const QImage& image, TBitmap& picture) {
+  picture.SetSize(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    std::memcpy(picture.Pixels() + std::size_t(y) * kWidth, image.constScanLine(y),
+                std::size_t(kWidth) * 4);
+  }
+}
+
 struct Chart {
   const char* name;
   // Draws the chart on a white picture; antialiasing is set by `smooth`.
@@ -204,22 +222,12 @@ class CurveTracerAccuracy : public ::testing::TestWithParam<Chart> {};
 
 TEST_P(CurveTracerAccuracy, FilledHeightsLieOnTheCurve) {
   const Chart& chart = GetParam();
-  QImage image(kWidth, kHeight, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, chart.smooth);
-    chart.draw(painter);
-  }
+  QImage image = WhiteChart(chart.draw, chart.smooth);
   if (chart.jpegQuality > 0) {
     image = Jpeg(image, chart.jpegQuality);
   }
   TBitmap picture;
-  picture.SetSize(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    std::memcpy(picture.Pixels() + std::size_t(y) * kWidth, image.constScanLine(y),
-                std::size_t(kWidth) * 4);
-  }
+  CopyPicture(image, picture);
   GridCells cells(ColumnCountForWidth(kWidth), 2);
 
   const int pointerY = static_cast<int>(std::lround(chart.truth(chart.pointerX)));
@@ -259,19 +267,8 @@ INSTANTIATE_TEST_SUITE_P(Charts, CurveTracerAccuracy, ::testing::ValuesIn(kChart
 // exported value is within the tracer's error (a row, plus the half row a
 // whole height rounds off) of the value the chart was drawn from.
 TEST(TracedChartValues, TheExportGivesTheValuesTheChartWasDrawnFrom) {
-  QImage image(kWidth, kHeight, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    DrawCurve(painter, Wave, Pen(kBlue, 2));
-  }
   TBitmap picture;
-  picture.SetSize(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    std::memcpy(picture.Pixels() + std::size_t(y) * kWidth, image.constScanLine(y),
-                std::size_t(kWidth) * 4);
-  }
+  CopyPicture(WhiteChart([](QPainter& p) { DrawCurve(p, Wave, Pen(kBlue, 2)); }, true), picture);
   GridCells cells(ColumnCountForWidth(kWidth), 2);
   TraceCurve(picture, cells, 1, 205, static_cast<int>(std::lround(Wave(205))));
 
