@@ -11,11 +11,13 @@ namespace vantrel {
 
 namespace {
 
-// A dot in a folder's name is no extension's.
+// A dot in a folder's name is no extension's, nor is the dot that starts a
+// hidden file's name (".chart" keeps its name, as ".chart.png" does).
 std::string_view UpToLastDot(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   const std::size_t slash = name.rfind('/');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+  const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  if (dot == std::string_view::npos || dot <= start) {
     return name;
   }
   return name.substr(0, dot);

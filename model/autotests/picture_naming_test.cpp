@@ -33,6 +33,11 @@ TEST(NamedTableFileName, CutsTheNameAtItsLastDotAndNumbersPdfPages) {
       // A dot in a folder's name is not the picture's.
       {"old.scans/chart", 0, "old.scans/chart.csv"},
       {"old.scans/chart.bmp", 0, "old.scans/chart.csv"},
+      // The dot of a hidden file's name is no extension's: no table named ".csv".
+      {".chart", 0, ".chart.csv"},
+      {".chart.png", 0, ".chart.csv"},
+      {"scans/.chart", 0, "scans/.chart.csv"},
+      {".paper.pdf", 2, ".paper-p2.csv"},
   };
   for (const TableNameCase& c : cases) {
     EXPECT_EQ(NamedTableFileName(c.picture, c.pdfPage), c.table)
