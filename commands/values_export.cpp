@@ -395,9 +395,11 @@ class ValuesText::Impl {
     const std::uint32_t wholeReads = rowEnd >= 8 ? rowEnd - 8 : 0;
     int x = 0;
     std::size_t c = 1;
+#ifdef VANTREL_X86
     // Cells before this one go one at a time (after a block the vector way
     // could not take).
     std::size_t singlyUntil = vector_ && memo.keys != 0 ? 1 : filled;
+#endif
     while (c < filled) {
 #ifdef VANTREL_X86
       if (c >= singlyUntil) {
@@ -483,7 +485,9 @@ class ValuesText::Impl {
 
   const GridCells& cells_;
   ValuesOptions options_;
+#ifdef VANTREL_X86
   bool vector_ = KernelsFor(options_.kernels).avx512vbmi2;
+#endif
   FitTexts xTexts_;
   FitTexts yTexts_;
   int row_ = 0;
