@@ -85,7 +85,9 @@ std::uint32_t DigitsValue(std::uint64_t chunk, int digits) {
 // and warn about it where they are inlined.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // Sixteen cells at once: cell i spans text[ends[i] + 1, ends[i + 1]) (`ends`
 // starts at the end of the cell before the first), all within 128 bytes of
