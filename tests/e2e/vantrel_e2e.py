@@ -260,6 +260,16 @@ def heights_of(clicks):
     return dict(cell for _, cell in clicks)
 
 
+def start_without_reference_lines(args, session, work):
+    """Starts the program in `work` on its new picture, declines the reference
+    lines and returns the main window with its picture found."""
+    session.start_app(args.vantrel, work)
+    answer_input_box(session, "Holizonal Lines", [("key", "Return")])  # no reference lines
+    window = main_window(session)
+    window.find_picture()
+    return window
+
+
 def scenario_trace(args, session):
     work = scratch_folder(args.work)
     write_white_bmp(os.path.join(work, "image.bmp"), TRACE_WIDTH, TRACE_HEIGHT)
@@ -425,11 +435,7 @@ def scenario_mirror(args, session):
     shutil.copyfile(args.sample, os.path.join(work, "image.bmp"))
     width, height, points = bell_points(args.sample, 300)
     columns = width // 10 + 2
-    session.start_app(args.vantrel, work)
-
-    answer_input_box(session, "Holizonal Lines", [("key", "Return")])  # no reference lines
-    window = main_window(session)
-    window.find_picture()
+    window = start_without_reference_lines(args, session, work)
     window.click_panel(LINE_ALWAYS_ON)
     for x, y in points:
         window.click_picture(x, y)
@@ -509,11 +515,7 @@ ZOOM_COLUMNS = ZOOM_WIDTH // 10 + 2  # 82
 def scenario_zoom(args, session):
     work = scratch_folder(args.work)
     write_white_bmp(os.path.join(work, "image.bmp"), ZOOM_WIDTH, ZOOM_HEIGHT)
-    session.start_app(args.vantrel, work)
-
-    answer_input_box(session, "Holizonal Lines", [("key", "Return")])  # no reference lines
-    window = main_window(session)
-    window.find_picture()
+    window = start_without_reference_lines(args, session, work)
     ox, oy = window.origin  # the picture's top-left pixel at 100%, not scrolled
 
     # Two notches in over the guide at x 150: 100% -> 150% -> 200%, the pixel
@@ -593,11 +595,7 @@ def number_text(value):
 def scenario_axes(args, session):
     work = scratch_folder(args.work)
     write_white_bmp(os.path.join(work, "image.bmp"), AXES_WIDTH, AXES_HEIGHT)
-    session.start_app(args.vantrel, work)
-
-    answer_input_box(session, "Holizonal Lines", [("key", "Return")])  # no reference lines
-    window = main_window(session)
-    window.find_picture()
+    window = start_without_reference_lines(args, session, work)
     for key, (x, y), value in AXES_POINTS:
         window.picture_menu_at(x, y, key)
         answer_input_box(session, "%s axis value" % key.upper(),

@@ -35,16 +35,7 @@ class PdfPage : public ::testing::Test {
  protected:
   void Write(const std::string& bytes) { WriteFile(path_, bytes); }
   std::string Outcome(int page, int dpi) {
-    try {
-      files_.Load(bitmap_, path_, page, dpi, {});
-    } catch (const EInvalidGraphic&) {
-      return "invalid";
-    } catch (const EReadError&) {
-      return "read error";
-    } catch (const Exception& e) {
-      return e.Message();
-    }
-    return "loaded";
+    return testing::LoadOutcome(files_, bitmap_, path_, page, dpi);
   }
 
   TempDir dir_{/*enter=*/true};

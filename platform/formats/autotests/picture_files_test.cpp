@@ -97,21 +97,6 @@ std::vector<Format> Formats() {
   };
 }
 
-std::string LoadOutcome(formats::PictureFiles& files, TBitmap& bitmap, const std::string& path) {
-  try {
-    files.Load(bitmap, path, 1, 150, {});
-  } catch (const EFOpenError&) {
-    return "open error";
-  } catch (const EInvalidGraphic&) {
-    return "invalid";
-  } catch (const EReadError&) {
-    return "read error";
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "loaded";
-}
-
 class FormatRead : public ::testing::TestWithParam<Format> {
  protected:
   TempDir dir_;

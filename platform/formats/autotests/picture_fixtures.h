@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/bitmap.h"
+#include "platform/core/errors.h"
+#include "platform/formats/picture_files.h"
 #include "support/bitmap_checks.h"
 
 namespace vantrel::testing {
@@ -144,6 +147,24 @@ inline std::string Be32(std::uint32_t v) {
 // A PNG chunk with its length and CRC.
 inline std::string PngChunk(const std::string& type, const std::string& data) {
   return Be32(std::uint32_t(data.size())) + type + data + Be32(Crc32(type + data));
+}
+
+// How a load of `path` (a PDF at `page` and `dpi`) ends: "loaded", the kind
+// of the BMP decoder's errors, or another error's message.
+inline std::string LoadOutcome(formats::PictureFiles& files, TBitmap& bitmap,
+                               const std::string& path, int page = 1, int dpi = 150) {
+  try {
+    files.Load(bitmap, path, page, dpi, {});
+  } catch (const EFOpenError&) {
+    return "open error";
+  } catch (const EInvalidGraphic&) {
+    return "invalid";
+  } catch (const EReadError&) {
+    return "read error";
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "loaded";
 }
 
 }  // namespace vantrel::testing
