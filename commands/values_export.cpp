@@ -371,10 +371,7 @@ class ValuesText::Impl {
     }
     for (; c < filled; ++c, x += kColumnStep) {
       *out++ = sep;
-      const std::string_view cell = stored[c];
-      if (!cell.empty()) {
-        out = yTexts_.Put(out, x, Height(cell));
-      }
+      out = PutCell(out, x, stored[c]);
     }
     for (c = std::max<std::size_t>(filled, 1); c < cols; ++c) {
       *out++ = sep;
@@ -423,7 +420,7 @@ class ValuesText::Impl {
       const std::uint32_t begin = ends[c - 1] + 1;
       const std::uint32_t size = ends[c] - begin;
       out = size - 1 < 8 && begin <= wholeReads ? PutShortCell(out, x, text + begin, size, memo)
-                                                : PutCell(out, x, text, begin, ends[c]);
+                                                : PutCell(out, x, {text + begin, size});
       ++c;
       x += kColumnStep;
     }
@@ -438,7 +435,7 @@ class ValuesText::Impl {
     std::uint64_t chunk;
     std::memcpy(&chunk, cell, sizeof chunk);
     if (LeadingDigits(chunk) < static_cast<int>(size)) {
-      return yTexts_.Put(out, x, Height(std::string_view(cell, size)));
+      return PutCell(out, x, {cell, size});
     }
     const std::uint32_t height = DigitsValue(chunk, static_cast<int>(size));
     if (height < memo.keys) {
@@ -452,12 +449,9 @@ class ValuesText::Impl {
     return yTexts_.Put(out, x, static_cast<int>(height));
   }
 
-  // A cell of the row's text the general way; nothing for an empty one.
-  char* PutCell(char* out, int x, const char* text, std::uint32_t begin, std::uint32_t end) {
-    if (begin == end) {
-      return out;
-    }
-    return yTexts_.Put(out, x, Height(std::string_view(text + begin, end - begin)));
+  // A cell the general way; nothing for an empty one.
+  char* PutCell(char* out, int x, std::string_view cell) {
+    return cell.empty() ? out : yTexts_.Put(out, x, Height(cell));
   }
 
   void LongRows(int row) {
