@@ -4,7 +4,7 @@
 //
 // Each entry is a plain function. The fuzzer binaries wrap one of them in
 // LLVMFuzzerTestOneInput; the regression test (built with
-// VANTREL_FUZZ_NO_MAIN) calls all three over the saved inputs.
+// VANTREL_FUZZ_NO_MAIN) calls all of them over the saved inputs.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +26,7 @@ namespace vantrel::fuzz {
 int FuzzNumberText(const std::uint8_t* data, std::size_t size);
 int FuzzTableFile(const std::uint8_t* data, std::size_t size);
 int FuzzBmpDecoder(const std::uint8_t* data, std::size_t size);
+int FuzzPictureContainers(const std::uint8_t* data, std::size_t size);
 
 // Raised by Check in the regression test, where a trap would end every test
 // of the binary without saying which input broke which rule.

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
       {"fuzz_number_text", vantrel::fuzz::NumberTextSeeds()},
       {"fuzz_table_file", vantrel::fuzz::TableFileSeeds()},
       {"fuzz_bmp_decoder", vantrel::fuzz::BmpDecoderSeeds()},
+      {"fuzz_picture_containers", vantrel::fuzz::PictureContainerSeeds()},
   };
   for (const auto& set : sets) {
     const std::filesystem::path folder = std::filesystem::path(argv[1]) / set.target;

@@ -23,4 +23,8 @@ std::vector<Seed> TableFileSeeds();
 // that must load.
 std::vector<Seed> BmpDecoderSeeds();
 
+// One whole container of each kind that is not BMP, the smallest its check
+// takes, named with the kind's usual extension.
+std::vector<Seed> PictureContainerSeeds();
+
 }  // namespace vantrel::fuzz

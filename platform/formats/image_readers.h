@@ -1,23 +1,24 @@
 // The readers of picture files other than BMP. Each takes the whole file and
 // gives an opaque picture (QImage::Format_RGB32, 0xFFRRGGBB; transparent parts
 // laid over white), or raises the BMP decoder's errors: EReadError for a file
-// cut short, told from its container before anything is decoded (Qt's readers
-// would fill a cut-off picture with grey or return part of it), and
-// EInvalidGraphic for a damaged file or one of more than TBitmap::kMaxPixels
-// pixels, refused from its header before the picture is allocated.
+// cut short, told from its container before anything is decoded
+// (CheckContainer of platform/core), and EInvalidGraphic for a damaged file or
+// one of more than TBitmap::kMaxPixels pixels, refused from its header before
+// the picture is allocated.
 #pragma once
 
 #include <QByteArray>
 #include <QImage>
 #include <string_view>
 
+#include "platform/core/picture_kind.h"
+
 namespace vantrel::formats {
 
-QImage ReadPng(const QByteArray& file);   // png_reader.cpp
-QImage ReadJpeg(const QByteArray& file);  // jpeg_reader.cpp
-QImage ReadGif(const QByteArray& file);   // gif_reader.cpp: the first frame
-QImage ReadTiff(const QByteArray& file);  // tiff_reader.cpp: the first page
-QImage ReadWebp(const QByteArray& file);  // webp_reader.cpp: the first frame
+// qt_image.cpp: PNG, JPEG, GIF, TIFF or WebP through Qt's reader of the
+// format, with the pixel limit; of GIF and WebP the first frame, of TIFF the
+// first page.
+QImage ReadWithQt(PictureKind kind, const QByteArray& file);
 
 // The resolutions a PDF page is drawn at, in dots per inch.
 constexpr int kMinPdfDpi = 30;
@@ -29,9 +30,7 @@ constexpr int kMaxPdfDpi = 1200;
 // by fileName), and EInvalidGraphic for a page of more than the pixel limit.
 QImage ReadPdfPage(const QByteArray& file, std::string_view fileName, int page, int dpi);
 
-// qt_image.cpp, shared by the readers: decodes through Qt's reader of
-// `format` with the pixel limit, and makes the picture opaque.
-QImage DecodeWithQt(const QByteArray& file, const char* format);
+// qt_image.cpp, shared by the readers: makes the picture opaque.
 QImage Opaque(QImage image);
 
 }  // namespace vantrel::formats

@@ -10,26 +10,16 @@
 
 #include "platform/core/bitmap.h"
 #include "platform/core/errors.h"
+#include "platform/core/picture_containers.h"
 #include "platform/formats/image_readers.h"
 
 namespace vantrel::formats {
 
-namespace {
-
-// A PDF ends with "%%EOF"; readers allow some bytes after it, and 1024 is
-// what they look through. A file without it was cut short: Poppler would
-// rebuild what it can and show a page with parts missing.
-bool HasEndMarker(const QByteArray& file) {
-  const qsizetype tail = std::min<qsizetype>(file.size(), 1024);
-  return file.last(tail).contains("%%EOF");
-}
-
-}  // namespace
-
 QImage ReadPdfPage(const QByteArray& file, std::string_view fileName, int page, int dpi) {
-  if (!HasEndMarker(file)) {
-    throw EReadError();
-  }
+  // Without its end marker Poppler would rebuild what it can of a file cut
+  // short and show a page with parts missing.
+  CheckContainer(PictureKind::Pdf, reinterpret_cast<const std::uint8_t*>(file.constData()),
+                 std::size_t(file.size()));
   const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(file);
   if (!document) {
     throw EPdfDamaged(fileName);

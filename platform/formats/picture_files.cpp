@@ -63,15 +63,11 @@ QImage Decode(PictureKind kind, const QByteArray& bytes, const std::string& file
               int pdfDpi) {
   switch (kind) {
     case PictureKind::Png:
-      return ReadPng(bytes);
     case PictureKind::Jpeg:
-      return ReadJpeg(bytes);
     case PictureKind::Gif:
-      return ReadGif(bytes);
     case PictureKind::Tiff:
-      return ReadTiff(bytes);
     case PictureKind::WebP:
-      return ReadWebp(bytes);
+      return ReadWithQt(kind, bytes);
     case PictureKind::Pdf:
       return ReadPdfPage(bytes, fileName, pdfPage, pdfDpi);
     case PictureKind::Bmp:

@@ -1,11 +1,13 @@
-// Decoding through Qt's image readers, with the program's pixel limit in
-// place of Qt's own, which refuses large pictures by default.
+// Decoding through Qt's image readers once the container is known whole, with
+// the program's pixel limit in place of Qt's own, which refuses large pictures
+// by default.
 #include <QBuffer>
 #include <QImageReader>
 #include <cstdint>
 
 #include "platform/core/bitmap.h"
 #include "platform/core/errors.h"
+#include "platform/core/picture_containers.h"
 #include "platform/formats/image_readers.h"
 
 namespace vantrel::formats {
@@ -21,9 +23,31 @@ bool OverLimit(const QSize& size) {
 // formats whose header gives no size.
 constexpr int kAllocationLimitMb = int(TBitmap::kMaxPixels * 4 / (1024 * 1024)) + 1;
 
+const char* QtFormat(PictureKind kind) {
+  switch (kind) {
+    case PictureKind::Png:
+      return "png";
+    case PictureKind::Jpeg:
+      return "jpeg";
+    case PictureKind::Gif:
+      return "gif";
+    case PictureKind::Tiff:
+      return "tiff";
+    case PictureKind::WebP:
+      return "webp";
+    case PictureKind::Pdf:
+    case PictureKind::Bmp:
+      break;
+  }
+  throw EInvalidGraphic();
+}
+
 }  // namespace
 
-QImage DecodeWithQt(const QByteArray& file, const char* format) {
+QImage ReadWithQt(PictureKind kind, const QByteArray& file) {
+  const char* format = QtFormat(kind);
+  CheckContainer(kind, reinterpret_cast<const std::uint8_t*>(file.constData()),
+                 std::size_t(file.size()));
   QBuffer buffer;
   buffer.setData(file);
   buffer.open(QIODevice::ReadOnly);
