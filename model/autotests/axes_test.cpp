@@ -66,8 +66,6 @@ TEST(FitAxis, TwoPointsGiveTheAlignedLinearAxis) {
   EXPECT_DOUBLE_EQ(x.Residual({150, 30, 51}), 2);  // half a unit per pixel
 }
 
-// A logarithmic Y axis over three decades: 1 at height 20, 1000 at height
-// 320, so each decade takes 100 pixels.
 // Values between and beyond an aligned fit's two points come from the points
 // themselves, not from a rounded slope: the decimal a user expects, where a
 // slope of 0.02 gave 0.3599999999999999 for 0.36.
@@ -99,6 +97,8 @@ TEST(FitAxis, AlignedFitsGiveTheNearestDoubleOfTheExactValue) {
   }
 }
 
+// A logarithmic Y axis over three decades: 1 at height 20, 1000 at height
+// 320, so each decade takes 100 pixels.
 TEST(FitAxis, LogarithmicAxisIsLinearInTheDecades) {
   const AxisFit y = FitAxis(Axis::Y, AxisScale::Logarithmic, {{40, 20, 1}, {40, 320, 1000}});
   EXPECT_NEAR(y.ValueAt(40, 120), 10, 1e-12);
