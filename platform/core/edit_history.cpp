@@ -29,33 +29,72 @@ void ApplyBackward(GridCells& cells, const TableStep& step) {
   }
 }
 
-void Compact(TableStep& step) {
-  if (step.empty()) {
-    return;
+namespace {
+
+constexpr std::uint64_t kExtentKey = ~std::uint64_t{0};
+
+std::uint64_t KeyOf(const TableChange& change) {
+  return change.kind == TableChange::Kind::kExtent
+             ? kExtentKey
+             : (std::uint64_t(std::uint32_t(change.row)) << 32) | std::uint32_t(change.col);
+}
+
+// True when the step's cells come in strictly rising or strictly falling
+// order by row, then column, after at most one extent change at its start
+// (reference lines, a fill row by row): then no cell was written twice and
+// nothing is to be merged.
+bool WrittenInOrder(const TableStep& step) {
+  std::size_t i = !step.empty() && step[0].kind == TableChange::Kind::kExtent ? 1 : 0;
+  if (step.size() - i < 2) {
+    return true;
   }
-  // Where each cell (and the extent) was first written.
-  constexpr std::uint64_t kExtentKey = ~std::uint64_t{0};
+  const bool rising = KeyOf(step[i]) < KeyOf(step[i + 1]);
+  for (; i + 1 < step.size(); ++i) {
+    if (step[i + 1].kind == TableChange::Kind::kExtent) {
+      return false;
+    }
+    const std::uint64_t a = KeyOf(step[i]);
+    const std::uint64_t b = KeyOf(step[i + 1]);
+    if (rising ? !(a < b) : !(a > b)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Merges each later write of a cell (or of the extent) into its first.
+void MergeRewrites(TableStep& step, std::vector<bool>& merged) {
   std::unordered_map<std::uint64_t, std::size_t> first;
   first.reserve(step.size());
-  std::vector<bool> merged(step.size());
   for (std::size_t i = 0; i < step.size(); ++i) {
     TableChange& change = step[i];
-    const bool extent = change.kind == TableChange::Kind::kExtent;
-    const std::uint64_t key =
-        extent ? kExtentKey
-               : (std::uint64_t(std::uint32_t(change.col)) << 32) | std::uint32_t(change.row);
-    const auto [at, isNew] = first.try_emplace(key, i);
+    const auto [at, isNew] = first.try_emplace(KeyOf(change), i);
     if (isNew) {
       continue;
     }
     TableChange& kept = step[at->second];
-    if (extent) {
+    if (change.kind == TableChange::Kind::kExtent) {
       kept.newColCount = change.newColCount;
       kept.newRowCount = change.newRowCount;
     } else {
       kept.after = std::move(change.after);
     }
     merged[i] = true;
+  }
+}
+
+}  // namespace
+
+void Compact(TableStep& step) {
+  if (step.empty()) {
+    return;
+  }
+  std::vector<bool> merged(step.size());
+  // Where the order alone shows that no cell was written twice, no map: over
+  // the two million cells of reference lines on a large table it took a
+  // third of the command's time and tens of megabytes.
+  if (!WrittenInOrder(step)) {
+    MergeRewrites(step, merged);
   }
   std::size_t out = 0;
   for (std::size_t i = 0; i < step.size(); ++i) {

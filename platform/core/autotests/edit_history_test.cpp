@@ -135,6 +135,42 @@ TEST_F(EditHistoryTest, AStepHoldsEachCellOnceAndNothingThatEndedWhereItBegan) {
   EXPECT_EQ(history_.UndoCount(), 1u);
 }
 
+// Compacting a step whose cells come in row order (as a fill row by row
+// writes them) or against it cannot find a cell written twice; a step out of
+// order must still merge its rewrites and drop what ended where it began.
+TEST(CompactStep, CellsInOrderAgainstItOrOutOfItGiveTheSameStep) {
+  using Kind = TableChange::Kind;
+  const TableChange grown{Kind::kExtent, 4, 3, 4, 5, "", ""};
+  const TableChange a{Kind::kCell, 1, 1, 0, 0, "10", "11"};
+  const TableChange unchanged{Kind::kCell, 2, 1, 0, 0, "20", "20"};
+  const TableChange b{Kind::kCell, 0, 2, 0, 0, "", "b"};
+  const TableChange c{Kind::kCell, 3, 4, 0, 0, "", "c"};
+  const TableChange aAgain{Kind::kCell, 1, 1, 0, 0, "11", "12"};
+  const TableChange aBack{Kind::kCell, 1, 1, 0, 0, "11", "10"};
+  const TableChange aTwice{Kind::kCell, 1, 1, 0, 0, "10", "12"};
+  const TableChange bAgain{Kind::kCell, 0, 2, 0, 0, "b", "b2"};
+  const TableChange bTwice{Kind::kCell, 0, 2, 0, 0, "", "b2"};
+  struct Case {
+    const char* name;
+    TableStep step;
+    TableStep compacted;
+  };
+  const Case cases[] = {
+      {"in row order", {grown, a, unchanged, b, c}, {grown, a, b, c}},
+      {"against row order", {grown, c, b, unchanged, a}, {grown, c, b, a}},
+      {"a cell written again after others", {grown, a, b, c, aAgain}, {grown, aTwice, b, c}},
+      {"a cell put back after others", {a, b, aBack}, {b}},
+      {"a cell written twice in a row", {grown, a, b, bAgain, c}, {grown, a, bTwice, c}},
+      {"the extent between cells", {a, grown, b}, {a, grown, b}},
+      {"one cell", {unchanged}, {}},
+  };
+  for (const Case& c : cases) {
+    TableStep step = c.step;
+    Compact(step);
+    EXPECT_EQ(step, c.compacted) << c.name;
+  }
+}
+
 TEST_F(EditHistoryTest, ExtentChangesAreUndoneWithTheCells) {
   const auto start = Snapshot(grid_);
   Act([&] {
