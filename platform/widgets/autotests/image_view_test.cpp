@@ -225,21 +225,30 @@ TEST_F(ImageViewTest, LoadingAnotherSizeResizesAndAFailedLoadKeepsEverything) {
   EXPECT_EQ(FirstMismatch(*image, image->Picture()), "");
 }
 
+// A 6 by 4 pattern shown at `zoomStep` on the screen of scale 2 that
+// testing::RerunScaled gives the child process: the widget takes `size`
+// device-independent pixels and each picture pixel `side` by `side` device
+// pixels.
+void ExpectPatternOnScaledScreen(int zoomStep, QSize size, int side) {
+  testing::TempDir dir;
+  testing::WriteBmp(dir / "s.bmp", testing::MakeBmp24(6, 4, Pattern));
+  TImage image;
+  image.LoadFromFile((dir / "s.bmp").string());
+  image.SetZoomStep(zoomStep);
+  image.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&image));
+  ASSERT_EQ(image.devicePixelRatio(), 2.0);
+  EXPECT_EQ(image.size(), size);
+  EXPECT_EQ(FirstMismatch(image, image.Picture(), side), "");
+}
+
 // One picture pixel per device-independent pixel also on a scaled screen (the
 // check reruns in a child process at scale 2).
 TEST(ImageViewScaledTest, PaintsEachPicturePixelAsOneLogicalPixel) {
   if (testing::RerunScaled()) {
     return;
   }
-  testing::TempDir dir;
-  testing::WriteBmp(dir / "s.bmp", testing::MakeBmp24(6, 4, Pattern));
-  TImage image;
-  image.LoadFromFile((dir / "s.bmp").string());
-  image.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&image));
-  ASSERT_EQ(image.devicePixelRatio(), 2.0);
-  EXPECT_EQ(image.size(), QSize(6, 4));
-  EXPECT_EQ(FirstMismatch(image, image.Picture(), 2), "");
+  ExpectPatternOnScaledScreen(TImage::UnzoomedStep(), QSize(6, 4), 2);
 }
 
 // --- zoom ---------------------------------------------------------------------
@@ -567,16 +576,7 @@ TEST(ImageViewScaledTest, ZoomedPointerAndPixelsOnAScaledScreen) {
   if (testing::RerunScaled()) {
     return;
   }
-  testing::TempDir dir;
-  testing::WriteBmp(dir / "s.bmp", testing::MakeBmp24(6, 4, Pattern));
-  TImage image;
-  image.LoadFromFile((dir / "s.bmp").string());
-  image.SetZoomStep(StepOf("400%"));
-  image.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&image));
-  ASSERT_EQ(image.devicePixelRatio(), 2.0);
-  EXPECT_EQ(image.size(), QSize(24, 16));
-  EXPECT_EQ(FirstMismatch(image, image.Picture(), 8), "");
+  ExpectPatternOnScaledScreen(StepOf("400%"), QSize(24, 16), 8);
 }
 
 }  // namespace
