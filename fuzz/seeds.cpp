@@ -6,11 +6,16 @@
 #include <utility>
 
 #include "support/bmp_writer.h"
+#include "support/container_bytes.h"
 
 namespace vantrel::fuzz {
 
 using namespace std::string_literals;  // "..."s keeps embedded NUL bytes
+using testing::Be32;
 using testing::BmpLayout;
+using testing::Le16;
+using testing::Le32;
+using testing::PngChunk;
 
 namespace {
 
@@ -225,22 +230,6 @@ std::vector<Seed> BmpDecoderSeeds() {
 }
 
 namespace {
-
-std::string Be32(std::uint32_t v) {
-  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
-std::string Le32(std::uint32_t v) {
-  return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-}
-std::string Le16(std::uint32_t v) {
-  return {char(v), char(v >> 8)};
-}
-
-// A PNG chunk; the CRC is not checked by the container's check, so it is
-// left zero.
-std::string PngChunk(const std::string& type, const std::string& data) {
-  return Be32(std::uint32_t(data.size())) + type + data + Be32(0);
-}
 
 // A little-endian TIFF directory entry of SHORT (3) or LONG (4) values, the
 // value or its offset in the last four bytes.

@@ -19,6 +19,7 @@
 #include "platform/core/errors.h"
 #include "platform/formats/picture_files.h"
 #include "support/bitmap_checks.h"
+#include "support/container_bytes.h"
 
 namespace vantrel::testing {
 
@@ -51,22 +52,13 @@ inline std::string Encoded(const QImage& image, const char* format, int quality 
 // pixels keeps the decoder's table, and so the code width, from growing.
 inline std::string Gif(int width, int height, const std::vector<std::uint32_t>& palette4,
                        const std::function<int(int x, int y)>& index) {
-  std::string out = "GIF89a";
-  const auto u16 = [&](int v) {
-    out.push_back(char(v & 0xFF));
-    out.push_back(char(v >> 8));
-  };
-  u16(width);
-  u16(height);
+  std::string out = "GIF89a" + Le16(std::uint32_t(width)) + Le16(std::uint32_t(height));
   out += std::string{char(0x81), 0, 0};  // global table of 4 entries
   for (std::uint32_t c : palette4) {
     out += std::string{char(c >> 16), char(c >> 8), char(c)};
   }
   out.push_back(0x2C);
-  u16(0);
-  u16(0);
-  u16(width);
-  u16(height);
+  out += Le16(0) + Le16(0) + Le16(std::uint32_t(width)) + Le16(std::uint32_t(height));
   out.push_back(0);
   out.push_back(2);  // LZW minimum code size: clear 4, end 5
   std::vector<int> codes;
@@ -126,27 +118,6 @@ inline std::string Pdf(int pages, QSizeF size,
     }
   }
   return buffer.data().toStdString();
-}
-
-// CRC-32 as PNG chunks carry it.
-inline std::uint32_t Crc32(const std::string& bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char b : bytes) {
-    crc ^= b;
-    for (int k = 0; k < 8; ++k) {
-      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-  }
-  return ~crc;
-}
-
-inline std::string Be32(std::uint32_t v) {
-  return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
-
-// A PNG chunk with its length and CRC.
-inline std::string PngChunk(const std::string& type, const std::string& data) {
-  return Be32(std::uint32_t(data.size())) + type + data + Be32(Crc32(type + data));
 }
 
 // How a load of `path` (a PDF at `page` and `dpi`) ends: "loaded", the kind
