@@ -35,11 +35,11 @@ Header ReadHeaders(Reader& reader, std::uint64_t fileSize, std::int64_t maxPixel
     throw EInvalidGraphic();
   }
   reader.Need(14);
-  const std::uint64_t dataOffset = U32(reader.Data() + 10);
+  const std::uint64_t dataOffset = Le32(reader.Data() + 10);
   reader.Consume(14);
 
   reader.Need(4);
-  const std::uint32_t headerSize = U32(reader.Data());
+  const std::uint32_t headerSize = Le32(reader.Data());
   const bool core = headerSize == 12;
   const bool os2 = IsOs2InfoHeader(headerSize);
   if (!core && !os2 && headerSize != 40 && headerSize != 52 && headerSize != 56 &&
@@ -58,27 +58,27 @@ Header ReadHeaders(Reader& reader, std::uint64_t fileSize, std::int64_t maxPixel
   Header h;
   std::uint32_t colorsUsed = 0;
   if (core) {
-    h.width = U16(p + 4);
-    h.height = U16(p + 6);
-    h.bits = U16(p + 10);
+    h.width = Le16(p + 4);
+    h.height = Le16(p + 6);
+    h.bits = Le16(p + 10);
   } else {
-    h.width = std::int32_t(U32(p + 4));
-    const std::int32_t height = std::int32_t(U32(p + 8));
+    h.width = std::int32_t(Le32(p + 4));
+    const std::int32_t height = std::int32_t(Le32(p + 8));
     if (height == INT32_MIN) {
       throw EInvalidGraphic();
     }
     h.topDown = height < 0;
     h.height = h.topDown ? -std::int64_t{height} : height;
-    h.bits = U16(p + 14);
-    h.compression = U32(p + 16);
+    h.bits = Le16(p + 14);
+    h.compression = Le32(p + 16);
     // OS/2's compression 3 is Huffman coding and 4 is 24-bit run-length,
     // neither of which we decode; it has no bit fields.
     if (os2 && (h.compression == kBitFields || h.compression > kRle4)) {
       throw EInvalidGraphic();
     }
-    colorsUsed = U32(p + 32);
+    colorsUsed = Le32(p + 32);
     if (headerSize >= 52) {
-      h.masks = {U32(p + 40), U32(p + 44), U32(p + 48)};
+      h.masks = {Le32(p + 40), Le32(p + 44), Le32(p + 48)};
     }
   }
   reader.Consume(headerSize);
@@ -115,7 +115,7 @@ Header ReadHeaders(Reader& reader, std::uint64_t fileSize, std::int64_t maxPixel
   if (h.compression == kBitFields) {
     if (headerSize == 40) {
       reader.Need(12);
-      h.masks = {U32(reader.Data()), U32(reader.Data() + 4), U32(reader.Data() + 8)};
+      h.masks = {Le32(reader.Data()), Le32(reader.Data() + 4), Le32(reader.Data() + 8)};
       reader.Consume(12);
     }
     const std::uint32_t limit = b == 16 ? 0xFFFFu : 0xFFFFFFFFu;

@@ -122,7 +122,7 @@ void RowConverter::Convert(const std::uint8_t* s, std::size_t units, std::uint32
       break;
     case 16:
       for (std::size_t i = 0; i < units; ++i) {
-        const std::uint32_t p = U16(s + 2 * i);
+        const std::uint32_t p = Le16(s + 2 * i);
         d[i] = kOpaque | (red_(p) << 16) | (green_(p) << 8) | blue_(p);
       }
       break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/bmp_decoder.h"
+#include "platform/core/byte_fields.h"
 #include "platform/core/errors.h"
 
 namespace vantrel {
@@ -93,15 +94,6 @@ class Reader {
   std::size_t end_ = 0;
   std::uint64_t bufferStart_ = 0;
 };
-
-// Little-endian fields of the headers.
-inline std::uint16_t U16(const std::uint8_t* p) {
-  return std::uint16_t(p[0] | (p[1] << 8));
-}
-inline std::uint32_t U32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-         (std::uint32_t(p[3]) << 24);
-}
 
 }  // namespace bmp
 }  // namespace vantrel

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/byte_fields.h"
 #include "platform/core/errors.h"
 
 namespace vantrel {
@@ -15,16 +16,10 @@ namespace {
 struct Bytes {
   // True when `count` bytes from `at` lie inside the file.
   bool Has(std::size_t at, std::size_t count) const { return at <= size && count <= size - at; }
-  std::uint16_t Be16(std::size_t at) const { return std::uint16_t(data[at] << 8 | data[at + 1]); }
-  std::uint32_t Be32(std::size_t at) const {
-    return std::uint32_t(data[at]) << 24 | std::uint32_t(data[at + 1]) << 16 |
-           std::uint32_t(data[at + 2]) << 8 | data[at + 3];
-  }
-  std::uint16_t Le16(std::size_t at) const { return std::uint16_t(data[at] | data[at + 1] << 8); }
-  std::uint32_t Le32(std::size_t at) const {
-    return std::uint32_t(data[at]) | std::uint32_t(data[at + 1]) << 8 |
-           std::uint32_t(data[at + 2]) << 16 | std::uint32_t(data[at + 3]) << 24;
-  }
+  std::uint16_t Be16(std::size_t at) const { return vantrel::Be16(data + at); }
+  std::uint32_t Be32(std::size_t at) const { return vantrel::Be32(data + at); }
+  std::uint16_t Le16(std::size_t at) const { return vantrel::Le16(data + at); }
+  std::uint32_t Le32(std::size_t at) const { return vantrel::Le32(data + at); }
 
   const std::uint8_t* data;
   std::size_t size;
