@@ -1,7 +1,9 @@
-// Tracing a whole curve from one point on it, column by column: the heights of
-// the curve's colour at every guide column, walking right and then left from
-// the point, each column's run of curve pixels chosen by where the heights
-// found so far say the curve goes. No window needed.
+// Tracing a whole curve from one point on it: the walk follows the curve's own
+// pixels column by column, right and then left from the point, and the height
+// at each guide column is where the curve crosses it. A height is taken only
+// from pixels joined to the curve found so far, or lying on its course past a
+// break; what it cannot tell is left for the user and marked. No window
+// needed.
 #pragma once
 
 #include <cstdint>
@@ -14,19 +16,11 @@ class TBitmap;
 class TCanvas;
 
 struct TraceOptions {
-  // Largest colour distance (Euclidean over 0-255 RGB) of a pixel counted as
-  // the curve; 0 takes half the distance between the curve's colour and the
-  // background around the start, so an anti-aliased edge counts where it is
-  // more curve than background.
-  int colorTolerance = 0;
-  // Largest distance, in pixels, between a run's centre and the predicted
-  // height, per column since the last height found.
-  int jumpPerColumn = 12;
-  // Columns in a row without a height after which that side of the walk ends.
+  // Guides in a row where the course of a lost curve crosses open paper,
+  // after which that side of the walk ends. Under another ink (a curve on
+  // top, a label's letters) the curve is hidden, not gone, and the walk goes
+  // on while its course stays in the picture.
   int missesToStop = 8;
-  // Two runs whose distances from the prediction differ by at most this many
-  // pixels are too close to tell apart.
-  int ambiguityMargin = 2;
 };
 
 enum class TraceOutcome {

@@ -133,6 +133,38 @@ TEST(CurveTracer, EndsASideAfterEightMissesInARow) {
   EXPECT_EQ(f.Line(2), Concat({Repeat("50", 10), Repeat("", 7), {"50"}, Repeat("", 12)}));
 }
 
+TEST(CurveTracer, GoesOnPastAStretchHiddenLongerThanTheMissLimit) {
+  // A red band lies over the line from x 95 to 204: ten guides without it,
+  // more than the eight after which a line that is gone ends. Hidden under
+  // another ink, it is not gone.
+  Fixture f([](TCanvas& c) {
+    Segment(c, 0, 300, 100);
+    c.SetPenColor(0xE02020);
+    for (int y = 96; y <= 104; ++y) {
+      Segment(c, 95, 205, y);
+    }
+  });
+  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 20, 100);
+  EXPECT_EQ(f.Line(1), Concat({Repeat("100", 10), Repeat("", 11), Repeat("100", 9)}));
+  EXPECT_EQ(report.filled, 19);
+  EXPECT_EQ(report.skipped, 11);
+  EXPECT_EQ(report.unsure, 0);
+}
+
+TEST(CurveTracer, TakesNoHeightFromALineOfTheSameColourItDoesNotReach) {
+  // Beside the line, and never joined to it: a short stroke of the same
+  // colour 4 rows off where the line has a gap, as a legend's sample line or
+  // a label's letter lies. The gap's guides are skipped, not filled from it.
+  Fixture f([](TCanvas& c) {
+    Segment(c, 0, 95, 100);
+    Segment(c, 125, 300, 100);
+    Segment(c, 98, 122, 96);
+  });
+  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 20, 100);
+  EXPECT_EQ(f.Line(1), Concat({Repeat("100", 10), Repeat("", 3), Repeat("100", 17)}));
+  EXPECT_EQ(report.skipped + report.unsure, 3);
+}
+
 TEST(CurveTracer, GrowsTheTableToTheCurrentLine) {
   Fixture f([](TCanvas& c) { Segment(c, 0, 300, 120); });
   TraceCurve(f.picture, f.cells, 4, 100, 120);

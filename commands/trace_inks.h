@@ -1,0 +1,113 @@
+// Which pixels of a chart are the traced curve's ink: a pixel counts when it
+// is nearer the curve's colour (or its blend into the background, as at an
+// anti-aliased edge) than to any other ink present on the chart, so that a
+// grey frame beside a navy curve, or black text beside it, is never taken for
+// it however dark both are.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace vantrel {
+class TBitmap;
+}
+
+namespace vantrel::tracing {
+
+enum class Ink : std::uint8_t {
+  Background,  // the paper, or the curve so faint that only a trace is left
+  Curve,       // clearly the curve's
+  Edge,        // nearer the curve's than any other ink, but not by much: an edge
+               // of it, or of a line whose grey lies on the way to it
+  Other,       // another ink: a grid, a frame, text, another curve
+};
+
+// Whether the pixel may belong to the curve.
+inline bool IsCurveInk(Ink ink) {
+  return ink == Ink::Curve || ink == Ink::Edge;
+}
+
+// The background around (x, y): the commonest colour of the square around
+// it.
+std::uint32_t BackgroundAround(const TBitmap& picture, int x, int y);
+
+// The inks of a picture, found as the peaks of its colour histogram one tile
+// at a time, as the walk reaches the tile: the colours near a curve are the
+// ones that matter, and a large picture is never read whole.
+class InkPalette {
+ public:
+  // Five bits a channel: JPEG noise spreads a flat ink over few cells, and
+  // two greys 16 apart stay two inks.
+  static std::uint32_t CellOf(std::uint32_t color) {
+    return ((color >> 9) & 0x7C00) | ((color >> 6) & 0x3E0) | ((color >> 3) & 0x1F);
+  }
+
+  explicit InkPalette(const TBitmap& picture);
+
+  // The peaks of the tile holding (x, y), read on the first call for it. A
+  // peak is the mean colour of its histogram cell.
+  const std::vector<std::uint32_t>& PeaksAt(int x, int y);
+  // Whether the tile of (x, y) was read already.
+  bool Known(int x, int y) const;
+  // Of the pixels in the tile of (x, y) whose colour falls in the histogram
+  // cell of `peak`, the share with no pixel 2 or fewer away that `near`
+  // accepts.
+  template <class Near>
+  double ShareAlone(int x, int y, std::uint32_t peak, Near&& near) const;
+
+ private:
+  static constexpr int kTile = 128;
+  const TBitmap& picture_;
+  int tilesAcross_;
+  std::vector<std::vector<std::uint32_t>> peaks_;
+  std::vector<bool> known_;
+  // The histogram, reused tile after tile: counts and channel sums per cell,
+  // and the cells a tile touched.
+  std::vector<std::uint32_t> counts_;
+  std::vector<std::uint32_t> sums_;
+  std::vector<std::uint32_t> touched_;
+  // The runs of one colour along the last row read, colour and length.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> rowRuns_;
+};
+
+// Sorts a pixel into the curve's ink, the background or another ink. The other
+// inks grow as the walk reaches new parts of the picture.
+class InkClassifier {
+ public:
+  InkClassifier(const TBitmap& picture, std::uint32_t curve, std::uint32_t background);
+
+  Ink At(int x, int y);
+  // The picture's own pixel, for the rules that look past the ink.
+  std::uint32_t Pixel(int x, int y) const;
+  int Width() const;
+  int Height() const;
+
+  std::uint32_t CurveColor() const { return curve_; }
+
+ private:
+  Ink Classify(std::uint32_t color) const;
+  void LearnTileOf(int x, int y);
+  void Learn(std::uint32_t peak);
+
+  const TBitmap& picture_;
+  InkPalette palette_;
+  std::uint32_t curve_;
+  std::uint32_t background_;
+  double contrast_;  // the distance from the background to the curve's colour
+  std::vector<std::uint32_t> others_;
+  // A point of the tile being learnt.
+  int tileX_ = 0;
+  int tileY_ = 0;
+  // Decisions by colour, direct-mapped; the key is the colour plus one, so
+  // that 0 is free.
+  std::vector<std::uint32_t> cacheKeys_;
+  std::vector<Ink> cacheInks_;
+};
+
+// The curve's colour for a pointer near (x, y): the pixel least like the
+// background within 2 pixels, taken to the peak of the picture's inks it
+// belongs to, so that a JPEG's noise does not set it.
+std::uint32_t CurveColorNear(const TBitmap& picture, int x, int y, std::uint32_t background);
+
+}  // namespace vantrel::tracing

@@ -1,0 +1,251 @@
+#include "commands/trace_runs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace vantrel::tracing {
+
+namespace {
+
+// Rows of another ink that may lie over the curve inside one of its runs.
+constexpr int kInkOver = 4;
+
+// The course is fitted to at most this many heights, none further back than
+// this many pixels from the newest.
+constexpr std::size_t kFitPoints = 8;
+constexpr double kFitSpan = 10;
+// A fit needs heights this far apart; nearer ones keep the slope it had.
+constexpr double kFitWidth = 3;
+
+// The start's slope is taken from this many runs joined to it, or else from
+// the curve's ink this many pixels around it.
+constexpr std::size_t kChainForSlope = 4;
+constexpr int kInkReach = 8;
+
+}  // namespace
+
+void ColumnRuns::Find(int x, int lo, int hi, std::vector<Run>& runs) {
+  runs.clear();
+  lo = std::max(lo, 0);
+  hi = std::min(hi, Height() - 1);
+  int y = lo;
+  while (y <= hi) {
+    if (!IsCurveInk(At(x, y))) {
+      ++y;
+      continue;
+    }
+    Run run{Up(x, y), Down(x, y)};
+    run.topHidden = run.top > 0 && At(x, run.top - 1) == Ink::Other;
+    run.bottomHidden = run.bottom + 1 < Height() && At(x, run.bottom + 1) == Ink::Other;
+    // A run of edges only is the edge of something else.
+    bool clear = false;
+    for (int row = run.top; row <= run.bottom && !clear; ++row) {
+      clear = At(x, row) == Ink::Curve;
+    }
+    if (clear) {
+      runs.push_back(run);
+    }
+    y = run.bottom + 1;
+  }
+}
+
+int ColumnRuns::Down(int x, int bottom) {
+  const int height = Height();
+  for (;;) {
+    while (bottom + 1 < height && IsCurveInk(At(x, bottom + 1))) {
+      ++bottom;
+    }
+    int over = 0;
+    while (over < kInkOver && bottom + 1 + over < height &&
+           At(x, bottom + 1 + over) == Ink::Other) {
+      ++over;
+    }
+    if (over == 0 || bottom + 1 + over >= height || !IsCurveInk(At(x, bottom + 1 + over))) {
+      return bottom;
+    }
+    bottom += over + 1;
+  }
+}
+
+int ColumnRuns::Up(int x, int top) {
+  for (;;) {
+    while (top > 0 && IsCurveInk(At(x, top - 1))) {
+      --top;
+    }
+    int over = 0;
+    while (over < kInkOver && top - 1 - over >= 0 && At(x, top - 1 - over) == Ink::Other) {
+      ++over;
+    }
+    if (over == 0 || top - 1 - over < 0 || !IsCurveInk(At(x, top - 1 - over))) {
+      return top;
+    }
+    top -= over + 1;
+  }
+}
+
+void Course::Anchor(double x, double row, double slope) {
+  points_.clear();
+  points_.emplace_back(x, row);
+  x_ = x;
+  row_ = row;
+  slope_ = slope;
+}
+
+void Course::Add(double x, double row) {
+  points_.emplace_back(x, row);
+  while (points_.size() > kFitPoints || std::abs(x - points_.front().first) > kFitSpan) {
+    points_.pop_front();
+  }
+  Fit();
+}
+
+void Course::Fit() {
+  const auto [lastX, lastRow] = points_.back();
+  double lo = lastX;
+  double hi = lastX;
+  double sumX = 0;
+  double sumRow = 0;
+  for (const auto& [x, row] : points_) {
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+    sumX += x;
+    sumRow += row;
+  }
+  x_ = lastX;
+  if (points_.size() < 3 || hi - lo < kFitWidth) {
+    row_ = lastRow;
+    return;
+  }
+  const double n = double(points_.size());
+  const double meanX = sumX / n;
+  const double meanRow = sumRow / n;
+  double sxx = 0;
+  double sxy = 0;
+  for (const auto& [x, row] : points_) {
+    sxx += (x - meanX) * (x - meanX);
+    sxy += (x - meanX) * (row - meanRow);
+  }
+  slope_ = sxy / sxx;
+  row_ = meanRow + slope_ * (lastX - meanX);
+}
+
+// The direction of the curve's ink around (x, y), as a slope: the main axis
+// of its pixels there, for a dotted or dashed curve whose runs do not touch.
+double SlopeOfInkAround(ColumnRuns& runs, int x, int y) {
+  double n = 0;
+  double sx = 0;
+  double sy = 0;
+  double sxx = 0;
+  double syy = 0;
+  double sxy = 0;
+  std::vector<Run> found;
+  for (int column = std::max(0, x - kInkReach); column <= std::min(runs.Width() - 1, x + kInkReach);
+       ++column) {
+    runs.Find(column, y - kInkReach, y + kInkReach, found);
+    for (const Run& run : found) {
+      for (int row = std::max(run.top, y - kInkReach); row <= std::min(run.bottom, y + kInkReach);
+           ++row) {
+        n += 1;
+        sx += column;
+        sy += row;
+        sxx += double(column) * column;
+        syy += double(row) * row;
+        sxy += double(column) * row;
+      }
+    }
+  }
+  if (n < 2) {
+    return 0;
+  }
+  const double vx = sxx / n - (sx / n) * (sx / n);
+  const double vy = syy / n - (sy / n) * (sy / n);
+  const double cxy = sxy / n - (sx / n) * (sy / n);
+  // The angle of the main axis of the covariance.
+  const double angle = 0.5 * std::atan2(2 * cxy, vx - vy);
+  const double c = std::cos(angle);
+  return std::abs(c) < 1e-6 ? 0 : std::sin(angle) / c;
+}
+
+std::optional<WalkStart> FindStart(ColumnRuns& runs, int x, int y) {
+  std::vector<Run> found;
+  // The run nearest the pointer in its own column, or beside it where the
+  // pointer's column crosses a mark that makes the run much longer.
+  std::vector<std::pair<int, Run>> near;
+  for (const int dx : {0, -1, 1, -2, 2, -3, 3}) {
+    const int column = x + dx;
+    if (column < 0 || column >= runs.Width()) {
+      continue;
+    }
+    runs.Find(column, y - 3, y + 3, found);
+    const auto nearest =
+        std::min_element(found.begin(), found.end(), [y](const Run& a, const Run& b) {
+          return std::max({0.0, a.top - double(y), y - double(a.bottom)}) <
+                 std::max({0.0, b.top - double(y), y - double(b.bottom)});
+        });
+    if (nearest != found.end()) {
+      near.emplace_back(column, *nearest);
+    }
+  }
+  if (near.empty()) {
+    return std::nullopt;
+  }
+  auto chosen = near.front();
+  for (const auto& candidate : near) {
+    if (candidate.second.Length() * 2 + 2 < chosen.second.Length()) {
+      chosen = candidate;
+    }
+  }
+  WalkStart start{chosen.first, chosen.second, 1, 0};
+
+  // The curve a few columns either way, run to touching run.
+  std::vector<PathPoint> chain = {{start.x, start.run.Centre(), start.run.Length()}};
+  const int longest = 3 * start.run.Length() + 2;
+  for (const int dir : {1, -1}) {
+    Run run = start.run;
+    for (int step = 1; step <= 4; ++step) {
+      const int column = start.x + dir * step;
+      if (column < 0 || column >= runs.Width()) {
+        break;
+      }
+      runs.Touching(column, run, found);
+      const auto next =
+          std::min_element(found.begin(), found.end(), [&run](const Run& a, const Run& b) {
+            return std::abs(a.Centre() - run.Centre()) < std::abs(b.Centre() - run.Centre());
+          });
+      if (next == found.end() || next->Length() > longest) {
+        break;
+      }
+      run = *next;
+      chain.push_back({column, run.Centre(), run.Length()});
+    }
+  }
+  if (chain.size() >= kChainForSlope) {
+    // The median of the slopes between pairs, which one odd run does not
+    // move.
+    std::vector<double> slopes;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+      for (std::size_t j = i + 1; j < chain.size(); ++j) {
+        if (chain[i].x != chain[j].x) {
+          slopes.push_back((chain[j].row - chain[i].row) / (chain[j].x - chain[i].x));
+        }
+      }
+    }
+    std::nth_element(slopes.begin(), slopes.begin() + std::ptrdiff_t(slopes.size() / 2),
+                     slopes.end());
+    start.slope = slopes[slopes.size() / 2];
+  } else {
+    start.slope = SlopeOfInkAround(runs, start.x, static_cast<int>(start.run.Centre()));
+  }
+  std::vector<double> widths;
+  const double across = std::sqrt(1 + start.slope * start.slope);
+  for (const PathPoint& point : chain) {
+    widths.push_back(std::max(1.0, point.length / across));
+  }
+  std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2),
+                   widths.end());
+  start.thickness = widths[widths.size() / 2];
+  return start;
+}
+
+}  // namespace vantrel::tracing
