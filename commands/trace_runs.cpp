@@ -40,8 +40,10 @@ void ColumnRuns::Find(int x, int lo, int hi, std::vector<Run>& runs) {
     run.bottomHidden = run.bottom + 1 < Height() && At(x, run.bottom + 1) == Ink::Other;
     // A run of edges only is the edge of something else.
     bool clear = false;
-    for (int row = run.top; row <= run.bottom && !clear; ++row) {
-      clear = At(x, row) == Ink::Curve;
+    for (int row = run.top; row <= run.bottom; ++row) {
+      const Ink ink = At(x, row);
+      clear = clear || ink == Ink::Curve;
+      run.covered = run.covered || ink == Ink::Other;
     }
     if (clear) {
       runs.push_back(run);

@@ -19,6 +19,8 @@ struct Run {
   // that end is not the curve's own.
   bool topHidden = false;
   bool bottomHidden = false;
+  // Another ink crosses the run: the curve lies under it there.
+  bool covered = false;
   double Centre() const { return (top + bottom) / 2.0; }
   int Length() const { return bottom - top + 1; }
   // Whether the two runs of neighbouring columns share a corner at least.

@@ -246,7 +246,11 @@ void Walker::StepClean(int x) {
 
 void Walker::StepBlob(int x) {
   ++blobColumns_;
-  lonelyBlob_ = lonelyBlob_ || !blobJoined_;
+  // A run grown long where another ink crosses it is the curve passing under
+  // that ink, not a mark of the curve's own colour.
+  lonelyBlob_ = lonelyBlob_ ||
+                (!blobJoined_ &&
+                 std::none_of(blob_.begin(), blob_.end(), [](const Run& r) { return r.covered; }));
   std::vector<Run> next;
   for (const Run& run : blob_) {
     runs_.Touching(x, run, scratch_);

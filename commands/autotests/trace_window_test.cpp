@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "commands/curve_tracer.h"
@@ -191,10 +192,24 @@ TEST_F(TraceWindowTest, DISABLED_Screenshot) {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(13);
     p.setFont(font);
-    const QRectF label(300, blue(330) - 9, 60, 18);
+    const QRectF label(180, blue(202) - 9, 44, 18);
     p.fillRect(label, Qt::white);
     p.setPen(Qt::black);
     p.drawText(label, Qt::AlignCenter, QStringLiteral("run 2"));
+    // A legend with a sample line of each curve's colour, which the trace
+    // must not take for the curve.
+    const QRectF legend(370, 12, 96, 48);
+    p.setPen(QPen(QColor(190, 190, 190), 1));
+    p.setBrush(QColor(255, 255, 255, 220));
+    p.drawRect(legend);
+    for (const auto& [row, color, name] :
+         {std::tuple{28, QColor(30, 60, 200), "blue run"}, {46, QColor(210, 40, 40), "red run"}}) {
+      p.setPen(QPen(color, 2));
+      p.drawLine(QPointF(378, row), QPointF(402, row));
+      p.setPen(Qt::black);
+      p.drawText(QRectF(408, row - 9, 56, 18), Qt::AlignVCenter | Qt::AlignLeft,
+                 QString::fromUtf8(name));
+    }
   }
   ASSERT_TRUE(chart.save(QString::fromStdString((dir() / "image.bmp").string()), "BMP"));
   StartShown();
