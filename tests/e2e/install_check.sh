@@ -2,7 +2,7 @@
 # Installs the build into a scratch DESTDIR and checks the layout: the program
 # in bin/, its desktop entry in share/applications/ (valid, naming the
 # installed program and icon), the icon in the hicolor theme, the AppStream
-# metainfo, the manual page, nothing else.
+# metainfo, the manual page and the package's documents, nothing else.
 #
 # Usage: install_check.sh BUILD_DIR SCRATCH_DIR FILE_LIST
 # FILE_LIST names every installed file, one a line, relative to the prefix.
