@@ -11,6 +11,7 @@ packages=(
   fonts-liberation2 fonts-ipafont-gothic fontconfig
   xvfb xdotool openbox wmctrl x11-utils imagemagick python3 desktop-file-utils
   locales
+  dpkg-dev file lintian appstream man-db
 )
 
 missing=()

@@ -191,8 +191,10 @@ bool ReserveGrowth(int fd, off_t oldSize, std::size_t newSize) {
     return true;
   }
   // A partial reservation may have lengthened the file: the old bytes are
-  // still all there, and the old length comes back.
-  static_cast<void>(::ftruncate(fd, oldSize));
+  // still all there, and the old length comes back. The caller is told of the
+  // failed reservation whether this works or not. (A cast to void does not
+  // quiet warn_unused_result, which glibc's fortified headers set.)
+  [[maybe_unused]] const int restored = ::ftruncate(fd, oldSize);
   return false;
 }
 

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR and checks the layout: the program
 # in bin/, its desktop entry in share/applications/ (valid, naming the
-# installed program and icon), the icon in the hicolor theme, nothing else.
+# installed program and icon), the icon in the hicolor theme, the AppStream
+# metainfo, the manual page and the package's documents, nothing else.
 #
-# Usage: install_check.sh BUILD_DIR SCRATCH_DIR
+# Usage: install_check.sh BUILD_DIR SCRATCH_DIR FILE_LIST
+# FILE_LIST names every installed file, one a line, relative to the prefix.
 set -euo pipefail
 build="$1"
 root="$2"
+files="$3"
 prefix=/usr
 
 rm -rf "$root"
@@ -18,10 +21,7 @@ fail() {
   exit 1
 }
 
-expected="$(printf '%s\n' \
-  "$prefix/bin/vantrel" \
-  "$prefix/share/applications/vantrel.desktop" \
-  "$prefix/share/icons/hicolor/scalable/apps/vantrel.svg")"
+expected="$(sed "s|^|$prefix/|" "$files" | sort)"
 actual="$(cd "$root" && find . -type f -o -type l | sed 's|^\.||' | sort)"
 [ "$actual" = "$expected" ] || fail "installed files differ:
 expected:
@@ -30,7 +30,7 @@ installed:
 $actual"
 
 program="$root$prefix/bin/vantrel"
-desktop="$root$prefix/share/applications/vantrel.desktop"
+desktop="$root$prefix/$(grep '^share/applications/' "$files")"
 icon="$root$prefix/share/icons/hicolor/scalable/apps/vantrel.svg"
 
 [ -x "$program" ] || fail "$program is not executable"
