@@ -1,6 +1,6 @@
 // The main window: every control, the program state and one handler per event.
-// Handler bodies live in the folder of their subsystem (run/, view/, commands/);
-// this header is the one place that lists them.
+// Handler bodies live in the form_*.cpp files of their subsystem (run/, view/,
+// commands/); this header is the one place that lists them.
 #pragma once
 
 #include <QWidget>
@@ -187,7 +187,7 @@ class TForm1 : public QWidget {
   void Action1Execute();  // reference lines
   void Action2Execute();  // Japanese captions
 
-  // --- Handlers (run/history.cpp) -----------------------------------------
+  // --- Handlers (run/form_history.cpp) ------------------------------------
   void Undo1Click();
   void Redo1Click();
 
@@ -210,7 +210,7 @@ class TForm1 : public QWidget {
   // run/
   void Load();  // the picture, its guides and its table
   void Save();  // the table under DataFileName
-  // run/history.cpp
+  // run/form_history.cpp
   // At start-up, after the load: offers back the changes a journal holds;
   // true when they were restored.
   bool OfferJournalChanges();
@@ -265,7 +265,7 @@ class TForm1 : public QWidget {
 
  private:
   Dialogs& dialogs_;
-  // The table's changes, grouped per user action (run/history.cpp).
+  // The table's changes, grouped per user action (run/form_history.cpp).
   std::unique_ptr<EditHistory> history_;
   std::unique_ptr<JournalWriter> journal_;
   bool journalFailureShown_ = false;
