@@ -28,8 +28,8 @@ void TForm1::TraceCurve1Click() {
     MarkUntracedColumns(picture.Canvas(), report, picture.Height());
   }
   PictureNotes->Show(Qt::BottomRightCorner,
-                     QString::fromStdString(
-                         TraceNote(report.filled, report.skipped, report.unsure, JapaneseMode)));
+                     QString::fromStdString(TraceNote(report.filled, report.skipped, report.unsure,
+                                                      InterfaceLanguage)));
 }
 
 }  // namespace vantrel

@@ -63,7 +63,8 @@ void TForm1::JournalAction() {
     if (!journalFailureShown_) {
       journalFailureShown_ = true;
       Guard(dialogs_, [this] {
-        dialogs_.ShowMessage(JournalFailedMessage(JournalFileName(DataFileName), JapaneseMode));
+        dialogs_.ShowMessage(
+            JournalFailedMessage(JournalFileName(DataFileName), InterfaceLanguage));
       });
     }
   }
@@ -97,8 +98,8 @@ bool TForm1::OfferJournalChanges() {
     }
     contents = ReadJournal(std::string_view(bytes.data(), bytes.size()), DataFileName);
   }
-  if (contents.steps.empty() ||
-      !dialogs_.Ask(RestoreChangesQuestion(DataFileName, contents.steps.size(), JapaneseMode))) {
+  if (contents.steps.empty() || !dialogs_.Ask(RestoreChangesQuestion(
+                                    DataFileName, contents.steps.size(), InterfaceLanguage))) {
     journal_->Remove(DataFileName);
     return false;
   }

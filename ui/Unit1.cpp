@@ -18,7 +18,6 @@
 #include <utility>
 
 #include "model/journal.h"
-#include "model/picture_naming.h"
 #include "platform/core/edit_history.h"
 #include "platform/widgets/corner_notes.h"
 #include "platform/widgets/dialogs.h"
@@ -328,7 +327,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 bool TForm1::LeaveWithoutSaving() {
   bool leave = false;
   RunGuarded([this, &leave] {
-    leave = dialogs_.Ask(CloseWithoutSavingQuestion(DataFileName, JapaneseMode));
+    leave = dialogs_.Ask(CloseWithoutSavingQuestion(DataFileName, InterfaceLanguage));
   });
   return leave;
 }
@@ -336,7 +335,15 @@ bool TForm1::LeaveWithoutSaving() {
 bool TForm1::RunGuarded(const std::function<void()>& handler) {
   // One user action is one step of the history, also when it fails midway.
   history_->BeginAction();
-  const bool done = Guard(dialogs_, handler);
+  const bool done = Guard(dialogs_, [&handler] {
+    // A refused axes change comes from the model as its fault; the error box
+    // says it in words.
+    try {
+      handler();
+    } catch (const EAxesError& error) {
+      throw Exception(AxesFaultMessage(error.Fault()));
+    }
+  });
   JournalAction();
   return done;
 }

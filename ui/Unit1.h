@@ -11,6 +11,7 @@
 
 #include "model/axes.h"
 #include "model/picture_source.h"
+#include "ui/texts.h"
 
 class QAction;
 class QFrame;
@@ -130,7 +131,8 @@ class TForm1 : public QWidget {
   int BeginRow = 0;
   int EndCol = 0;
   int EndRow = 0;
-  bool JapaneseMode = false;
+  // English unless a language marker (jp.doc, jp.txt, jp.bmp) was found.
+  Language InterfaceLanguage = Language::English;
   // The reference points and their fits; stored in AxesFile, which stays
   // empty until the table's axes file was looked for at start-up.
   Calibration Axes;

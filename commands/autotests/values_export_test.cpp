@@ -368,10 +368,11 @@ TEST(ValuesExport, ACellThatIsNoNumberRaisesTheTablesConversionErrorAndWritesNot
 TEST(ValuesExport, AnAxisWithoutAFitIsRefusedWithItsProblem) {
   Calibration axes = AlignedAxes();
   axes.RemovePoint(Axis::Y, 1);
-  EXPECT_NE(ErrorMessage<EAxesError>([&] {
-              BuildValuesText(TracedTable(), axes, Options(ValuesForm::Short));
-            }).find("Y axis: needs at least two points"),
-            std::string::npos);
+  const std::optional<EAxesError> error = testing::Thrown<EAxesError>(
+      [&] { BuildValuesText(TracedTable(), axes, Options(ValuesForm::Short)); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->Fault().problem, AxesProblem::TooFewPoints);
+  EXPECT_EQ(error->Fault().axis, Axis::Y);
 }
 
 }  // namespace

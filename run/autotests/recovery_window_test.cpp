@@ -115,7 +115,8 @@ TEST_F(RecoveryWindowTest, AKilledSessionIsRecoveredAtTheNextStart) {
   // A click finished but not yet reported when the kill came may be there too.
   int restored = -1;
   for (const int clicks : {finished, finished + 1}) {
-    if (questions[0] == RestoreChangesQuestion("image.csv", std::size_t(clicks), false)) {
+    if (questions[0] ==
+        RestoreChangesQuestion("image.csv", std::size_t(clicks), Language::English)) {
       restored = clicks;
     }
   }
@@ -162,7 +163,7 @@ TEST_F(RecoveryWindowTest, NoDeletesTheJournalAndKeepsTheFile) {
   dialogs().QueueAnswer(false);
   Start();
   EXPECT_EQ(dialogs().Questions(),
-            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 2, false)}));
+            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 2, Language::English)}));
   EXPECT_FALSE(JournalThere());
   EXPECT_EQ(CellText(5, 1), "");
   EXPECT_EQ(Table(), kTable);
@@ -200,7 +201,7 @@ TEST_F(RecoveryWindowTest, ACloseWithoutSavingAfterAFailedSaveKeepsTheJournal) {
   dialogs().QueueAnswer(true);
   Start();
   EXPECT_EQ(dialogs().Questions(),
-            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 1, false)}));
+            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 1, Language::English)}));
   EXPECT_EQ(Table(), traced);
 }
 
@@ -214,7 +215,7 @@ TEST_F(RecoveryWindowTest, ADamagedJournalIsReplayedUpToItsLastWholeStepAndGoesO
   dialogs().QueueAnswer(true);
   StartVisible();
   EXPECT_EQ(dialogs().Questions(),
-            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 2, false)}));
+            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 2, Language::English)}));
   EXPECT_TRUE(dialogs().Errors().empty());
   EXPECT_EQ(CellText(4, 1), "44");
   EXPECT_EQ(CellText(1, 2), "9");
@@ -252,7 +253,7 @@ TEST_F(RecoveryWindowTest, TheQuestionIsInJapaneseWithAMarkerFile) {
   WriteText(kJournal, EncodeJournalHeader("image.csv") + EncodeJournalRecord(step));
   Start();
   EXPECT_EQ(dialogs().Questions(),
-            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 1, true)}));
+            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 1, Language::Japanese)}));
 }
 
 TEST_F(RecoveryWindowTest, AMirrorLeavesNoJournalForEitherName) {
@@ -287,7 +288,7 @@ TEST_F(RecoveryWindowTest, AJournalThatCannotBeWrittenIsReportedOnceAndTheClicks
         std::string problems;
         const std::vector<std::string> messages = dialogs().Messages();
         if (messages !=
-            std::vector<std::string>{JournalFailedMessage(kJournal, /*japanese=*/false)}) {
+            std::vector<std::string>{JournalFailedMessage(kJournal, Language::English)}) {
           problems += "messages: " + std::to_string(messages.size()) + "; ";
         }
         if (CellText(7, 1) != "298" || !dialogs().Errors().empty()) {
