@@ -72,6 +72,7 @@ inline void StoreLe16(std::string& bytes, std::size_t at, std::uint16_t value) {
   bytes[at + 1] = static_cast<char>(value >> 8);
 }
 inline void StoreLe32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  bytes.at(at + 3);  // before any byte is written
   StoreLe16(bytes, at, static_cast<std::uint16_t>(value & 0xFFFFu));
   StoreLe16(bytes, at + 2, static_cast<std::uint16_t>(value >> 16));
 }
