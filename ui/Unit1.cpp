@@ -327,7 +327,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 bool TForm1::LeaveWithoutSaving() {
   bool leave = false;
   RunGuarded([this, &leave] {
-    leave = dialogs_.Ask(CloseWithoutSavingQuestion(DataFileName, InterfaceLanguage));
+    leave = dialogs_.Ask(CloseWithoutSavingQuestion(DataFileName, UiLanguage));
   });
   return leave;
 }

@@ -132,7 +132,7 @@ class TForm1 : public QWidget {
   int EndCol = 0;
   int EndRow = 0;
   // English unless a language marker (jp.doc, jp.txt, jp.bmp) was found.
-  Language InterfaceLanguage = Language::English;
+  Language UiLanguage = Language::English;
   // The reference points and their fits; stored in AxesFile, which stays
   // empty until the table's axes file was looked for at start-up.
   Calibration Axes;

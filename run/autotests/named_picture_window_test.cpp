@@ -177,7 +177,7 @@ TEST_F(NamedPictureTest, LanguageMarkerCountsInThePictureFolderOnly) {
     // Missing, so that the start-up message shows the language too.
     Start(Open("charts/gone.bmp"));
 
-    EXPECT_EQ(form().InterfaceLanguage == Language::Japanese, c.japanese);
+    EXPECT_EQ(form().UiLanguage == Language::Japanese, c.japanese);
     EXPECT_EQ(form().Button2->text().toStdString(), c.japanese ? "保存" : "Save");
     EXPECT_EQ(
         dialogs().Messages(),

@@ -62,7 +62,7 @@ TEST_P(MarkerTest, OnlyAMarkerFileSwitchesToJapanese) {
   }
   Start();
 
-  EXPECT_EQ(form().InterfaceLanguage == Language::Japanese, param.japanese);
+  EXPECT_EQ(form().UiLanguage == Language::Japanese, param.japanese);
   // Without a picture the start-up message shows the language chosen.
   EXPECT_EQ(dialogs().Messages(),
             std::vector<std::string>{param.japanese ? kNoBitmapJapanese : kNoBitmapEnglish});

@@ -122,7 +122,7 @@ TEST_P(MarkerTest, MarkerFileSwitchesEveryCaption) {
   WritePicture(40, 50);
   Start();
 
-  EXPECT_EQ(form().InterfaceLanguage == Language::Japanese, m.japanese);
+  EXPECT_EQ(form().UiLanguage == Language::Japanese, m.japanese);
   for (const Caption& c : kCaptions) {
     EXPECT_EQ(c.read(form()), m.japanese ? c.japanese : c.english) << c.control;
   }
