@@ -291,19 +291,6 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
-std::optional<int> PlainInt(std::string_view text) {
-  // Only plain decimals: the file is written so, and anything else is damage.
-  if (text.empty() || !(IsDigit(text.front()) || text.front() == '-')) {
-    return std::nullopt;
-  }
-  int value = 0;
-  const auto [ptr, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || ptr != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 std::optional<Axis> AxisWord(std::string_view word) {
   if (word == "x") {
     return Axis::X;
@@ -345,8 +332,9 @@ Calibration Calibration::FromText(std::string_view text) {
       }
     } else if (words.size() == 4) {
       const std::optional<Axis> axis = AxisWord(words[0]);
-      const std::optional<int> x = PlainInt(words[1]);
-      const std::optional<int> height = PlainInt(words[2]);
+      // Only plain decimals: the file is written so, and anything else is damage.
+      const std::optional<int> x = PlainDecimal(words[1]);
+      const std::optional<int> height = PlainDecimal(words[2]);
       const std::optional<double> value =
           words[3].find(',') == std::string_view::npos ? ParseAxisValue(words[3]) : std::nullopt;
       if (axis && x && height && value) {
