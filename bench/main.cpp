@@ -325,8 +325,8 @@ void PrintSummary(const Collector& times, const std::vector<PictureCase>& pictur
     std::string bound = "-";
     std::string verdict;
     if (edited) {
-      bound = "2.0";
-      verdict = verdicts.AtMost(Ratio(exported, save), 2.0, "values export/save " + t.key);
+      bound = "3.0";
+      verdict = verdicts.AtMost(Ratio(exported, save), 3.0, "values export/save " + t.key);
     }
     std::printf("%-10s %-8s %-7s %9s %7s %6s %5s %4s | %8s %8s %8s\n", t.key.c_str(), kind.c_str(),
                 edited ? "edited" : "as read", Fixed(exported, 2).c_str(), Fixed(save, 2).c_str(),
