@@ -73,9 +73,7 @@ class AxesCalibrationTest : public testing::FormTest {
   // Opens the picture menu with a right click on pixel (x, y), closes it and
   // runs `item` as the menu would, typing `answer` into its box.
   void SetPointAt(QAction* item, int x, int y, const std::string& answer) {
-    QTest::mouseClick(&Image(), Qt::RightButton, Qt::NoModifier, QPoint(x, y));
-    ASSERT_TRUE(form().PopupMenu2->isVisible());
-    form().PopupMenu2->close();
+    OpenPictureMenuAt(x, y);
     dialogs().QueueInput(answer);
     item->trigger();
   }
@@ -90,8 +88,8 @@ class AxesCalibrationTest : public testing::FormTest {
 
   // Two clicks on line 1: x 40 at height 30, x 60 at height 60.
   void TraceTwoPoints() {
-    QTest::mouseClick(&Image(), Qt::LeftButton, Qt::NoModifier, QPoint(41, kHeight - 30));
-    QTest::mouseClick(&Image(), Qt::LeftButton, Qt::NoModifier, QPoint(58, kHeight - 60));
+    ClickPicture(41, kHeight - 30);
+    ClickPicture(58, kHeight - 60);
   }
 
   std::string Note() { return form().PictureNotes->Text(Qt::BottomLeftCorner).toStdString(); }

@@ -36,10 +36,6 @@ class NamedPictureTest : public FormTest {
     return EnterPictureFolder(argument, pdfPage, 150);
   }
 
-  void Click(int x, int y) {
-    QTest::mouseClick(form().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-  }
-
   std::set<std::string> Entries(const fs::path& folder) const {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -61,8 +57,8 @@ TEST_F(NamedPictureTest, TracedTableIsWrittenBesideThePictureUnderItsNameAtClosi
   WritePicture(40, 30, "charts/chart.bmp");
   StartShown(Open("charts/chart.bmp"));
   ASSERT_EQ(form().DataFileName, "chart.csv");
-  Click(10, 5);   // column 2, height 25
-  Click(38, 29);  // column 5, height 1
+  ClickPicture(10, 5);   // column 2, height 25
+  ClickPicture(38, 29);  // column 5, height 1
 
   EXPECT_TRUE(form().close());
 

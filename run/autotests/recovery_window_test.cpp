@@ -45,9 +45,6 @@ class RecoveryWindowTest : public testing::FormTest {
     WriteText("image.csv", kTable);
   }
 
-  void ClickAt(int x, int y) {
-    QTest::mouseClick(form().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-  }
   // The window shown, so that it takes clicks; what start-up asked is kept.
   void StartVisible() {
     Start();
@@ -73,7 +70,7 @@ TEST_F(RecoveryWindowTest, AKilledSessionIsRecoveredAtTheNextStart) {
     // number of finished clicks is reported after each.
     for (int i = 1;; ++i) {
       const int column = (i - 1) % kClicks;
-      ClickAt(column * 10, 100 + i % 200);
+      ClickPicture(column * 10, 100 + i % 200);
       const char done = 1;
       if (::write(reports[1], &done, 1) != 1) {
         ::_exit(1);
@@ -149,8 +146,8 @@ TEST_F(RecoveryWindowTest, AKilledSessionIsRecoveredAtTheNextStart) {
 
 TEST_F(RecoveryWindowTest, NoDeletesTheJournalAndKeepsTheFile) {
   StartVisible();
-  ClickAt(40, 5);
-  ClickAt(50, 6);
+  ClickPicture(40, 5);
+  ClickPicture(50, 6);
   ASSERT_TRUE(JournalThere());
   // As after a kill: the window goes without closing.
   const std::string journal = ReadText(kJournal);
@@ -172,11 +169,11 @@ TEST_F(RecoveryWindowTest, NoDeletesTheJournalAndKeepsTheFile) {
 TEST_F(RecoveryWindowTest, SaveAndANormalCloseRemoveTheJournal) {
   StartVisible();
   EXPECT_FALSE(JournalThere());  // the load is no change
-  ClickAt(40, 5);
+  ClickPicture(40, 5);
   EXPECT_TRUE(JournalThere());
   QTest::mouseClick(form().Button2, Qt::LeftButton);
   EXPECT_FALSE(JournalThere());
-  ClickAt(50, 5);
+  ClickPicture(50, 5);
   EXPECT_TRUE(JournalThere());
   ASSERT_TRUE(form().close());
   EXPECT_FALSE(JournalThere());
@@ -185,7 +182,7 @@ TEST_F(RecoveryWindowTest, SaveAndANormalCloseRemoveTheJournal) {
 
 TEST_F(RecoveryWindowTest, ACloseWithoutSavingAfterAFailedSaveKeepsTheJournal) {
   StartVisible();
-  ClickAt(40, 5);
+  ClickPicture(40, 5);
   const std::string traced = Table();
   {
     const testing::FileSizeLimit limit(40);
@@ -221,7 +218,7 @@ TEST_F(RecoveryWindowTest, ADamagedJournalIsReplayedUpToItsLastWholeStepAndGoesO
   EXPECT_EQ(CellText(1, 2), "9");
   EXPECT_EQ(form().Cells().RowCount(), 3);
   // The next action follows the last whole step; the cut-off tail is gone.
-  ClickAt(50, 5);
+  ClickPicture(50, 5);
   const JournalContents read = ReadJournal(ReadText(kJournal), "image.csv");
   EXPECT_FALSE(read.damaged);
   ASSERT_EQ(read.steps.size(), 3u);
@@ -260,7 +257,7 @@ TEST_F(RecoveryWindowTest, AMirrorLeavesNoJournalForEitherName) {
   for (QPushButton* TForm1::*mirror : {&TForm1::Button8, &TForm1::Button9}) {
     WriteText("image.csv", kTable);
     StartVisible();
-    ClickAt(40, 5);
+    ClickPicture(40, 5);
     ASSERT_TRUE(JournalThere());
     QTest::mouseClick(form().Button7, Qt::LeftButton);  // Safety
     QTest::mouseClick(form().*mirror, Qt::LeftButton);
@@ -282,9 +279,9 @@ TEST_F(RecoveryWindowTest, AJournalThatCannotBeWrittenIsReportedOnceAndTheClicks
           throw testing::SkipChild{"the folder is writable for this user"};
         }
         StartVisible();
-        ClickAt(40, 5);
-        ClickAt(50, 6);
-        ClickAt(60, 7);
+        ClickPicture(40, 5);
+        ClickPicture(50, 6);
+        ClickPicture(60, 7);
         std::string problems;
         const std::vector<std::string> messages = dialogs().Messages();
         if (messages !=
