@@ -66,6 +66,13 @@ std::string ValueProblem(const ValueOption& option, std::string_view value) {
 
 }  // namespace
 
+// Read by hand, in argument order, because the first problem or request met
+// decides: "--help --bogus" prints the help, "--bogus --help" is a usage error,
+// "a.png b.png --help" refuses the second picture. QCommandLineParser::parse
+// keeps known options, unknown ones and pictures in separate lists, which
+// lose that order (both pairs above give it the same state), and it reports
+// "-h" and "--h" alike as the unknown name "h", and "-platform" as eight
+// unknown letters, so the error could not quote what was typed.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                              std::ostream& err) {
   CommandLine result;
