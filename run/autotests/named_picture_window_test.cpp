@@ -153,14 +153,14 @@ TEST_F(NamedPictureTest, HorizontalMirrorWritesHPrefixedTableBesideThePicture) {
 struct MarkerCase {
   const char* name;
   const char* marker;  // written relative to the starting folder
-  bool japanese;
+  Language language;
 };
 
 TEST_F(NamedPictureTest, LanguageMarkerCountsInThePictureFolderOnly) {
   const MarkerCase cases[] = {
-      {"BesideThePicture", "charts/jp.txt", true},
-      {"BitmapMarkerBesideThePicture", "charts/jp.bmp", true},
-      {"WhereTheProgramStarted", "jp.txt", false},
+      {"BesideThePicture", "charts/jp.txt", Language::Japanese},
+      {"BitmapMarkerBesideThePicture", "charts/jp.bmp", Language::Japanese},
+      {"WhereTheProgramStarted", "jp.txt", Language::English},
   };
   for (const MarkerCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,11 +173,13 @@ TEST_F(NamedPictureTest, LanguageMarkerCountsInThePictureFolderOnly) {
     // Missing, so that the start-up message shows the language too.
     Start(Open("charts/gone.bmp"));
 
-    EXPECT_EQ(form().UiLanguage == Language::Japanese, c.japanese);
-    EXPECT_EQ(form().Button2->text().toStdString(), c.japanese ? "保存" : "Save");
-    EXPECT_EQ(
-        dialogs().Messages(),
-        Texts{c.japanese ? "Bitmapファイルがないので、プログラムを始動できません。" : kNoBitmap});
+    EXPECT_EQ(form().UiLanguage, c.language);
+    EXPECT_EQ(form().Button2->text().toStdString(),
+              c.language == Language::Japanese ? "保存" : "Save");
+    EXPECT_EQ(dialogs().Messages(),
+              Texts{c.language == Language::Japanese
+                        ? "Bitmapファイルがないので、プログラムを始動できません。"
+                        : kNoBitmap});
     dialogs().Clear();
   }
 }
