@@ -104,7 +104,7 @@ TForm1::TForm1(Dialogs& dialogs, PictureSource source, QWidget* parent)
   // system's encoding of file names, which need not be UTF-8).
   setWindowTitle(Source.named
                      ? QFile::decodeName(NamedPictureCaption(Source.fileName, PdfPage()).c_str())
-                     : QStringLiteral("Vantrel"));
+                     : Q(kProgramCaption));
   setFont(PixelFont(QStringLiteral("Arial"), 12));
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Button);  // the system's button face colour
@@ -152,9 +152,9 @@ void TForm1::BuildControls() {
   RadioGroup1 = new QGroupBox(Q(EnglishCaption("RadioGroup1")), Panel1);
   RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
   RadioGroup1->setGeometry(8, 136, 81, 49);
-  RadioGroup1On = new QRadioButton(QStringLiteral("On "), RadioGroup1);
+  RadioGroup1On = new QRadioButton(Q(kLineAlwaysOnCaption), RadioGroup1);
   RadioGroup1On->setGeometry(8, 14, 68, 16);
-  RadioGroup1Off = new QRadioButton(QStringLiteral("Off"), RadioGroup1);
+  RadioGroup1Off = new QRadioButton(Q(kLineAlwaysOffCaption), RadioGroup1);
   RadioGroup1Off->setGeometry(8, 30, 68, 16);
   RadioGroup1Off->setChecked(true);
 

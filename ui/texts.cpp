@@ -213,7 +213,7 @@ std::string NamedPictureCaption(std::string_view pictureName, int pdfPage) {
   if (pdfPage > 0) {
     caption += " (page " + std::to_string(pdfPage) + ")";
   }
-  return caption + " \u2014 Vantrel";
+  return caption + " \u2014 " + kProgramCaption;
 }
 
 std::string ExportValuesCaption(Language language) {

@@ -19,6 +19,12 @@ namespace vantrel {
 // The interface's language, chosen at start-up by the language markers.
 enum class Language { English, Japanese };
 
+// Words both interfaces show in English: the window's caption without a named
+// picture, and the "Line always" buttons.
+constexpr const char* kProgramCaption = "Vantrel";
+constexpr const char* kLineAlwaysOnCaption = "On ";
+constexpr const char* kLineAlwaysOffCaption = "Off";
+
 struct CaptionText {
   const char* control;  // the control or menu item's name
   const char* english;
