@@ -1,10 +1,12 @@
 #include "app/command_line.h"
 
-#include <charconv>
 #include <filesystem>
 #include <limits>
 #include <string_view>
 #include <system_error>
+
+#include "platform/core/numbers.h"
+#include "platform/core/pdf_resolution.h"
 
 #ifndef VANTREL_VERSION
 #error "VANTREL_VERSION comes from the project's version in CMakeLists.txt"
@@ -15,9 +17,6 @@ namespace vantrel {
 namespace {
 
 constexpr std::string_view kUsage = "usage: vantrel [--page N] [--dpi D] [PICTURE]";
-
-constexpr int kMinDpi = 30;
-constexpr int kMaxDpi = 1200;
 
 void PrintHelp(std::ostream& out) {
   out << kUsage << "\n"
@@ -30,22 +29,11 @@ void PrintHelp(std::ostream& out) {
          "             scan.csv, page 3 of paper.pdf gives paper-p3.csv).\n"
          "             Without it: image.bmp in the working folder, table image.csv.\n"
          "--page N     the page of a PDF to open, from 1 (default 1)\n"
-         "--dpi D      the resolution a PDF page is drawn at, 30 to 1200 (default 150)\n"
+         "--dpi D      the resolution a PDF page is drawn at, "
+      << kMinPdfDpi << " to " << kMaxPdfDpi << " (default " << kDefaultPdfDpi
+      << ")\n"
          "--help       show this help and exit\n"
          "--version    show the version and exit\n";
-}
-
-// A whole number from its decimal digits alone: no sign, no spaces.
-std::optional<int> WholeNumber(std::string_view text) {
-  int value = 0;
-  if (text.empty() || text.front() < '0' || text.front() > '9') {
-    return std::nullopt;
-  }
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return value;
 }
 
 CommandLine UsageError(std::ostream& err, const std::string& problem) {
@@ -67,7 +55,7 @@ struct ValueOption {
 
 constexpr ValueOption kValueOptions[] = {
     {"--page", 1, kNoMax, &CommandLine::pdfPage},
-    {"--dpi", kMinDpi, kMaxDpi, &CommandLine::pdfDpi},
+    {"--dpi", kMinPdfDpi, kMaxPdfDpi, &CommandLine::pdfDpi},
 };
 
 std::string ValueProblem(const ValueOption& option, std::string_view value) {
@@ -78,6 +66,13 @@ std::string ValueProblem(const ValueOption& option, std::string_view value) {
 
 }  // namespace
 
+// Read by hand, in argument order, because the first problem or request met
+// decides: "--help --bogus" prints the help, "--bogus --help" is a usage error,
+// "a.png b.png --help" refuses the second picture. QCommandLineParser::parse
+// keeps known options, unknown ones and pictures in separate lists, which
+// lose that order (both pairs above give it the same state), and it reports
+// "-h" and "--h" alike as the unknown name "h", and "-platform" as eight
+// unknown letters, so the error could not quote what was typed.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                              std::ostream& err) {
   CommandLine result;
@@ -133,7 +128,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
     if (!value) {
       return UsageError(err, std::string(matched->name) + " needs a value");
     }
-    const std::optional<int> number = WholeNumber(*value);
+    // A value with a sign is refused too: every option's range starts above 0.
+    const std::optional<int> number = PlainDecimal(*value);
     if (!number || *number < matched->min || *number > matched->max) {
       return UsageError(err, ValueProblem(*matched, *value));
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/picture_source.h"
+#include "platform/core/pdf_resolution.h"
 
 namespace vantrel {
 
@@ -23,7 +24,7 @@ struct CommandLine {
   // The picture as given; none means image.bmp in the working folder.
   std::optional<std::string> picture;
   int pdfPage = 1;
-  int pdfDpi = 150;
+  int pdfDpi = kDefaultPdfDpi;
 };
 
 // Reads the arguments after the program's name. --help and --version print to

@@ -7,22 +7,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/core/byte_fields.h"
 #include "platform/core/grid_cells.h"
 #include "platform/core/numbers.h"
 
 namespace vantrel::bench {
 
 namespace {
-
-void PutU16(std::string& out, std::size_t at, std::uint32_t value) {
-  out[at] = char(value & 0xFF);
-  out[at + 1] = char((value >> 8) & 0xFF);
-}
-
-void PutU32(std::string& out, std::size_t at, std::uint32_t value) {
-  PutU16(out, at, value & 0xFFFF);
-  PutU16(out, at + 2, value >> 16);
-}
 
 // Cheap and different for every pixel.
 std::uint32_t Pattern(int x, int y) {
@@ -55,16 +46,16 @@ std::string MakePictureFile(int bits, int width, int height) {
   std::string out(dataOffset + stride * std::size_t(height), '\0');
   out[0] = 'B';
   out[1] = 'M';
-  PutU32(out, 2, std::uint32_t(out.size()));
-  PutU32(out, 10, std::uint32_t(dataOffset));
-  PutU32(out, 14, 40);
-  PutU32(out, 18, std::uint32_t(width));
-  PutU32(out, 22, std::uint32_t(height));
-  PutU16(out, 26, 1);
-  PutU16(out, 28, std::uint32_t(bits));
-  PutU32(out, 34, std::uint32_t(stride * std::size_t(height)));
+  StoreLe32(out, 2, std::uint32_t(out.size()));
+  StoreLe32(out, 10, std::uint32_t(dataOffset));
+  StoreLe32(out, 14, 40);
+  StoreLe32(out, 18, std::uint32_t(width));
+  StoreLe32(out, 22, std::uint32_t(height));
+  StoreLe16(out, 26, 1);
+  StoreLe16(out, 28, std::uint16_t(bits));
+  StoreLe32(out, 34, std::uint32_t(stride * std::size_t(height)));
   for (std::size_t i = 0; i < paletteBytes / 4; ++i) {
-    PutU32(out, 54 + 4 * i, Pattern(int(i), -1) & 0xFFFFFF);
+    StoreLe32(out, 54 + 4 * i, Pattern(int(i), -1) & 0xFFFFFF);
   }
   const std::size_t bytesPerPixel = std::size_t(bits) / 8;
   for (int y = 0; y < height; ++y) {

@@ -1,6 +1,8 @@
 // The traced table in the chart's own values, through the axes' fits: the
 // text of NAME-values.csv (one column per table column) and of
-// NAME-values-long.csv (one row per point). No window.
+// NAME-values-long.csv (one row per point). The layout of the text is here;
+// each value's text comes from fit_texts, each cell's height from
+// cell_digits. No window.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +11,6 @@
 #include <string_view>
 
 #include "model/axes.h"
-#include "platform/core/cpu_features.h"
 
 namespace vantrel {
 
@@ -26,8 +27,6 @@ struct ValuesOptions {
   ValuesForm form = ValuesForm::Short;
   char separator = ',';
   int pictureHeight = 0;  // heights count from 1 at the bottom row
-  // Which of the row loops may use vector instructions (tests compare them).
-  KernelChoice kernels = KernelChoice::Fastest;
 };
 
 // Builds the text piece by piece (a few hundred kilobytes each), so a file

@@ -2,9 +2,9 @@
 // gives (0 to 63), the rest is the file's bytes, read from memory. It is cut
 // and loaded as at start-up, compared with a reading built on SplitAt, saved
 // as text and read back unchanged. Its cells in chart values (the short form
-// of the values export) are the same whichever way the rows are held and
-// whichever kernels read them. (Reading the bytes from a file, and saving to
-// one, are the table and file tests' to check.)
+// of the values export) are the same whichever way the rows are held.
+// (Reading the bytes from a file, and saving to one, are the table and file
+// tests' to check.)
 #include <algorithm>
 #include <cstdint>
 #include <sstream>
@@ -152,7 +152,7 @@ VANTREL_NO_COVERAGE bool WellFormedSave(std::string_view text, const GridCells& 
 }
 
 // The short form of the values export, or the error that stopped it.
-VANTREL_NO_COVERAGE std::string ExportOrError(const GridCells& grid, KernelChoice kernels) {
+VANTREL_NO_COVERAGE std::string ExportOrError(const GridCells& grid) {
   // Y in quarters of a pixel on a picture of 1000 rows, whose heights have
   // remembered texts of up to seven characters.
   static const Calibration axes = [] {
@@ -164,15 +164,15 @@ VANTREL_NO_COVERAGE std::string ExportOrError(const GridCells& grid, KernelChoic
     return made;
   }();
   try {
-    return BuildValuesText(grid, axes, {ValuesForm::Short, ',', 1000, kernels});
+    return BuildValuesText(grid, axes, {ValuesForm::Short, ',', 1000});
   } catch (const EConvertError& error) {
     return std::string("error: ") + error.what();
   }
 }
 
-// The export of the rows as read (one run of the file's text each, read
-// sixteen cells a step where the processor allows) against the portable
-// reading and against the same cells set one by one.
+// The export of the rows as read (one run of the file's text each, whose
+// cells are read eight characters at a time) against the same cells set one
+// by one.
 VANTREL_NO_COVERAGE void CheckValuesExport(const GridCells& grid) {
   GridCells edited(grid.ColCount(), grid.RowCount());
   for (int row = 0; row < grid.RowCount(); ++row) {
@@ -183,10 +183,7 @@ VANTREL_NO_COVERAGE void CheckValuesExport(const GridCells& grid) {
     }
     edited.SetRowCells(row, std::move(texts));
   }
-  const std::string fastest = ExportOrError(grid, KernelChoice::Fastest);
-  Check(SameText(fastest, ExportOrError(grid, KernelChoice::Portable)),
-        "the values export differs between its kernels");
-  Check(SameText(fastest, ExportOrError(edited, KernelChoice::Portable)),
+  Check(SameText(ExportOrError(grid), ExportOrError(edited)),
         "the values export differs between rows as read and the same cells set one by one");
 }
 

@@ -11,11 +11,7 @@
 namespace vantrel::fuzz {
 
 using namespace std::string_literals;  // "..."s keeps embedded NUL bytes
-using testing::Be32;
 using testing::BmpLayout;
-using testing::Le16;
-using testing::Le32;
-using testing::PngChunk;
 
 namespace {
 
@@ -217,8 +213,8 @@ std::vector<Seed> BmpDecoderSeeds() {
   cut.resize(80);
   seeds.push_back({"bad-cut-in-pixels.bmp", cut});
   std::string huge = Picture(Layout(40, 1, 1, 24), 0);
-  testing::PutU32(huge, testing::bmp_field::kWidth, 100000);
-  testing::PutU32(huge, testing::bmp_field::kHeight, 100000);
+  StoreLe32(huge, testing::bmp_field::kWidth, 100000);
+  StoreLe32(huge, testing::bmp_field::kHeight, 100000);
   huge.resize(100, '\0');
   seeds.push_back({"bad-huge-header.bmp", huge});
   BmpLayout far = Layout(40, 7, 5, 24);
@@ -229,47 +225,12 @@ std::vector<Seed> BmpDecoderSeeds() {
   return seeds;
 }
 
-namespace {
-
-// A little-endian TIFF directory entry of SHORT (3) or LONG (4) values, the
-// value or its offset in the last four bytes.
-std::string TiffEntry(std::uint32_t tag, std::uint32_t type, std::uint32_t count,
-                      std::uint32_t value) {
-  return Le16(tag) + Le16(type) + Le32(count) + Le32(value);
-}
-
-}  // namespace
-
 std::vector<Seed> PictureContainerSeeds() {
-  const std::string png = "\x89PNG\r\n\x1A\n"s +
-                          PngChunk("IHDR", Be32(2) + Be32(2) + "\x08\x02\x00\x00\x00"s) +
-                          PngChunk("IDAT", "\x78\x9C\x01\x02\x00"s) + PngChunk("IEND", "");
-  // Start of image, an application segment, a scan whose coded data holds a
-  // coded 0xFF, a restart marker and fill bytes, then the end of image.
-  const std::string jpeg = "\xFF\xD8"s +
-                           "\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"s +
-                           "\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00"s +
-                           "\x12\xFF\x00\x34\xFF\xD0\x56"s + "\xFF\xFF\xD9"s;
-  // Screen descriptor with a global table of 2 colours, a graphic control
-  // extension, an image with a local table of 2 colours, the trailer.
-  const std::string gif = "GIF89a\x02\x00\x02\x00\x80\x00\x00"s + "\x00\x00\x00\xFF\xFF\xFF"s +
-                          "\x21\xF9\x04\x00\x00\x00\x00\x00"s +
-                          "\x2C\x00\x00\x00\x00\x02\x00\x02\x00\x80"s +
-                          "\x00\x00\x00\xFF\xFF\xFF"s + "\x02\x02\x44\x01\x00"s + "\x3B"s;
-  // Header, a directory of five entries at 8, two strips whose offsets and
-  // byte counts lie in arrays after it, then the strips.
-  const std::uint32_t arrays = 8 + 2 + 5 * 12 + 4;
-  const std::uint32_t strips = arrays + 16;
-  const std::string tiff =
-      "II*\x00"s + Le32(8) + Le16(5) + TiffEntry(256, 3, 1, 2) + TiffEntry(257, 3, 1, 2) +
-      TiffEntry(258, 3, 1, 8) + TiffEntry(273, 4, 2, arrays) + TiffEntry(279, 4, 2, arrays + 8) +
-      Le32(0) + Le32(strips) + Le32(strips + 2) + Le32(2) + Le32(2) + "\x00\xFF\xFF\x00"s;
-  const std::string webpData = "VP8L"s + Le32(5) + "\x2F\x01\x40\x00\x00"s + "\x00"s;
-  const std::string webp = "RIFF"s + Le32(std::uint32_t(4 + webpData.size())) + "WEBP" + webpData;
-  const std::string pdf =
-      "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF";
-  return {{"whole.png", png},  {"whole.jpg", jpeg},  {"whole.gif", gif},
-          {"whole.tif", tiff}, {"whole.webp", webp}, {"whole.pdf", pdf}};
+  std::vector<Seed> seeds;
+  for (const testing::ContainerFile& file : testing::WholeContainerFiles()) {
+    seeds.push_back({std::string("whole.") + file.extension, file.bytes});
+  }
+  return seeds;
 }
 
 }  // namespace vantrel::fuzz

@@ -20,16 +20,17 @@ double Transformed(AxisScale scale, double value) {
   return scale == AxisScale::Logarithmic ? std::log10(value) : value;
 }
 
-// The program's own messages say it in both interface languages at once.
-[[noreturn]] void Refuse(Axis axis, const std::string& japanese, const std::string& english) {
-  const std::string name = AxisName(axis);
-  throw EAxesError(name + "軸: " + japanese + " / " + name + " axis: " + english);
+[[noreturn]] void Refuse(Axis axis, AxesProblem problem, double value = 0) {
+  AxesFault fault;
+  fault.problem = problem;
+  fault.axis = axis;
+  fault.value = value;
+  throw EAxesError(std::move(fault));
 }
 
 void CheckPositive(Axis axis, AxisScale scale, double value) {
   if (scale == AxisScale::Logarithmic && !(value > 0)) {
-    Refuse(axis, "対数軸の値は 0 より大きくなければなりません (" + ShortestText(value) + ")",
-           "a logarithmic axis takes only values above 0, not " + ShortestText(value));
+    Refuse(axis, AxesProblem::NotAboveZero, value);
   }
 }
 
@@ -146,7 +147,7 @@ double AxisFit::Residual(const AxisPoint& point) const {
 
 AxisFit FitAxis(Axis axis, AxisScale scale, const std::vector<AxisPoint>& points) {
   if (points.size() < 2) {
-    Refuse(axis, "点が 2 つ以上必要です", "needs at least two points");
+    Refuse(axis, AxesProblem::TooFewPoints);
   }
   for (const AxisPoint& p : points) {
     CheckPositive(axis, scale, p.value);
@@ -159,9 +160,7 @@ AxisFit FitAxis(Axis axis, AxisScale scale, const std::vector<AxisPoint>& points
     const int pp = axis == Axis::X ? p.x : p.height;
     const int qp = axis == Axis::X ? q.x : q.height;
     if (pp == qp) {
-      Refuse(axis, axis == Axis::X ? "2 点が同じ x の列にあります" : "2 点が同じ高さにあります",
-             axis == Axis::X ? "the two points are in the same pixel column"
-                             : "the two points are at the same height");
+      Refuse(axis, axis == Axis::X ? AxesProblem::SameColumn : AxesProblem::SameHeight);
     }
     const double tp = Transformed(scale, p.value);
     const double tq = Transformed(scale, q.value);
@@ -175,9 +174,7 @@ AxisFit FitAxis(Axis axis, AxisScale scale, const std::vector<AxisPoint>& points
     fit.toValue = tq;
   } else {
     if (OnOneLine(points)) {
-      Refuse(axis, "3 点以上が一直線上にあります。1 点を消すか、線から外れた点を加えてください",
-             "three or more points on one line give no plane; delete one or add one off "
-             "that line");
+      Refuse(axis, AxesProblem::OnOneLine);
     }
     // Least squares over centred coordinates, in extended precision.
     long double mx = 0, mh = 0, mv = 0;
@@ -210,7 +207,7 @@ AxisFit FitAxis(Axis axis, AxisScale scale, const std::vector<AxisPoint>& points
     fit.a = static_cast<double>(mv - bx * mx - bh * mh);
   }
   if (!(std::hypot(fit.bx, fit.bh) > 0) || !std::isfinite(fit.a)) {
-    Refuse(axis, "すべての点が同じ値です", "all points have the same value");
+    Refuse(axis, AxesProblem::SameValue);
   }
   return fit;
 }
@@ -250,11 +247,11 @@ const AxisFit* Calibration::Fit(Axis axis) const {
 void Calibration::Refit(Axis axis) {
   AxisData& data = axes_[Index(axis)];
   data.fit.reset();
-  data.problem.clear();
+  data.problem = {};
   try {
     data.fit = FitAxis(axis, data.scale, data.points);
   } catch (const EAxesError& error) {
-    data.problem = error.Message();
+    data.problem = error.Fault();
   }
 }
 
@@ -292,19 +289,6 @@ std::vector<std::string_view> Words(std::string_view line) {
     }
   }
   return words;
-}
-
-std::optional<int> PlainInt(std::string_view text) {
-  // Only plain decimals: the file is written so, and anything else is damage.
-  if (text.empty() || !(IsDigit(text.front()) || text.front() == '-')) {
-    return std::nullopt;
-  }
-  int value = 0;
-  const auto [ptr, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || ptr != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return value;
 }
 
 std::optional<Axis> AxisWord(std::string_view word) {
@@ -348,8 +332,9 @@ Calibration Calibration::FromText(std::string_view text) {
       }
     } else if (words.size() == 4) {
       const std::optional<Axis> axis = AxisWord(words[0]);
-      const std::optional<int> x = PlainInt(words[1]);
-      const std::optional<int> height = PlainInt(words[2]);
+      // Only plain decimals: the file is written so, and anything else is damage.
+      const std::optional<int> x = PlainDecimal(words[1]);
+      const std::optional<int> height = PlainDecimal(words[2]);
       const std::optional<double> value =
           words[3].find(',') == std::string_view::npos ? ParseAxisValue(words[3]) : std::nullopt;
       if (axis && x && height && value) {
@@ -358,9 +343,11 @@ Calibration Calibration::FromText(std::string_view text) {
       }
     }
     if (!good) {
-      throw EAxesError("軸の値のファイルの " + IntToStr(lineNumber) + " 行目が読めません / line " +
-                       IntToStr(lineNumber) + " of the axes file cannot be read: \"" +
-                       std::string(line.substr(0, 80)) + "\"");
+      AxesFault fault;
+      fault.problem = AxesProblem::UnreadableLine;
+      fault.line = lineNumber;
+      fault.lineText = std::string(line.substr(0, 80));
+      throw EAxesError(std::move(fault));
     }
   }
   for (Axis axis : {Axis::X, Axis::Y}) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/errors.h"
@@ -24,10 +25,36 @@ struct AxisPoint {
   bool operator==(const AxisPoint&) const = default;
 };
 
-// A refused point, scale, fit or axes file, with a message that says what to do.
+// Why an axis has no fit, or why a point, a scale or the axes file was
+// refused. The words for each are ui/texts' (AxesFaultMessage).
+enum class AxesProblem {
+  None,
+  TooFewPoints,    // fewer than two points
+  SameColumn,      // X: two points in the same pixel column
+  SameHeight,      // Y: two points at the same height
+  OnOneLine,       // three or more points on one line: no plane
+  SameValue,       // every point has the same value
+  NotAboveZero,    // a value at or below 0 on a logarithmic axis
+  UnreadableLine,  // a line of the axes file that is no scale and no point
+};
+
+struct AxesFault {
+  AxesProblem problem = AxesProblem::None;
+  Axis axis = Axis::X;
+  double value = 0;      // NotAboveZero: the value refused
+  int line = 0;          // UnreadableLine: its number, from 1
+  std::string lineText;  // UnreadableLine: its first 80 bytes
+};
+
+// A refused point, scale, fit or axes file. It carries the fault, not words:
+// the window turns it into its message (TForm1::RunGuarded).
 class EAxesError : public Exception {
  public:
-  using Exception::Exception;
+  explicit EAxesError(AxesFault fault) : Exception(std::string()), fault_(std::move(fault)) {}
+  const AxesFault& Fault() const { return fault_; }
+
+ private:
+  AxesFault fault_;
 };
 
 // The value of a text typed for a reference point: optional sign, digits with
@@ -87,7 +114,7 @@ class Calibration {
 
   // The fit, or nullptr when the axis has none; Problem() then says why.
   const AxisFit* Fit(Axis axis) const;
-  const std::string& Problem(Axis axis) const { return axes_[Index(axis)].problem; }
+  const AxesFault& Problem(Axis axis) const { return axes_[Index(axis)].problem; }
   bool BothFitted() const { return Fit(Axis::X) && Fit(Axis::Y); }
 
   // The axes file's content: "scale x linear|log", "scale y ...", then one
@@ -101,7 +128,7 @@ class Calibration {
     std::vector<AxisPoint> points;
     AxisScale scale = AxisScale::Linear;
     std::optional<AxisFit> fit;
-    std::string problem;
+    AxesFault problem;
   };
   static std::size_t Index(Axis axis) { return static_cast<std::size_t>(axis); }
   void Refit(Axis axis);

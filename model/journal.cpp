@@ -3,14 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 #include <optional>
+#include <type_traits>
 
+#include "platform/core/byte_fields.h"
+#include "platform/core/crc32.h"
 #include "platform/core/errors.h"
+#include "platform/core/file_io.h"
 
 namespace vantrel {
 
@@ -19,33 +20,10 @@ namespace {
 constexpr std::string_view kMagic = "VANTRELJ";
 constexpr std::uint32_t kVersion = 1;
 
-std::uint32_t Crc32(std::string_view bytes) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) {
-        c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      }
-      t[i] = c;
-    }
-    return t;
-  }();
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (const char byte : bytes) {
-    crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (crc >> 8);
-  }
-  return crc ^ 0xFFFFFFFFu;
-}
-
+// A field in T's width, a signed one as its two's complement bits.
 template <typename T>
 void Put(std::string& out, T value) {
-  using U = std::make_unsigned_t<T>;
-  auto bits = static_cast<U>(value);
-  for (std::size_t i = 0; i < sizeof(T); ++i) {
-    out.push_back(static_cast<char>(bits & 0xFF));
-    bits = static_cast<U>(bits >> 8);
-  }
+  AppendLe(out, static_cast<std::make_unsigned_t<T>>(value));
 }
 
 void PutText(std::string& out, std::string_view text) {
@@ -64,12 +42,16 @@ class Reader {
     if (bytes_.size() - pos_ < sizeof(T)) {
       return std::nullopt;
     }
-    std::make_unsigned_t<T> bits = 0;
-    for (std::size_t i = sizeof(T); i-- > 0;) {
-      bits = static_cast<decltype(bits)>(bits << 8) | static_cast<unsigned char>(bytes_[pos_ + i]);
-    }
+    const auto* at = reinterpret_cast<const std::uint8_t*>(bytes_.data() + pos_);
     pos_ += sizeof(T);
-    return static_cast<T>(bits);
+    if constexpr (sizeof(T) == 1) {
+      return static_cast<T>(*at);
+    } else if constexpr (sizeof(T) == 4) {
+      return static_cast<T>(Le32(at));
+    } else {
+      static_assert(sizeof(T) == 8, "the journal's fields are of 1, 4 or 8 bytes");
+      return static_cast<T>(Le64(at));
+    }
   }
 
   std::optional<std::string_view> Bytes(std::uint64_t count) {
@@ -93,11 +75,6 @@ class Reader {
   std::string_view bytes_;
   std::size_t pos_ = 0;
 };
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::optional<TableStep> DecodePayload(std::string_view payload) {
   Reader in(payload);
@@ -166,17 +143,6 @@ void WriteAll(int fd, std::string_view bytes, std::size_t offset, const std::str
   }
 }
 
-// Makes a new journal's name last through a crash.
-void FlushFolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
 }  // namespace
 
 std::string JournalFileName(const std::string& tableFileName) {
@@ -189,7 +155,7 @@ std::string EncodeJournalHeader(const std::string& tableFileName) {
   std::string out(kMagic);
   Put<std::uint32_t>(out, kVersion);
   std::string named;
-  const std::string name = BaseName(tableFileName);
+  const std::string name = BaseNameOf(tableFileName);
   Put<std::uint32_t>(named, std::uint32_t(name.size()));
   named += name;
   out += named;
@@ -234,7 +200,7 @@ JournalContents ReadJournal(std::string_view bytes, const std::string& tableFile
   const std::size_t namedEnd = in.Position();
   const auto crc = in.Get<std::uint32_t>();
   if (!magic || *magic != kMagic || version != kVersion || !name ||
-      *name != BaseName(tableFileName) || !crc ||
+      *name != BaseNameOf(tableFileName) || !crc ||
       *crc != Crc32(bytes.substr(namedStart, namedEnd - namedStart))) {
     contents.damaged = !bytes.empty();
     return contents;
@@ -308,7 +274,8 @@ void JournalWriter::Append(const std::string& tableFileName, std::span<const Tab
       }
       length_ = header.size();
       known_ = true;
-      FlushFolderOf(path);
+      // The new journal's name must last through a crash.
+      SyncFolder(FolderOf(path));
     }
   }
   const std::string record = EncodeJournalRecord(step);

@@ -23,11 +23,6 @@ std::string_view UpToLastDot(std::string_view name) {
   return name.substr(0, dot);
 }
 
-std::string_view BareName(std::string_view name) {
-  const std::size_t slash = name.rfind('/');
-  return slash == std::string_view::npos ? name : name.substr(slash + 1);
-}
-
 }  // namespace
 
 bool StartsAsPdf(const std::string& fileName) {
@@ -50,14 +45,6 @@ std::string NamedTableFileName(std::string_view pictureName, int pdfPage) {
     name += "-p" + std::to_string(pdfPage);
   }
   return name + ".csv";
-}
-
-std::string NamedPictureCaption(std::string_view pictureName, int pdfPage) {
-  std::string caption(BareName(pictureName));
-  if (pdfPage > 0) {
-    caption += " (page " + std::to_string(pdfPage) + ")";
-  }
-  return caption + " \u2014 Vantrel";
 }
 
 }  // namespace vantrel

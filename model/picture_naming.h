@@ -1,5 +1,6 @@
-// Names that follow from a picture named on the command line: its table file
-// and the window's caption. A PDF is told by its content, not its name.
+// Names that follow from a picture named on the command line: its table file.
+// A PDF is told by its content, not its name. (The window's caption is a text
+// of ui/texts.)
 #pragma once
 
 #include <string>
@@ -17,9 +18,5 @@ bool StartsAsPdf(const std::string& fileName);
 // so that each page of one document keeps its own table. `pdfPage` is 0 for
 // a picture that is no PDF.
 std::string NamedTableFileName(std::string_view pictureName, int pdfPage);
-
-// The window's caption for a picture named on the command line: the bare file
-// name, the page for a PDF (`pdfPage` 0 otherwise), then the program's name.
-std::string NamedPictureCaption(std::string_view pictureName, int pdfPage);
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/conventions.h"
+#include "platform/core/pdf_resolution.h"
 
 namespace vantrel {
 
@@ -12,7 +13,7 @@ struct PictureSource {
   std::string fileName = kPictureFile;
   // For a PDF: the page shown (from 1) and the resolution it is rendered at.
   int pdfPage = 1;
-  int pdfDpi = 150;
+  int pdfDpi = kDefaultPdfDpi;
   // Named on the command line: the picture's own name gives the table's name
   // (cut at its last dot) and the window's caption, and a picture that cannot
   // be shown leaves the table-only window.

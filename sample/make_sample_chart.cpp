@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/core/bitmap.h"
+#include "platform/core/byte_fields.h"
 
 namespace {
 
@@ -83,15 +84,6 @@ void Draw(TBitmap& bitmap) {
         [](int x) { return kAxisY - 180 - 110.0 * std::exp(-x / 420.0) * std::cos(x / 52.0); });
 }
 
-void Put16(std::string& out, std::uint32_t v) {
-  out.push_back(char(v & 0xFF));
-  out.push_back(char((v >> 8) & 0xFF));
-}
-void Put32(std::string& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
 // Uncompressed 24-bit, bottom-up, with a 40-byte header.
 std::string EncodeBmp(const TBitmap& bitmap) {
   const int width = bitmap.Width();
@@ -100,20 +92,20 @@ std::string EncodeBmp(const TBitmap& bitmap) {
   const std::uint32_t dataSize = stride * std::uint32_t(height);
   std::string out;
   out += "BM";
-  Put32(out, 54 + dataSize);
-  Put32(out, 0);
-  Put32(out, 54);
-  Put32(out, 40);
-  Put32(out, std::uint32_t(width));
-  Put32(out, std::uint32_t(height));
-  Put16(out, 1);
-  Put16(out, 24);
-  Put32(out, 0);
-  Put32(out, dataSize);
-  Put32(out, 2835);
-  Put32(out, 2835);
-  Put32(out, 0);
-  Put32(out, 0);
+  vantrel::AppendLe32(out, 54 + dataSize);
+  vantrel::AppendLe32(out, 0);
+  vantrel::AppendLe32(out, 54);
+  vantrel::AppendLe32(out, 40);
+  vantrel::AppendLe32(out, std::uint32_t(width));
+  vantrel::AppendLe32(out, std::uint32_t(height));
+  vantrel::AppendLe16(out, 1);
+  vantrel::AppendLe16(out, 24);
+  vantrel::AppendLe32(out, 0);
+  vantrel::AppendLe32(out, dataSize);
+  vantrel::AppendLe32(out, 2835);
+  vantrel::AppendLe32(out, 2835);
+  vantrel::AppendLe32(out, 0);
+  vantrel::AppendLe32(out, 0);
   for (int y = height - 1; y >= 0; --y) {
     std::string row(stride, '\0');
     for (int x = 0; x < width; ++x) {

@@ -18,7 +18,6 @@
 #include <utility>
 
 #include "model/journal.h"
-#include "model/picture_naming.h"
 #include "platform/core/edit_history.h"
 #include "platform/widgets/corner_notes.h"
 #include "platform/widgets/dialogs.h"
@@ -105,7 +104,7 @@ TForm1::TForm1(Dialogs& dialogs, PictureSource source, QWidget* parent)
   // system's encoding of file names, which need not be UTF-8).
   setWindowTitle(Source.named
                      ? QFile::decodeName(NamedPictureCaption(Source.fileName, PdfPage()).c_str())
-                     : QStringLiteral("Vantrel"));
+                     : Q(kProgramCaption));
   setFont(PixelFont(QStringLiteral("Arial"), 12));
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Button);  // the system's button face colour
@@ -153,9 +152,9 @@ void TForm1::BuildControls() {
   RadioGroup1 = new QGroupBox(Q(EnglishCaption("RadioGroup1")), Panel1);
   RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
   RadioGroup1->setGeometry(8, 136, 81, 49);
-  RadioGroup1On = new QRadioButton(QStringLiteral("On "), RadioGroup1);
+  RadioGroup1On = new QRadioButton(Q(kLineAlwaysOnCaption), RadioGroup1);
   RadioGroup1On->setGeometry(8, 14, 68, 16);
-  RadioGroup1Off = new QRadioButton(QStringLiteral("Off"), RadioGroup1);
+  RadioGroup1Off = new QRadioButton(Q(kLineAlwaysOffCaption), RadioGroup1);
   RadioGroup1Off->setGeometry(8, 30, 68, 16);
   RadioGroup1Off->setChecked(true);
 
@@ -328,7 +327,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 bool TForm1::LeaveWithoutSaving() {
   bool leave = false;
   RunGuarded([this, &leave] {
-    leave = dialogs_.Ask(CloseWithoutSavingQuestion(DataFileName, JapaneseMode));
+    leave = dialogs_.Ask(CloseWithoutSavingQuestion(DataFileName, UiLanguage));
   });
   return leave;
 }
@@ -336,7 +335,15 @@ bool TForm1::LeaveWithoutSaving() {
 bool TForm1::RunGuarded(const std::function<void()>& handler) {
   // One user action is one step of the history, also when it fails midway.
   history_->BeginAction();
-  const bool done = Guard(dialogs_, handler);
+  const bool done = Guard(dialogs_, [&handler] {
+    // A refused axes change comes from the model as its fault; the error box
+    // says it in words.
+    try {
+      handler();
+    } catch (const EAxesError& error) {
+      throw Exception(AxesFaultMessage(error.Fault()));
+    }
+  });
   JournalAction();
   return done;
 }

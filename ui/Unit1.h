@@ -1,6 +1,6 @@
 // The main window: every control, the program state and one handler per event.
-// Handler bodies live in the folder of their subsystem (run/, view/, commands/);
-// this header is the one place that lists them.
+// Handler bodies live in the form_*.cpp files of their subsystem (run/, view/,
+// commands/); this header is the one place that lists them.
 #pragma once
 
 #include <QWidget>
@@ -11,6 +11,7 @@
 
 #include "model/axes.h"
 #include "model/picture_source.h"
+#include "ui/texts.h"
 
 class QAction;
 class QFrame;
@@ -130,7 +131,8 @@ class TForm1 : public QWidget {
   int BeginRow = 0;
   int EndCol = 0;
   int EndRow = 0;
-  bool JapaneseMode = false;
+  // English unless a language marker (jp.doc, jp.txt, jp.bmp) was found.
+  Language UiLanguage = Language::English;
   // The reference points and their fits; stored in AxesFile, which stays
   // empty until the table's axes file was looked for at start-up.
   Calibration Axes;
@@ -187,7 +189,7 @@ class TForm1 : public QWidget {
   void Action1Execute();  // reference lines
   void Action2Execute();  // Japanese captions
 
-  // --- Handlers (run/history.cpp) -----------------------------------------
+  // --- Handlers (run/form_history.cpp) ------------------------------------
   void Undo1Click();
   void Redo1Click();
 
@@ -210,7 +212,7 @@ class TForm1 : public QWidget {
   // run/
   void Load();  // the picture, its guides and its table
   void Save();  // the table under DataFileName
-  // run/history.cpp
+  // run/form_history.cpp
   // At start-up, after the load: offers back the changes a journal holds;
   // true when they were restored.
   bool OfferJournalChanges();
@@ -265,7 +267,7 @@ class TForm1 : public QWidget {
 
  private:
   Dialogs& dialogs_;
-  // The table's changes, grouped per user action (run/history.cpp).
+  // The table's changes, grouped per user action (run/form_history.cpp).
   std::unique_ptr<EditHistory> history_;
   std::unique_ptr<JournalWriter> journal_;
   bool journalFailureShown_ = false;

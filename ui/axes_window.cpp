@@ -71,14 +71,15 @@ AxesWindow::AxesWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {
   resize(460, 320);
 }
 
-void AxesWindow::ShowAxes(const Calibration& axes, bool japanese) {
-  setWindowTitle(japanese ? QStringLiteral("軸") : QStringLiteral("Axes"));
-  DeleteButton->setText(japanese ? QStringLiteral("点を消す") : QStringLiteral("Delete point"));
-  Points->setHorizontalHeaderLabels(
-      japanese ? QStringList{QStringLiteral("軸"), QStringLiteral("x"), QStringLiteral("高さ"),
-                             QStringLiteral("値"), QStringLiteral("残差 (画素)")}
-               : QStringList{QStringLiteral("axis"), QStringLiteral("x"), QStringLiteral("height"),
-                             QStringLiteral("value"), QStringLiteral("residual (px)")});
+void AxesWindow::ShowAxes(const Calibration& axes, Language language) {
+  const AxesWindowTexts& words = AxesWindowWords(language);
+  setWindowTitle(QString::fromUtf8(words.title));
+  DeleteButton->setText(QString::fromUtf8(words.deletePoint));
+  QStringList columns;
+  for (const char* column : words.columns) {
+    columns << QString::fromUtf8(column);
+  }
+  Points->setHorizontalHeaderLabels(columns);
   rows_.clear();
   Points->setRowCount(0);
   for (Axis axis : {Axis::X, Axis::Y}) {
@@ -109,22 +110,13 @@ void AxesWindow::ShowAxes(const Calibration& axes, bool japanese) {
     }
     {
       const QSignalBlocker quiet(Scales[i]);
-      Scales[i]->setItemText(0, japanese ? QStringLiteral("線形") : QStringLiteral("linear"));
-      Scales[i]->setItemText(1, japanese ? QStringLiteral("対数") : QStringLiteral("logarithmic"));
+      Scales[i]->setItemText(0, QString::fromUtf8(words.linear));
+      Scales[i]->setItemText(1, QString::fromUtf8(words.logarithmic));
       Scales[i]->setCurrentIndex(axes.Scale(axis) == AxisScale::Logarithmic ? 1 : 0);
     }
-    QString text;
-    if (!fit) {
-      text = Q(axes.Problem(axis));
-    } else {
-      text = fit->plane ? (japanese ? QStringLiteral("平面で当てはめ")
-                                    : QStringLiteral("fitted as a plane (rotated or sheared)"))
-                        : (japanese ? QStringLiteral("画像に沿って当てはめ")
-                                    : QStringLiteral("fitted along the picture"));
-      text += japanese ? QStringLiteral("、最大残差 ") : QStringLiteral(", largest residual ");
-      text += Pixels(largest) + (japanese ? QStringLiteral(" 画素") : QStringLiteral(" px"));
-    }
-    Fits[i]->setText(text);
+    const std::string text = fit ? FitSummary(fit->plane, Pixels(largest).toStdString(), language)
+                                 : AxesFaultMessage(axes.Problem(axis));
+    Fits[i]->setText(Q(text));
     Fits[i]->setStyleSheet(warn ? QStringLiteral("color: red") : QString());
   }
   Points->resizeColumnsToContents();

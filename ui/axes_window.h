@@ -7,6 +7,7 @@
 #include <array>
 
 #include "model/axes.h"
+#include "ui/texts.h"
 
 class QComboBox;
 class QLabel;
@@ -23,7 +24,7 @@ class AxesWindow : public QWidget {
   explicit AxesWindow(QWidget* parent);
 
   // Shows the points, scales and fits of `axes`.
-  void ShowAxes(const Calibration& axes, bool japanese);
+  void ShowAxes(const Calibration& axes, Language language);
 
   // The list: one row per point, the X axis' first; columns axis, pixel x,
   // height, value, residual in pixels.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/core/file_io.h"
+
 namespace vantrel {
 
 namespace {
@@ -44,6 +46,17 @@ constexpr std::array<CaptionText, 33> kCaptions{{
     {"TraceCurve1", "&Trace curve", "曲線を追跡(&T)"},
 }};
 
+// The text of the interface's language out of a pair.
+template <class Text>
+Text In(Language language, Text english, Text japanese) {
+  return language == Language::Japanese ? japanese : english;
+}
+
+// Both languages at once, as the program's own errors say it.
+std::string Both(const std::string& japanese, const std::string& english) {
+  return japanese + " / " + english;
+}
+
 }  // namespace
 
 std::span<const CaptionText> TranslatedCaptions() {
@@ -59,98 +72,161 @@ const char* EnglishCaption(const char* control) {
   return "";
 }
 
-std::string MessageText(Message message, bool japanese) {
+std::string MessageText(Message message, Language language) {
   switch (message) {
     case Message::NoBitmap:
-      return japanese ? "Bitmapファイルがないので、プログラムを始動できません。"
-                      : "No Bitmap file !! This Program cannot run.";
+      return In(language, "No Bitmap file !! This Program cannot run.",
+                "Bitmapファイルがないので、プログラムを始動できません。");
     case Message::InputCaption:
-      return japanese ? "入力" : "Input";
+      return In(language, "Input", "入力");
     case Message::InputPrompt:
-      return japanese ? "直接入力する数字" : "Direct Input";
+      return In(language, "Direct Input", "直接入力する数字");
     case Message::HorizontalLinesCaption:
-      return japanese ? "横線" : "Holizonal Lines";
+      return In(language, "Holizonal Lines", "横線");
     case Message::HorizontalLinesPrompt:
-      return japanese ? "横線が必要なときには10-15の数字を入力"
-                      : "if you need holizonal lines, input 10-15";
+      return In(language, "if you need holizonal lines, input 10-15",
+                "横線が必要なときには10-15の数字を入力");
   }
   return {};
 }
 
-std::string MirrorDoneMessage(const std::string& fileName, bool japanese) {
-  return japanese ? fileName + "のファイルを開いてグラフを作成して下さい。"
-                  : "Open " + fileName + " and create chart.";
+std::string MirrorDoneMessage(const std::string& fileName, Language language) {
+  return In(language, "Open " + fileName + " and create chart.",
+            fileName + "のファイルを開いてグラフを作成して下さい。");
 }
 
-std::string CloseWithoutSavingQuestion(const std::string& fileName, bool japanese) {
-  return japanese ? fileName + " を保存できませんでした。保存せずに閉じますか?"
-                  : fileName + " could not be saved. Close without saving?";
+std::string CloseWithoutSavingQuestion(const std::string& fileName, Language language) {
+  return In(language, fileName + " could not be saved. Close without saving?",
+            fileName + " を保存できませんでした。保存せずに閉じますか?");
 }
 
-std::string TraceNote(int filled, int skipped, int unsure, bool japanese) {
+std::string TraceNote(int filled, int skipped, int unsure, Language language) {
   const std::string f = std::to_string(filled);
   const std::string s = std::to_string(skipped);
   const std::string u = std::to_string(unsure);
-  return japanese ? "追跡: " + f + " 列を記入、" + s + " 列を飛ばし、" + u + " 列は不確か"
-                  : "Traced: " + f + " filled, " + s + " skipped, " + u + " unsure";
+  return In(language, "Traced: " + f + " filled, " + s + " skipped, " + u + " unsure",
+            "追跡: " + f + " 列を記入、" + s + " 列を飛ばし、" + u + " 列は不確か");
 }
 
 std::string RestoreChangesQuestion(const std::string& fileName, std::size_t changes,
-                                   bool japanese) {
+                                   Language language) {
   const std::string count = std::to_string(changes);
-  return japanese ? fileName + " の最後の保存の後に行った " + count +
-                        " 件の変更が残っています。元に戻しますか?"
-                  : fileName + " has " + count + (changes == 1 ? " change" : " changes") +
-                        " made after it was last saved. Restore them?";
+  return In(
+      language,
+      fileName + " has " + count + (changes == 1 ? " change" : " changes") +
+          " made after it was last saved. Restore them?",
+      fileName + " の最後の保存の後に行った " + count + " 件の変更が残っています。元に戻しますか?");
 }
 
-std::string JournalFailedMessage(const std::string& journalName, bool japanese) {
-  return japanese ? journalName +
-                        " に書き込めません。変更は続けられますが、異常終了したときには戻せません。"
-                  : "Cannot write " + journalName +
-                        ". You can go on editing, but changes not saved cannot be restored "
-                        "after a crash.";
+std::string JournalFailedMessage(const std::string& journalName, Language language) {
+  return In(
+      language,
+      "Cannot write " + journalName +
+          ". You can go on editing, but changes not saved cannot be restored after a "
+          "crash.",
+      journalName + " に書き込めません。変更は続けられますが、異常終了したときには戻せません。");
 }
 
-std::string AxisValueCaption(bool yAxis, bool japanese) {
-  if (japanese) {
-    return yAxis ? "Y軸の値" : "X軸の値";
-  }
-  return yAxis ? "Y axis value" : "X axis value";
+std::string AxisValueCaption(Axis axis, Language language) {
+  const std::string name = AxisName(axis);
+  return In(language, name + " axis value", name + "軸の値");
 }
 
-std::string AxisValuePrompt(bool yAxis, std::int64_t x, std::int64_t height, bool japanese) {
-  const std::string pixel =
-      "x " + std::to_string(x) + ", " + (japanese ? "高さ " : "height ") + std::to_string(height);
-  if (japanese) {
-    return std::string(yAxis ? "Y" : "X") + "軸の、画素 (" + pixel +
-           ") での値 (例: 2.5, 2,5, 1e-3)";
-  }
-  return std::string(yAxis ? "Y" : "X") + " axis value at the pixel (" + pixel +
-         ") (for example 2.5, 2,5 or 1e-3)";
+std::string AxisValuePrompt(Axis axis, std::int64_t x, std::int64_t height, Language language) {
+  const std::string name = AxisName(axis);
+  const std::string pixel = "x " + std::to_string(x) + ", " +
+                            In<std::string>(language, "height ", "高さ ") + std::to_string(height);
+  return In(language,
+            name + " axis value at the pixel (" + pixel + ") (for example 2.5, 2,5 or 1e-3)",
+            name + "軸の、画素 (" + pixel + ") での値 (例: 2.5, 2,5, 1e-3)");
 }
 
 std::string NotAValueMessage(const std::string& text) {
-  return "'" + text + "' は数値ではありません / '" + text +
-         "' is not a number: type a decimal such as 2.5, 2,5 or 1e-3";
+  return Both("'" + text + "' は数値ではありません",
+              "'" + text + "' is not a number: type a decimal such as 2.5, 2,5 or 1e-3");
 }
 
 std::string AxesFileDamagedMessage(const std::string& fileName, const std::string& problem) {
-  return fileName + " は壊れているので使いません / " + fileName +
-         " is damaged and is not used (it is kept until a point is changed): " + problem;
+  return Both(
+      fileName + " は壊れているので使いません",
+      fileName + " is damaged and is not used (it is kept until a point is changed): " + problem);
 }
 
-std::string ExportValuesCaption(bool japanese) {
-  return japanese ? "値の書き出し" : "Export values";
+std::string AxesFaultMessage(const AxesFault& fault) {
+  if (fault.problem == AxesProblem::UnreadableLine) {
+    const std::string line = std::to_string(fault.line);
+    return Both("軸の値のファイルの " + line + " 行目が読めません",
+                "line " + line + " of the axes file cannot be read: \"" + fault.lineText + "\"");
+  }
+  const std::string name = AxisName(fault.axis);
+  const auto says = [&name](const std::string& japanese, const std::string& english) {
+    return Both(name + "軸: " + japanese, name + " axis: " + english);
+  };
+  switch (fault.problem) {
+    case AxesProblem::None:
+    case AxesProblem::UnreadableLine:
+      break;
+    case AxesProblem::TooFewPoints:
+      return says("点が 2 つ以上必要です", "needs at least two points");
+    case AxesProblem::SameColumn:
+      return says("2 点が同じ x の列にあります", "the two points are in the same pixel column");
+    case AxesProblem::SameHeight:
+      return says("2 点が同じ高さにあります", "the two points are at the same height");
+    case AxesProblem::OnOneLine:
+      return says("3 点以上が一直線上にあります。1 点を消すか、線から外れた点を加えてください",
+                  "three or more points on one line give no plane; delete one or add one off "
+                  "that line");
+    case AxesProblem::SameValue:
+      return says("すべての点が同じ値です", "all points have the same value");
+    case AxesProblem::NotAboveZero: {
+      const std::string value = ShortestText(fault.value);
+      return says("対数軸の値は 0 より大きくなければなりません (" + value + ")",
+                  "a logarithmic axis takes only values above 0, not " + value);
+    }
+  }
+  return {};
 }
 
-std::string ExportValuesPrompt(bool japanese) {
-  return japanese ? "書き出す形と先" : "Form and destination";
+const AxesWindowTexts& AxesWindowWords(Language language) {
+  static const AxesWindowTexts kEnglish{"Axes",
+                                        "Delete point",
+                                        {"axis", "x", "height", "value", "residual (px)"},
+                                        "linear",
+                                        "logarithmic"};
+  static const AxesWindowTexts kJapanese{
+      "軸", "点を消す", {"軸", "x", "高さ", "値", "残差 (画素)"}, "線形", "対数"};
+  return language == Language::Japanese ? kJapanese : kEnglish;
+}
+
+std::string FitSummary(bool plane, const std::string& largestResidual, Language language) {
+  if (language == Language::Japanese) {
+    return std::string(plane ? "平面で当てはめ" : "画像に沿って当てはめ") + "、最大残差 " +
+           largestResidual + " 画素";
+  }
+  return std::string(plane ? "fitted as a plane (rotated or sheared)"
+                           : "fitted along the picture") +
+         ", largest residual " + largestResidual + " px";
+}
+
+std::string NamedPictureCaption(std::string_view pictureName, int pdfPage) {
+  std::string caption = BaseNameOf(pictureName);
+  if (pdfPage > 0) {
+    caption += " (page " + std::to_string(pdfPage) + ")";
+  }
+  return caption + " \u2014 " + kProgramCaption;
+}
+
+std::string ExportValuesCaption(Language language) {
+  return In(language, "Export values", "値の書き出し");
+}
+
+std::string ExportValuesPrompt(Language language) {
+  return In(language, "Form and destination", "書き出す形と先");
 }
 
 std::vector<std::string> ExportValuesOptions(const std::string& shortFile,
-                                             const std::string& longFile, bool japanese) {
-  if (japanese) {
+                                             const std::string& longFile, Language language) {
+  if (language == Language::Japanese) {
     return {shortFile + " (表の列ごと)", longFile + " (点ごとに1行: line,x,y)",
             "クリップボード、表の列ごと (タブ区切り)", "クリップボード、点ごとに1行 (タブ区切り)"};
   }
@@ -159,12 +235,12 @@ std::vector<std::string> ExportValuesOptions(const std::string& shortFile,
           "Clipboard, a row per point (tab-separated)"};
 }
 
-std::string ValuesWrittenMessage(const std::string& fileName, bool japanese) {
-  return japanese ? fileName + " に書き出しました。" : "Wrote " + fileName + ".";
+std::string ValuesWrittenMessage(const std::string& fileName, Language language) {
+  return In(language, "Wrote " + fileName + ".", fileName + " に書き出しました。");
 }
 
-std::string ValuesCopiedMessage(bool japanese) {
-  return japanese ? "クリップボードにコピーしました。" : "Copied to the clipboard.";
+std::string ValuesCopiedMessage(Language language) {
+  return In(language, "Copied to the clipboard.", "クリップボードにコピーしました。");
 }
 
 }  // namespace vantrel

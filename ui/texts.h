@@ -1,14 +1,29 @@
-// Interface texts in English and Japanese. Captions are listed in the order in
-// which the Japanese captions are applied; messages are chosen when shown.
+// Every word the user reads, in English and Japanese. Captions are listed in
+// the order in which the Japanese captions are applied; messages are chosen
+// when shown. The model and the commands report problems as codes and values;
+// their words are made here.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "model/axes.h"
+
 namespace vantrel {
+
+// The interface's language, chosen at start-up by the language markers.
+enum class Language { English, Japanese };
+
+// Words both interfaces show in English: the window's caption without a named
+// picture, and the "Line always" buttons.
+constexpr const char* kProgramCaption = "Vantrel";
+constexpr const char* kLineAlwaysOnCaption = "On ";
+constexpr const char* kLineAlwaysOffCaption = "Off";
 
 struct CaptionText {
   const char* control;  // the control or menu item's name
@@ -29,38 +44,57 @@ enum class Message {
   HorizontalLinesPrompt,
 };
 
-std::string MessageText(Message message, bool japanese);
+std::string MessageText(Message message, Language language);
 
 // Shown after a mirror command, naming the table file to open.
-std::string MirrorDoneMessage(const std::string& fileName, bool japanese);
+std::string MirrorDoneMessage(const std::string& fileName, Language language);
 
 // Asked after the save at closing failed: may the window close all the same?
-std::string CloseWithoutSavingQuestion(const std::string& fileName, bool japanese);
+std::string CloseWithoutSavingQuestion(const std::string& fileName, Language language);
 
 // The note after "Trace curve": columns filled, skipped and left unsure.
-std::string TraceNote(int filled, int skipped, int unsure, bool japanese);
+std::string TraceNote(int filled, int skipped, int unsure, Language language);
 
 // Asked at start-up when the table's journal holds changes made after the
 // table was last saved.
-std::string RestoreChangesQuestion(const std::string& fileName, std::size_t changes, bool japanese);
+std::string RestoreChangesQuestion(const std::string& fileName, std::size_t changes,
+                                   Language language);
 
 // Shown once per run when the journal cannot be written; the actions go on.
-std::string JournalFailedMessage(const std::string& journalName, bool japanese);
+std::string JournalFailedMessage(const std::string& journalName, Language language);
 
 // The input box for a reference point's value at a picture pixel.
-std::string AxisValueCaption(bool yAxis, bool japanese);
-std::string AxisValuePrompt(bool yAxis, std::int64_t x, std::int64_t height, bool japanese);
+std::string AxisValueCaption(Axis axis, Language language);
+std::string AxisValuePrompt(Axis axis, std::int64_t x, std::int64_t height, Language language);
 // The program's own errors say it in both languages at once.
 std::string NotAValueMessage(const std::string& text);
 std::string AxesFileDamagedMessage(const std::string& fileName, const std::string& problem);
+// Why an axis has no fit, or why a point, scale or the axes file was refused.
+std::string AxesFaultMessage(const AxesFault& fault);
+
+// The Axes window's fixed words.
+struct AxesWindowTexts {
+  const char* title;
+  const char* deletePoint;
+  std::array<const char*, 5> columns;  // axis, pixel x, height, value, residual
+  const char* linear;
+  const char* logarithmic;
+};
+const AxesWindowTexts& AxesWindowWords(Language language);
+// How an axis is fitted, with its largest residual in pixels as shown.
+std::string FitSummary(bool plane, const std::string& largestResidual, Language language);
+
+// The window's caption for a picture named on the command line: the bare file
+// name, the page for a PDF (`pdfPage` 0 otherwise), then the program's name.
+std::string NamedPictureCaption(std::string_view pictureName, int pdfPage);
 
 // The choice of form and destination for "Export values...", in this order:
 // short file, long file, short to the clipboard, long to the clipboard.
-std::string ExportValuesCaption(bool japanese);
-std::string ExportValuesPrompt(bool japanese);
+std::string ExportValuesCaption(Language language);
+std::string ExportValuesPrompt(Language language);
 std::vector<std::string> ExportValuesOptions(const std::string& shortFile,
-                                             const std::string& longFile, bool japanese);
-std::string ValuesWrittenMessage(const std::string& fileName, bool japanese);
-std::string ValuesCopiedMessage(bool japanese);
+                                             const std::string& longFile, Language language);
+std::string ValuesWrittenMessage(const std::string& fileName, Language language);
+std::string ValuesCopiedMessage(Language language);
 
 }  // namespace vantrel

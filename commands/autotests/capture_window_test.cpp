@@ -49,17 +49,6 @@ class CaptureTest : public testing::FormTest {
   int Height() { return form().Picture().Height(); }
 
   void Move(int x, int y) { QTest::mouseMove(&Image(), QPoint(x, y)); }
-  void Click(int x, int y) {
-    QTest::mouseClick(&Image(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-  }
-
-  // A right click that opens the picture menu; the menu is closed again so
-  // the test can pick its item.
-  void OpenMenuAt(int x, int y) {
-    QTest::mouseClick(&Image(), Qt::RightButton, Qt::NoModifier, QPoint(x, y));
-    ASSERT_TRUE(form().PopupMenu2->isVisible());
-    form().PopupMenu2->close();
-  }
 
   // The cells of `row` from column 0 to ColCount + 1.
   Row RowCells(int row) {
@@ -149,7 +138,7 @@ TEST_F(CaptureTest, ClickRecordsTheHeightAtTheSnappedColumnOfTheCurrentLine) {
     SCOPED_TRACE(::testing::Message() << "x " << c.x << ", y " << c.y);
     const Row line1 = RowCells(1);
     Row line2 = RowCells(2);
-    Click(c.x, c.y);
+    ClickPicture(c.x, c.y);
     line2[std::size_t(c.col)] = c.height;
     EXPECT_EQ(RowCells(2), line2);
     EXPECT_EQ(RowCells(1), line1);
@@ -160,15 +149,15 @@ TEST_F(CaptureTest, ClickRecordsTheHeightAtTheSnappedColumnOfTheCurrentLine) {
 TEST_F(CaptureTest, ClickDrawsARedRingFilledWhiteAtTheSnappedXAndThePointersY) {
   StartWithPicture(60, 100);
   EXPECT_EQ(Art(20, 50), kGuideOnly);
-  Click(21, 50);
+  ClickPicture(21, 50);
   EXPECT_EQ(Art(20, 50), kRingOnGuide);
 }
 
 TEST_F(CaptureTest, WithLineAlwaysOffTwoClicksInOneColumnKeepBothRingsAndTheSecondHeight) {
   StartWithPicture(60, 200);
   ASSERT_TRUE(form().RadioGroup1Off->isChecked());
-  Click(19, 40);
-  Click(22, 120);
+  ClickPicture(19, 40);
+  ClickPicture(22, 120);
   EXPECT_EQ(Art(20, 40), kRingOnGuide);
   EXPECT_EQ(Art(20, 120), kRingOnGuide);
   EXPECT_EQ(CellText(3, 1), "80");
@@ -180,12 +169,12 @@ TEST_F(CaptureTest, WithLineAlwaysOnAClickRedrawsSoOnlySegmentsShow) {
   ASSERT_TRUE(form().LineAlwaysOn());
 
   // The first point of an empty line leaves nothing to see.
-  Click(20, 50);
+  ClickPicture(20, 50);
   EXPECT_EQ(CellText(3, 1), "50");
   EXPECT_EQ(Art(20, 50), kGuideOnly);
 
   // The second joins it with a segment in the current line's lime.
-  Click(31, 50);
+  ClickPicture(31, 50);
   EXPECT_EQ(CellText(4, 1), "50");
   EXPECT_EQ(Art(20, 50)[3], "...LLL");
   EXPECT_EQ(Art(30, 50), (std::vector<std::string>{
@@ -216,7 +205,7 @@ TEST_P(EdgeClickTest, ClickPastTheLastColumnWritesAndDrawsNothing) {
   const Row before = RowCells(1);
   const std::vector<std::uint32_t> pixels = AllPixels();
 
-  Click(c.x, 30);
+  ClickPicture(c.x, 30);
 
   Row after = before;
   if (c.column != 0) {
@@ -245,7 +234,7 @@ TEST_F(CaptureTest, ClickOnANegativeCurrentLineFailsBeforeWritingOrDrawing) {
   const std::vector<std::uint32_t> pixels = AllPixels();
   const Row line1 = RowCells(1);
 
-  Click(20, 20);
+  ClickPicture(20, 20);
 
   EXPECT_EQ(dialogs().Errors(),
             std::vector<std::string>{"リストのインデックスが範囲を超えています (-5)"});
@@ -256,7 +245,7 @@ TEST_F(CaptureTest, ClickOnANegativeCurrentLineFailsBeforeWritingOrDrawing) {
 TEST_F(CaptureTest, MenuCommandsUseThePositionOfTheRightClickThatOpenedTheMenu) {
   StartWithPicture(60, 40);
   FillRow(1, {"1", "5", "6", "7", "8", "9"});
-  Click(40, 30);  // a ring that only a redraw removes
+  ClickPicture(40, 30);  // a ring that only a redraw removes
   ASSERT_EQ(Art(40, 30), kRingOnGuide);
 
   Move(0, 10);
@@ -293,7 +282,7 @@ TEST_P(BeforeTest, BeforeClearsTheCurrentLineFromColumnOneThroughThePointersColu
   const Row line1 = RowCells(1);
   Row line2 = RowCells(2);
 
-  OpenMenuAt(c.x, 20);
+  OpenPictureMenuAt(c.x, 20);
   form().Before1->trigger();
 
   for (int col = 1; col <= c.lastCleared; ++col) {
@@ -322,7 +311,7 @@ TEST_F(CaptureTest, AfterClearsFromThePointersColumnThroughTheColumnNumberedColC
     SCOPED_TRACE(::testing::Message() << "x " << c.x);
     // Column 8 lies just past the extent, column 9 further out.
     FillRow(1, {"", "1", "2", "3", "4", "5", "6", "7", "8", "9"});
-    OpenMenuAt(c.x, 20);
+    OpenPictureMenuAt(c.x, 20);
     form().After1->trigger();
     EXPECT_EQ(RowCells(1), c.expected);
   }
@@ -333,18 +322,18 @@ TEST_F(CaptureTest, SaveWritesTheTableFile) {
   StartWithPicture(20, 40);
   FillRow(1, {"", "5", "", "7"});
   FillRow(3, {"", "", "12"});
-  OpenMenuAt(10, 10);
+  OpenPictureMenuAt(10, 10);
   form().Save1->trigger();
   EXPECT_EQ(ReadText("image.csv"), ",0,10,20,\r\n1,5,,7,\r\n2,,,,\r\n3,,12,,\r\n4,,,,\r\n");
 }
 
 TEST_F(CaptureTest, LineRedrawsThePictureAndTheLines) {
   StartWithPicture(60, 40);
-  Click(20, 10);
+  ClickPicture(20, 10);
   ASSERT_EQ(Art(20, 10), kRingOnGuide);
   FillRow(1, {"", "", "20", "20"});
 
-  OpenMenuAt(5, 5);
+  OpenPictureMenuAt(5, 5);
   form().Line1->trigger();
 
   EXPECT_EQ(Art(20, 10), kGuideOnly);
@@ -353,8 +342,8 @@ TEST_F(CaptureTest, LineRedrawsThePictureAndTheLines) {
 
 TEST_F(CaptureTest, PreviousLineOnLineOneChangesNothingAndDoesNotRedraw) {
   StartWithPicture(60, 40);
-  Click(20, 10);  // the ring shows whether a redraw ran
-  OpenMenuAt(20, 10);
+  ClickPicture(20, 10);  // the ring shows whether a redraw ran
+  OpenPictureMenuAt(20, 10);
   form().PreviousLine1->trigger();
   EXPECT_EQ(form().SpinEdit1->Text().toStdString(), "1");
   EXPECT_EQ(Art(20, 10), kRingOnGuide);
@@ -362,8 +351,8 @@ TEST_F(CaptureTest, PreviousLineOnLineOneChangesNothingAndDoesNotRedraw) {
 
   // From line 3 it steps back and the change reaction redraws.
   form().SetCurrentLine(3);
-  Click(20, 10);
-  OpenMenuAt(20, 10);
+  ClickPicture(20, 10);
+  OpenPictureMenuAt(20, 10);
   form().PreviousLine1->trigger();
   EXPECT_EQ(form().SpinEdit1->Text().toStdString(), "2");
   EXPECT_EQ(Art(20, 10), kGuideOnly);
@@ -373,13 +362,13 @@ TEST_F(CaptureTest, PreviousLineOnLineOneChangesNothingAndDoesNotRedraw) {
 TEST_F(CaptureTest, NextLineFromTheLastRowAppendsOneLabelledRow) {
   StartWithPicture(60, 40);
   form().SetCurrentLine(3);
-  OpenMenuAt(5, 5);
+  OpenPictureMenuAt(5, 5);
   form().NextLine1->trigger();
   EXPECT_EQ(form().CurrentLine(), 4);
   EXPECT_EQ(form().Cells().RowCount(), 5);
 
   for (int line = 5; line <= 6; ++line) {
-    OpenMenuAt(5, 5);
+    OpenPictureMenuAt(5, 5);
     form().NextLine1->trigger();
     EXPECT_EQ(form().CurrentLine(), line);
     EXPECT_EQ(form().Cells().RowCount(), line + 1);
@@ -422,7 +411,7 @@ TEST_P(ClickBeyondTheTableTest, GrowsTheTableToHoldTheLineSoTheHeightIsShownAndS
   ASSERT_EQ(form().Cells().RowCount(), c.rowCountBefore);
   dialogs().Clear();
 
-  Click(20, 10);  // column 3, height 20
+  ClickPicture(20, 10);  // column 3, height 20
 
   EXPECT_TRUE(dialogs().shown().empty());
   GridCells& cells = form().Cells();
@@ -436,7 +425,7 @@ TEST_P(ClickBeyondTheTableTest, GrowsTheTableToHoldTheLineSoTheHeightIsShownAndS
   EXPECT_EQ(view->rowCount(), c.line + 1);
   EXPECT_EQ(view->index(c.line, 3).data().toString().toStdString(), "20");
 
-  OpenMenuAt(20, 10);
+  OpenPictureMenuAt(20, 10);
   form().Save1->trigger();
   std::string saved = ",0,10,20,30,40,\r\n";
   for (int r = 1; r < c.line; ++r) {
@@ -469,7 +458,7 @@ TEST_F(CaptureTest, ClickThatWouldTakeTheTablePastTheCellLimitIsRefusedBeforeWri
   dialogs().Clear();
   const std::vector<std::uint32_t> pixels = AllPixels();
 
-  Click(20, 2);
+  ClickPicture(20, 2);
 
   EXPECT_EQ(dialogs().Errors(),
             std::vector<std::string>{"表が大きすぎます: 100,002,000 セル (上限 100,000,000 セル) / "

@@ -51,16 +51,6 @@ class CellsTest : public testing::FormTest {
 
   TStringGrid& Grid() { return *form().StringGrid1; }
 
-  QPoint CellPoint(int col, int row) {
-    const QModelIndex index = Grid().model()->index(row, col);
-    Grid().scrollTo(index);
-    return Grid().visualRect(index).center();
-  }
-
-  void Press(int col, int row) {
-    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, Qt::NoModifier, CellPoint(col, row));
-  }
-
   // Every cell from (0, 0) to (ColCount, RowCount): one past the extent each
   // way, where copies from outside come from.
   Table Snapshot() {
@@ -83,21 +73,21 @@ class CellsTest : public testing::FormTest {
 
 TEST_F(CellsTest, LeftPressSelectsTheCellAlsoWhenItIsAlreadySelected) {
   StartShown();
-  Press(2, 3);
+  SelectCell(2, 3);
   EXPECT_EQ(form().SelCol, 2);
   EXPECT_EQ(form().SelRow, 3);
 
   // Forgetting the selection shows whether the second press selects again.
   form().SelCol = 0;
   form().SelRow = 0;
-  Press(2, 3);
+  SelectCell(2, 3);
   EXPECT_EQ(form().SelCol, 2);
   EXPECT_EQ(form().SelRow, 3);
 }
 
 TEST_F(CellsTest, RightClickOnlyOpensTheMenuWhoseCommandsActOnTheSelectedCell) {
   StartShown();
-  Press(2, 3);
+  SelectCell(2, 3);
   QTest::mouseClick(Grid().viewport(), Qt::RightButton, Qt::NoModifier, CellPoint(4, 1));
   EXPECT_TRUE(form().PopupMenu1->isVisible());
   EXPECT_FALSE(form().PopupMenu2->isVisible());
@@ -113,7 +103,7 @@ TEST_F(CellsTest, RightClickOnlyOpensTheMenuWhoseCommandsActOnTheSelectedCell) {
 
 TEST_F(CellsTest, ArrowKeysSelect) {
   StartShown();
-  Press(2, 3);
+  SelectCell(2, 3);
   QTest::keyClick(&Grid(), Qt::Key_Right);
   EXPECT_EQ(form().SelCol, 3);
   EXPECT_EQ(form().SelRow, 3);
@@ -124,7 +114,7 @@ TEST_F(CellsTest, ArrowKeysSelect) {
 
 TEST_F(CellsTest, ShrinkingTheTableUnderTheSelectionSelectsTheNearestCellInside) {
   StartShown();
-  Press(6, 4);
+  SelectCell(6, 4);
   Grid().SetRowCount(3);
   EXPECT_EQ(form().SelCol, 6);
   EXPECT_EQ(form().SelRow, 2);
@@ -142,7 +132,7 @@ class CopyTest : public CellsTest, public ::testing::WithParamInterface<CopyCase
 TEST_P(CopyTest, CopiesTheNeighbourIntoTheSelectedCellOnly) {
   const CopyCase c = GetParam();
   StartShown();
-  Press(c.col, c.row);
+  SelectCell(c.col, c.row);
   const Table before = Snapshot();
   (form().*c.item)->trigger();
   EXPECT_EQ(Snapshot(), With(before, c.col, c.row, c.copied));
@@ -205,7 +195,7 @@ TEST_P(InputDirectTest, AsksForTheTextAndStoresTheAnswer) {
   const InputCase c = GetParam();
   StartShown();
   Grid().SetCell(3, 2, "77");
-  Press(3, 2);
+  SelectCell(3, 2);
   const Table before = Snapshot();
   dialogs().QueueInput(c.answer);
 
@@ -234,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, InputDirectTest,
 
 TEST_F(CellsTest, ATypedNonNumberFailsAtTheNextRedraw) {
   StartShown();
-  Press(2, 2);
+  SelectCell(2, 2);
   dialogs().QueueInput("abc");
   form().Inputdirect1->trigger();
   EXPECT_TRUE(dialogs().Errors().empty());
@@ -247,7 +237,7 @@ TEST_F(CellsTest, ATypedNonNumberFailsAtTheNextRedraw) {
 TEST_F(CellsTest, InputBoxSpeaksJapaneseInJapaneseMode) {
   WriteText("jp.txt", "");
   StartShown();
-  Press(2, 2);
+  SelectCell(2, 2);
   dialogs().QueueInput("9");
   form().Inputdirect1->trigger();
   ASSERT_EQ(dialogs().shown().size(), 1u);
@@ -260,7 +250,7 @@ TEST_F(CellsTest, InputBoxSpeaksJapaneseInJapaneseMode) {
 // no comma, so the typed "1,2" arrives as "12".
 TEST_F(CellsTest, TheRealInputFieldRefusesCommas) {
   StartShown();
-  Press(2, 2);
+  SelectCell(2, 2);
   form().Inputdirect1->trigger();  // cancelled: records the request
   const InputRequest request = dialogs().LastInput();
 
@@ -320,7 +310,7 @@ TEST_P(RealInputBoxTest, StoresWhatTheFieldAccepted) {
   StartWithRealDialogs();
   form().show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
-  Press(3, 2);
+  SelectCell(3, 2);
   ASSERT_EQ(CellText(3, 2), "77");
   const Table before = Snapshot();
   if (c.clipboard != nullptr) {
@@ -360,16 +350,16 @@ INSTANTIATE_TEST_SUITE_P(Edits, RealInputBoxTest,
 
 TEST_F(CellsTest, SegmentItemsReachTheirHandlers) {
   StartShown();
-  Press(3, 2);
+  SelectCell(3, 2);
   form().Begin1->trigger();
   EXPECT_EQ(form().BeginCol, 3);
   EXPECT_EQ(form().BeginRow, 2);
-  Press(5, 2);
+  SelectCell(5, 2);
   form().End1->trigger();
   EXPECT_EQ(form().EndCol, 5);
   EXPECT_EQ(form().EndRow, 2);
 
-  Press(6, 3);
+  SelectCell(6, 3);
   form().EndCulcBegin1->trigger();
   EXPECT_EQ(form().EndCol, 6);
   EXPECT_EQ(form().BeginCol, 6);

@@ -31,12 +31,9 @@ class SegmentWindowTest : public testing::FormTest {
 
   void Put(int col, int row, const std::string& text) { form().Cells().SetCell(col, row, text); }
 
-  // Selects a cell as the user does: a left click on it in the table view.
+  // Selects a cell as the user does, and checks the window took it.
   void Select(int col, int row) {
-    TStringGrid& grid = *form().StringGrid1;
-    const QModelIndex index = grid.model()->index(row, col);
-    grid.scrollTo(index);
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(index).center());
+    SelectCell(col, row);
     ASSERT_EQ(form().SelCol, col);
     ASSERT_EQ(form().SelRow, row);
   }

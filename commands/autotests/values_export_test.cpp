@@ -258,11 +258,10 @@ TEST(ValuesExport, RememberedTextsMatchTheFitsValueForEveryHeightText) {
 }
 
 // A table read from its file keeps each row as one run of the file's text,
-// which the short form reads sixteen cells at a time where the processor
-// allows. Its texts are those of the same cells set one by one, with and
-// without vector instructions: rows of plain heights (the blocks taken whole),
-// rows mixing every kind of cell (blocks handed back cell by cell), and a last
-// line without its line end, whose cells end the file's text.
+// whose cells the short form reads eight characters at a time. Its texts are
+// those of the same cells set one by one: rows of plain heights, rows mixing
+// every kind of cell, and a last line without its line end, whose cells end
+// the file's text.
 TEST(ValuesExport, RowsReadFromTheTableFileGiveTheTextsOfTheSameCellsSetOneByOne) {
   const std::vector<std::string> odd = {
       "",   "007",  "0",     "100",      "101", "12345",       "+7",         " 42",
@@ -293,9 +292,7 @@ TEST(ValuesExport, RowsReadFromTheTableFileGiveTheTextsOfTheSameCellsSetOneByOne
     rows.push_back(row);
   }
   // A picture tall enough for the five-digit heights to have remembered texts.
-  const auto Tall = [](KernelChoice kernels) {
-    return ValuesOptions{ValuesForm::Short, ',', 100'000, kernels};
-  };
+  const ValuesOptions tall{ValuesForm::Short, ',', 100'000};
   GridCells edited(kCols, kRows);
   for (int r = 0; r < kRows; ++r) {
     edited.SetRowCells(r, rows[static_cast<std::size_t>(r)]);
@@ -304,23 +301,19 @@ TEST(ValuesExport, RowsReadFromTheTableFileGiveTheTextsOfTheSameCellsSetOneByOne
   read.SetColCount(kCols);
   ASSERT_EQ(LoadTableText(read, file, kCols), kRows);
   ASSERT_TRUE(read.StoredRow(1).RunText() != nullptr);
-  Calibration thirds;  // texts longer than the short ones kept in a block
+  Calibration thirds;  // texts longer than the short ones kept in an entry
   thirds.AddPoint(Axis::X, {0, 40, 0});
   thirds.AddPoint(Axis::X, {30, 40, 1});
   thirds.AddPoint(Axis::Y, {7, 1, 0});
   thirds.AddPoint(Axis::Y, {7, 4, 1});
   for (const Calibration& axes : {AlignedAxes(), thirds}) {
-    const std::string expected = BuildValuesText(edited, axes, Tall(KernelChoice::Portable));
+    const std::string expected = BuildValuesText(edited, axes, tall);
     ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), kRows);
-    for (const KernelChoice kernels : {KernelChoice::Fastest, KernelChoice::Portable}) {
-      ValuesOptions options = Tall(kernels);
-      EXPECT_EQ(BuildValuesText(read, axes, options), expected)
-          << (kernels == KernelChoice::Fastest ? "fastest" : "portable");
-    }
+    EXPECT_EQ(BuildValuesText(read, axes, tall), expected);
   }
-  // A cell that is no number: inside a block of plain heights on a row after
-  // others (whose heights have remembered texts by then), and near the end of
-  // the file. ':' follows '9': "5:" would read as height 60 if only the
+  // A cell that is no number: among plain heights on a row after others
+  // (whose heights have remembered texts by then), and near the end of the
+  // file. ':' follows '9': "5:" would read as height 60 if only the
   // characters' low bits were looked at.
   std::size_t line7 = 0;
   for (int r = 0; r < 7; ++r) {
@@ -332,10 +325,7 @@ TEST(ValuesExport, RowsReadFromTheTableFileGiveTheTextsOfTheSameCellsSetOneByOne
       const std::size_t begin = damaged.find(',', at) + 1;
       damaged.replace(begin, damaged.find(',', begin) - begin, cell);
       ASSERT_EQ(LoadTableText(read, damaged, kCols), kRows);
-      for (const KernelChoice kernels : {KernelChoice::Fastest, KernelChoice::Portable}) {
-        EXPECT_THROW(BuildValuesText(read, AlignedAxes(), Tall(kernels)), EConvertError)
-            << at << " " << cell;
-      }
+      EXPECT_THROW(BuildValuesText(read, AlignedAxes(), tall), EConvertError) << at << " " << cell;
     }
   }
 }
@@ -368,10 +358,11 @@ TEST(ValuesExport, ACellThatIsNoNumberRaisesTheTablesConversionErrorAndWritesNot
 TEST(ValuesExport, AnAxisWithoutAFitIsRefusedWithItsProblem) {
   Calibration axes = AlignedAxes();
   axes.RemovePoint(Axis::Y, 1);
-  EXPECT_NE(ErrorMessage<EAxesError>([&] {
-              BuildValuesText(TracedTable(), axes, Options(ValuesForm::Short));
-            }).find("Y axis: needs at least two points"),
-            std::string::npos);
+  const std::optional<EAxesError> error = testing::Thrown<EAxesError>(
+      [&] { BuildValuesText(TracedTable(), axes, Options(ValuesForm::Short)); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->Fault().problem, AxesProblem::TooFewPoints);
+  EXPECT_EQ(error->Fault().axis, Axis::Y);
 }
 
 }  // namespace

@@ -21,8 +21,6 @@
 #include "platform/core/bmp_decoder.h"
 #include "platform/core/errors.h"
 #include "platform/core/grid_cells.h"
-#include "platform/core/picture_containers.h"
-#include "platform/core/picture_kind.h"
 #include "support/temp_dir.h"
 
 namespace vantrel::fuzz {
@@ -200,20 +198,6 @@ TEST(BmpSeeds, PicturesLoadAndDamagedOnesAreRefused) {
     } catch (const Exception& error) {
       EXPECT_TRUE(damaged) << seed.name << ": " << error.what();
     }
-  }
-}
-
-// A seed that fails its own kind's check would leave the fuzzer without a
-// whole file to cut, so each must be whole as the kind its signature names,
-// and one byte less must be the read error.
-TEST(ContainerSeeds, AreWholeAndCutShortGiveTheReadError) {
-  for (const Seed& seed : PictureContainerSeeds()) {
-    SCOPED_TRACE(seed.name);
-    const auto* data = reinterpret_cast<const std::uint8_t*>(seed.bytes.data());
-    const PictureKind kind = KindOf(data, seed.bytes.size());
-    ASSERT_NE(kind, PictureKind::Bmp);
-    EXPECT_NO_THROW(CheckContainer(kind, data, seed.bytes.size()));
-    EXPECT_THROW(CheckContainer(kind, data, seed.bytes.size() - 1), EReadError);
   }
 }
 

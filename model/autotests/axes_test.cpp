@@ -14,8 +14,14 @@
 namespace vantrel {
 namespace {
 
-using testing::ErrorMessage;
-using testing::kNothingThrown;
+using testing::Thrown;
+
+// The problem `action` is refused with; None when it is not refused.
+template <class Action>
+AxesProblem ProblemOf(Action&& action) {
+  const std::optional<EAxesError> error = Thrown<EAxesError>(std::forward<Action>(action));
+  return error ? error->Fault().problem : AxesProblem::None;
+}
 
 TEST(ParseAxisValue, TakesDecimalsWithPointOrCommaAndAnExponent) {
   const std::pair<const char*, double> cases[] = {
@@ -174,32 +180,35 @@ TEST(FitAxis, ResidualsAreTheMissInPixelsAlongTheSteepestWay) {
   EXPECT_NEAR(fit.Residual({5, 5, 5.5}), 0, 1e-14);
 }
 
-TEST(FitAxis, DegenerateSetsGiveAMessageAndNoFit) {
+TEST(FitAxis, DegenerateSetsGiveTheirProblemAndNoFit) {
   struct Case {
     Axis axis;
     AxisScale scale;
     std::vector<AxisPoint> points;
-    const char* says;
+    AxesProblem problem;
   };
+  using enum AxesProblem;
   const Case cases[] = {
-      {Axis::X, AxisScale::Linear, {}, "needs at least two points"},
-      {Axis::X, AxisScale::Linear, {{5, 5, 1}}, "needs at least two points"},
-      {Axis::X, AxisScale::Linear, {{5, 5, 1}, {5, 90, 2}}, "same pixel column"},
-      {Axis::Y, AxisScale::Linear, {{5, 5, 1}, {80, 5, 2}}, "same height"},
-      {Axis::X, AxisScale::Linear, {{5, 5, 1}, {5, 5, 2}}, "same pixel column"},
-      {Axis::X, AxisScale::Linear, {{0, 0, 0}, {10, 10, 1}, {30, 30, 2}}, "on one line"},
-      {Axis::Y, AxisScale::Linear, {{0, 7, 0}, {10, 7, 1}, {30, 7, 2}, {50, 7, 3}}, "on one line"},
-      {Axis::X, AxisScale::Linear, {{3, 4, 0}, {3, 4, 1}, {3, 4, 2}}, "on one line"},
-      {Axis::X, AxisScale::Linear, {{0, 0, 5}, {10, 0, 5}}, "same value"},
-      {Axis::X, AxisScale::Linear, {{0, 0, 5}, {10, 0, 5}, {0, 10, 5}}, "same value"},
-      {Axis::Y, AxisScale::Logarithmic, {{0, 0, 1}, {0, 10, 0}}, "above 0"},
-      {Axis::Y, AxisScale::Logarithmic, {{0, 0, -1}, {0, 10, 10}}, "above 0"},
+      {Axis::X, AxisScale::Linear, {}, TooFewPoints},
+      {Axis::X, AxisScale::Linear, {{5, 5, 1}}, TooFewPoints},
+      {Axis::X, AxisScale::Linear, {{5, 5, 1}, {5, 90, 2}}, SameColumn},
+      {Axis::Y, AxisScale::Linear, {{5, 5, 1}, {80, 5, 2}}, SameHeight},
+      {Axis::X, AxisScale::Linear, {{5, 5, 1}, {5, 5, 2}}, SameColumn},
+      {Axis::X, AxisScale::Linear, {{0, 0, 0}, {10, 10, 1}, {30, 30, 2}}, OnOneLine},
+      {Axis::Y, AxisScale::Linear, {{0, 7, 0}, {10, 7, 1}, {30, 7, 2}, {50, 7, 3}}, OnOneLine},
+      {Axis::X, AxisScale::Linear, {{3, 4, 0}, {3, 4, 1}, {3, 4, 2}}, OnOneLine},
+      {Axis::X, AxisScale::Linear, {{0, 0, 5}, {10, 0, 5}}, SameValue},
+      {Axis::X, AxisScale::Linear, {{0, 0, 5}, {10, 0, 5}, {0, 10, 5}}, SameValue},
+      {Axis::Y, AxisScale::Logarithmic, {{0, 0, 1}, {0, 10, 0}}, NotAboveZero},
+      {Axis::Y, AxisScale::Logarithmic, {{0, 0, -1}, {0, 10, 10}}, NotAboveZero},
   };
   for (const Case& c : cases) {
-    const std::string message =
-        ErrorMessage<EAxesError>([&] { FitAxis(c.axis, c.scale, c.points); });
-    EXPECT_NE(message.find(c.says), std::string::npos) << message;
-    EXPECT_EQ(message.rfind(std::string(AxisName(c.axis)) + "軸", 0), 0u) << message;
+    const std::optional<EAxesError> error =
+        Thrown<EAxesError>([&] { FitAxis(c.axis, c.scale, c.points); });
+    const std::string where = ::testing::PrintToString(static_cast<int>(c.problem));
+    ASSERT_TRUE(error.has_value()) << where;
+    EXPECT_EQ(error->Fault().problem, c.problem) << where;
+    EXPECT_EQ(error->Fault().axis, c.axis) << where;
 
     Calibration calibration;
     if (c.scale == AxisScale::Logarithmic) {
@@ -211,8 +220,8 @@ TEST(FitAxis, DegenerateSetsGiveAMessageAndNoFit) {
       } catch (const EAxesError&) {
       }
     }
-    EXPECT_EQ(calibration.Fit(c.axis), nullptr) << message;
-    EXPECT_FALSE(calibration.Problem(c.axis).empty());
+    EXPECT_EQ(calibration.Fit(c.axis), nullptr) << where;
+    EXPECT_NE(calibration.Problem(c.axis).problem, AxesProblem::None) << where;
   }
 }
 
@@ -221,10 +230,8 @@ TEST(Calibration, RefusesWhatALogarithmicAxisCannotTakeAndChangesNothing) {
   calibration.AddPoint(Axis::Y, {0, 10, 0});
   calibration.AddPoint(Axis::Y, {0, 110, 100});
   ASSERT_NE(calibration.Fit(Axis::Y), nullptr);
-  EXPECT_NE(ErrorMessage<EAxesError>([&] {
-              calibration.SetScale(Axis::Y, AxisScale::Logarithmic);
-            }).find("above 0"),
-            std::string::npos);
+  EXPECT_EQ(ProblemOf([&] { calibration.SetScale(Axis::Y, AxisScale::Logarithmic); }),
+            AxesProblem::NotAboveZero);
   EXPECT_EQ(calibration.Scale(Axis::Y), AxisScale::Linear);
   EXPECT_NE(calibration.Fit(Axis::Y), nullptr);
 
@@ -232,10 +239,12 @@ TEST(Calibration, RefusesWhatALogarithmicAxisCannotTakeAndChangesNothing) {
   calibration.AddPoint(Axis::Y, {0, 10, 1});
   calibration.SetScale(Axis::Y, AxisScale::Logarithmic);
   EXPECT_NEAR(calibration.Fit(Axis::Y)->ValueAt(0, 60), 10, 1e-12);
-  EXPECT_NE(ErrorMessage<EAxesError>([&] {
-              calibration.AddPoint(Axis::Y, {0, 5, -3});
-            }).find("above 0"),
-            std::string::npos);
+  const std::optional<EAxesError> refused = Thrown<EAxesError>([&] {
+    calibration.AddPoint(Axis::Y, {0, 5, -3});
+  });
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->Fault().problem, AxesProblem::NotAboveZero);
+  EXPECT_EQ(refused->Fault().value, -3);
   EXPECT_EQ(calibration.Points(Axis::Y).size(), 2u);
   EXPECT_FALSE(calibration.BothFitted());
 }
@@ -270,27 +279,39 @@ TEST(Calibration, FileTextRoundTripsEveryPointAndScale) {
 }
 
 TEST(Calibration, DamagedFileTextIsRefusedNamingItsLine) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"x 1 2\n", "line 1 "},
-      {"scale x linear\nz 1 2 3\n", "line 2 "},
-      {"scale x cubic\n", "line 1 "},
-      {"scale x\n", "line 1 "},
-      {"x 1.5 2 3\n", "line 1 "},
-      {"x 1 2 abc\n", "line 1 "},
-      {"x 1 2 3 4\n", "line 1 "},
-      {"x 1 2 1,5\n", "line 1 "},
-      {"x 99999999999 2 3\n", "line 1 "},
-      {"x +1 2 3\n", "line 1 "},
-      {"X 1 2 3\n", "line 1 "},
-      {"scale y log\ny 1 2 0\n", "above 0"},
-      {"y 1 2 nan\n", "line 1 "},
+  // line 0: refused for its value, not for a line that cannot be read.
+  const std::pair<const char*, int> cases[] = {
+      {"x 1 2\n", 1},
+      {"scale x linear\nz 1 2 3\n", 2},
+      {"scale x cubic\n", 1},
+      {"scale x\n", 1},
+      {"x 1.5 2 3\n", 1},
+      {"x 1 2 abc\n", 1},
+      {"x 1 2 3 4\n", 1},
+      {"x 1 2 1,5\n", 1},
+      {"x 99999999999 2 3\n", 1},
+      {"x +1 2 3\n", 1},
+      {"X 1 2 3\n", 1},
+      {"scale y log\ny 1 2 0\n", 0},
+      {"y 1 2 nan\n", 1},
   };
-  for (const auto& [text, says] : cases) {
-    const std::string message = ErrorMessage<EAxesError>([&] { Calibration::FromText(text); });
-    EXPECT_NE(message.find(says), std::string::npos) << text << " -> " << message;
+  for (const auto& [text, line] : cases) {
+    const std::optional<EAxesError> error =
+        Thrown<EAxesError>([&] { Calibration::FromText(text); });
+    ASSERT_TRUE(error.has_value()) << text;
+    const AxesFault& fault = error->Fault();
+    EXPECT_EQ(fault.problem, line == 0 ? AxesProblem::NotAboveZero : AxesProblem::UnreadableLine)
+        << text;
+    EXPECT_EQ(fault.line, line) << text;
   }
   const std::string withNul("x 1 2 3\n\0", 9);
-  EXPECT_NE(ErrorMessage<EAxesError>([&] { Calibration::FromText(withNul); }), kNothingThrown);
+  EXPECT_EQ(ProblemOf([&] { Calibration::FromText(withNul); }), AxesProblem::UnreadableLine);
+  // The line's text is kept for the message, up to 80 bytes of it.
+  const std::string longLine = "y 1 2 " + std::string(100, 'z');
+  const std::optional<EAxesError> error =
+      Thrown<EAxesError>([&] { Calibration::FromText("scale x linear\r\n" + longLine); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->Fault().lineText, longLine.substr(0, 80));
 }
 
 TEST(ChartValuesNote, ShowsBothValuesOnlyWhileBothAxesAreFitted) {

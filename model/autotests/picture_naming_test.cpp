@@ -50,13 +50,6 @@ TEST(NamedTableFileName, GivesTheDefaultPictureTheTableItAlwaysHad) {
   EXPECT_EQ(NamedTableFileName(kPictureFile, 0), "image.csv");
 }
 
-TEST(NamedPictureCaption, NamesTheFileThePageAndTheProgram) {
-  EXPECT_EQ(NamedPictureCaption("scan.png", 0), "scan.png \u2014 Vantrel");
-  EXPECT_EQ(NamedPictureCaption("paper.pdf", 3), "paper.pdf (page 3) \u2014 Vantrel");
-  // A name that kept its folder (the folder could not be entered) shows bare.
-  EXPECT_EQ(NamedPictureCaption("gone/scan.png", 0), "scan.png \u2014 Vantrel");
-}
-
 struct PdfCase {
   const char* name;
   std::string bytes;

@@ -11,8 +11,6 @@ struct Supported {
   bool avx512f = __builtin_cpu_supports("avx512f");
   bool avx512bw = avx512f && __builtin_cpu_supports("avx512bw");
   bool avx512vbmi = avx512bw && __builtin_cpu_supports("avx512vbmi");
-  bool avx512vbmi2 =
-      avx512bw && __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
 };
 
 const Supported& Cpu() {
@@ -36,7 +34,6 @@ CpuKernels KernelsFor(KernelChoice choice) {
     kernels.avx512f = cpu.avx512f;
     kernels.avx512bw = cpu.avx512bw;
     kernels.avx512vbmi = cpu.avx512vbmi;
-    kernels.avx512vbmi2 = cpu.avx512vbmi2;
   }
 #else
   (void)choice;

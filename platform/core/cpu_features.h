@@ -21,9 +21,8 @@ struct CpuKernels {
   bool sse2 = false;
   bool ssse3 = false;
   bool avx512f = false;
-  bool avx512bw = false;     // with AVX-512F
-  bool avx512vbmi = false;   // with AVX-512F and BW
-  bool avx512vbmi2 = false;  // with AVX-512F and BW
+  bool avx512bw = false;    // with AVX-512F
+  bool avx512vbmi = false;  // with AVX-512F and BW
 };
 CpuKernels KernelsFor(KernelChoice choice);
 

@@ -54,19 +54,6 @@ std::string ResolveTarget(const std::string& name) {
   return target;
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A fresh, unused name beside `target` for the new content.
 std::string TemporaryName(const std::string& target) {
   static std::mt19937_64 random{std::random_device{}()};
@@ -147,15 +134,6 @@ bool WriteAllFrom(int fd, const std::function<std::string_view()>& next) {
     }
   }
   return true;
-}
-
-// Makes the rename itself durable; the new content is already in place, so a
-// failure here is not reported.
-void SyncFolder(const std::string& folder) {
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.Valid()) {
-    ::fsync(dir.Get());
-  }
 }
 
 // Gives the new file the old one's owner and group where they differ, so that
@@ -341,6 +319,26 @@ void WriteFileAtomically(const std::string& name, const std::function<std::strin
     throw EFCreateError(name);
   }
   SyncFolder(FolderOf(target));
+}
+
+std::string FolderOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) {
+    return ".";
+  }
+  return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
+std::string BaseNameOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+void SyncFolder(const std::string& folder) {
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Valid()) {
+    ::fsync(dir.Get());
+  }
 }
 
 }  // namespace vantrel

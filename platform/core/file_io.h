@@ -1,4 +1,5 @@
-// Whole-file access by name, for the table file and the start-up file tests.
+// Whole-file access by name, for the table file and the start-up file tests,
+// and the path and folder helpers that every file the program writes uses.
 #pragma once
 
 #include <functional>
@@ -44,5 +45,15 @@ void WriteFileAtomically(const std::string& name, std::string_view bytes);
 // place: gathered before the first is written). An exception from `next` is
 // passed on after the temporary file is removed.
 void WriteFileAtomically(const std::string& name, const std::function<std::string_view()>& next);
+
+// The folder part of a path ("." for a bare name, "/" for a file in the root)
+// and the name without its folder.
+std::string FolderOf(std::string_view path);
+std::string BaseNameOf(std::string_view path);
+
+// Makes the names in `folder` (a new or renamed file's) last through a crash.
+// A folder that cannot be opened or flushed is passed over: the file's
+// content is already on disk.
+void SyncFolder(const std::string& folder);
 
 }  // namespace vantrel

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <system_error>
 
 #include "platform/core/errors.h"
 
@@ -82,6 +83,20 @@ std::string IntToStr(std::int64_t value) {
   char buffer[24];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
+}
+
+std::optional<std::int32_t> PlainDecimal(std::string_view text) {
+  // from_chars alone would take a leading '-' but nothing else before the
+  // digits; the check keeps "-" and "" out too.
+  if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '-')) {
+    return std::nullopt;
+  }
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
 }
 
 std::optional<std::int32_t> TryStrToInt(std::string_view text) {

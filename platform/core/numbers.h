@@ -20,6 +20,12 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text);
 // As TryStrToInt, raising EConvertError with the text on failure.
 std::int32_t StrToInt(std::string_view text);
 
+// The integer of a plain decimal text: digits with an optional leading '-' to
+// the end, within the signed 32-bit range; no spaces, no '+', no hex. For
+// texts the program writes itself and for its command line. Anything else:
+// nullopt.
+std::optional<std::int32_t> PlainDecimal(std::string_view text);
+
 // Nearest integer, an exact half going to the even neighbour. NaN, infinities
 // and values outside the 64-bit range raise EInvalidOp.
 std::int64_t RoundHalfEven(long double value);

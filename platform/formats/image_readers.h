@@ -11,6 +11,7 @@
 #include <QImage>
 #include <string_view>
 
+#include "platform/core/pdf_resolution.h"
 #include "platform/core/picture_kind.h"
 
 namespace vantrel::formats {
@@ -19,10 +20,6 @@ namespace vantrel::formats {
 // format, with the pixel limit; of GIF and WebP the first frame, of TIFF the
 // first page.
 QImage ReadWithQt(PictureKind kind, const QByteArray& file);
-
-// The resolutions a PDF page is drawn at, in dots per inch.
-constexpr int kMinPdfDpi = 30;
-constexpr int kMaxPdfDpi = 1200;
 
 // pdf_reader.cpp: page `page` (from 1) drawn at `dpi` (taken into kMinPdfDpi
 // to kMaxPdfDpi) on white, antialiased. Raises EReadError for a file cut short

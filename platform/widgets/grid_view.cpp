@@ -27,7 +27,6 @@ constexpr int kColPitch = TStringGrid::kColWidth + TStringGrid::kGridLineWidth;
 constexpr int kRowPitch = TStringGrid::kRowHeight + TStringGrid::kGridLineWidth;
 // Text starts this far right of and below the cell's top-left corner.
 constexpr int kTextInset = 2;
-constexpr int kWheelStep = 120;  // one notch
 
 void DrawCellText(QPainter& painter, const QRect& cell, const QString& text) {
   if (text.isEmpty()) {
@@ -445,9 +444,9 @@ void TStringGrid::wheelEvent(QWheelEvent* event) {
   event->accept();
   // Each notch moves the selection one row, as the arrow keys would.
   wheelDelta_ += event->angleDelta().y();
-  while (std::abs(wheelDelta_) >= kWheelStep) {
+  while (std::abs(wheelDelta_) >= QWheelEvent::DefaultDeltasPerStep) {
     const bool down = wheelDelta_ < 0;
-    wheelDelta_ += down ? kWheelStep : -kWheelStep;
+    wheelDelta_ += down ? QWheelEvent::DefaultDeltasPerStep : -QWheelEvent::DefaultDeltasPerStep;
     const int row = down ? row_ + 1 : row_ - 1;
     if (row >= FirstRow() && row < RowCount()) {
       MoveCurrent(col_, row, true);

@@ -41,9 +41,6 @@ constexpr std::array<Zoom, 12> kZooms = {{{1, 8, "12.5%"},
 constexpr int kUnzoomed = 5;
 static_assert(kZooms[kUnzoomed].num == 1 && kZooms[kUnzoomed].den == 1);
 
-// One wheel notch.
-constexpr int kWheelStep = 120;
-
 // The means of the `den` by `den` blocks of a part of the picture, one screen
 // pixel per block.
 QImage AverageBlocks(const std::uint32_t* pixels, std::size_t stride, int width, int height,
@@ -380,11 +377,11 @@ void TImage::wheelEvent(QWheelEvent* event) {
   }
   event->accept();
   wheelTurn_ += event->angleDelta().y();
-  const int steps = wheelTurn_ / kWheelStep;
+  const int steps = wheelTurn_ / QWheelEvent::DefaultDeltasPerStep;
   if (steps == 0) {
     return;
   }
-  wheelTurn_ -= steps * kWheelStep;
+  wheelTurn_ -= steps * QWheelEvent::DefaultDeltasPerStep;
   const QPointF inArea = event->position() + QPointF(pos());
   SetZoomStep(zoomStep_ + steps, inArea);
   // The pointer stayed where it was, but the picture under it moved.

@@ -36,10 +36,6 @@ class NamedPictureTest : public FormTest {
     return EnterPictureFolder(argument, pdfPage, 150);
   }
 
-  void Click(int x, int y) {
-    QTest::mouseClick(form().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-  }
-
   std::set<std::string> Entries(const fs::path& folder) const {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -61,8 +57,8 @@ TEST_F(NamedPictureTest, TracedTableIsWrittenBesideThePictureUnderItsNameAtClosi
   WritePicture(40, 30, "charts/chart.bmp");
   StartShown(Open("charts/chart.bmp"));
   ASSERT_EQ(form().DataFileName, "chart.csv");
-  Click(10, 5);   // column 2, height 25
-  Click(38, 29);  // column 5, height 1
+  ClickPicture(10, 5);   // column 2, height 25
+  ClickPicture(38, 29);  // column 5, height 1
 
   EXPECT_TRUE(form().close());
 
@@ -157,14 +153,14 @@ TEST_F(NamedPictureTest, HorizontalMirrorWritesHPrefixedTableBesideThePicture) {
 struct MarkerCase {
   const char* name;
   const char* marker;  // written relative to the starting folder
-  bool japanese;
+  Language language;
 };
 
 TEST_F(NamedPictureTest, LanguageMarkerCountsInThePictureFolderOnly) {
   const MarkerCase cases[] = {
-      {"BesideThePicture", "charts/jp.txt", true},
-      {"BitmapMarkerBesideThePicture", "charts/jp.bmp", true},
-      {"WhereTheProgramStarted", "jp.txt", false},
+      {"BesideThePicture", "charts/jp.txt", Language::Japanese},
+      {"BitmapMarkerBesideThePicture", "charts/jp.bmp", Language::Japanese},
+      {"WhereTheProgramStarted", "jp.txt", Language::English},
   };
   for (const MarkerCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,11 +173,13 @@ TEST_F(NamedPictureTest, LanguageMarkerCountsInThePictureFolderOnly) {
     // Missing, so that the start-up message shows the language too.
     Start(Open("charts/gone.bmp"));
 
-    EXPECT_EQ(form().JapaneseMode, c.japanese);
-    EXPECT_EQ(form().Button2->text().toStdString(), c.japanese ? "保存" : "Save");
-    EXPECT_EQ(
-        dialogs().Messages(),
-        Texts{c.japanese ? "Bitmapファイルがないので、プログラムを始動できません。" : kNoBitmap});
+    EXPECT_EQ(form().UiLanguage, c.language);
+    EXPECT_EQ(form().Button2->text().toStdString(),
+              c.language == Language::Japanese ? "保存" : "Save");
+    EXPECT_EQ(dialogs().Messages(),
+              Texts{c.language == Language::Japanese
+                        ? "Bitmapファイルがないので、プログラムを始動できません。"
+                        : kNoBitmap});
     dialogs().Clear();
   }
 }

@@ -45,9 +45,6 @@ class RecoveryWindowTest : public testing::FormTest {
     WriteText("image.csv", kTable);
   }
 
-  void ClickAt(int x, int y) {
-    QTest::mouseClick(form().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-  }
   // The window shown, so that it takes clicks; what start-up asked is kept.
   void StartVisible() {
     Start();
@@ -73,7 +70,7 @@ TEST_F(RecoveryWindowTest, AKilledSessionIsRecoveredAtTheNextStart) {
     // number of finished clicks is reported after each.
     for (int i = 1;; ++i) {
       const int column = (i - 1) % kClicks;
-      ClickAt(column * 10, 100 + i % 200);
+      ClickPicture(column * 10, 100 + i % 200);
       const char done = 1;
       if (::write(reports[1], &done, 1) != 1) {
         ::_exit(1);
@@ -115,7 +112,8 @@ TEST_F(RecoveryWindowTest, AKilledSessionIsRecoveredAtTheNextStart) {
   // A click finished but not yet reported when the kill came may be there too.
   int restored = -1;
   for (const int clicks : {finished, finished + 1}) {
-    if (questions[0] == RestoreChangesQuestion("image.csv", std::size_t(clicks), false)) {
+    if (questions[0] ==
+        RestoreChangesQuestion("image.csv", std::size_t(clicks), Language::English)) {
       restored = clicks;
     }
   }
@@ -148,8 +146,8 @@ TEST_F(RecoveryWindowTest, AKilledSessionIsRecoveredAtTheNextStart) {
 
 TEST_F(RecoveryWindowTest, NoDeletesTheJournalAndKeepsTheFile) {
   StartVisible();
-  ClickAt(40, 5);
-  ClickAt(50, 6);
+  ClickPicture(40, 5);
+  ClickPicture(50, 6);
   ASSERT_TRUE(JournalThere());
   // As after a kill: the window goes without closing.
   const std::string journal = ReadText(kJournal);
@@ -162,7 +160,7 @@ TEST_F(RecoveryWindowTest, NoDeletesTheJournalAndKeepsTheFile) {
   dialogs().QueueAnswer(false);
   Start();
   EXPECT_EQ(dialogs().Questions(),
-            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 2, false)}));
+            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 2, Language::English)}));
   EXPECT_FALSE(JournalThere());
   EXPECT_EQ(CellText(5, 1), "");
   EXPECT_EQ(Table(), kTable);
@@ -171,11 +169,11 @@ TEST_F(RecoveryWindowTest, NoDeletesTheJournalAndKeepsTheFile) {
 TEST_F(RecoveryWindowTest, SaveAndANormalCloseRemoveTheJournal) {
   StartVisible();
   EXPECT_FALSE(JournalThere());  // the load is no change
-  ClickAt(40, 5);
+  ClickPicture(40, 5);
   EXPECT_TRUE(JournalThere());
   QTest::mouseClick(form().Button2, Qt::LeftButton);
   EXPECT_FALSE(JournalThere());
-  ClickAt(50, 5);
+  ClickPicture(50, 5);
   EXPECT_TRUE(JournalThere());
   ASSERT_TRUE(form().close());
   EXPECT_FALSE(JournalThere());
@@ -184,7 +182,7 @@ TEST_F(RecoveryWindowTest, SaveAndANormalCloseRemoveTheJournal) {
 
 TEST_F(RecoveryWindowTest, ACloseWithoutSavingAfterAFailedSaveKeepsTheJournal) {
   StartVisible();
-  ClickAt(40, 5);
+  ClickPicture(40, 5);
   const std::string traced = Table();
   {
     const testing::FileSizeLimit limit(40);
@@ -200,7 +198,7 @@ TEST_F(RecoveryWindowTest, ACloseWithoutSavingAfterAFailedSaveKeepsTheJournal) {
   dialogs().QueueAnswer(true);
   Start();
   EXPECT_EQ(dialogs().Questions(),
-            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 1, false)}));
+            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 1, Language::English)}));
   EXPECT_EQ(Table(), traced);
 }
 
@@ -214,13 +212,13 @@ TEST_F(RecoveryWindowTest, ADamagedJournalIsReplayedUpToItsLastWholeStepAndGoesO
   dialogs().QueueAnswer(true);
   StartVisible();
   EXPECT_EQ(dialogs().Questions(),
-            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 2, false)}));
+            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 2, Language::English)}));
   EXPECT_TRUE(dialogs().Errors().empty());
   EXPECT_EQ(CellText(4, 1), "44");
   EXPECT_EQ(CellText(1, 2), "9");
   EXPECT_EQ(form().Cells().RowCount(), 3);
   // The next action follows the last whole step; the cut-off tail is gone.
-  ClickAt(50, 5);
+  ClickPicture(50, 5);
   const JournalContents read = ReadJournal(ReadText(kJournal), "image.csv");
   EXPECT_FALSE(read.damaged);
   ASSERT_EQ(read.steps.size(), 3u);
@@ -252,14 +250,14 @@ TEST_F(RecoveryWindowTest, TheQuestionIsInJapaneseWithAMarkerFile) {
   WriteText(kJournal, EncodeJournalHeader("image.csv") + EncodeJournalRecord(step));
   Start();
   EXPECT_EQ(dialogs().Questions(),
-            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 1, true)}));
+            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 1, Language::Japanese)}));
 }
 
 TEST_F(RecoveryWindowTest, AMirrorLeavesNoJournalForEitherName) {
   for (QPushButton* TForm1::*mirror : {&TForm1::Button8, &TForm1::Button9}) {
     WriteText("image.csv", kTable);
     StartVisible();
-    ClickAt(40, 5);
+    ClickPicture(40, 5);
     ASSERT_TRUE(JournalThere());
     QTest::mouseClick(form().Button7, Qt::LeftButton);  // Safety
     QTest::mouseClick(form().*mirror, Qt::LeftButton);
@@ -281,13 +279,13 @@ TEST_F(RecoveryWindowTest, AJournalThatCannotBeWrittenIsReportedOnceAndTheClicks
           throw testing::SkipChild{"the folder is writable for this user"};
         }
         StartVisible();
-        ClickAt(40, 5);
-        ClickAt(50, 6);
-        ClickAt(60, 7);
+        ClickPicture(40, 5);
+        ClickPicture(50, 6);
+        ClickPicture(60, 7);
         std::string problems;
         const std::vector<std::string> messages = dialogs().Messages();
         if (messages !=
-            std::vector<std::string>{JournalFailedMessage(kJournal, /*japanese=*/false)}) {
+            std::vector<std::string>{JournalFailedMessage(kJournal, Language::English)}) {
           problems += "messages: " + std::to_string(messages.size()) + "; ";
         }
         if (CellText(7, 1) != "298" || !dialogs().Errors().empty()) {

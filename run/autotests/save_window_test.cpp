@@ -178,7 +178,7 @@ TEST_F(SaveTest, SaveThatCannotWriteKeepsTheOldFileAndAtClosingKeepsTheWindowOpe
 // the answer when the box is just dismissed) keeps the window open.
 struct LeaveCase {
   const char* name;
-  bool japanese;
+  Language language;
   std::optional<bool> answer;  // nothing: the box is dismissed
   const char* question;
   friend void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
@@ -189,7 +189,7 @@ class LeaveAfterFailedSaveTest : public SaveTest,
 
 TEST_P(LeaveAfterFailedSaveTest, AsksAfterTheErrorAndClosesOnlyOnYes) {
   const LeaveCase& c = GetParam();
-  if (c.japanese) {
+  if (c.language == Language::Japanese) {
     WriteText("jp.txt", "");
   }
   WritePicture(20, 10);
@@ -224,15 +224,16 @@ TEST_P(LeaveAfterFailedSaveTest, AsksAfterTheErrorAndClosesOnlyOnYes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, LeaveAfterFailedSaveTest,
-    ::testing::Values(
-        LeaveCase{"Yes", false, true, "image.csv could not be saved. Close without saving?"},
-        LeaveCase{"No", false, false, "image.csv could not be saved. Close without saving?"},
-        LeaveCase{"Dismissed", false, std::nullopt,
-                  "image.csv could not be saved. Close without saving?"},
-        LeaveCase{"JapaneseYes", true, true,
-                  "image.csv を保存できませんでした。保存せずに閉じますか?"},
-        LeaveCase{"JapaneseNo", true, false,
-                  "image.csv を保存できませんでした。保存せずに閉じますか?"}),
+    ::testing::Values(LeaveCase{"Yes", Language::English, true,
+                                "image.csv could not be saved. Close without saving?"},
+                      LeaveCase{"No", Language::English, false,
+                                "image.csv could not be saved. Close without saving?"},
+                      LeaveCase{"Dismissed", Language::English, std::nullopt,
+                                "image.csv could not be saved. Close without saving?"},
+                      LeaveCase{"JapaneseYes", Language::Japanese, true,
+                                "image.csv を保存できませんでした。保存せずに閉じますか?"},
+                      LeaveCase{"JapaneseNo", Language::Japanese, false,
+                                "image.csv を保存できませんでした。保存せずに閉じますか?"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

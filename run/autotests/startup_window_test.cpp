@@ -42,7 +42,7 @@ class StartupTest : public FormTest {
 struct MarkerCase {
   const char* name;
   bool folder;
-  bool japanese;
+  Language language;
 };
 
 std::string MarkerCaseName(const ::testing::TestParamInfo<MarkerCase>& info) {
@@ -62,18 +62,19 @@ TEST_P(MarkerTest, OnlyAMarkerFileSwitchesToJapanese) {
   }
   Start();
 
-  EXPECT_EQ(form().JapaneseMode, param.japanese);
+  EXPECT_EQ(form().UiLanguage, param.language);
   // Without a picture the start-up message shows the language chosen.
   EXPECT_EQ(dialogs().Messages(),
-            std::vector<std::string>{param.japanese ? kNoBitmapJapanese : kNoBitmapEnglish});
+            std::vector<std::string>{param.language == Language::Japanese ? kNoBitmapJapanese
+                                                                          : kNoBitmapEnglish});
 }
 
 INSTANTIATE_TEST_SUITE_P(Markers, MarkerTest,
-                         ::testing::Values(MarkerCase{"jp.txt", false, true},
-                                           MarkerCase{"jp.txt", true, false},
-                                           MarkerCase{"jp.doc", false, true},
-                                           MarkerCase{"jp.bmp", false, true},
-                                           MarkerCase{"jp.bmp", true, false}),
+                         ::testing::Values(MarkerCase{"jp.txt", false, Language::Japanese},
+                                           MarkerCase{"jp.txt", true, Language::English},
+                                           MarkerCase{"jp.doc", false, Language::Japanese},
+                                           MarkerCase{"jp.bmp", false, Language::Japanese},
+                                           MarkerCase{"jp.bmp", true, Language::English}),
                          MarkerCaseName);
 
 TEST_F(StartupTest, MissingPictureIsReportedAndThePictureSideShutDown) {

@@ -70,11 +70,9 @@ class UndoWindowTest : public testing::FormTest {
   void RedoShiftZ() { Keys(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
   void RedoY() { Keys(Qt::Key_Y, Qt::ControlModifier); }
 
+  // Selects by a click, then takes the keyboard focus off the table.
   void Select(int col, int row) {
-    TStringGrid& grid = *form().StringGrid1;
-    const QModelIndex index = grid.model()->index(row, col);
-    grid.scrollTo(index);
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(index).center());
+    SelectCell(col, row);
     form().Button3->setFocus();
   }
   void Press(QPushButton* button) {
@@ -82,9 +80,6 @@ class UndoWindowTest : public testing::FormTest {
     button->clearFocus();
   }
   void PointAt(int x, int y) { QTest::mouseMove(form().Image1, QPoint(x, y)); }
-  void ClickAt(int x, int y) {
-    QTest::mouseClick(form().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-  }
 
   // A black dot where nothing is drawn; a redraw reloads the white picture.
   void Dot() { form().Picture().Pixels()[2 * form().Picture().Width() + 5] = 0xFF000000u; }
@@ -101,7 +96,7 @@ struct CommandCase {
 // Each command as the user gives it; the cases reach the fixture's helpers.
 class UndoEachCommand : public UndoWindowTest, public ::testing::WithParamInterface<CommandCase> {
  public:
-  using UndoWindowTest::ClickAt;
+  using UndoWindowTest::ClickPicture;
   using UndoWindowTest::dialogs;
   using UndoWindowTest::form;
   using UndoWindowTest::PointAt;
@@ -142,12 +137,12 @@ void Mark(UndoEachCommand& t, int beginCol, int endCol, int row) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, UndoEachCommand,
-    ::testing::Values(CommandCase{"Click", [](UndoEachCommand& t) { t.ClickAt(31, 5); }},
+    ::testing::Values(CommandCase{"Click", [](UndoEachCommand& t) { t.ClickPicture(31, 5); }},
                       CommandCase{"ClickPastTheTable",
                                   [](UndoEachCommand& t) {
                                     t.form().SpinEdit1->SetValue(
                                         7);  // the box shows 7, no change run
-                                    t.ClickAt(31, 5);
+                                    t.ClickPicture(31, 5);
                                   }},
                       CommandCase{"ClickWithAFailedRedraw",
                                   [](UndoEachCommand& t) {
@@ -155,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     t.form().RadioGroup1On->setChecked(true);
                                     const std::string picture = testing::ReadFile("image.bmp");
                                     std::filesystem::remove("image.bmp");
-                                    t.ClickAt(31, 5);
+                                    t.ClickPicture(31, 5);
                                     EXPECT_EQ(t.dialogs().Errors().size(), 1u);
                                     testing::WriteFile("image.bmp", picture);
                                   }},
@@ -264,7 +259,7 @@ TEST_F(UndoWindowTest, AFailedInterpolationIsNoStep) {
 }
 
 TEST_F(UndoWindowTest, ANewStepAfterAnUndoDropsTheRedoAndARedrawDoesNot) {
-  ClickAt(31, 5);
+  ClickPicture(31, 5);
   Undo();
   const Table undone = Snapshot();
   Press(form().Button3);  // a redraw changes no cell
@@ -299,7 +294,7 @@ TEST_F(UndoWindowTest, CtrlZInTheCurrentLineBoxIsTheBoxsOwnUndo) {
 }
 
 TEST_F(UndoWindowTest, TheHistorySurvivesASave) {
-  ClickAt(31, 5);
+  ClickPicture(31, 5);
   const Table clicked = Snapshot();
   Press(form().Button2);
   Undo();

@@ -5,58 +5,46 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/core/byte_fields.h"
+
 namespace vantrel::testing {
-
-namespace {
-
-void Append16(std::string& out, std::uint32_t v) {
-  out.push_back(char(v & 0xFF));
-  out.push_back(char((v >> 8) & 0xFF));
-}
-
-void Append32(std::string& out, std::uint32_t v) {
-  Append16(out, v & 0xFFFF);
-  Append16(out, v >> 16);
-}
-
-}  // namespace
 
 std::string BuildBmp(const BmpLayout& layout) {
   const bool core = layout.headerSize == 12;
   std::string header;
-  Append32(header, layout.headerSize);
+  AppendLe32(header, layout.headerSize);
   if (core) {
-    Append16(header, std::uint32_t(layout.width));
-    Append16(header, std::uint32_t(layout.height));
-    Append16(header, 1);
-    Append16(header, layout.bits);
+    AppendLe16(header, std::uint16_t(layout.width));
+    AppendLe16(header, std::uint16_t(layout.height));
+    AppendLe16(header, 1);
+    AppendLe16(header, layout.bits);
   } else {
-    Append32(header, std::uint32_t(layout.width));
-    Append32(header, std::uint32_t(layout.height));
-    Append16(header, 1);
-    Append16(header, layout.bits);
-    Append32(header, layout.compression);
-    Append32(header, std::uint32_t(layout.pixelData.size()));
-    Append32(header, 2835);  // 72 dpi
-    Append32(header, 2835);
-    Append32(header, layout.colorsUsed.value_or(std::uint32_t(layout.palette.size())));
-    Append32(header, 0);
+    AppendLe32(header, std::uint32_t(layout.width));
+    AppendLe32(header, std::uint32_t(layout.height));
+    AppendLe16(header, 1);
+    AppendLe16(header, layout.bits);
+    AppendLe32(header, layout.compression);
+    AppendLe32(header, std::uint32_t(layout.pixelData.size()));
+    AppendLe32(header, 2835);  // 72 dpi
+    AppendLe32(header, 2835);
+    AppendLe32(header, layout.colorsUsed.value_or(std::uint32_t(layout.palette.size())));
+    AppendLe32(header, 0);
     if (layout.headerSize >= 52) {
       for (std::uint32_t mask : layout.masks) {
-        Append32(header, mask);
+        AppendLe32(header, mask);
       }
     }
     if (layout.headerSize >= 56) {
-      Append32(header, 0);  // alpha mask
+      AppendLe32(header, 0);  // alpha mask
     }
     if (layout.headerSize >= 108) {
-      Append32(header, 0x73524742);  // 'sRGB'
+      AppendLe32(header, 0x73524742);  // 'sRGB'
     }
     header.resize(layout.headerSize, '\0');
   }
   if (!core && layout.headerSize == 40 && layout.compression == kBiBitFields) {
     for (std::uint32_t mask : layout.masks) {
-      Append32(header, mask);
+      AppendLe32(header, mask);
     }
   }
   for (std::uint32_t color : layout.palette) {
@@ -72,9 +60,9 @@ std::string BuildBmp(const BmpLayout& layout) {
   const std::uint32_t offset = layout.dataOffset.value_or(natural);
   std::string file = "BM";
   const std::size_t total = std::max<std::size_t>(natural, offset) + layout.pixelData.size();
-  Append32(file, std::uint32_t(total));
-  Append32(file, 0);
-  Append32(file, offset);
+  AppendLe32(file, std::uint32_t(total));
+  AppendLe32(file, 0);
+  AppendLe32(file, offset);
   file += header;
   if (offset > natural) {
     file.append(offset - natural, '\0');
@@ -147,23 +135,13 @@ std::string Bytes(std::initializer_list<int> bytes) {
   return out;
 }
 
-void PutU16(std::string& bytes, std::size_t offset, std::uint16_t value) {
-  bytes.at(offset) = char(value & 0xFF);
-  bytes.at(offset + 1) = char(value >> 8);
-}
-
-void PutU32(std::string& bytes, std::size_t offset, std::uint32_t value) {
-  PutU16(bytes, offset, std::uint16_t(value & 0xFFFF));
-  PutU16(bytes, offset + 2, std::uint16_t(value >> 16));
-}
-
 std::string Patched16(std::string file, std::size_t offset, std::uint16_t value) {
-  PutU16(file, offset, value);
+  StoreLe16(file, offset, value);
   return file;
 }
 
 std::string Patched32(std::string file, std::size_t offset, std::uint32_t value) {
-  PutU32(file, offset, value);
+  StoreLe32(file, offset, value);
   return file;
 }
 

@@ -78,10 +78,8 @@ BmpLayout Rle8Layout(int width, int height, std::vector<std::uint32_t> palette,
 // Literal bytes, such as RLE codes: Bytes({3, 1, 0, 0, 0, 1}).
 std::string Bytes(std::initializer_list<int> bytes);
 
-// Little-endian patches.
-void PutU16(std::string& bytes, std::size_t offset, std::uint16_t value);
-void PutU32(std::string& bytes, std::size_t offset, std::uint32_t value);
-// A copy of the file with one field patched.
+// A copy of the file with one field patched (little-endian, as BMP's fields;
+// platform/core/byte_fields.h patches in place).
 std::string Patched16(std::string file, std::size_t offset, std::uint16_t value);
 std::string Patched32(std::string file, std::size_t offset, std::uint32_t value);
 

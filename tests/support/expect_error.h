@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -24,6 +25,18 @@ std::string ErrorMessage(Action&& action) {
     return std::string("(another error: ") + e.what() + ")";
   }
   return kNothingThrown;
+}
+
+// Runs `action` and returns a copy of the E it throws, for errors that carry
+// more than their message; nothing when it throws none.
+template <class E, class Action>
+std::optional<E> Thrown(Action&& action) {
+  try {
+    std::forward<Action>(action)();
+  } catch (const E& e) {
+    return e;
+  }
+  return std::nullopt;
 }
 
 }  // namespace vantrel::testing

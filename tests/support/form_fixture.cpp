@@ -1,10 +1,16 @@
+// The steps below send the mouse through the window, as the platform does, so
+// that a right click also makes the context menu event.
+#define QTEST_QPA_MOUSE_HANDLING
 #include "support/form_fixture.h"
 
+#include <QMenu>
 #include <QTest>
 #include <utility>
 
 #include "platform/core/bitmap.h"
 #include "platform/core/grid_cells.h"
+#include "platform/widgets/grid_view.h"
+#include "platform/widgets/image_view.h"
 #include "support/bmp_writer.h"
 
 namespace vantrel::testing {
@@ -53,6 +59,28 @@ void FormTest::StartShown(PictureSource source) {
   form_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
   dialogs_.Clear();
+}
+
+void FormTest::ClickPicture(int x, int y) {
+  QTest::mouseClick(form().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+}
+
+void FormTest::OpenPictureMenuAt(int x, int y) {
+  QTest::mouseClick(form().Image1, Qt::RightButton, Qt::NoModifier, QPoint(x, y));
+  ASSERT_TRUE(form().PopupMenu2->isVisible());
+  form().PopupMenu2->close();
+}
+
+QPoint FormTest::CellPoint(int col, int row) {
+  TStringGrid& grid = *form().StringGrid1;
+  const QModelIndex index = grid.model()->index(row, col);
+  grid.scrollTo(index);
+  return grid.visualRect(index).center();
+}
+
+void FormTest::SelectCell(int col, int row) {
+  QTest::mouseClick(form().StringGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    CellPoint(col, row));
 }
 
 std::string FormTest::CellText(int col, int row) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +44,17 @@ class FormTest : public ::testing::Test {
 
   // Cell text shortcut.
   std::string CellText(int col, int row);
+
+  // The steps window tests take as the user does, at 100%:
+  // a left click on picture pixel (x, y);
+  void ClickPicture(int x, int y);
+  // a right click there that opens the picture menu, closed again so that the
+  // test can trigger the item it wants (fails the test when no menu opened);
+  void OpenPictureMenuAt(int x, int y);
+  // the centre of a table cell in the table view, scrolled into view first;
+  QPoint CellPoint(int col, int row);
+  // a left click on that cell, which selects it.
+  void SelectCell(int col, int row);
   // The picture's pixel as 0xRRGGBB.
   std::uint32_t PixelAt(int x, int y);
 

@@ -106,7 +106,7 @@ struct Marker {
   const char* name;
   const char* file;  // null: no marker
   bool folder;       // a folder of that name instead of a file
-  bool japanese;
+  Language language;
   friend void PrintTo(const Marker& m, std::ostream* os) { *os << m.name; }
 };
 
@@ -122,9 +122,10 @@ TEST_P(MarkerTest, MarkerFileSwitchesEveryCaption) {
   WritePicture(40, 50);
   Start();
 
-  EXPECT_EQ(form().JapaneseMode, m.japanese);
+  EXPECT_EQ(form().UiLanguage, m.language);
   for (const Caption& c : kCaptions) {
-    EXPECT_EQ(c.read(form()), m.japanese ? c.japanese : c.english) << c.control;
+    EXPECT_EQ(c.read(form()), m.language == Language::Japanese ? c.japanese : c.english)
+        << c.control;
   }
   // Not translated.
   EXPECT_EQ(S(form().windowTitle()), "Vantrel");
@@ -133,18 +134,19 @@ TEST_P(MarkerTest, MarkerFileSwitchesEveryCaption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Markers, MarkerTest,
-                         ::testing::Values(Marker{"None", nullptr, false, false},
-                                           Marker{"JpTxt", "jp.txt", false, true},
-                                           Marker{"JpDoc", "jp.doc", false, true},
-                                           Marker{"JpBmp", "jp.bmp", false, true},
-                                           Marker{"JpTxtFolder", "jp.txt", true, false}),
+                         ::testing::Values(Marker{"None", nullptr, false, Language::English},
+                                           Marker{"JpTxt", "jp.txt", false, Language::Japanese},
+                                           Marker{"JpDoc", "jp.doc", false, Language::Japanese},
+                                           Marker{"JpBmp", "jp.bmp", false, Language::Japanese},
+                                           Marker{"JpTxtFolder", "jp.txt", true,
+                                                  Language::English}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Prompts and messages ---------------------------------------------------
 
-struct Language {
+struct LanguageCase {
   const char* name;
-  bool japanese;
+  Language language;
   const char* noBitmap;
   const char* linesCaption;
   const char* linesPrompt;
@@ -152,13 +154,13 @@ struct Language {
   const char* inputPrompt;
   QPushButton* TForm1::*mirror;
   const char* mirrorMessage;
-  friend void PrintTo(const Language& l, std::ostream* os) { *os << l.name; }
+  friend void PrintTo(const LanguageCase& l, std::ostream* os) { *os << l.name; }
 };
 
-class LanguageTest : public testing::FormTest, public ::testing::WithParamInterface<Language> {
+class LanguageTest : public testing::FormTest, public ::testing::WithParamInterface<LanguageCase> {
  protected:
   void SetUp() override {
-    if (GetParam().japanese) {
+    if (GetParam().language == Language::Japanese) {
       WriteText("jp.txt", "");
     }
   }
@@ -170,7 +172,7 @@ TEST_P(LanguageTest, NoPictureMessage) {
 }
 
 TEST_P(LanguageTest, PromptsAndTheMirrorMessage) {
-  const Language& l = GetParam();
+  const LanguageCase& l = GetParam();
   WritePicture(40, 50);
   Start();  // the reference-lines question is cancelled
   ASSERT_EQ(dialogs().shown().size(), 1u);
@@ -193,13 +195,14 @@ TEST_P(LanguageTest, PromptsAndTheMirrorMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Languages, LanguageTest,
     ::testing::Values(
-        Language{"English", false, "No Bitmap file !! This Program cannot run.", "Holizonal Lines",
-                 "if you need holizonal lines, input 10-15", "Input", "Direct Input",
-                 &TForm1::Button8, "Open H_image.csv and create chart."},
+        LanguageCase{"English", Language::English, "No Bitmap file !! This Program cannot run.",
+                     "Holizonal Lines", "if you need holizonal lines, input 10-15", "Input",
+                     "Direct Input", &TForm1::Button8, "Open H_image.csv and create chart."},
         // The Japanese mirror message starts with the file name.
-        Language{"Japanese", true, "Bitmapファイルがないので、プログラムを始動できません。", "横線",
-                 "横線が必要なときには10-15の数字を入力", "入力", "直接入力する数字",
-                 &TForm1::Button9, "V_image.csvのファイルを開いてグラフを作成して下さい。"}),
+        LanguageCase{"Japanese", Language::Japanese,
+                     "Bitmapファイルがないので、プログラムを始動できません。", "横線",
+                     "横線が必要なときには10-15の数字を入力", "入力", "直接入力する数字",
+                     &TForm1::Button9, "V_image.csvのファイルを開いてグラフを作成して下さい。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Glyphs -----------------------------------------------------------------

@@ -89,11 +89,6 @@ class MainWindowTest : public testing::FormTest {
     QTest::keyClicks(edit, text);
     ASSERT_EQ(form().SpinEdit1->Text().toStdString(), text);
   }
-
-  QPoint CellPoint(int col, int row) {
-    const QModelIndex index = form().StringGrid1->model()->index(row, col);
-    return form().StringGrid1->visualRect(index).center();
-  }
 };
 
 TEST_F(MainWindowTest, EveryControlHasItsPlaceSizeCaptionAndState) {

@@ -9,6 +9,7 @@
 
 #include "platform/core/bitmap.h"
 #include "platform/core/bmp_decoder.h"
+#include "platform/core/byte_fields.h"
 #include "platform/core/errors.h"
 #include "support/bmp_writer.h"
 #include "support/temp_dir.h"
@@ -202,7 +203,7 @@ TEST(ColumnMarks, AFailedLoadDrawsNone) {
   testing::TempDir dir;
   const std::string good = PictureFile({"", 24, false}, 30, 4);
   std::string badDepth = good;
-  testing::PutU16(badDepth, testing::bmp_field::kBitCount, 2);
+  StoreLe16(badDepth, testing::bmp_field::kBitCount, 2);
   testing::WriteFile(dir / "good.bmp", good);
   testing::WriteFile(dir / "short.bmp", good.substr(0, good.size() - 7));
   testing::WriteFile(dir / "invalid.bmp", badDepth);

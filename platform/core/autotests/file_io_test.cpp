@@ -84,6 +84,26 @@ std::string ReadWhole(const std::string& name, RawBuffer<char>& into) {
 
 // Reading into a buffer that held a longer or shorter file must give exactly
 // the new file's bytes.
+TEST(FolderOfAndBaseNameOf, SplitAPathAtItsLastSlash) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"image.csv", ".", "image.csv"},
+      {"charts/image.csv", "charts", "image.csv"},
+      {"/a/b/.image.csv.journal", "/a/b", ".image.csv.journal"},
+      {"/image.csv", "/", "image.csv"},
+      {"charts/", "charts", ""},
+      {"", ".", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
+    EXPECT_EQ(BaseNameOf(c.path), c.name) << c.path;
+  }
+}
+
 TEST(ReadWholeFile, ReturnsEveryByteWhateverTheBufferHeldBefore) {
   TempDir dir;
   const std::string bytes = AllBytes() + AllBytes();

@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/core/errors.h"
 #include "support/expect_error.h"
@@ -69,6 +70,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StrToInt, ReportsTheWholeTextAsGiven) {
   EXPECT_EQ(ErrorMessage<EConvertError>([] { StrToInt(" 1.5"); }), "' 1.5' は整数ではありません");
+}
+
+// The files' and the command line's numbers: plain digits and a minus only.
+TEST(PlainDecimal, TakesDigitsWithAnOptionalMinusWithinTheIntRange) {
+  const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
+      {"0", 0},
+      {"007", 7},
+      {"-12", -12},
+      {"2147483647", 2147483647},
+      {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+      {"2147483648", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"+2", std::nullopt},
+      {" 2", std::nullopt},
+      {"2 ", std::nullopt},
+      {"2.5", std::nullopt},
+      {"0x10", std::nullopt},
+      {"$1F", std::nullopt},
+      {"--1", std::nullopt},
+  };
+  for (const auto& [text, value] : cases) {
+    EXPECT_EQ(PlainDecimal(text), value) << "'" << text << "'";
+  }
 }
 
 TEST(IntToStr, WritesPlainDecimal) {

@@ -52,13 +52,14 @@ inline std::string Encoded(const QImage& image, const char* format, int quality 
 // pixels keeps the decoder's table, and so the code width, from growing.
 inline std::string Gif(int width, int height, const std::vector<std::uint32_t>& palette4,
                        const std::function<int(int x, int y)>& index) {
-  std::string out = "GIF89a" + Le16(std::uint32_t(width)) + Le16(std::uint32_t(height));
+  std::string out = "GIF89a" + Le16Bytes(std::uint16_t(width)) + Le16Bytes(std::uint16_t(height));
   out += std::string{char(0x81), 0, 0};  // global table of 4 entries
   for (std::uint32_t c : palette4) {
     out += std::string{char(c >> 16), char(c >> 8), char(c)};
   }
   out.push_back(0x2C);
-  out += Le16(0) + Le16(0) + Le16(std::uint32_t(width)) + Le16(std::uint32_t(height));
+  out += Le16Bytes(0) + Le16Bytes(0) + Le16Bytes(std::uint16_t(width)) +
+         Le16Bytes(std::uint16_t(height));
   out.push_back(0);
   out.push_back(2);  // LZW minimum code size: clear 4, end 5
   std::vector<int> codes;

@@ -48,13 +48,8 @@ AddressSpace Measure() {
   return space;
 }
 
-void PutLe16(std::string& bytes, std::size_t at, int value) {
-  bytes[at] = char(value & 0xFF);
-  bytes[at + 1] = char(value >> 8);
-}
-
 std::string HugePng() {
-  std::string ihdr = Be32(kSide) + Be32(kSide) + std::string{8, 2, 0, 0, 0};
+  std::string ihdr = Be32Bytes(kSide) + Be32Bytes(kSide) + std::string{8, 2, 0, 0, 0};
   return std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", ihdr) +
          PngChunk("IDAT", std::string("\x78\x9C\x03\x00\x00\x00\x00\x01", 8)) +
          PngChunk("IEND", "");
@@ -62,10 +57,10 @@ std::string HugePng() {
 
 std::string HugeGif() {
   std::string gif = Gif(2, 1, {0, 0xFFFFFF, 0, 0}, [](int x, int) { return x % 2; });
-  PutLe16(gif, 6, kSide);  // the logical screen
-  PutLe16(gif, 8, kSide);
-  PutLe16(gif, 13 + 12 + 5, kSide);  // the image
-  PutLe16(gif, 13 + 12 + 7, kSide);
+  StoreLe16(gif, 6, kSide);  // the logical screen
+  StoreLe16(gif, 8, kSide);
+  StoreLe16(gif, 13 + 12 + 5, kSide);  // the image
+  StoreLe16(gif, 13 + 12 + 7, kSide);
   return gif;
 }
 
@@ -94,7 +89,7 @@ std::string HugeTiff() {
   for (int i = 0; i < u16(directory); ++i) {
     const std::size_t entry = directory + 2 + std::size_t(i) * 12;
     if (u16(entry) == 256 || u16(entry) == 257) {
-      PutLe16(tiff, entry + 8, kSide);
+      StoreLe16(tiff, entry + 8, kSide);
     }
   }
   return tiff;

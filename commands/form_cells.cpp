@@ -32,8 +32,8 @@ void TForm1::Inputdirect1Click() {
     return;
   }
   InputRequest request;
-  request.caption = MessageText(Message::InputCaption, JapaneseMode);
-  request.prompt = MessageText(Message::InputPrompt, JapaneseMode);
+  request.caption = MessageText(Message::InputCaption, UiLanguage);
+  request.prompt = MessageText(Message::InputPrompt, UiLanguage);
   // A comma would split the cell when the table file is read back, a line
   // break the row.
   request.rejectComma = true;

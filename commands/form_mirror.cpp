@@ -45,7 +45,7 @@ void TForm1::StoreMirrored(const char* prefix, const MirrorBackup& before) {
     DataFileName = unmirroredName;
     throw;
   }
-  dialogs_.ShowMessage(MirrorDoneMessage(DataFileName, JapaneseMode));
+  dialogs_.ShowMessage(MirrorDoneMessage(DataFileName, UiLanguage));
   close();
 }
 

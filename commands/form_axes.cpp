@@ -37,6 +37,8 @@ void TForm1::LoadAxes() {
     RawBuffer<char> bytes;
     ReadWholeFile(name, bytes);
     Axes = Calibration::FromText(std::string_view(bytes.data(), bytes.size()));
+  } catch (const EAxesError& error) {
+    dialogs_.ShowError(ErrorBoxText(AxesFileDamagedMessage(name, AxesFaultMessage(error.Fault()))));
   } catch (const Exception& error) {
     dialogs_.ShowError(ErrorBoxText(AxesFileDamagedMessage(name, error.Message())));
   }
@@ -54,8 +56,8 @@ void TForm1::AddAxisPoint(Axis axis) {
   // The exact pixel under the pointer as the menu opened, not its column.
   const AxisPoint pixel{PointerX, Picture().Height() - PointerY, 0};
   InputRequest request;
-  request.caption = AxisValueCaption(axis == Axis::Y, JapaneseMode);
-  request.prompt = AxisValuePrompt(axis == Axis::Y, pixel.x, pixel.height, JapaneseMode);
+  request.caption = AxisValueCaption(axis, UiLanguage);
+  request.prompt = AxisValuePrompt(axis, pixel.x, pixel.height, UiLanguage);
   request.maxLength = kValueTextLength;
   request.rejectLineBreaks = true;
   const std::optional<std::string> text = dialogs_.Input(request);
@@ -64,7 +66,7 @@ void TForm1::AddAxisPoint(Axis axis) {
   }
   const std::optional<double> value = ParseAxisValue(*text);
   if (!value) {
-    throw EAxesError(NotAValueMessage(*text));
+    throw Exception(NotAValueMessage(*text));
   }
   Axes.AddPoint(axis, {pixel.x, pixel.height, *value});
   AxesChanged();
@@ -87,7 +89,7 @@ void TForm1::AxesWindow1ScaleChange(Axis axis, AxisScale scale) {
   } catch (...) {
     // The window shows the scale it asked for; put it back before the error box.
     if (AxesWindow1) {
-      AxesWindow1->ShowAxes(Axes, JapaneseMode);
+      AxesWindow1->ShowAxes(Axes, UiLanguage);
     }
     throw;
   }
@@ -96,7 +98,7 @@ void TForm1::AxesWindow1ScaleChange(Axis axis, AxisScale scale) {
 
 void TForm1::AxesChanged() {
   if (AxesWindow1) {
-    AxesWindow1->ShowAxes(Axes, JapaneseMode);
+    AxesWindow1->ShowAxes(Axes, UiLanguage);
   }
   ShowChartValues();
   // Without a name the axes file was never looked for (no table was read):
@@ -121,7 +123,7 @@ void TForm1::Axes1Click() {
       RunGuarded([&] { AxesWindow1ScaleChange(axis, scale); });
     });
   }
-  AxesWindow1->ShowAxes(Axes, JapaneseMode);
+  AxesWindow1->ShowAxes(Axes, UiLanguage);
   AxesWindow1->show();
   AxesWindow1->raise();
 }
@@ -135,9 +137,9 @@ void TForm1::ExportValues1Click() {
   const std::string shortFile = ValuesFileName(DataFileName, ValuesForm::Short);
   const std::string longFile = ValuesFileName(DataFileName, ValuesForm::Long);
   ChoiceRequest request;
-  request.caption = ExportValuesCaption(JapaneseMode);
-  request.prompt = ExportValuesPrompt(JapaneseMode);
-  request.options = ExportValuesOptions(shortFile, longFile, JapaneseMode);
+  request.caption = ExportValuesCaption(UiLanguage);
+  request.prompt = ExportValuesPrompt(UiLanguage);
+  request.options = ExportValuesOptions(shortFile, longFile, UiLanguage);
   // A rotated scan's X depends on the height, which only the long form keeps.
   request.initial = Axes.Fit(Axis::X)->plane ? 1 : 0;
   const std::optional<int> choice = dialogs_.Choose(request);
@@ -150,13 +152,13 @@ void TForm1::ExportValues1Click() {
   if (*choice < 2) {
     const std::string& name = options.form == ValuesForm::Short ? shortFile : longFile;
     SaveValues(Cells(), Axes, options, name);
-    dialogs_.ShowMessage(ValuesWrittenMessage(name, JapaneseMode));
+    dialogs_.ShowMessage(ValuesWrittenMessage(name, UiLanguage));
   } else {
     options.separator = '\t';
     const std::string text = BuildValuesText(Cells(), Axes, options);
     QGuiApplication::clipboard()->setText(
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    dialogs_.ShowMessage(ValuesCopiedMessage(JapaneseMode));
+    dialogs_.ShowMessage(ValuesCopiedMessage(UiLanguage));
   }
 }
 

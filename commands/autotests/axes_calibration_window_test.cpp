@@ -57,7 +57,7 @@ const char kAlignedAxes[] =
     "y 20 10 0\n"
     "y 20 74 8\n";
 
-class AxesWindowTest : public testing::FormTest {
+class AxesCalibrationTest : public testing::FormTest {
  protected:
   void StartOn(const std::string& picture = "image.bmp") {
     testing::WriteBmp(dir() / picture, testing::MakeBmp24(kWidth, kHeight, Chart));
@@ -73,9 +73,7 @@ class AxesWindowTest : public testing::FormTest {
   // Opens the picture menu with a right click on pixel (x, y), closes it and
   // runs `item` as the menu would, typing `answer` into its box.
   void SetPointAt(QAction* item, int x, int y, const std::string& answer) {
-    QTest::mouseClick(&Image(), Qt::RightButton, Qt::NoModifier, QPoint(x, y));
-    ASSERT_TRUE(form().PopupMenu2->isVisible());
-    form().PopupMenu2->close();
+    OpenPictureMenuAt(x, y);
     dialogs().QueueInput(answer);
     item->trigger();
   }
@@ -90,15 +88,15 @@ class AxesWindowTest : public testing::FormTest {
 
   // Two clicks on line 1: x 40 at height 30, x 60 at height 60.
   void TraceTwoPoints() {
-    QTest::mouseClick(&Image(), Qt::LeftButton, Qt::NoModifier, QPoint(41, kHeight - 30));
-    QTest::mouseClick(&Image(), Qt::LeftButton, Qt::NoModifier, QPoint(58, kHeight - 60));
+    ClickPicture(41, kHeight - 30);
+    ClickPicture(58, kHeight - 60);
   }
 
   std::string Note() { return form().PictureNotes->Text(Qt::BottomLeftCorner).toStdString(); }
   std::vector<std::string> Errors() { return dialogs().Errors(); }
 };
 
-TEST_F(AxesWindowTest, PointsAreTakenAtTheExactPixelAndKeptInTheAxesFile) {
+TEST_F(AxesCalibrationTest, PointsAreTakenAtTheExactPixelAndKeptInTheAxesFile) {
   StartOn();
   SetPointAt(form().XAxisValue1, 23, 17, "1,5");
   EXPECT_EQ(dialogs().LastInput().caption, "X axis value");
@@ -112,7 +110,7 @@ TEST_F(AxesWindowTest, PointsAreTakenAtTheExactPixelAndKeptInTheAxesFile) {
   EXPECT_EQ(form().Panel8->text().toStdString(), "63");
 }
 
-TEST_F(AxesWindowTest, AValueThatIsNoNumberIsRefusedAndChangesNothing) {
+TEST_F(AxesCalibrationTest, AValueThatIsNoNumberIsRefusedAndChangesNothing) {
   StartOn();
   SetAlignedAxes();
   const std::string before = ReadText("image.axes");
@@ -131,7 +129,7 @@ TEST_F(AxesWindowTest, AValueThatIsNoNumberIsRefusedAndChangesNothing) {
   EXPECT_EQ(ReadText("image.axes"), before);
 }
 
-TEST_F(AxesWindowTest, ChartValuesShowInTheBottomLeftCornerWhileBothAxesAreFitted) {
+TEST_F(AxesCalibrationTest, ChartValuesShowInTheBottomLeftCornerWhileBothAxesAreFitted) {
   StartOn();
   Move(52, kHeight - 42);
   EXPECT_EQ(Note(), "");
@@ -153,7 +151,7 @@ TEST_F(AxesWindowTest, ChartValuesShowInTheBottomLeftCornerWhileBothAxesAreFitte
   EXPECT_EQ(form().Panel8->text().toStdString(), "42");
 }
 
-TEST_F(AxesWindowTest, ALogarithmicAxisRefusesValuesAtOrBelowZero) {
+TEST_F(AxesCalibrationTest, ALogarithmicAxisRefusesValuesAtOrBelowZero) {
   StartOn();
   SetPointAt(form().YAxisValue1, 20, kHeight - 10, "1");
   SetPointAt(form().YAxisValue1, 20, kHeight - 74, "1000");
@@ -178,7 +176,7 @@ TEST_F(AxesWindowTest, ALogarithmicAxisRefusesValuesAtOrBelowZero) {
   EXPECT_EQ(form().Axes.Scale(Axis::Y), AxisScale::Linear);
 }
 
-TEST_F(AxesWindowTest, StartUpReadsTheAxesFileAndTheNoteFollowsIt) {
+TEST_F(AxesCalibrationTest, StartUpReadsTheAxesFileAndTheNoteFollowsIt) {
   WriteText("image.axes", kAlignedAxes);
   StartOn();
   EXPECT_TRUE(Errors().empty());
@@ -187,7 +185,7 @@ TEST_F(AxesWindowTest, StartUpReadsTheAxesFileAndTheNoteFollowsIt) {
   EXPECT_EQ(Note(), "X 10  Y 4");
 }
 
-TEST_F(AxesWindowTest, ADamagedAxesFileIsReportedIgnoredAndKeptUntilAPointChanges) {
+TEST_F(AxesCalibrationTest, ADamagedAxesFileIsReportedIgnoredAndKeptUntilAPointChanges) {
   const std::string damaged = "scale x linear\nx 20 10 zero\n";
   WriteText("image.axes", damaged);
   testing::WriteBmp(dir() / "image.bmp", testing::MakeBmp24(kWidth, kHeight, Chart));
@@ -207,7 +205,7 @@ TEST_F(AxesWindowTest, ADamagedAxesFileIsReportedIgnoredAndKeptUntilAPointChange
   EXPECT_EQ(ReadText("image.axes"), "scale x linear\nscale y linear\nx 30 60 5\n");
 }
 
-TEST_F(AxesWindowTest, ExportWritesTheShortOrLongFormByteForByte) {
+TEST_F(AxesCalibrationTest, ExportWritesTheShortOrLongFormByteForByte) {
   StartOn();
   SetAlignedAxes();
   TraceTwoPoints();
@@ -239,7 +237,7 @@ TEST_F(AxesWindowTest, ExportWritesTheShortOrLongFormByteForByte) {
   EXPECT_TRUE(Errors().empty());
 }
 
-TEST_F(AxesWindowTest, ExportIsNamedAfterTheTableAndPrefersTheLongFormForAPlane) {
+TEST_F(AxesCalibrationTest, ExportIsNamedAfterTheTableAndPrefersTheLongFormForAPlane) {
   StartOn("scan.bmp");
   SetAlignedAxes();
   // A third X point off the axis line makes X a plane.
@@ -259,7 +257,7 @@ TEST_F(AxesWindowTest, ExportIsNamedAfterTheTableAndPrefersTheLongFormForAPlane)
   EXPECT_FALSE(FileExists("scan-values-long.csv"));
 }
 
-TEST_F(AxesWindowTest, ExportRefusesABadCellOrAnUnfittedAxisAndWritesNothing) {
+TEST_F(AxesCalibrationTest, ExportRefusesABadCellOrAnUnfittedAxisAndWritesNothing) {
   StartOn();
   SetPointAt(form().XAxisValue1, 20, kHeight - 10, "0");
   dialogs().Clear();
@@ -283,7 +281,7 @@ TEST_F(AxesWindowTest, ExportRefusesABadCellOrAnUnfittedAxisAndWritesNothing) {
   EXPECT_FALSE(FileExists("image-values-long.csv"));
 }
 
-TEST_F(AxesWindowTest, AxesWindowListsResidualsDeletesPointsAndMarksALargeResidualRed) {
+TEST_F(AxesCalibrationTest, AxesWindowListsResidualsDeletesPointsAndMarksALargeResidualRed) {
   StartOn();
   SetAlignedAxes();
   form().Axes1->trigger();
@@ -346,7 +344,7 @@ TEST_F(AxesWindowTest, AxesWindowListsResidualsDeletesPointsAndMarksALargeResidu
   EXPECT_EQ(Note(), "");
 }
 
-TEST_F(AxesWindowTest, PictureMenuAccessKeysAreDistinct) {
+TEST_F(AxesCalibrationTest, PictureMenuAccessKeysAreDistinct) {
   StartOn();
   std::set<QChar> keys;
   for (const QAction* action : form().PopupMenu2->actions()) {

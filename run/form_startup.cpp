@@ -44,11 +44,11 @@ bool PictureReadable(const std::string& name) {
 void TForm1::FormCreate() {
   for (const char* marker : {"jp.doc", "jp.txt", "jp.bmp"}) {
     if (FileExists(marker)) {
-      JapaneseMode = true;
+      UiLanguage = Language::Japanese;
       break;
     }
   }
-  if (JapaneseMode) {
+  if (UiLanguage == Language::Japanese) {
     ShowJapaneseCaptions();
   }
   for (QLabel* readout : {Panel3, Panel4, Panel5, Panel6, Panel7, Panel8}) {
@@ -64,7 +64,7 @@ void TForm1::FormCreate() {
       OfferReferenceLines();
     }
   } else {
-    dialogs_.ShowMessage(MessageText(Message::NoBitmap, JapaneseMode));
+    dialogs_.ShowMessage(MessageText(Message::NoBitmap, UiLanguage));
     ShutPictureSide();
   }
 }

@@ -27,9 +27,9 @@ void TForm1::TraceCurve1Click() {
     const TCanvasUpdate batch(picture.Canvas());
     MarkUntracedColumns(picture.Canvas(), report, picture.Height());
   }
-  PictureNotes->Show(Qt::BottomRightCorner,
-                     QString::fromStdString(
-                         TraceNote(report.filled, report.skipped, report.unsure, JapaneseMode)));
+  PictureNotes->Show(
+      Qt::BottomRightCorner,
+      QString::fromStdString(TraceNote(report.filled, report.skipped, report.unsure, UiLanguage)));
 }
 
 }  // namespace vantrel

@@ -18,8 +18,8 @@ void TForm1::OfferReferenceLines() {
     return;
   }
   InputRequest request;
-  request.caption = MessageText(Message::HorizontalLinesCaption, JapaneseMode);
-  request.prompt = MessageText(Message::HorizontalLinesPrompt, JapaneseMode);
+  request.caption = MessageText(Message::HorizontalLinesCaption, UiLanguage);
+  request.prompt = MessageText(Message::HorizontalLinesPrompt, UiLanguage);
   const std::optional<std::string> answer = dialogs_.Input(request);
   if (!answer || answer->empty()) {
     return;

@@ -63,7 +63,7 @@ void TForm1::JournalAction() {
     if (!journalFailureShown_) {
       journalFailureShown_ = true;
       Guard(dialogs_, [this] {
-        dialogs_.ShowMessage(JournalFailedMessage(JournalFileName(DataFileName), JapaneseMode));
+        dialogs_.ShowMessage(JournalFailedMessage(JournalFileName(DataFileName), UiLanguage));
       });
     }
   }
@@ -98,7 +98,7 @@ bool TForm1::OfferJournalChanges() {
     contents = ReadJournal(std::string_view(bytes.data(), bytes.size()), DataFileName);
   }
   if (contents.steps.empty() ||
-      !dialogs_.Ask(RestoreChangesQuestion(DataFileName, contents.steps.size(), JapaneseMode))) {
+      !dialogs_.Ask(RestoreChangesQuestion(DataFileName, contents.steps.size(), UiLanguage))) {
     journal_->Remove(DataFileName);
     return false;
   }
