@@ -3,7 +3,9 @@
 // by default.
 #include <QBuffer>
 #include <QImageReader>
+#include <QRgba64>
 #include <cstdint>
+#include <optional>
 
 #include "platform/core/bitmap.h"
 #include "platform/core/errors.h"
@@ -42,14 +44,36 @@ const char* QtFormat(PictureKind kind) {
   throw EInvalidGraphic();
 }
 
+// The pixels of the key colour, compared at their 16 bits, laid over white
+// as transparent pixels are; the others keep their colour.
+void ApplyWideKey(QImage& image, const PngWideKey& key) {
+  image.convertTo(QImage::Format_RGBX64);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgba64*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (row[x].red() == key.red && row[x].green() == key.green && row[x].blue() == key.blue) {
+        row[x] = QRgba64::fromRgba64(0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 QImage ReadWithQt(PictureKind kind, const QByteArray& file) {
   const char* format = QtFormat(kind);
-  CheckContainer(kind, reinterpret_cast<const std::uint8_t*>(file.constData()),
-                 std::size_t(file.size()));
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.constData());
+  CheckContainer(kind, bytes, std::size_t(file.size()));
+  const std::optional<PngWideKey> wideKey =
+      kind == PictureKind::Png ? FindPngWideKey(bytes, std::size_t(file.size())) : std::nullopt;
   QBuffer buffer;
-  buffer.setData(file);
+  if (wideKey) {
+    // Decoded as an opaque picture; the key colour is applied below.
+    buffer.setData(
+        QByteArray(file).remove(qsizetype(wideKey->chunkOffset), qsizetype(wideKey->chunkSize)));
+  } else {
+    buffer.setData(file);
+  }
   buffer.open(QIODevice::ReadOnly);
   QImageReader::setAllocationLimit(kAllocationLimitMb);
   QImageReader reader(&buffer, format);
@@ -62,6 +86,9 @@ QImage ReadWithQt(PictureKind kind, const QByteArray& file) {
   QImage image;
   if (!reader.read(&image) || image.isNull() || OverLimit(image.size())) {
     throw EInvalidGraphic();
+  }
+  if (wideKey) {
+    ApplyWideKey(image, *wideKey);
   }
   return Opaque(std::move(image));
 }

@@ -74,5 +74,31 @@ TEST(PictureFormatsWindow, PngSourceShowsWithGuidesAndRedrawKeepsThem) {
   EXPECT_EQ(dialogs.Errors(), std::vector<std::string>{});
 }
 
+// A 16-bit RGB PNG with a transparent colour shows its own colours (Qt 6.4
+// alone washes them out: (149, 1, 1) became (201, 163, 163)), the
+// transparent colour as white, the guides over them.
+TEST(PictureFormatsWindow, A16BitRgbPngWithATransparentColourShowsItsExactColours) {
+  TempDir dir(/*enter=*/true);
+  QImage image(12, 2, QImage::Format_RGBX64);
+  for (int x = 0; x < 12; ++x) {
+    image.setPixelColor(x, 0, QColor::fromRgba64(149 * 257, 1 * 257, 1 * 257));
+    image.setPixelColor(x, 1, QColor::fromRgba64(x % 2 == 0 ? 0x4000 : 0x4001, 0x8080, 0xC0C0));
+  }
+  WriteFile(dir / "wide.png", WideRgbPngWithKey(image, 0x4000, 0x8080, 0xC0C0));
+  ScriptedDialogs dialogs;
+  PictureSource source;
+  source.fileName = "wide.png";
+  TForm1 form(dialogs, source);
+  for (int x = 1; x < 12; ++x) {
+    if (x == 10) {
+      continue;  // a guide
+    }
+    EXPECT_EQ(form.Picture().Pixel(x, 0), 0xFF950101u) << x;
+    EXPECT_EQ(form.Picture().Pixel(x, 1), x % 2 == 0 ? 0xFFFFFFFFu : 0xFF4080C0u) << x;
+  }
+  EXPECT_EQ(form.Picture().Pixel(10, 0), Opaque(clRed));
+  EXPECT_EQ(dialogs.Errors(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace vantrel::testing

@@ -282,6 +282,26 @@ TEST(PictureFilesAlpha, LaysTheTransparentPartsOverWhite) {
   EXPECT_EQ(PixelsOf(bitmap), (std::vector<std::uint32_t>{0xFFFFFFFF, 0xFFFF7F7F, 0xFF123456}));
 }
 
+// A 16-bit RGB PNG with a transparent colour (tRNS): that colour, compared at
+// all 16 bits, is laid over white; every other pixel keeps its colour (Qt
+// 6.4's reader alone gives them all an alpha of 97 to 149).
+TEST(PictureFilesAlpha, A16BitRgbPngKeepsItsColoursAndItsTransparentColourIsWhite) {
+  TempDir dir;
+  QImage image(4, 1, QImage::Format_RGBX64);
+  image.setPixelColor(0, 0, QColor::fromRgba64(149 * 257, 1 * 257, 1 * 257));
+  image.setPixelColor(1, 0, QColor::fromRgba64(0x1212, 0x5656, 0x9A9A));  // the key
+  image.setPixelColor(2, 0, QColor::fromRgba64(0x1212, 0x5656, 0x9A9B));  // one off in blue
+  image.setPixelColor(3, 0, QColor::fromRgba64(0, 0xFFFF, 0));
+  const std::string bytes = WideRgbPngWithKey(image, 0x1212, 0x5656, 0x9A9A);
+  const std::string path = (dir / "wide.png").string();
+  WriteFile(path, bytes);
+  formats::PictureFiles files;
+  TBitmap bitmap;
+  files.Load(bitmap, path, 1, 150, {});
+  EXPECT_EQ(PixelsOf(bitmap),
+            (std::vector<std::uint32_t>{0xFF950101, 0xFFFFFFFF, 0xFF12569A, 0xFF00FF00}));
+}
+
 // ---------------------------------------------------------------------------
 // The kept picture
 

@@ -47,6 +47,22 @@ inline std::string Encoded(const QImage& image, const char* format, int quality 
   return buffer.data().toStdString();
 }
 
+// A PNG of 16-bit RGB channels written by Qt, with a tRNS chunk after its
+// header that makes `key` (16 bits a channel) its transparent colour.
+inline std::string WideRgbPngWithKey(const QImage& image, std::uint16_t red, std::uint16_t green,
+                                     std::uint16_t blue) {
+  std::string bytes = Encoded(image.convertToFormat(QImage::Format_RGBX64), "png");
+  if (bytes.substr(12, 4) != "IHDR" || bytes[24] != 16 || bytes[25] != 2) {
+    throw std::runtime_error("Qt wrote no 16-bit RGB PNG");
+  }
+  std::string key;
+  for (const std::uint16_t channel : {red, green, blue}) {
+    key += {char(channel >> 8), char(channel & 0xFF)};
+  }
+  bytes.insert(33, PngChunk("tRNS", key));
+  return bytes;
+}
+
 // A GIF89a of palette indices (a 4-colour global table, 0x00RRGGBB), one
 // image, no extension. Codes are 3 bits: a clear code before every pair of
 // pixels keeps the decoder's table, and so the code width, from growing.
