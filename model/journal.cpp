@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <type_traits>
 
@@ -151,6 +154,48 @@ std::string JournalFileName(const std::string& tableFileName) {
   return tableFileName.substr(0, nameStart) + "." + tableFileName.substr(nameStart) + ".journal";
 }
 
+std::string StateJournalFileName(const std::string& tableFileName) {
+  namespace fs = std::filesystem;
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  fs::path folder;
+  if (state != nullptr && fs::path(state).is_absolute()) {
+    folder = state;
+  } else if (home != nullptr && *home != '\0') {
+    folder = fs::path(home) / ".local" / "state";
+  } else {
+    return "";
+  }
+  // The same table reached through a link to its folder keeps its journal.
+  std::error_code error;
+  fs::path table = fs::weakly_canonical(fs::absolute(tableFileName, error), error);
+  if (error) {
+    table = fs::absolute(tableFileName, error).lexically_normal();
+  }
+  std::string name;
+  for (const char c : table.string()) {
+    if (c == '/') {
+      name += "%2F";
+    } else if (c == '%') {
+      name += "%25";
+    } else {
+      name += c;
+    }
+  }
+  constexpr std::size_t kLongestName = 240;  // below NAME_MAX with ".journal"
+  if (name.size() > kLongestName) {
+    // FNV-1a of the whole path tells apart the paths whose ends agree.
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    for (const char c : table.string()) {
+      hash = (hash ^ std::uint8_t(c)) * 0x100000001B3u;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    name = std::string(hex) + "-" + name.substr(name.size() - (kLongestName - 17));
+  }
+  return (folder / "vantrel" / "journals" / (name + ".journal")).string();
+}
+
 std::string EncodeJournalHeader(const std::string& tableFileName) {
   std::string out(kMagic);
   Put<std::uint32_t>(out, kVersion);
@@ -237,37 +282,54 @@ void JournalWriter::Close() {
   }
 }
 
-void JournalWriter::Continue(const std::string& tableFileName, std::size_t wholeLength) {
+void JournalWriter::Continue(const std::string& tableFileName, const std::string& journalFileName,
+                             std::size_t wholeLength) {
   Close();
   tableFileName_ = tableFileName;
+  path_ = journalFileName;
   length_ = wholeLength;
   known_ = wholeLength > 0;
 }
 
+bool JournalWriter::Open(const std::string& path) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  return fd_ >= 0;
+}
+
 void JournalWriter::Append(const std::string& tableFileName, std::span<const TableChange> step) {
-  const std::string path = JournalFileName(tableFileName);
   if (fd_ < 0 || tableFileName != tableFileName_) {
     Close();
     const bool resume = known_ && tableFileName == tableFileName_;
     known_ = resume;
     tableFileName_ = tableFileName;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
-      Fail(path);
-    }
     if (!resume) {
       length_ = 0;
+      path_ = JournalFileName(tableFileName);
+    }
+    if (!Open(path_)) {
+      // A folder that refuses the journal (read-only) sends a new one to the
+      // state folder; a continued one is not started anew elsewhere.
+      const std::string state = StateJournalFileName(tableFileName);
+      if (resume || state.empty()) {
+        Fail(path_);
+      }
+      std::error_code error;
+      std::filesystem::create_directories(FolderOf(state), error);
+      if (!Open(state)) {
+        Fail(path_);
+      }
+      path_ = state;
     }
     // Whatever lies past the whole records (a cut-off tail, or an older
     // journal when starting anew) goes.
     if (::ftruncate(fd_, off_t(length_)) != 0) {
       Close();
-      Fail(path);
+      Fail(path_);
     }
     if (length_ == 0) {
       const std::string header = EncodeJournalHeader(tableFileName);
       try {
-        WriteAll(fd_, header, 0, path);
+        WriteAll(fd_, header, 0, path_);
       } catch (...) {
         Close();
         throw;
@@ -275,14 +337,14 @@ void JournalWriter::Append(const std::string& tableFileName, std::span<const Tab
       length_ = header.size();
       known_ = true;
       // The new journal's name must last through a crash.
-      SyncFolder(FolderOf(path));
+      SyncFolder(FolderOf(path_));
     }
   }
   const std::string record = EncodeJournalRecord(step);
   try {
-    WriteAll(fd_, record, length_, path);
+    WriteAll(fd_, record, length_, path_);
     if (::fdatasync(fd_) != 0) {
-      Fail(path);
+      Fail(path_);
     }
   } catch (...) {
     // A part-written record would be taken for a damaged tail; drop it so
@@ -300,8 +362,13 @@ void JournalWriter::Remove(const std::string& tableFileName) {
   known_ = false;
   length_ = 0;
   tableFileName_.clear();
+  path_.clear();
   if (!tableFileName.empty()) {
     ::unlink(JournalFileName(tableFileName).c_str());
+    const std::string state = StateJournalFileName(tableFileName);
+    if (!state.empty()) {
+      ::unlink(state.c_str());
+    }
   }
 }
 

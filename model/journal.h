@@ -1,7 +1,9 @@
 // The journal: the table's changes since the last save, one record per user
 // action, kept beside the table file (image.csv has .image.csv.journal) so a
 // session that ends without saving (a crash, a kill, a close after a failed
-// save) can be brought back at the next start.
+// save) can be brought back at the next start. Where the table's folder
+// refuses a new file (a read-only folder), the journal goes to the user's
+// state folder instead.
 //
 // Format, integers little-endian:
 //   header: "VANTRELJ", u32 version (1), u32 name length, the table file's
@@ -28,6 +30,14 @@ namespace vantrel {
 // with a dot before it and ".journal" after it.
 std::string JournalFileName(const std::string& tableFileName);
 
+// The journal's path in the user's state folder, for a table whose own folder
+// refuses it: $XDG_STATE_HOME/vantrel/journals/ (~/.local/state/vantrel/journals/
+// when that is unset or not absolute), named from the table file's absolute
+// path with its "/" and "%" escaped ("%2F", "%25"), then ".journal"; a name
+// too long for the file system keeps the path's end after a hash of the
+// whole. "" when neither variable names a folder.
+std::string StateJournalFileName(const std::string& tableFileName);
+
 std::string EncodeJournalHeader(const std::string& tableFileName);
 std::string EncodeJournalRecord(std::span<const TableChange> step);
 
@@ -42,7 +52,9 @@ struct JournalContents {
 JournalContents ReadJournal(std::string_view bytes, const std::string& tableFileName);
 
 // Appends records to the journal of a table file, each flushed to disk
-// (fdatasync) before Append returns. Raises EFCreateError when it cannot.
+// (fdatasync) before Append returns: beside the table, or in the state folder
+// when the table's folder refuses the file. Raises EFCreateError (naming the
+// journal beside the table) when neither place takes it.
 class JournalWriter {
  public:
   JournalWriter() = default;
@@ -50,21 +62,25 @@ class JournalWriter {
   JournalWriter(const JournalWriter&) = delete;
   JournalWriter& operator=(const JournalWriter&) = delete;
 
-  // Continues an existing journal after its first `wholeLength` bytes
-  // (what ReadJournal found whole); anything after them is cut off at the
-  // next Append.
-  void Continue(const std::string& tableFileName, std::size_t wholeLength);
+  // Continues the existing journal `journalFileName` of the table after its
+  // first `wholeLength` bytes (what ReadJournal found whole); anything after
+  // them is cut off at the next Append.
+  void Continue(const std::string& tableFileName, const std::string& journalFileName,
+                std::size_t wholeLength);
   // Appends one record to the journal of `tableFileName`, starting a new
   // journal (header first) when none was started or continued for it.
   void Append(const std::string& tableFileName, std::span<const TableChange> step);
-  // The table was saved: its journal goes.
+  // The table was saved: its journal goes, from both places.
   void Remove(const std::string& tableFileName);
 
  private:
   void Close();
+  // Opens the journal to start or resume; false when the place refuses it.
+  bool Open(const std::string& path);
 
   int fd_ = -1;
   std::string tableFileName_;  // the table fd_ or continued_ belongs to
+  std::string path_;           // where its journal is
   std::size_t length_ = 0;     // bytes of fd_'s journal that are whole
   bool known_ = false;         // tableFileName_'s journal has length_ whole bytes
 };

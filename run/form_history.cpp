@@ -79,9 +79,19 @@ bool TForm1::OfferJournalChanges() {
   if (DataFileName.empty()) {
     return false;
   }
-  const std::string name = JournalFileName(DataFileName);
+  // Beside the table, or in the state folder where the table's folder
+  // refused it.
+  std::string name;
   struct stat journalStatus {};
-  if (::stat(name.c_str(), &journalStatus) != 0 || !S_ISREG(journalStatus.st_mode)) {
+  for (const std::string& place :
+       {JournalFileName(DataFileName), StateJournalFileName(DataFileName)}) {
+    if (!place.empty() && ::stat(place.c_str(), &journalStatus) == 0 &&
+        S_ISREG(journalStatus.st_mode)) {
+      name = place;
+      break;
+    }
+  }
+  if (name.empty()) {
     return false;
   }
   // A journal older than its table holds changes that were saved since.
@@ -107,7 +117,7 @@ bool TForm1::OfferJournalChanges() {
   }
   // The table now differs from its file by what the journal holds; the next
   // actions are added after its last whole step.
-  journal_->Continue(DataFileName, contents.wholeLength);
+  journal_->Continue(DataFileName, name, contents.wholeLength);
   Redraw();
   return true;
 }

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/errors.h"
+#include "platform/core/file_io.h"
 #include "support/child_process.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
@@ -175,7 +179,7 @@ TEST(JournalTest, WriterAppendsContinuesAfterTheWholeStepsAndRemoves) {
   const JournalContents read = ReadJournal(cut, "image.csv");
   ASSERT_EQ(read.steps.size(), 2u);
   JournalWriter writer;
-  writer.Continue("image.csv", read.wholeLength);
+  writer.Continue("image.csv", ".image.csv.journal", read.wholeLength);
   writer.Append("image.csv", steps[2]);
   EXPECT_EQ(testing::ReadFile(dir / ".image.csv.journal"), Journal(steps));
 
@@ -194,8 +198,80 @@ TEST(JournalTest, AStartedJournalOverAnOldOneReplacesIt) {
   EXPECT_EQ(testing::ReadFile(dir / ".image.csv.journal"), Journal({Steps()[1]}));
 }
 
-TEST(JournalTest, AReadOnlyFolderRaisesTheCreateError) {
+TEST(JournalTest, TheStateFolderJournalIsNamedFromTheTablesAbsolutePath) {
   const testing::TempDir dir(/*enter=*/true);
+  const std::string here = std::filesystem::canonical(dir.path()).string();
+  std::string escaped;
+  for (const char c : here) {
+    escaped += c == '/' ? std::string("%2F") : std::string(1, c);
+  }
+  {
+    const testing::ScopedEnv state("XDG_STATE_HOME", "/var/state");
+    EXPECT_EQ(StateJournalFileName("image.csv"),
+              "/var/state/vantrel/journals/" + escaped + "%2Fimage.csv.journal");
+    // A "%" of the path is escaped too, so that no two paths share a name.
+    EXPECT_EQ(StateJournalFileName("100%.csv"),
+              "/var/state/vantrel/journals/" + escaped + "%2F100%25.csv.journal");
+  }
+  for (const std::optional<std::string>& unusable :
+       {std::optional<std::string>(), std::optional<std::string>("state")}) {
+    const testing::ScopedEnv state("XDG_STATE_HOME", unusable);
+    const testing::ScopedEnv home("HOME", "/home/someone");
+    EXPECT_EQ(StateJournalFileName("image.csv"),
+              "/home/someone/.local/state/vantrel/journals/" + escaped + "%2Fimage.csv.journal");
+    const testing::ScopedEnv noHome("HOME", std::nullopt);
+    EXPECT_EQ(StateJournalFileName("image.csv"), "");
+  }
+  // Deep folders: the name keeps the path's end after a hash of the whole,
+  // and two paths that differ only near their start keep apart.
+  const testing::ScopedEnv state("XDG_STATE_HOME", "/s");
+  const std::string deep(300, 'd');
+  const std::string a = StateJournalFileName("/a" + deep + "/image.csv");
+  const std::string b = StateJournalFileName("/b" + deep + "/image.csv");
+  EXPECT_NE(a, b);
+  for (const std::string& name : {a, b}) {
+    EXPECT_LE(BaseNameOf(name).size(), 255u);
+    EXPECT_TRUE(name.ends_with(deep.substr(0, 100) + "%2Fimage.csv.journal")) << name;
+  }
+}
+
+// The table's folder refuses a new file: the journal goes to the state
+// folder, with no error; Remove takes it away there too.
+TEST(JournalTest, AReadOnlyFolderSendsTheJournalToTheStateFolder) {
+  const testing::TempDir dir(/*enter=*/true);
+  const testing::TempDir state;
+  ::chmod(state.path().c_str(), 0777);
+  const testing::ScopedEnv stateHome("XDG_STATE_HOME", state.path().string());
+  ::chmod(dir.path().c_str(), 0555);
+  const testing::ChildOutcome outcome = testing::RunInChild(testing::ChildUser::kNobody, [] {
+    if (::access(".", W_OK) == 0) {
+      throw testing::SkipChild{"the folder is writable for this user"};
+    }
+    const std::string name = StateJournalFileName("image.csv");
+    JournalWriter writer;
+    writer.Append("image.csv", Steps()[0]);
+    writer.Append("image.csv", Steps()[1]);
+    std::string problems;
+    if (testing::ReadFile(name) != Journal({Steps()[0], Steps()[1]})) {
+      problems += "the state folder's journal is not the two steps; ";
+    }
+    writer.Remove("image.csv");
+    if (std::filesystem::exists(name)) {
+      problems += "Remove left it; ";
+    }
+    return problems;
+  });
+  ::chmod(dir.path().c_str(), 0755);
+  if (outcome.skipped) {
+    GTEST_SKIP() << outcome.skipReason;
+  }
+  EXPECT_EQ(outcome.problems, "");
+  EXPECT_FALSE(std::filesystem::exists(dir / ".image.csv.journal"));
+}
+
+TEST(JournalTest, AReadOnlyFolderAndAStateFolderThatRefusesItRaiseTheCreateError) {
+  const testing::TempDir dir(/*enter=*/true);
+  const testing::ScopedEnv stateHome("XDG_STATE_HOME", dir.path().string());
   ::chmod(dir.path().c_str(), 0555);
   const testing::ChildOutcome outcome = testing::RunInChild(testing::ChildUser::kNobody, [] {
     JournalWriter writer;

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -27,6 +28,7 @@
 #include "support/child_process.h"
 #include "support/file_size_limit.h"
 #include "support/form_fixture.h"
+#include "support/scoped_env.h"
 #include "ui/texts.h"
 
 namespace vantrel {
@@ -52,6 +54,25 @@ class RecoveryWindowTest : public testing::FormTest {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
   }
   bool JournalThere() const { return fs::exists(dir() / kJournal); }
+  // Runs `body` in a child process as an ordinary user while the folder is
+  // read-only (image.csv may still be written in place), and expects it to
+  // report no problem; skipped where that user could write the folder.
+  void InReadOnlyFolder(const std::function<std::string()>& body) {
+    ::chmod(dir().path().c_str(), 0555);
+    ::chmod((dir() / "image.csv").c_str(), 0666);
+    const testing::ChildOutcome outcome =
+        testing::RunInChild(testing::ChildUser::kNobody, [&body]() -> std::string {
+          if (::access(".", W_OK) == 0) {
+            throw testing::SkipChild{"the folder is writable for this user"};
+          }
+          return body();
+        });
+    ::chmod(dir().path().c_str(), 0755);
+    if (outcome.skipped) {
+      GTEST_SKIP() << outcome.skipReason;
+    }
+    EXPECT_EQ(outcome.problems, "");
+  }
   std::string Table() { return BuildTableText(form().Cells()); }
 };
 
@@ -270,38 +291,101 @@ TEST_F(RecoveryWindowTest, AMirrorLeavesNoJournalForEitherName) {
   }
 }
 
+// The folder is read-only, and so is the state folder the journal would go
+// to instead.
 TEST_F(RecoveryWindowTest, AJournalThatCannotBeWrittenIsReportedOnceAndTheClicksGoOn) {
-  ::chmod(dir().path().c_str(), 0555);
-  ::chmod((dir() / "image.csv").c_str(), 0666);
-  const testing::ChildOutcome outcome =
-      testing::RunInChild(testing::ChildUser::kNobody, [this]() -> std::string {
-        if (::access(".", W_OK) == 0) {
-          throw testing::SkipChild{"the folder is writable for this user"};
+  const testing::ScopedEnv refusedState("XDG_STATE_HOME", dir().path().string());
+  InReadOnlyFolder([this]() -> std::string {
+    StartVisible();
+    ClickPicture(40, 5);
+    ClickPicture(50, 6);
+    ClickPicture(60, 7);
+    std::string problems;
+    const std::vector<std::string> messages = dialogs().Messages();
+    if (messages != std::vector<std::string>{JournalFailedMessage(kJournal, Language::English)}) {
+      problems += "messages: " + std::to_string(messages.size()) + "; ";
+    }
+    if (CellText(7, 1) != "298" || !dialogs().Errors().empty()) {
+      problems += "the clicks did not go on; ";
+    }
+    // The table is still saved, in place.
+    if (!form().close() || ReadText("image.csv").find(",298,") == std::string::npos) {
+      problems += "not saved; ";
+    }
+    return problems;
+  });
+}
+
+// A read-only folder: the journal goes to the user's state folder, with no
+// box, and after a kill the next start finds it there and asks, naming the
+// table. Run as an ordinary user (root writes into any folder).
+TEST_F(RecoveryWindowTest, InAReadOnlyFolderTheJournalGoesToTheStateFolderAndSurvivesAKill) {
+  InReadOnlyFolder([this]() -> std::string {
+    // A session of three clicks, each reported, then a 'q' for no
+    // message box or an 'M'; killed while it waits.
+    int reports[2];
+    if (::pipe(reports) != 0) {
+      return "no pipe";
+    }
+    const pid_t session = ::fork();
+    if (session == 0) {
+      ::close(reports[0]);
+      StartShown();
+      for (int i = 1; i <= 3; ++i) {
+        ClickPicture(30 + 10 * i, 100 + i);
+        if (::write(reports[1], "c", 1) != 1) {
+          ::_exit(1);
         }
-        StartVisible();
-        ClickPicture(40, 5);
-        ClickPicture(50, 6);
-        ClickPicture(60, 7);
-        std::string problems;
-        const std::vector<std::string> messages = dialogs().Messages();
-        if (messages !=
-            std::vector<std::string>{JournalFailedMessage(kJournal, Language::English)}) {
-          problems += "messages: " + std::to_string(messages.size()) + "; ";
-        }
-        if (CellText(7, 1) != "298" || !dialogs().Errors().empty()) {
-          problems += "the clicks did not go on; ";
-        }
-        // The table is still saved, in place.
-        if (!form().close() || ReadText("image.csv").find(",298,") == std::string::npos) {
-          problems += "not saved; ";
-        }
-        return problems;
-      });
-  ::chmod(dir().path().c_str(), 0755);
-  if (outcome.skipped) {
-    GTEST_SKIP() << outcome.skipReason;
-  }
-  EXPECT_EQ(outcome.problems, "");
+      }
+      const char quiet = dialogs().shown().empty() ? 'q' : 'M';
+      if (::write(reports[1], &quiet, 1) != 1) {
+        ::_exit(1);
+      }
+      for (;;) {
+        ::pause();
+      }
+    }
+    ::close(reports[1]);
+    std::string told;
+    char byte = 0;
+    while (told.size() < 4 && ::read(reports[0], &byte, 1) == 1) {
+      told += byte;
+    }
+    ::kill(session, SIGKILL);
+    ::waitpid(session, nullptr, 0);
+    ::close(reports[0]);
+    if (told != "cccq") {
+      return "the session reported '" + told + "', not three clicks and no box";
+    }
+    std::string problems;
+    if (fs::exists(kJournal)) {
+      problems += "a journal beside the table; ";
+    }
+    if (!fs::exists(StateJournalFileName("image.csv"))) {
+      problems += "no journal in the state folder; ";
+    }
+    if (ReadText("image.csv") != kTable) {
+      problems += "the table changed; ";
+    }
+    dialogs().Clear();
+    dialogs().QueueAnswer(true);
+    Start();
+    if (dialogs().Questions() !=
+        std::vector<std::string>{RestoreChangesQuestion("image.csv", 3, Language::English)}) {
+      problems += "not asked to restore the three clicks; ";
+    }
+    if (CellText(5, 1) != "204" || CellText(6, 1) != "203" || CellText(7, 1) != "202") {
+      problems += "the clicks did not come back; ";
+    }
+    // Saved in place at closing; the journal then goes.
+    if (!form().close() || ReadText("image.csv").find(",204,203,202,") == std::string::npos) {
+      problems += "not saved at closing; ";
+    }
+    if (fs::exists(StateJournalFileName("image.csv"))) {
+      problems += "the state folder's journal outlived the save; ";
+    }
+    return problems;
+  });
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "support/form_fixture.h"
 
 #include <QMenu>
+#include <QSettings>
 #include <QTest>
+#include <filesystem>
 #include <utility>
 
 #include "platform/core/bitmap.h"
@@ -14,6 +16,15 @@
 #include "support/bmp_writer.h"
 
 namespace vantrel::testing {
+
+FormTest::FormTest()
+    : dir_(/*enter=*/true),
+      homeVariable_("HOME", home_.path().string()),
+      stateVariable_("XDG_STATE_HOME", (home_ / "state").string()) {
+  std::filesystem::permissions(home_.path(), std::filesystem::perms::all);
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     QString::fromStdString((home_ / "config").string()));
+}
 
 // The window is destroyed before the folder; destroying it does not close it,
 // so nothing is saved on the way out.

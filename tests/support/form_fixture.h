@@ -11,15 +11,19 @@
 #include <memory>
 #include <string>
 
+#include "support/scoped_env.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "ui/Unit1.h"
 
 namespace vantrel::testing {
 
+// The user's home, settings (the recent pictures) and state folder (journals
+// of read-only folders) are folders of the test's own, open to every user,
+// so that a test never reads or changes those of whoever runs it.
 class FormTest : public ::testing::Test {
  protected:
-  FormTest() : dir_(/*enter=*/true) {}
+  FormTest();
   ~FormTest() override;
 
   // Writes a 24-bit white picture of the given size as image.bmp.
@@ -41,6 +45,8 @@ class FormTest : public ::testing::Test {
   TForm1& form() { return *form_; }
   ScriptedDialogs& dialogs() { return dialogs_; }
   const TempDir& dir() const { return dir_; }
+  // The home folder; settings in config/ under it, the state folder state/.
+  const TempDir& home() const { return home_; }
 
   // Cell text shortcut.
   std::string CellText(int col, int row);
@@ -60,6 +66,9 @@ class FormTest : public ::testing::Test {
 
  private:
   TempDir dir_;
+  TempDir home_;
+  ScopedEnv homeVariable_;
+  ScopedEnv stateVariable_;
   ScriptedDialogs dialogs_;
   QtDialogs realDialogs_{"Vantrel"};
   std::unique_ptr<TForm1> form_;
