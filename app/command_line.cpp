@@ -1,9 +1,7 @@
 #include "app/command_line.h"
 
-#include <filesystem>
 #include <limits>
 #include <string_view>
-#include <system_error>
 
 #include "platform/core/numbers.h"
 #include "platform/core/pdf_resolution.h"
@@ -136,29 +134,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
     result.*(matched->target) = *number;
   }
   return result;
-}
-
-PictureSource EnterPictureFolder(const std::string& picture, int pdfPage, int pdfDpi) {
-  PictureSource source;
-  source.named = true;
-  source.pdfPage = pdfPage;
-  source.pdfDpi = pdfDpi;
-  source.fileName = picture;
-  const std::filesystem::path path(picture);
-  const std::filesystem::path name = path.filename();
-  if (name.empty()) {
-    // "charts/" names a folder, not a picture.
-    return source;
-  }
-  if (path.has_parent_path()) {
-    std::error_code error;
-    std::filesystem::current_path(path.parent_path(), error);
-    if (error) {
-      return source;
-    }
-  }
-  source.fileName = name.string();
-  return source;
 }
 
 }  // namespace vantrel

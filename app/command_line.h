@@ -1,5 +1,6 @@
 // The program's command line: `vantrel [--page N] [--dpi D] [PICTURE]`, read
-// without any window, and the move into the picture's folder.
+// without any window. (The move into the picture's folder, EnterPictureFolder,
+// is the model's: the window makes it too when it opens another picture.)
 #pragma once
 
 #include <optional>
@@ -33,12 +34,5 @@ struct CommandLine {
 // ends them, so that a picture named "-x.png" can be given.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                              std::ostream& err);
-
-// The picture source for a picture named on the command line. The working
-// folder becomes the picture's folder, so that the language markers and the
-// table file are looked up beside the picture, and the source names the bare
-// file. A folder that cannot be entered leaves the working folder and the name
-// as given: the picture is then missing, and the window says so.
-PictureSource EnterPictureFolder(const std::string& picture, int pdfPage, int pdfDpi);
 
 }  // namespace vantrel

@@ -20,4 +20,12 @@ struct PictureSource {
   bool named = false;
 };
 
+// The picture source for a picture named on the command line, or opened in
+// the window. The working folder becomes the picture's folder, so that the
+// language markers and the table file are looked up beside the picture, and
+// the source names the bare file. A folder that cannot be entered leaves the
+// working folder and the name as given: the picture is then missing, and the
+// window says so.
+PictureSource EnterPictureFolder(const std::string& picture, int pdfPage, int pdfDpi);
+
 }  // namespace vantrel
