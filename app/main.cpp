@@ -46,8 +46,11 @@ int main(int argc, char** argv) {
   vantrel::TForm1 form(dialogs, source);
   dialogs.SetParent(&form);
 
-  // Centred on the desktop when shown.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+  if (source.named) {
+    // As large as the picture asks, centred.
+    form.FitWindowToPicture();
+  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    // Centred on the desktop when shown.
     const QRect area = screen->availableGeometry();
     form.move(area.center() - form.rect().center());
   }

@@ -2,6 +2,7 @@
 // of chart values under the pointer.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScreen>
 
 #include "commands/values_export.h"
 #include "model/axes.h"
@@ -15,6 +16,7 @@
 #include "ui/Unit1.h"
 #include "ui/axes_window.h"
 #include "ui/texts.h"
+#include "view/window_placement.h"
 
 namespace vantrel {
 
@@ -114,7 +116,8 @@ void TForm1::ShowChartValues() {
 }
 
 void TForm1::Axes1Click() {
-  if (!AxesWindow1) {
+  const bool first = AxesWindow1 == nullptr;
+  if (first) {
     AxesWindow1 = new AxesWindow(this);
     connect(AxesWindow1, &AxesWindow::DeleteRequested, this, [this](Axis axis, int index) {
       RunGuarded([&] { AxesWindow1DeletePoint(axis, index); });
@@ -124,8 +127,30 @@ void TForm1::Axes1Click() {
     });
   }
   AxesWindow1->ShowAxes(Axes, UiLanguage);
+  if (first) {
+    PlaceAxesWindow();
+  }
   AxesWindow1->show();
   AxesWindow1->raise();
+}
+
+void TForm1::PlaceAxesWindow() {
+  // Beside the main window, not over the picture, the first time it shows;
+  // after that it stays where it is, or where the user moved it.
+  const QScreen* shown = screen();
+  if (shown == nullptr) {
+    return;
+  }
+  // Its frame is not known before it shows: the main window's, if shown.
+  const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+  const QSize outer = AxesWindow1->sizeHint().expandedTo(AxesWindow1->minimumSizeHint()) + frame;
+  const QRect main = frameGeometry();
+  const QRect area = shown->availableGeometry();
+  const ScreenBox box =
+      BesideWindow({main.x(), main.y(), main.width(), main.height()}, outer.width(), outer.height(),
+                   {area.x(), area.y(), area.width(), area.height()});
+  AxesWindow1->resize(outer - frame);
+  AxesWindow1->move(box.left, box.top);
 }
 
 void TForm1::ExportValues1Click() {

@@ -32,12 +32,6 @@ namespace vantrel {
 
 namespace {
 
-// Client size at design time; with the frame the window is 735 by 614.
-constexpr int kClientWidth = 727;
-constexpr int kClientHeight = 587;
-constexpr int kGridHeight = 145;
-constexpr int kPanelWidth = 97;
-
 QString Q(const char* utf8) {
   return QString::fromUtf8(utf8);
 }
@@ -286,7 +280,8 @@ void TForm1::WireEvents() {
       {Qt::CTRL | Qt::Key_Plus, &TImage::ZoomIn},
       {Qt::CTRL | Qt::Key_Equal, &TImage::ZoomIn},
       {Qt::CTRL | Qt::Key_Minus, &TImage::ZoomOut},
-      {Qt::CTRL | Qt::Key_0, &TImage::ResetZoom}};
+      {Qt::CTRL | Qt::Key_0, &TImage::ResetZoom},
+      {Qt::CTRL | Qt::Key_9, &TImage::ZoomToFit}};
   for (const auto& [keys, zoom] : zoomKeys) {
     // One closure, not two nested ones: with the sanitizers on, GCC 12 gives
     // the inner closure a wrong window.

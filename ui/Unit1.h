@@ -46,6 +46,13 @@ class TForm1 : public QWidget {
   explicit TForm1(Dialogs& dialogs, PictureSource source = {}, QWidget* parent = nullptr);
   ~TForm1() override;
 
+  // Client size at design time (with the frame the window is 735 by 614), the
+  // table's height along the bottom and the command panel's width.
+  static constexpr int kClientWidth = 727;
+  static constexpr int kClientHeight = 587;
+  static constexpr int kGridHeight = 145;
+  static constexpr int kPanelWidth = 97;
+
   // --- Controls -----------------------------------------------------------
   QScrollArea* ScrollBox1 = nullptr;
   TImage* Image1 = nullptr;
@@ -229,7 +236,8 @@ class TForm1 : public QWidget {
   void OfferReferenceLines();  // for a picture with no table file yet
   void LoadAxes();             // NAME.axes beside the table, if any
   void AddAxisPoint(Axis axis);
-  void AxesChanged();  // store the points, refresh the Axes window and the note
+  void AxesChanged();      // store the points, refresh the Axes window and the note
+  void PlaceAxesWindow();  // beside the main window, the first time it shows
   void ShowChartValues();
   // ui/
   void ShowJapaneseCaptions();
@@ -264,6 +272,11 @@ class TForm1 : public QWidget {
   // Places the table, the command panel and the picture area for the current
   // client size (the picture area takes the panel's place while it is hidden).
   void LayOut();
+  // Grows the window so that the whole picture shows, where the screen's
+  // available area allows, never below its size without a picture, centred
+  // on the screen (view/form_picture.cpp). For a start on a named picture
+  // and after each switch.
+  void FitWindowToPicture();
 
  private:
   Dialogs& dialogs_;

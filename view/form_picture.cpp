@@ -1,5 +1,10 @@
 // The picture view's part of the main window: loading the picture with its
-// guides, sizing the table to it, and the redraw.
+// guides, sizing the table and the window to it, and the redraw.
+#include <QFrame>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+
 #include "model/conventions.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/canvas.h"
@@ -11,6 +16,7 @@
 #include "platform/widgets/image_view.h"
 #include "ui/Unit1.h"
 #include "view/drawing.h"
+#include "view/window_placement.h"
 
 namespace vantrel {
 
@@ -51,6 +57,31 @@ void TForm1::SizeColumns() {
 void TForm1::DrawAllLines() {
   TBitmap& picture = Picture();
   DrawAllTableLines(picture.Canvas(), Cells(), picture.Height());
+}
+
+void TForm1::FitWindowToPicture() {
+  const QScreen* shown = screen();
+  if (shown == nullptr || isMaximized() || isFullScreen()) {
+    return;
+  }
+  // Before the window is first shown its frame is not known yet: the one it
+  // was designed with.
+  const QSize frame = isVisible() ? frameGeometry().size() - size()
+                                  : QSize(735 - kClientWidth, 614 - kClientHeight);
+  const int scrollFrame = 2 * ScrollBox1->frameWidth();
+  WindowParts parts;
+  parts.besideWidth = (Panel1->isHidden() ? 0 : kPanelWidth) + scrollFrame;
+  parts.besideHeight = kGridHeight + scrollFrame;
+  parts.frameWidth = frame.width();
+  parts.frameHeight = frame.height();
+  parts.scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollBox1);
+  parts.minWidth = kClientWidth + frame.width();
+  parts.minHeight = kClientHeight + frame.height();
+  const QRect area = shown->availableGeometry();
+  const ScreenBox box = FitMainWindow(Picture().Width(), Picture().Height(), parts,
+                                      {area.x(), area.y(), area.width(), area.height()});
+  resize(box.width - frame.width(), box.height - frame.height());
+  move(box.left, box.top);
 }
 
 void TForm1::Button3Click() {

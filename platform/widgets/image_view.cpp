@@ -151,6 +151,26 @@ void TImage::SetZoomStep(int step, std::optional<QPointF> anchor) {
   emit ZoomChanged();
 }
 
+int TImage::StepShowingWhole(QSize picture, QSize area) {
+  for (int step = ZoomStepCount() - 1; step > 0; --step) {
+    const Zoom& zoom = kZooms[std::size_t(step)];
+    if (ScaledUp(picture.width(), zoom) <= area.width() &&
+        ScaledUp(picture.height(), zoom) <= area.height()) {
+      return step;
+    }
+  }
+  return 0;
+}
+
+void TImage::ZoomToFit() {
+  QScrollArea* area = ScrollingArea();
+  if (area == nullptr || picture_.Width() == 0 || picture_.Height() == 0) {
+    return;
+  }
+  SetZoomStep(
+      StepShowingWhole(QSize(picture_.Width(), picture_.Height()), area->maximumViewportSize()));
+}
+
 void TImage::LoadFromFile(const std::string& name) {
   picture_.LoadFromFile(name);
   PictureResized();

@@ -56,6 +56,12 @@ class TImage : public QWidget {
   void ZoomIn() { SetZoomStep(zoomStep_ + 1); }
   void ZoomOut() { SetZoomStep(zoomStep_ - 1); }
   void ResetZoom() { SetZoomStep(UnzoomedStep()); }
+  // The largest step at which a picture of `picture` pixels fits whole in
+  // `area` (the smallest step when none does).
+  static int StepShowingWhole(QSize picture, QSize area);
+  // Goes to the largest step at which the whole picture shows in the
+  // scrolling area, without scroll bars. Nothing for an empty picture.
+  void ZoomToFit();
 
  signals:
   // The pointer's position in picture pixels. While the left button is held

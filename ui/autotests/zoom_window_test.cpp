@@ -214,5 +214,45 @@ TEST_F(ZoomWindowTest, ZoomKeysStepThroughTheListAndStopAtBothEnds) {
   EXPECT_TRUE(dialogs().shown().empty());
 }
 
+// Ctrl+9: the largest zoom step at which the whole picture shows in the
+// picture area (630 by 442 with its frame), from any zoom and any focus.
+class FitZoomTest : public testing::FormTest {};
+
+TEST_F(FitZoomTest, CtrlNineTakesTheLargestStepShowingTheWholePicture) {
+  struct Case {
+    int width;
+    int height;
+    const char* zoom;  // the note; "" at 100%
+    bool whole;
+  };
+  const Case cases[] = {
+      {2000, 300, "25%", true},  // at 33% it would be 667 wide
+      {629, 100, "67%", true},   // one pixel wider than the area
+      {600, 420, "", true},      // at 150% it would be 900 wide
+      {50, 40, "800%", true},
+      {5000, 5000, "12.5%", false},  // shows whole at no step: the smallest
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " by " + std::to_string(c.height));
+    testing::WriteBmp(dir() / "image.bmp", testing::WhiteBmp24(c.width, c.height));
+    StartShown();
+    form().Image1->ZoomIn();
+    form().StringGrid1->setFocus();
+    QTest::keyClick(&form(), Qt::Key_9, Qt::ControlModifier);
+    EXPECT_EQ(form().PictureNotes->Text(Qt::TopRightCorner).toStdString(), c.zoom);
+    QApplication::processEvents();
+    const QSize area = form().ScrollBox1->maximumViewportSize();
+    const QSize shown = form().Image1->size();
+    EXPECT_EQ(shown.width() <= area.width() && shown.height() <= area.height(), c.whole);
+    EXPECT_EQ(form().ScrollBox1->horizontalScrollBar()->isVisible(), !c.whole);
+    if (c.whole && form().Image1->ZoomStep() + 1 < TImage::ZoomStepCount()) {
+      // The next step would not show it whole.
+      form().Image1->ZoomIn();
+      const QSize larger = form().Image1->size();
+      EXPECT_TRUE(larger.width() > area.width() || larger.height() > area.height());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantrel

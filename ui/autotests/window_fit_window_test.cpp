@@ -1,0 +1,145 @@
+// The window fits its picture on a screen of 1600 by 1000: grown so that the
+// whole picture shows (no scroll bar), never below the size it has without a
+// picture, within the screen and centred on it. The Axes window opens beside
+// the main window and keeps its place.
+#include <QAction>
+#include <QApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "model/picture_source.h"
+#include "platform/core/bitmap.h"
+#include "support/form_fixture.h"
+#include "support/scaled_rerun.h"
+#include "ui/axes_window.h"
+
+namespace vantrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kScreenWidth = 1600;
+constexpr int kScreenHeight = 1000;
+
+// The client size without a picture argument.
+const QSize kDesignSize(727, 587);
+
+class WindowFitTest : public FormTest {
+ protected:
+  void Fit() {
+    form().FitWindowToPicture();
+    // The resize reaches the layout through the platform.
+    QTest::qWait(20);
+  }
+
+  QRect Available() const { return QApplication::primaryScreen()->availableGeometry(); }
+
+  // The picture shows whole: no scroll bar, the viewport at least as large.
+  void ExpectWholePictureShows() {
+    const QScrollArea& area = *form().ScrollBox1;
+    EXPECT_FALSE(area.horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area.verticalScrollBar()->isVisible());
+    EXPECT_GE(area.viewport()->width(), form().Picture().Width());
+    EXPECT_GE(area.viewport()->height(), form().Picture().Height());
+  }
+
+  void ExpectCentred() {
+    const QRect frame = form().frameGeometry();
+    EXPECT_LE(std::abs(frame.center().x() - Available().center().x()), 1) << frame.x();
+    EXPECT_LE(std::abs(frame.center().y() - Available().center().y()), 1) << frame.y();
+  }
+};
+
+TEST_F(WindowFitTest, GrowsToShowThePictureWithinTheScreenNeverBelowItsOwnSize) {
+  if (RerunOnScreen(kScreenWidth, kScreenHeight)) {
+    return;
+  }
+  ASSERT_EQ(Available().size(), QSize(kScreenWidth, kScreenHeight));
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+  };
+  const Case cases[] = {{"small.bmp", 60, 40}, {"wide.bmp", 1200, 100}, {"large.bmp", 1100, 700}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::current_path(dir().path());
+    WritePicture(c.width, c.height, c.name);
+    StartShown(EnterPictureFolder(c.name, 1, 150));
+    Fit();
+    ExpectWholePictureShows();
+    ExpectCentred();
+    EXPECT_GE(form().width(), kDesignSize.width());
+    EXPECT_GE(form().height(), kDesignSize.height());
+    // No larger than showing the picture takes.
+    const QSize viewport = form().ScrollBox1->viewport()->size();
+    EXPECT_TRUE(form().width() == kDesignSize.width() || viewport.width() == c.width);
+    EXPECT_TRUE(form().height() == kDesignSize.height() || viewport.height() == c.height);
+  }
+  // The small one keeps the size without a picture.
+  EXPECT_TRUE(form().close());
+  fs::current_path(dir().path());
+  StartShown(EnterPictureFolder("small.bmp", 1, 150));
+  Fit();
+  EXPECT_EQ(form().size(), kDesignSize);
+}
+
+TEST_F(WindowFitTest, APictureLargerThanTheScreenTakesItsWholeArea) {
+  if (RerunOnScreen(kScreenWidth, kScreenHeight)) {
+    return;
+  }
+  WritePicture(3000, 2000, "huge.bmp");
+  StartShown(EnterPictureFolder("huge.bmp", 1, 150));
+  Fit();
+  EXPECT_EQ(form().frameGeometry(), Available());
+}
+
+TEST_F(WindowFitTest, TheAxesWindowOpensBesideTheMainWindowAndKeepsItsPlace) {
+  if (RerunOnScreen(kScreenWidth, kScreenHeight)) {
+    return;
+  }
+  WritePicture(100, 80);
+  StartShown();
+  form().move(0, 100);
+  QTest::qWait(20);
+  form().Axes1->trigger();
+  AxesWindow& axes = *form().AxesWindow1;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&axes));
+  const QRect main = form().frameGeometry();
+  const QRect placed = axes.frameGeometry();
+  EXPECT_EQ(placed.left(), main.right() + 1) << "right of the main window";
+  EXPECT_EQ(placed.top(), main.top());
+  EXPECT_TRUE(Available().contains(placed));
+
+  // Closed, the main window moved, opened again: where it was.
+  axes.close();
+  form().move(kScreenWidth - main.width(), 100);
+  QTest::qWait(20);
+  form().Axes1->trigger();
+  EXPECT_EQ(axes.frameGeometry().topLeft(), placed.topLeft());
+}
+
+TEST_F(WindowFitTest, TheAxesWindowGoesLeftWhereTheScreenEndsOnTheRight) {
+  if (RerunOnScreen(kScreenWidth, kScreenHeight)) {
+    return;
+  }
+  WritePicture(100, 80);
+  StartShown();
+  form().move(kScreenWidth - form().frameGeometry().width(), 100);
+  QTest::qWait(20);
+  form().Axes1->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form().AxesWindow1));
+  const QRect main = form().frameGeometry();
+  const QRect placed = form().AxesWindow1->frameGeometry();
+  EXPECT_EQ(placed.right() + 1, main.left()) << "left of the main window";
+  EXPECT_EQ(placed.top(), main.top());
+  EXPECT_FALSE(placed.intersects(main));
+}
+
+}  // namespace
+}  // namespace vantrel::testing
