@@ -47,4 +47,10 @@ std::string NamedTableFileName(std::string_view pictureName, int pdfPage) {
   return name + ".csv";
 }
 
+std::string PastedPictureName(const std::tm& when) {
+  char stamp[32];
+  const std::size_t length = std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &when);
+  return "pasted-" + std::string(stamp, length) + ".png";
+}
+
 }  // namespace vantrel

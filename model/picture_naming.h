@@ -3,6 +3,7 @@
 // of ui/texts.)
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,9 @@ bool StartsAsPdf(const std::string& fileName);
 // so that each page of one document keeps its own table. `pdfPage` is 0 for
 // a picture that is no PDF.
 std::string NamedTableFileName(std::string_view pictureName, int pdfPage);
+
+// The name a picture pasted from the clipboard is offered under, from the
+// local time `when`: pasted-YYYYMMDD-HHMMSS.png.
+std::string PastedPictureName(const std::tm& when);
 
 }  // namespace vantrel

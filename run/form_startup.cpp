@@ -42,12 +42,7 @@ bool PictureReadable(const std::string& name) {
 }  // namespace
 
 void TForm1::FormCreate() {
-  for (const char* marker : {"jp.doc", "jp.txt", "jp.bmp"}) {
-    if (FileExists(marker)) {
-      UiLanguage = Language::Japanese;
-      break;
-    }
-  }
+  UiLanguage = LanguageOfFolder();
   if (UiLanguage == Language::Japanese) {
     ShowJapaneseCaptions();
   }

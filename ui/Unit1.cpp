@@ -94,11 +94,7 @@ TForm1::TForm1(Dialogs& dialogs, PictureSource source, QWidget* parent)
     : QWidget(parent), Source(std::move(source)), dialogs_(dialogs) {
   InstallFontSubstitutes();
   setObjectName(QStringLiteral("Form1"));
-  // A picture named on the command line is named in the caption (by the
-  // system's encoding of file names, which need not be UTF-8).
-  setWindowTitle(Source.named
-                     ? QFile::decodeName(NamedPictureCaption(Source.fileName, PdfPage()).c_str())
-                     : Q(kProgramCaption));
+  ShowCaption();
   setFont(PixelFont(QStringLiteral("Arial"), 12));
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Button);  // the system's button face colour
@@ -110,8 +106,19 @@ TForm1::TForm1(Dialogs& dialogs, PictureSource source, QWidget* parent)
   BuildMenus();
   WireEvents();
   LayOut();
+  // A file dropped anywhere on the window is opened.
+  setAcceptDrops(true);
 
   RunGuarded([this] { FormCreate(); });
+  AfterStart();
+}
+
+void TForm1::ShowCaption() {
+  // A picture named on the command line is named in the caption (by the
+  // system's encoding of file names, which need not be UTF-8).
+  setWindowTitle(Source.named
+                     ? QFile::decodeName(NamedPictureCaption(Source.fileName, PdfPage()).c_str())
+                     : Q(kProgramCaption));
 }
 
 TForm1::~TForm1() = default;
@@ -121,15 +128,15 @@ void TForm1::BuildControls() {
   ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
   ScrollBox1->setWidgetResizable(false);
   ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  // Clicks on the picture must leave the focus where it is.
-  ScrollBox1->setFocusPolicy(Qt::NoFocus);
+  // Clicks on the picture must leave the focus where it is; Tab reaches it,
+  // for a PDF's Page Up and Page Down.
+  ScrollBox1->setFocusPolicy(Qt::TabFocus);
   Image1 = new TImage();
   Image1->setObjectName(QStringLiteral("Image1"));
   ScrollBox1->setWidget(Image1);
   PictureNotes = new CornerNotes(ScrollBox1);
 
-  StringGrid1 = new TStringGrid(this);
-  StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+  BuildTable();
 
   Panel1 = MakePanel(this, "Panel1", QFrame::Sunken);
   Button1 = MakeButton(Panel1, "Button1", 14, 8, 67, 17);
@@ -170,6 +177,27 @@ void TForm1::BuildControls() {
   Button9 = MakeButton(GroupBox1, "Button9", 8, 56, 65, 17);
 }
 
+void TForm1::BuildTable() {
+  TStringGrid* old = StringGrid1;
+  StringGrid1 = new TStringGrid(this);
+  StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+  connect(StringGrid1, &TStringGrid::SelectCell, this,
+          [this](int col, int row) { RunGuarded([&] { StringGrid1SelectCell(col, row); }); });
+  connect(StringGrid1, &TStringGrid::ContextMenuRequested, this,
+          [this](QPoint globalPos) { PopupMenu1->popup(globalPos); });
+  if (old != nullptr) {
+    // The new view takes the old one's place in the focus order; the old one
+    // goes once the event that brought the new picture is over, as it may
+    // be that event's receiver.
+    setTabOrder(old, StringGrid1);
+    QObject::disconnect(old, nullptr, this, nullptr);
+    old->hide();
+    old->deleteLater();
+    StringGrid1->show();
+    LayOut();
+  }
+}
+
 void TForm1::BuildMenus() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -202,6 +230,15 @@ void TForm1::BuildMenus() {
   ExportValues1 = MakeItem(PopupMenu2, "ExportValues1");
   N3 = MakeSeparator(PopupMenu2, "N3");
   TraceCurve1 = MakeItem(PopupMenu2, "TraceCurve1");
+  N4 = MakeSeparator(PopupMenu2, "N4");
+  Open1 = MakeItem(PopupMenu2, "Open1");
+  Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  OpenRecent1 = PopupMenu2->addMenu(Q(EnglishCaption("OpenRecent1")));
+  OpenRecent1->setObjectName(QStringLiteral("OpenRecent1"));
+  PreviousPage1 = MakeItem(PopupMenu2, "PreviousPage1");
+  PreviousPage1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+  NextPage1 = MakeItem(PopupMenu2, "NextPage1");
+  NextPage1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
 
   Action1 = new QAction(this);
   Action1->setObjectName(QStringLiteral("Action1"));
@@ -215,8 +252,11 @@ void TForm1::BuildMenus() {
   Redo1->setObjectName(QStringLiteral("Redo1"));
   Redo1->setShortcuts(
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-  addAction(Undo1);
-  addAction(Redo1);
+  Paste1 = new QAction(this);
+  Paste1->setObjectName(QStringLiteral("Paste1"));
+  Paste1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  // Window keys, also while the picture menu is closed.
+  addActions({Undo1, Redo1, Open1, PreviousPage1, NextPage1, Paste1});
 }
 
 void TForm1::WireEvents() {
@@ -264,15 +304,24 @@ void TForm1::WireEvents() {
   on(Action2, &QAction::triggered, &TForm1::Action2Execute);
   on(Undo1, &QAction::triggered, &TForm1::Undo1Click);
   on(Redo1, &QAction::triggered, &TForm1::Redo1Click);
+  on(Open1, &QAction::triggered, &TForm1::Open1Click);
+  on(PreviousPage1, &QAction::triggered, &TForm1::PreviousPage1Click);
+  on(NextPage1, &QAction::triggered, &TForm1::NextPage1Click);
+  on(Paste1, &QAction::triggered, &TForm1::Paste1Click);
+  // The table and the current-line box keep their own Page Up and Down.
+  pageUpKey_ = new QShortcut(QKeySequence(Qt::Key_PageUp), ScrollBox1);
+  pageDownKey_ = new QShortcut(QKeySequence(Qt::Key_PageDown), ScrollBox1);
+  for (QShortcut* key : {pageUpKey_, pageDownKey_}) {
+    key->setContext(Qt::WidgetWithChildrenShortcut);
+  }
+  on(pageUpKey_, &QShortcut::activated, &TForm1::PreviousPage1Click);
+  on(pageDownKey_, &QShortcut::activated, &TForm1::NextPage1Click);
+  on(PopupMenu2, &QMenu::aboutToShow, &TForm1::FillRecentMenu);
 
   connect(Image1, &TImage::MouseMoved, this,
           [this](int x, int y) { RunGuarded([&] { Image1MouseMove(x, y); }); });
   connect(Image1, &TImage::ContextMenuRequested, this,
           [this](QPoint globalPos) { PopupMenu2->popup(globalPos); });
-  connect(StringGrid1, &TStringGrid::SelectCell, this,
-          [this](int col, int row) { RunGuarded([&] { StringGrid1SelectCell(col, row); }); });
-  connect(StringGrid1, &TStringGrid::ContextMenuRequested, this,
-          [this](QPoint globalPos) { PopupMenu1->popup(globalPos); });
 
   // The zoom keys work anywhere in the window. Ctrl+Shift+= matches Ctrl++
   // through the keyboard map; a key sequence of its own would make it ambiguous.
@@ -312,11 +361,15 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
   // A failure while closing keeps the window open, unless the user, asked
   // after the error box, chooses to leave without the table saved.
-  if (RunGuarded([this] { FormClose(); }) || LeaveWithoutSaving()) {
+  if (ClosingAllowed()) {
     event->accept();
   } else {
     event->ignore();
   }
+}
+
+bool TForm1::ClosingAllowed() {
+  return RunGuarded([this] { FormClose(); }) || LeaveWithoutSaving();
 }
 
 bool TForm1::LeaveWithoutSaving() {
@@ -370,9 +423,13 @@ void TForm1::Action2Execute() {
 }
 
 void TForm1::ShowJapaneseCaptions() {
+  ShowCaptions(Language::Japanese);
+}
+
+void TForm1::ShowCaptions(Language language) {
   for (const CaptionText& caption : TranslatedCaptions()) {
     const QString name = Q(caption.control);
-    const QString text = Q(caption.japanese);
+    const QString text = Q(language == Language::Japanese ? caption.japanese : caption.english);
     if (auto* button = findChild<QPushButton*>(name)) {
       button->setText(text);
     } else if (auto* group = findChild<QGroupBox*>(name)) {

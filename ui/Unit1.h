@@ -21,6 +21,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QShortcut;
 
 namespace vantrel {
 
@@ -31,6 +32,7 @@ class EditHistory;
 class GridCells;
 class JournalWriter;
 class MirrorBackup;
+struct RecentPicture;
 class TBitmap;
 class TImage;
 class TSpinEdit;
@@ -110,6 +112,15 @@ class TForm1 : public QWidget {
   QAction* ExportValues1 = nullptr;
   QAction* N3 = nullptr;  // separator before the trace
   QAction* TraceCurve1 = nullptr;
+  QAction* N4 = nullptr;  // separator before the pictures
+  // Ctrl+O anywhere in the window too.
+  QAction* Open1 = nullptr;
+  // Filled from the recent pictures each time the picture menu opens.
+  QMenu* OpenRecent1 = nullptr;
+  // Shown for a PDF only; Ctrl+Page Up / Down anywhere in the window, Page Up
+  // / Down while the picture area has the keyboard focus.
+  QAction* PreviousPage1 = nullptr;
+  QAction* NextPage1 = nullptr;
 
   // Actions bound to no control.
   QAction* Action1 = nullptr;
@@ -120,6 +131,9 @@ class TForm1 : public QWidget {
   // text undo takes Ctrl+Z.
   QAction* Undo1 = nullptr;
   QAction* Redo1 = nullptr;
+  // Ctrl+V: a picture on the clipboard, saved as PNG and opened. The
+  // current-line box takes Ctrl+V for its own text while it has the focus.
+  QAction* Paste1 = nullptr;
 
   // Small texts over the picture area's corners.
   CornerNotes* PictureNotes = nullptr;
@@ -200,6 +214,15 @@ class TForm1 : public QWidget {
   void Undo1Click();
   void Redo1Click();
 
+  // --- Handlers (run/form_open.cpp): another picture ----------------------
+  void Open1Click();
+  void OpenRecent1Click(const RecentPicture& picture);
+  void PreviousPage1Click();
+  void NextPage1Click();
+  void Paste1Click();
+  // A file dropped onto the window (run once the drop is over).
+  void FormDrop(const std::string& fileName);
+
   // --- Helpers shared by the handlers -------------------------------------
   GridCells& Cells();
   TBitmap& Picture();
@@ -213,6 +236,8 @@ class TForm1 : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // What the handlers do, under the names the handlers call each other by.
@@ -241,6 +266,29 @@ class TForm1 : public QWidget {
   void ShowChartValues();
   // ui/
   void ShowJapaneseCaptions();
+  void ShowCaptions(Language language);
+  // The window's caption: the picture named, or the program's name.
+  void ShowCaption();
+
+  // The closing (ui/): true when the table was saved, or the user chose to
+  // go on without it after the question that follows a failed save.
+  bool ClosingAllowed();
+
+  // run/form_switch.cpp: the switch to another picture, a close followed by
+  // a start on it as `vantrel PICTURE` would make. `pictureName` is a path
+  // as the user gave it (relative to the working folder, or absolute).
+  void OpenPicture(const std::string& pictureName, int pdfPage);
+  // Nothing of the picture before is left: table, history, journal, marks,
+  // current line, zoom, axes, language, the table-only window.
+  void ForgetPicture();
+  // FormCreate on `source`, then what follows every start.
+  void StartOn(PictureSource source);
+  // After every start: the page items and keys for a PDF, the picture among
+  // the recent ones.
+  void AfterStart();
+  // run/form_open.cpp
+  void TurnPage(int step);
+  void FillRecentMenu();
 
   // run/
   // The page shown when the picture is a PDF, 0 when it is not.
@@ -252,6 +300,9 @@ class TForm1 : public QWidget {
   void PreparePicture(const std::string& fileName);
   // The picture as its file holds it: no guides, no lines.
   void LoadPlainPicture();
+  // Decodes another picture file before the window switches to it, raising
+  // its error while the picture shown stays.
+  void CheckPicture(const std::string& fileName, int pdfPage);
   void SizeColumns();
   void DrawAllLines();
 
@@ -259,6 +310,9 @@ class TForm1 : public QWidget {
   bool RunGuarded(const std::function<void()>& handler);
 
   void BuildControls();
+  // A new, empty table view in the table's place (at start, and for each
+  // picture opened after it).
+  void BuildTable();
   void BuildMenus();
   void WireEvents();
   // After a failed save at closing: true when the user chooses to close all
@@ -285,6 +339,9 @@ class TForm1 : public QWidget {
   std::unique_ptr<JournalWriter> journal_;
   bool journalFailureShown_ = false;
   bool journalBroken_ = false;
+  // Page Down and Page Up in the picture area, for a PDF only.
+  QShortcut* pageDownKey_ = nullptr;
+  QShortcut* pageUpKey_ = nullptr;
 };
 
 }  // namespace vantrel

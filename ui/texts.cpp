@@ -10,7 +10,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::array<CaptionText, 33> kCaptions{{
+constexpr std::array<CaptionText, 37> kCaptions{{
     {"Button1", "Load", "開く"},
     {"Button2", "Save", "保存"},
     {"Button3", "Line", "線引"},
@@ -44,7 +44,16 @@ constexpr std::array<CaptionText, 33> kCaptions{{
     {"End1", "&End", "終点(&E)"},
     {"EndCulcBegin1", "e&Nd-Culc-Begin", "終点-計算-始点(&N)"},
     {"TraceCurve1", "&Trace curve", "曲線を追跡(&T)"},
+    {"Open1", "&Open picture...", "画像を開く...(&O)"},
+    {"OpenRecent1", "Open &recent", "最近開いた画像(&R)"},
+    {"PreviousPage1", "Previo&us page", "前のページ(&U)"},
+    {"NextPage1", "Next pa&ge", "次のページ(&G)"},
 }};
+
+// What the Open dialog offers first: every kind the program reads, by the
+// usual names (the content decides, so "All files" follows).
+constexpr const char* kPicturePatterns =
+    "(*.bmp *.dib *.png *.jpg *.jpeg *.jpe *.gif *.tif *.tiff *.webp *.pdf)";
 
 // The text of the interface's language out of a pair.
 template <class Text>
@@ -70,6 +79,15 @@ const char* EnglishCaption(const char* control) {
     }
   }
   return "";
+}
+
+Language LanguageOfFolder() {
+  for (const char* marker : {"jp.doc", "jp.txt", "jp.bmp"}) {
+    if (FileExists(marker)) {
+      return Language::Japanese;
+    }
+  }
+  return Language::English;
 }
 
 std::string MessageText(Message message, Language language) {
@@ -241,6 +259,36 @@ std::string ValuesWrittenMessage(const std::string& fileName, Language language)
 
 std::string ValuesCopiedMessage(Language language) {
   return In(language, "Copied to the clipboard.", "クリップボードにコピーしました。");
+}
+
+std::string OpenPictureCaption(Language language) {
+  return In(language, "Open picture", "画像を開く");
+}
+
+std::vector<std::string> OpenPictureFilters(Language language) {
+  return {In<std::string>(language, "Pictures ", "画像 ") + kPicturePatterns,
+          In(language, "All files (*)", "すべてのファイル (*)")};
+}
+
+std::string SavePastedCaption(Language language) {
+  return In(language, "Save the pasted picture", "貼り付けた画像を保存");
+}
+
+std::vector<std::string> SavePastedFilters(Language language) {
+  return {In(language, "PNG pictures (*.png)", "PNG 画像 (*.png)")};
+}
+
+std::string RecentPictureLabel(const std::string& path, int pdfPage, Language language) {
+  if (pdfPage <= 0) {
+    return path;
+  }
+  const std::string page = std::to_string(pdfPage);
+  return path + In(language, " (page " + page + ")", " (" + page + " ページ)");
+}
+
+std::string RecentPictureGoneMessage(const std::string& path, Language language) {
+  return In(language, path + " is no longer there; it was taken off the recent pictures.",
+            path + " が見つからないので、最近開いた画像から外しました。");
 }
 
 }  // namespace vantrel

@@ -36,6 +36,10 @@ std::span<const CaptionText> TranslatedCaptions();
 // The English (design) caption of a control in that list.
 const char* EnglishCaption(const char* control);
 
+// The language a start in the working folder takes: Japanese when any of
+// jp.doc, jp.txt, jp.bmp is a file there (tested in that order), else English.
+Language LanguageOfFolder();
+
 enum class Message {
   NoBitmap,      // start-up without a picture
   InputCaption,  // "&Input direct" box
@@ -96,5 +100,18 @@ std::vector<std::string> ExportValuesOptions(const std::string& shortFile,
                                              const std::string& longFile, Language language);
 std::string ValuesWrittenMessage(const std::string& fileName, Language language);
 std::string ValuesCopiedMessage(Language language);
+
+// The Open dialog: its caption, and its filters, the pictures the program
+// reads first, then all files.
+std::string OpenPictureCaption(Language language);
+std::vector<std::string> OpenPictureFilters(Language language);
+// The save dialog for a picture pasted from the clipboard, and its filter.
+std::string SavePastedCaption(Language language);
+std::vector<std::string> SavePastedFilters(Language language);
+// A recent picture as "Open recent" lists it: its path, and a PDF's page
+// (`pdfPage` 0 for other pictures).
+std::string RecentPictureLabel(const std::string& path, int pdfPage, Language language);
+// Shown when a recent picture chosen is no longer there.
+std::string RecentPictureGoneMessage(const std::string& path, Language language);
 
 }  // namespace vantrel

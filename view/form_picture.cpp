@@ -44,6 +44,11 @@ void TForm1::LoadPlainPicture() {
   KeptPictures().Load(Picture(), Source.fileName, Source.pdfPage, Source.pdfDpi, ColumnMarks{});
 }
 
+void TForm1::CheckPicture(const std::string& fileName, int pdfPage) {
+  // Into the picture shown: a failed load leaves it as it was.
+  KeptPictures().Load(Picture(), fileName, pdfPage, Source.pdfDpi, ColumnMarks{});
+}
+
 void TForm1::SizeColumns() {
   const int width = Picture().Width();
   GridCells& cells = Cells();

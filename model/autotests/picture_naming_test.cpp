@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -76,6 +77,29 @@ TEST(StartsAsPdf, LooksAtTheFirstBytesOnly) {
   EXPECT_FALSE(StartsAsPdf((dir / "missing.pdf").string()));
   std::filesystem::create_directory(dir / "folder.pdf");
   EXPECT_FALSE(StartsAsPdf((dir / "folder.pdf").string()));
+}
+
+// Zero-padded fields sort the names by time; std::tm counts the month from 0
+// and the year from 1900.
+TEST(PastedPictureName, IsTheLocalTimeToTheSecond) {
+  struct Case {
+    int year, month, day, hour, minute, second;
+    const char* name;
+  };
+  const Case cases[] = {
+      {2024, 3, 5, 7, 8, 9, "pasted-20240305-070809.png"},
+      {2024, 12, 31, 23, 59, 59, "pasted-20241231-235959.png"},
+  };
+  for (const Case& c : cases) {
+    std::tm when{};
+    when.tm_year = c.year - 1900;
+    when.tm_mon = c.month - 1;
+    when.tm_mday = c.day;
+    when.tm_hour = c.hour;
+    when.tm_min = c.minute;
+    when.tm_sec = c.second;
+    EXPECT_EQ(PastedPictureName(when), c.name);
+  }
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/core/bitmap.h"
 #include "platform/core/errors.h"
+#include "platform/core/file_io.h"
 #include "platform/core/picture_containers.h"
 #include "platform/formats/image_readers.h"
+#include "platform/formats/picture_files.h"
 
 namespace vantrel::formats {
 
@@ -54,6 +57,21 @@ QImage ReadPdfPage(const QByteArray& file, std::string_view fileName, int page, 
     throw EPdfDamaged(fileName);
   }
   return Opaque(std::move(image));
+}
+
+int PdfPageCount(const std::string& fileName) {
+  RawBuffer<char> bytes;
+  try {
+    ReadWholeFile(fileName, bytes);
+  } catch (const Exception&) {
+    return 0;
+  }
+  const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(
+      QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+  if (!document || document->isLocked()) {
+    return 0;
+  }
+  return std::max(0, document->numPages());
 }
 
 }  // namespace vantrel::formats

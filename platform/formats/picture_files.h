@@ -51,4 +51,8 @@ class PictureFiles {
   std::uint64_t decodes_ = 0;
 };
 
+// The number of pages of a PDF file (pdf_reader.cpp); 0 for a file that is no
+// PDF Poppler can open, or that cannot be read.
+int PdfPageCount(const std::string& fileName);
+
 }  // namespace vantrel::formats

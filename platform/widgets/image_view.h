@@ -31,6 +31,11 @@ class TImage : public QWidget {
   // stays), takes its size and repaints.
   void LoadFromFile(const std::string& name);
 
+  // Forgets the position last reported, so that the next pointer event
+  // reports its position even where the pointer has not moved: for another
+  // picture, whose pixels the old report no longer names.
+  void ForgetPointer() { lastReported_.reset(); }
+
   // Repaints the given picture area; the canvas calls it after each drawing.
   void PictureChanged(const TRect& area);
 

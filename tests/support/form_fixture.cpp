@@ -3,9 +3,14 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "support/form_fixture.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QSettings>
 #include <QTest>
+#include <QUrl>
 #include <filesystem>
 #include <utility>
 
@@ -92,6 +97,18 @@ QPoint FormTest::CellPoint(int col, int row) {
 void FormTest::SelectCell(int col, int row) {
   QTest::mouseClick(form().StringGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
                     CellPoint(col, row));
+}
+
+void FormTest::DropFile(const std::string& path) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+  QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form_.get(), &enter);
+  ASSERT_TRUE(enter.isAccepted()) << "the drag was refused";
+  QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form_.get(), &drop);
+  ASSERT_TRUE(drop.isAccepted());
+  QCoreApplication::processEvents();
 }
 
 std::string FormTest::CellText(int col, int row) {

@@ -61,6 +61,9 @@ class FormTest : public ::testing::Test {
   QPoint CellPoint(int col, int row);
   // a left click on that cell, which selects it.
   void SelectCell(int col, int row);
+  // A file dragged onto the window and dropped there, and what its drop
+  // starts once the drop is over (fails the test when the window refuses it).
+  void DropFile(const std::string& path);
   // The picture's pixel as 0xRRGGBB.
   std::uint32_t PixelAt(int x, int y);
 

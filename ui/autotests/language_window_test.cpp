@@ -14,7 +14,9 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <QtTest/QTest>
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -86,6 +88,13 @@ const Caption kCaptions[] = {
      "終点-計算-始点(&N)"},
     {"TraceCurve1", [](TForm1& f) { return S(f.TraceCurve1->text()); }, "&Trace curve",
      "曲線を追跡(&T)"},
+    {"Open1", [](TForm1& f) { return S(f.Open1->text()); }, "&Open picture...",
+     "画像を開く...(&O)"},
+    {"OpenRecent1", [](TForm1& f) { return S(f.OpenRecent1->title()); }, "Open &recent",
+     "最近開いた画像(&R)"},
+    {"PreviousPage1", [](TForm1& f) { return S(f.PreviousPage1->text()); }, "Previo&us page",
+     "前のページ(&U)"},
+    {"NextPage1", [](TForm1& f) { return S(f.NextPage1->text()); }, "Next pa&ge", "次のページ(&G)"},
 };
 
 TEST(CaptionTable, ListsEveryCaptionInReplacementOrder) {
@@ -98,6 +107,37 @@ TEST(CaptionTable, ListsEveryCaptionInReplacementOrder) {
   }
   EXPECT_STREQ(EnglishCaption("EndCulcBegin1"), "e&Nd-Culc-Begin");
   EXPECT_STREQ(EnglishCaption("Form1"), "");
+}
+
+// Within each menu, no two items share an access key, in either language.
+TEST(CaptionTable, NoTwoItemsOfAMenuShareAnAccessKey) {
+  const std::vector<std::vector<const char*>> menus = {
+      {"CrearData1", "cRearLine1", "Save1", "Line1", "PreviousLine1", "NextLine1", "XAxisValue1",
+       "YAxisValue1", "Axes1", "ExportValues1", "TraceCurve1", "Open1", "OpenRecent1",
+       "PreviousPage1", "NextPage1"},
+      {"Before1", "After1"},
+      {"Begin1", "End1", "EndCulcBegin1", "Clear1", "Inputdirect1", "Upsameas1", "Downsameas1",
+       "Leftsameas1", "Rightsameas1"},
+  };
+  for (const auto& menu : menus) {
+    for (bool japanese : {false, true}) {
+      std::map<char, std::string> keys;
+      for (const char* control : menu) {
+        for (const CaptionText& caption : TranslatedCaptions()) {
+          if (std::string(caption.control) != control) {
+            continue;
+          }
+          const std::string text = japanese ? caption.japanese : caption.english;
+          const std::size_t amp = text.find('&');
+          ASSERT_NE(amp, std::string::npos) << control;
+          const char key = char(std::toupper(static_cast<unsigned char>(text[amp + 1])));
+          EXPECT_TRUE(keys.emplace(key, control).second)
+              << control << " and " << keys[key] << " share &" << key;
+        }
+      }
+      EXPECT_EQ(keys.size(), menu.size());
+    }
+  }
 }
 
 // --- Marker files -----------------------------------------------------------

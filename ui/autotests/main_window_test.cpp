@@ -215,11 +215,20 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
                                       "Export &values...",
                                       "-",
                                       "&Trace curve",
+                                      "-",
+                                      "&Open picture...",
+                                      "Open &recent",
+                                      "Previo&us page (disabled)",
+                                      "Next pa&ge (disabled)",
                                   }));
   EXPECT_EQ(f.PopupMenu2->actions(),
             (QList<QAction*>{f.CrearData1, f.cRearLine1->menuAction(), f.Save1, f.Line1,
                              f.PreviousLine1, f.NextLine1, f.N2, f.XAxisValue1, f.YAxisValue1,
-                             f.Axes1, f.ExportValues1, f.N3, f.TraceCurve1}));
+                             f.Axes1, f.ExportValues1, f.N3, f.TraceCurve1, f.N4, f.Open1,
+                             f.OpenRecent1->menuAction(), f.PreviousPage1, f.NextPage1}));
+  // The page items are for a PDF only.
+  EXPECT_FALSE(f.PreviousPage1->isVisible());
+  EXPECT_FALSE(f.NextPage1->isVisible());
   EXPECT_EQ(f.cRearLine1->actions(), (QList<QAction*>{f.Before1, f.After1}));
 }
 

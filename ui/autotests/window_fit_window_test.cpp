@@ -1,7 +1,7 @@
 // The window fits its picture on a screen of 1600 by 1000: grown so that the
 // whole picture shows (no scroll bar), never below the size it has without a
-// picture, within the screen and centred on it. The Axes window opens beside
-// the main window and keeps its place.
+// picture, within the screen and centred on it; again after each switch. The
+// Axes window opens beside the main window and keeps its place.
 #include <QAction>
 #include <QApplication>
 #include <QScreen>
@@ -53,6 +53,11 @@ class WindowFitTest : public FormTest {
     EXPECT_LE(std::abs(frame.center().x() - Available().center().x()), 1) << frame.x();
     EXPECT_LE(std::abs(frame.center().y() - Available().center().y()), 1) << frame.y();
   }
+
+  void Drop(const std::string& name) {
+    DropFile((dir() / name).string());
+    QTest::qWait(20);
+  }
 };
 
 TEST_F(WindowFitTest, GrowsToShowThePictureWithinTheScreenNeverBelowItsOwnSize) {
@@ -97,6 +102,33 @@ TEST_F(WindowFitTest, APictureLargerThanTheScreenTakesItsWholeArea) {
   StartShown(EnterPictureFolder("huge.bmp", 1, 150));
   Fit();
   EXPECT_EQ(form().frameGeometry(), Available());
+}
+
+TEST_F(WindowFitTest, EachSwitchFitsTheWindowToTheNewPicture) {
+  if (RerunOnScreen(kScreenWidth, kScreenHeight)) {
+    return;
+  }
+  WritePicture(60, 40, "small.bmp");
+  WritePicture(1100, 700, "large.bmp");
+  StartShown(EnterPictureFolder("small.bmp", 1, 150));
+  Fit();
+  ASSERT_EQ(form().size(), kDesignSize);
+  ClickPicture(10, 5);
+  Drop("large.bmp");
+  EXPECT_EQ(form().DataFileName, "large.csv");
+  ExpectWholePictureShows();
+  ExpectCentred();
+  EXPECT_GT(form().width(), 1100);
+  ClickPicture(10, 5);
+  Drop("small.bmp");
+  EXPECT_EQ(form().size(), kDesignSize);
+  ExpectCentred();
+  ASSERT_TRUE(form().close());
+  EXPECT_EQ(ReadText("small.csv"),
+            ",0,10,20,30,40,50,60,\r\n1,,35,,,,,,\r\n2,,,,,,,,\r\n"
+            "3,,,,,,,,\r\n4,,,,,,,,\r\n");
+  EXPECT_EQ(ReadText("large.csv").substr(0, 12), ",0,10,20,30,");
+  EXPECT_NE(ReadText("large.csv").find("\r\n1,,695,"), std::string::npos);
 }
 
 TEST_F(WindowFitTest, TheAxesWindowOpensBesideTheMainWindowAndKeepsItsPlace) {

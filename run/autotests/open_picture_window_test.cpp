@@ -1,0 +1,350 @@
+// Another picture brought into the window: by the Open dialog (Ctrl+O), by a
+// file dropped onto the window and by a picture pasted from the clipboard.
+// Each is a switch: the table saved as at closing (with its question when the
+// save fails; No keeps the picture), then a start on the new picture as
+// `vantrel PICTURE` makes it, with nothing carried over. Every case checks
+// the table files written for both pictures.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "model/journal.h"
+#include "model/picture_source.h"
+#include "platform/core/grid_cells.h"
+#include "platform/widgets/grid_view.h"
+#include "platform/widgets/image_view.h"
+#include "platform/widgets/spin_edit.h"
+#include "support/file_dialog_answer.h"
+#include "support/file_size_limit.h"
+#include "support/form_fixture.h"
+#include "ui/axes_window.h"
+#include "ui/texts.h"
+
+namespace vantrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// 40 by 30 pictures: six columns, x 0 to 40; new tables have rows 1 to 4.
+std::string Table(const std::string& line1) {
+  return ",0,10,20,30,40,\r\n1," + line1 + "\r\n2,,,,,,\r\n3,,,,,,\r\n4,,,,,,\r\n";
+}
+// Line 1 with a click at x 10, y 5 (height 25), or x 30, y 20 (height 10).
+const std::string kFirstClick = Table(",25,,,,");
+const std::string kSecondClick = Table(",,,10,,");
+
+const std::string kLinesCaption = "Holizonal Lines";
+
+class OpenPictureTest : public FormTest {
+ protected:
+  // The window on charts/a.bmp with one click traced; b.bmp waits in other/.
+  void SetUp() override {
+    fs::create_directory(dir() / "charts");
+    fs::create_directory(dir() / "other");
+    WritePicture(40, 30, "charts/a.bmp");
+    WritePicture(40, 30, "other/b.bmp");
+    StartShown(EnterPictureFolder("charts/a.bmp", 1, 150));
+    ClickPicture(10, 5);
+  }
+
+  std::string PathOf(const std::string& name) const { return (dir() / name).string(); }
+  std::string TableOf(const std::string& name) const {
+    return fs::exists(dir() / name) ? ReadText(name) : "<none>";
+  }
+
+  // The window works on other/b.bmp as a start on it would make it.
+  void ExpectOnB() {
+    EXPECT_EQ(form().DataFileName, "b.csv");
+    EXPECT_EQ(form().windowTitle().toStdString(), "b.bmp \u2014 Vantrel");
+    EXPECT_EQ(fs::current_path(), fs::canonical(dir() / "other"));
+    EXPECT_TRUE(form().Image1->isEnabled());
+    // A new picture: the reference-lines question, as at a start.
+    bool asked = false;
+    for (const ScriptedDialogs::Shown& shown : dialogs().shown()) {
+      asked =
+          asked || (shown.kind == ScriptedDialogs::Shown::Input && shown.caption == kLinesCaption);
+    }
+    EXPECT_TRUE(asked) << "no reference-lines question for b.bmp";
+  }
+
+  // A click on B, the window closed: b.csv holds it, a.csv the first click.
+  void TraceBAndClose() {
+    ClickPicture(30, 20);
+    EXPECT_TRUE(form().close());
+    EXPECT_EQ(TableOf("other/b.csv"), kSecondClick);
+    EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
+  }
+};
+
+TEST_F(OpenPictureTest, CtrlOShowsQtsOwnOpenDialogInTheLastFolderAndOpensTheFileTyped) {
+  auto seen = std::make_shared<FileDialogSeen>();
+  AnswerFileDialog(&form(), PathOf("other/b.bmp"), seen);
+  QTest::keyClick(&form(), Qt::Key_O, Qt::ControlModifier);
+
+  ASSERT_TRUE(seen->opened);
+  EXPECT_TRUE(seen->qtsOwn);
+  EXPECT_FALSE(seen->save);
+  EXPECT_EQ(seen->caption, "Open picture");
+  // a.bmp, the picture last opened, lies there.
+  EXPECT_EQ(fs::path(seen->folder), fs::canonical(dir() / "charts"));
+  ASSERT_EQ(seen->filters.size(), 2);
+  EXPECT_TRUE(seen->filters[0].startsWith("Pictures ("));
+  for (const char* pattern : {"*.bmp", "*.png", "*.jpg", "*.gif", "*.tif", "*.webp", "*.pdf"}) {
+    EXPECT_TRUE(seen->filters[0].contains(QLatin1String(pattern))) << pattern;
+  }
+  EXPECT_EQ(seen->filters[1], "All files (*)");
+  EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick) << "saved as at closing";
+  ExpectOnB();
+  TraceBAndClose();
+}
+
+TEST_F(OpenPictureTest, TheMenuItemShowsTheSameDialogAndCancelChangesNothing) {
+  auto seen = std::make_shared<FileDialogSeen>();
+  AnswerFileDialog(&form(), std::nullopt, seen);
+  OpenPictureMenuAt(5, 5);
+  form().Open1->trigger();
+
+  ASSERT_TRUE(seen->opened);
+  EXPECT_EQ(seen->caption, "Open picture");
+  EXPECT_EQ(form().DataFileName, "a.csv");
+  EXPECT_EQ(TableOf("charts/a.csv"), "<none>") << "nothing saved before a choice";
+  EXPECT_TRUE(dialogs().shown().empty());
+  EXPECT_EQ(CellText(2, 1), "25");
+  ASSERT_TRUE(form().close());
+  EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
+}
+
+TEST_F(OpenPictureTest, ADroppedFileIsOpened) {
+  DropFile(PathOf("other/b.bmp"));
+  EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
+  ExpectOnB();
+  TraceBAndClose();
+}
+
+TEST_F(OpenPictureTest, APastedPictureIsSavedAsPngBesideThePictureAndOpened) {
+  QImage pasted(40, 30, QImage::Format_RGB32);
+  pasted.fill(QColor(0x20, 0x40, 0x60));
+  pasted.setPixel(15, 12, qRgb(0xF0, 0x10, 0x10));
+  QGuiApplication::clipboard()->setImage(pasted);
+  auto seen = std::make_shared<FileDialogSeen>();
+  AnswerFileDialog(&form(), "", seen);  // the name offered
+  QTest::keyClick(&form(), Qt::Key_V, Qt::ControlModifier);
+
+  ASSERT_TRUE(seen->opened);
+  EXPECT_TRUE(seen->qtsOwn);
+  EXPECT_TRUE(seen->save);
+  EXPECT_EQ(fs::path(seen->folder), fs::canonical(dir() / "charts"));
+  EXPECT_TRUE(std::regex_match(seen->typedName, std::regex(R"(pasted-\d{8}-\d{6}\.png)")))
+      << seen->typedName;
+  EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
+  const std::string stem = seen->typedName.substr(0, seen->typedName.size() - 4);
+  EXPECT_EQ(form().DataFileName, stem + ".csv");
+  EXPECT_EQ(form().windowTitle().toStdString(), seen->typedName + " \u2014 Vantrel");
+  // The clipboard's pixels, the guide at x 0 and 10 drawn over them.
+  EXPECT_EQ(PixelAt(15, 12), 0xF01010u);
+  EXPECT_EQ(PixelAt(16, 12), 0x204060u);
+  EXPECT_EQ(PixelAt(10, 12), 0xFF0000u);
+  ClickPicture(30, 20);
+  ASSERT_TRUE(form().close());
+  EXPECT_EQ(TableOf("charts/" + stem + ".csv"), kSecondClick);
+  EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
+}
+
+// Without a picture on the clipboard, and in the current-line box (whose own
+// text paste it is), Ctrl+V opens nothing.
+TEST_F(OpenPictureTest, PasteWithoutAPictureOrInTheCurrentLineBoxDoesNothing) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("not a picture"));
+  auto seen = std::make_shared<FileDialogSeen>();
+  AnswerFileDialog(&form(), std::nullopt, seen);
+  QTest::keyClick(&form(), Qt::Key_V, Qt::ControlModifier);
+  QTest::qWait(50);
+  EXPECT_FALSE(seen->opened);
+
+  QImage pasted(4, 4, QImage::Format_RGB32);
+  pasted.fill(Qt::blue);
+  QGuiApplication::clipboard()->setImage(pasted);
+  form().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+  form().SpinEdit1->Edit()->setFocus();
+  ASSERT_TRUE(form().SpinEdit1->Edit()->hasFocus());
+  QTest::keyClick(form().SpinEdit1->Edit(), Qt::Key_V, Qt::ControlModifier);
+  QTest::qWait(50);
+  EXPECT_FALSE(seen->opened);
+  EXPECT_EQ(form().DataFileName, "a.csv");
+  EXPECT_EQ(TableOf("charts/a.csv"), "<none>");
+}
+
+// The save of a switch fails: the closing's question. No keeps the picture,
+// its table and its journal; Yes leaves them unsaved and switches.
+TEST_F(OpenPictureTest, AFailedSaveAsksAndNoKeepsThePicture) {
+  {
+    const FileSizeLimit limit(40);
+    ASSERT_TRUE(limit.ok());
+    dialogs().QueueAnswer(false);
+    DropFile(PathOf("other/b.bmp"));
+  }
+  ASSERT_EQ(dialogs().Errors(), std::vector<std::string>{"ファイル a.csv を作成できません."});
+  EXPECT_EQ(dialogs().Questions(),
+            std::vector<std::string>{CloseWithoutSavingQuestion("a.csv", Language::English)});
+  EXPECT_EQ(form().DataFileName, "a.csv");
+  EXPECT_EQ(form().windowTitle().toStdString(), "a.bmp \u2014 Vantrel");
+  EXPECT_EQ(fs::current_path(), fs::canonical(dir() / "charts"));
+  EXPECT_EQ(CellText(2, 1), "25");
+  EXPECT_EQ(TableOf("charts/a.csv"), "<none>");
+  EXPECT_TRUE(fs::exists(dir() / "charts/.a.csv.journal"));
+  // The window goes on with a.bmp, its history included.
+  form().Undo1->trigger();
+  EXPECT_EQ(CellText(2, 1), "");
+  form().Redo1->trigger();
+  ASSERT_TRUE(form().close());
+  EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
+  EXPECT_EQ(TableOf("other/b.csv"), "<none>");
+}
+
+TEST_F(OpenPictureTest, AFailedSaveAsksAndYesSwitchesKeepingTheJournalForRecovery) {
+  {
+    const FileSizeLimit limit(40);
+    ASSERT_TRUE(limit.ok());
+    dialogs().QueueAnswer(true);
+    DropFile(PathOf("other/b.bmp"));
+  }
+  EXPECT_EQ(dialogs().Questions(),
+            std::vector<std::string>{CloseWithoutSavingQuestion("a.csv", Language::English)});
+  EXPECT_EQ(TableOf("charts/a.csv"), "<none>");
+  ExpectOnB();
+  ClickPicture(30, 20);
+  ASSERT_TRUE(form().close());
+  EXPECT_EQ(TableOf("other/b.csv"), kSecondClick);
+  EXPECT_EQ(TableOf("charts/a.csv"), "<none>");
+
+  // The unsaved click comes back at a.bmp's next start.
+  dialogs().Clear();
+  dialogs().QueueAnswer(true);
+  fs::current_path(dir().path());
+  Start(EnterPictureFolder("charts/a.bmp", 1, 150));
+  EXPECT_EQ(dialogs().Questions(),
+            std::vector<std::string>{RestoreChangesQuestion("a.csv", 1, Language::English)});
+  EXPECT_EQ(CellText(2, 1), "25");
+}
+
+// Undo history, marks, current line, zoom, Line always, axes and the
+// language of the folder before: none of it is left after a switch.
+TEST_F(OpenPictureTest, NothingOfThePictureBeforeCarriesOver) {
+  fs::current_path(dir().path());
+  WriteText("charts/jp.txt", "");
+  dialogs().Clear();
+  StartShown(EnterPictureFolder("charts/a.bmp", 1, 150));
+  ASSERT_EQ(form().UiLanguage, Language::Japanese);
+  ClickPicture(10, 5);
+  SelectCell(2, 1);
+  QTest::mouseClick(form().Button5, Qt::LeftButton);  // Begin at the cell
+  ASSERT_EQ(form().BeginCol, 2);
+  ASSERT_FALSE(form().Panel3->text().isEmpty());
+  form().NextLine1->trigger();
+  form().NextLine1->trigger();
+  ASSERT_EQ(form().CurrentLine(), 3);
+  form().Image1->ZoomIn();
+  form().RadioGroup1On->setChecked(true);
+  form().Axes.AddPoint(Axis::X, {10, 5, 1.0});
+  form().Axes1->trigger();
+  ASSERT_EQ(form().AxesWindow1->Points->rowCount(), 1);
+
+  DropFile(PathOf("other/b.bmp"));
+
+  EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
+  ExpectOnB();
+  EXPECT_EQ(form().UiLanguage, Language::English);
+  EXPECT_EQ(form().Open1->text().toStdString(), "&Open picture...");
+  EXPECT_EQ(form().Button2->text().toStdString(), "Save");
+  EXPECT_EQ(form().CurrentLine(), 1);
+  EXPECT_EQ(form().SpinEdit1->Text().toStdString(), "1");
+  EXPECT_EQ(form().Cells().RowCount(), 5);
+  EXPECT_EQ(form().StringGrid1->FixedRows(), 1);
+  EXPECT_EQ(form().BeginCol, 0);
+  EXPECT_EQ(form().BeginRow, 0);
+  EXPECT_TRUE(form().Panel3->text().isEmpty());
+  EXPECT_TRUE(form().Panel4->text().isEmpty());
+  EXPECT_EQ(form().Image1->ZoomStep(), TImage::UnzoomedStep());
+  EXPECT_TRUE(form().RadioGroup1Off->isChecked());
+  EXPECT_TRUE(form().Axes.Points(Axis::X).empty());
+  EXPECT_EQ(form().AxesFile, "b.axes");
+  EXPECT_EQ(form().AxesWindow1->Points->rowCount(), 0);
+  // Nothing to undo: the history starts with b.bmp.
+  form().Undo1->trigger();
+  EXPECT_EQ(form().Cells().RowCount(), 5);
+  for (int col = 1; col <= 5; ++col) {
+    EXPECT_EQ(CellText(col, 1), "") << col;
+  }
+  TraceBAndClose();
+}
+
+// A file that cannot be used gives its error box; the window stays on a.bmp.
+TEST_F(OpenPictureTest, AFileThatCannotBeUsedIsReportedAndThePictureStays) {
+  WriteText("other/damaged.bmp", "BM this is no bitmap");
+  fs::create_directory(dir() / "other/folder.bmp");
+  struct Case {
+    const char* file;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"other/damaged.bmp", "ビットマップイメージが不正です."},
+      {"other/missing.bmp", nullptr},
+      {"other/folder.bmp", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    dialogs().Clear();
+    DropFile(PathOf(c.file));
+    const std::string error =
+        c.error != nullptr ? std::string(c.error) : "ファイル " + PathOf(c.file) + " は開けません.";
+    EXPECT_EQ(dialogs().Errors(), std::vector<std::string>{error});
+    EXPECT_EQ(form().DataFileName, "a.csv");
+    EXPECT_EQ(form().windowTitle().toStdString(), "a.bmp \u2014 Vantrel");
+    EXPECT_EQ(fs::current_path(), fs::canonical(dir() / "charts"));
+    EXPECT_EQ(form().Picture().Width(), 40);
+    EXPECT_EQ(CellText(2, 1), "25");
+  }
+  ClickPicture(30, 20);
+  ASSERT_TRUE(form().close());
+  EXPECT_EQ(TableOf("charts/a.csv"), Table(",25,,10,,"));
+  EXPECT_EQ(TableOf("other/damaged.csv"), "<none>");
+}
+
+// A start without a picture (the table-only window) opens one all the same.
+class TableOnlyWindowTest : public FormTest {};
+
+TEST_F(TableOnlyWindowTest, ADroppedPictureBringsThePictureSideBack) {
+  fs::create_directory(dir() / "other");
+  WritePicture(40, 30, "other/b.bmp");
+  StartShown();
+  ASSERT_FALSE(form().Image1->isEnabled());
+  ASSERT_TRUE(form().Panel1->isHidden());
+  DropFile((dir() / "other/b.bmp").string());
+  EXPECT_TRUE(form().Image1->isEnabled());
+  EXPECT_FALSE(form().Panel1->isHidden());
+  EXPECT_FALSE(form().Panel2->isHidden());
+  EXPECT_EQ(form().DataFileName, "b.csv");
+  ClickPicture(30, 20);
+  ASSERT_TRUE(form().close());
+  EXPECT_EQ(ReadText("other/b.csv"), kSecondClick);
+  EXPECT_FALSE(fs::exists(dir() / "image.csv")) << "nothing saved for the start without a picture";
+}
+
+}  // namespace
+}  // namespace vantrel::testing
