@@ -14,7 +14,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: vantrel [--page N] [--dpi D] [PICTURE]";
+constexpr std::string_view kUsage = "usage: vantrel [--choose] [--page N] [--dpi D] [PICTURE]";
 
 void PrintHelp(std::ostream& out) {
   out << kUsage << "\n"
@@ -26,6 +26,8 @@ void PrintHelp(std::ostream& out) {
          "             keeps the table there, named after the picture (scan.png gives\n"
          "             scan.csv, page 3 of paper.pdf gives paper-p3.csv).\n"
          "             Without it: image.bmp in the working folder, table image.csv.\n"
+         "--choose     without PICTURE: choose the picture in an Open dialog instead\n"
+         "             (the desktop entry starts the program so); Cancel ends it\n"
          "--page N     the page of a PDF to open, from 1 (default 1)\n"
          "--dpi D      the resolution a PDF page is drawn at, "
       << kMinPdfDpi << " to " << kMaxPdfDpi << " (default " << kDefaultPdfDpi
@@ -96,6 +98,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
       PrintHelp(out);
       result.openWindow = false;
       return result;
+    }
+    if (argument == "--choose") {
+      result.choose = true;
+      continue;
     }
     if (argument == "--version") {
       out << "vantrel " << VANTREL_VERSION << "\n";

@@ -1,6 +1,7 @@
-// The program's command line: `vantrel [--page N] [--dpi D] [PICTURE]`, read
-// without any window. (The move into the picture's folder, EnterPictureFolder,
-// is the model's: the window makes it too when it opens another picture.)
+// The program's command line: `vantrel [--choose] [--page N] [--dpi D]
+// [PICTURE]`, read without any window. (The move into the picture's folder,
+// EnterPictureFolder, is the model's: the window makes it too when it opens
+// another picture.)
 #pragma once
 
 #include <optional>
@@ -24,6 +25,8 @@ struct CommandLine {
   int exitCode = kExitOk;
   // The picture as given; none means image.bmp in the working folder.
   std::optional<std::string> picture;
+  // --choose: without a picture, the Open dialog chooses it.
+  bool choose = false;
   int pdfPage = 1;
   int pdfDpi = kDefaultPdfDpi;
 };

@@ -1,11 +1,12 @@
 // Vantrel: trace lines over a picture into a table of heights. Works on the
-// picture named on the command line, in its folder, or on image.bmp in the
-// current working directory.
+// picture named on the command line (or chosen in the Open dialog with
+// --choose), in its folder, or on image.bmp in the current working directory.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "platform/core/errors.h"
 #include "platform/widgets/dialogs.h"
 #include "ui/Unit1.h"
+#include "ui/picture_choice.h"
+#include "ui/texts.h"
 
 int main(int argc, char** argv) {
   // Read before any window exists: --help, --version and a usage error need
@@ -23,15 +26,6 @@ int main(int argc, char** argv) {
   if (!commandLine.openWindow) {
     return commandLine.exitCode;
   }
-  // Before the window is built: it looks up its files in the working folder.
-  // --page and --dpi count also for image.bmp, should it hold a PDF.
-  vantrel::PictureSource source;
-  source.pdfPage = commandLine.pdfPage;
-  source.pdfDpi = commandLine.pdfDpi;
-  if (commandLine.picture) {
-    source =
-        vantrel::EnterPictureFolder(*commandLine.picture, commandLine.pdfPage, commandLine.pdfDpi);
-  }
 
   // A save past the process's file-size limit must fail with an error box,
   // not end the program.
@@ -41,6 +35,24 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, argv);
   const std::string title = vantrel::ApplicationTitle(argc > 0 ? argv[0] : "vantrel");
   QApplication::setApplicationName(QString::fromStdString(title));
+
+  // Before the window is built: it looks up its files in the working folder.
+  // --page and --dpi count also for image.bmp, should it hold a PDF.
+  vantrel::PictureSource source;
+  source.pdfPage = commandLine.pdfPage;
+  source.pdfDpi = commandLine.pdfDpi;
+  std::optional<std::string> picture = commandLine.picture;
+  if (!picture && commandLine.choose) {
+    // Started from the desktop menu: the picture is chosen first, in the
+    // language the working folder's markers give. Cancel writes nothing.
+    picture = vantrel::ChoosePicture(nullptr, vantrel::LanguageOfFolder());
+    if (!picture) {
+      return vantrel::kExitOk;
+    }
+  }
+  if (picture) {
+    source = vantrel::EnterPictureFolder(*picture, commandLine.pdfPage, commandLine.pdfDpi);
+  }
 
   vantrel::QtDialogs dialogs(title);
   vantrel::TForm1 form(dialogs, source);

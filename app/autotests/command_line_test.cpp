@@ -26,12 +26,15 @@ Parsed Parse(const std::vector<std::string>& arguments) {
   return parsed;
 }
 
-// A run that opens the window: nothing printed, the picture and PDF settings.
+// A run that opens the window: nothing printed, the picture and PDF settings,
+// and whether --choose was given (main shows the Open dialog only when no
+// picture came with it).
 struct RunCase {
   std::vector<std::string> arguments;
   std::optional<std::string> picture;
   int page;
   int dpi;
+  bool choose = false;
 };
 
 TEST(ParseCommandLine, ArgumentsThatOpenTheWindow) {
@@ -53,6 +56,13 @@ TEST(ParseCommandLine, ArgumentsThatOpenTheWindow) {
       {{"--", "--"}, "--", 1, 150},
       // A lone dash is a file name, not an option.
       {{"-"}, "-", 1, 150},
+      // --choose is a flag of its own, before or after the rest.
+      {{"--choose"}, std::nullopt, 1, 150, true},
+      {{"--choose", "scan.png"}, "scan.png", 1, 150, true},
+      {{"scan.png", "--choose"}, "scan.png", 1, 150, true},
+      {{"--page", "3", "--choose"}, std::nullopt, 3, 150, true},
+      {{"--choose", "--choose"}, std::nullopt, 1, 150, true},
+      {{"--", "--choose"}, "--choose", 1, 150, false},
   };
   for (const RunCase& c : cases) {
     const Parsed parsed = Parse(c.arguments);
@@ -61,6 +71,7 @@ TEST(ParseCommandLine, ArgumentsThatOpenTheWindow) {
     EXPECT_EQ(parsed.line.picture, c.picture) << where;
     EXPECT_EQ(parsed.line.pdfPage, c.page) << where;
     EXPECT_EQ(parsed.line.pdfDpi, c.dpi) << where;
+    EXPECT_EQ(parsed.line.choose, c.choose) << where;
     EXPECT_EQ(parsed.out, "") << where;
     EXPECT_EQ(parsed.err, "") << where;
   }
@@ -74,10 +85,10 @@ TEST(ParseCommandLine, HelpAndVersionPrintToStandardOutputAndEndWithZero) {
     EXPECT_FALSE(parsed.line.openWindow) << where;
     EXPECT_EQ(parsed.line.exitCode, 0) << where;
     EXPECT_EQ(parsed.err, "") << where;
-    EXPECT_EQ(parsed.out.rfind("usage: vantrel [--page N] [--dpi D] [PICTURE]\n", 0), 0u)
+    EXPECT_EQ(parsed.out.rfind("usage: vantrel [--choose] [--page N] [--dpi D] [PICTURE]\n", 0), 0u)
         << parsed.out;
-    for (const char* mentioned :
-         {"--page", "--dpi", "--version", "PDF", "PNG", "scan.csv", "paper-p3.csv", "image.bmp"}) {
+    for (const char* mentioned : {"--choose", "--page", "--dpi", "--version", "PDF", "PNG",
+                                  "scan.csv", "paper-p3.csv", "image.bmp"}) {
       EXPECT_NE(parsed.out.find(mentioned), std::string::npos) << mentioned << " in " << where;
     }
   }
@@ -117,6 +128,7 @@ TEST(ParseCommandLine, UsageErrorsPrintOneLineToStandardErrorAndEndWithTwo) {
       {{"--dpi", "29"}, "'29'"},
       {{"--dpi", "1201"}, "'1201'"},
       {{"--dpi=0x96"}, "'0x96'"},
+      {{"--choose=yes"}, "'--choose=yes'"},  // a flag takes no value
       // A value is taken whatever it looks like, and then refused.
       {{"--page", "--dpi", "300"}, "'--dpi'"},
   };

@@ -44,7 +44,9 @@ if command -v desktop-file-validate >/dev/null; then
 else
   echo "desktop-file-validate not found (package desktop-file-utils); skipping validation"
 fi
-grep -qx 'Exec=vantrel %f' "$desktop" || fail "$desktop does not start the installed vantrel on a file"
+# On a file, or without one (from a menu) with the Open dialog to choose it.
+grep -qx 'Exec=vantrel --choose %f' "$desktop" ||
+  fail "$desktop does not start the installed vantrel on a file, or choosing one"
 # Offered for every picture format the program opens, and for PDF documents.
 for type in image/bmp image/png image/jpeg image/gif image/tiff image/webp application/pdf; do
   grep -q "^MimeType=\(.*;\)\?$type;" "$desktop" || fail "$desktop does not offer to open $type"

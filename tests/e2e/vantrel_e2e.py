@@ -19,6 +19,11 @@ the pixels on the screen.
             command line (--format: png or bmp): the caption names it, two
             clicks, close; check chart.csv byte for byte beside the picture and
             nothing written where the program started.
+  choose    started as the desktop entry starts it (--choose, no file) in a
+            folder with no picture: the Open dialog comes up, a path is typed
+            into it, the window grows to show the wide picture whole, one click,
+            close; check the table byte for byte. A second run is cancelled
+            in the dialog: exit code 0, nothing written.
   zoom      Ctrl + wheel zooms in about the pointer (the guide under it stays
             under it, two screen pixels wide) and out again; clicks at 200% and
             at 67% record the picture pixels under the pointer; a fourth click
@@ -508,6 +513,59 @@ def scenario_named(args, session):
     check(sorted(os.listdir(charts)) == sorted([name, "chart.csv"]),
           "files beside the picture: %s" % sorted(os.listdir(charts)))
     check(os.listdir(start) == [], "written where the program started: %s" % os.listdir(start))
+CHOOSE_WIDTH, CHOOSE_HEIGHT = 760, 300  # wider than the window without a picture
+CHOOSE_COLUMNS = CHOOSE_WIDTH // 10 + 2  # 78
+
+
+def scenario_choose(args, session):
+    work = scratch_folder(args.work)
+    start = os.path.join(work, "start")
+    charts = os.path.join(work, "charts")
+    home = os.path.join(work, "home")
+    for folder in (start, charts, home):
+        os.makedirs(folder)
+    # The dialog's first folder and the recent pictures are the home's.
+    session.env["HOME"] = home
+    session.env["XDG_CONFIG_HOME"] = os.path.join(home, "config")
+    picture = os.path.join(charts, "chart.png")
+    write_white_png(picture, CHOOSE_WIDTH, CHOOSE_HEIGHT)
+    session.start_app(args.vantrel, start, ["--choose"])
+
+    dialog = session.window_named("Open picture")
+    session.activate(dialog)
+    session.xdotool("type", "--delay", 20, picture)
+    session.xdotool("key", "Return")
+    session.window_gone(dialog)
+    answer_input_box(session, "Holizonal Lines", [("key", "Return")])  # no reference lines
+    window = main_window(session, "chart.png \u2014 Vantrel")
+    _, _, client_width, _ = window.client
+    check(client_width >= CHOOSE_WIDTH + PANEL_WIDTH,
+          "the window is %d wide, too narrow for the %d-pixel picture" % (client_width,
+                                                                          CHOOSE_WIDTH))
+    # The whole picture shows: its guide at x 750 is on the screen.
+    shot = window.find_picture()
+    check(window.picture_pixel(shot, 750, 150) == RED, "the picture's right part is not shown")
+    window.click_picture(100, 100)  # column 11, height 200
+    window.close_by_window_manager()
+    finish(session)
+
+    csv = os.path.join(charts, "chart.csv")
+    expected = table_bytes([header_row(CHOOSE_COLUMNS), line_row(1, CHOOSE_COLUMNS, {11: 200})] +
+                           [line_row(r, CHOOSE_COLUMNS, {}) for r in (2, 3, 4)])
+    check(file_equals(csv, expected), show_difference(csv, expected))
+    check(os.listdir(start) == [], "written where the program started: %s" % os.listdir(start))
+
+    # Cancelled: the program ends at once with exit code 0, writing nothing.
+    before = sorted(os.listdir(charts))
+    session.start_app(args.vantrel, start, ["--choose"])
+    dialog = session.window_named("Open picture")
+    session.activate(dialog)
+    session.xdotool("key", "Escape")
+    finish(session)
+    check(sorted(os.listdir(charts)) == before, "written at a cancel: %s" % os.listdir(charts))
+    check(os.listdir(start) == [], "written where the program started: %s" % os.listdir(start))
+
+
 ZOOM_WIDTH, ZOOM_HEIGHT = 800, 600
 ZOOM_COLUMNS = ZOOM_WIDTH // 10 + 2  # 82
 
@@ -636,6 +694,7 @@ SCENARIOS = {
     "japanese": scenario_japanese,
     "mirror": scenario_mirror,
     "named": scenario_named,
+    "choose": scenario_choose,
     "zoom": scenario_zoom,
     "axes": scenario_axes,
 }

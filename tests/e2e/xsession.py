@@ -131,7 +131,7 @@ class Session:
         wait_for("the window manager", lambda: self.run_ok(["wmctrl", "-m"]))
 
     def start_app(self, program, workdir, arguments=()):
-        check(self.app is None, "the program is already running")
+        check(self.app is None or self.app.poll() is not None, "the program is already running")
         self.app = self._spawn([program] + list(arguments), cwd=workdir)
         return self.app
 
