@@ -229,18 +229,20 @@ TEST_F(OpenPictureTest, AFailedSaveAsksAndYesSwitchesKeepingTheJournalForRecover
   EXPECT_EQ(TableOf("charts/a.csv"), "<none>");
   ExpectOnB();
   ClickPicture(30, 20);
-  ASSERT_TRUE(form().close());
-  EXPECT_EQ(TableOf("other/b.csv"), kSecondClick);
-  EXPECT_EQ(TableOf("charts/a.csv"), "<none>");
 
-  // The unsaved click comes back at a.bmp's next start.
+  // Back to a.bmp: b.csv is saved, and a switch asks about a.csv's journal
+  // as a start on it does; the unsaved click comes back.
   dialogs().Clear();
   dialogs().QueueAnswer(true);
-  fs::current_path(dir().path());
-  Start(EnterPictureFolder("charts/a.bmp", 1, 150));
+  DropFile(PathOf("charts/a.bmp"));
+  EXPECT_EQ(TableOf("other/b.csv"), kSecondClick);
   EXPECT_EQ(dialogs().Questions(),
             std::vector<std::string>{RestoreChangesQuestion("a.csv", 1, Language::English)});
+  EXPECT_EQ(form().DataFileName, "a.csv");
   EXPECT_EQ(CellText(2, 1), "25");
+  ASSERT_TRUE(form().close());
+  EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
+  EXPECT_FALSE(fs::exists(dir() / "charts/.a.csv.journal"));
 }
 
 // Undo history, marks, current line, zoom, Line always, axes and the
