@@ -83,6 +83,21 @@ class OpenPictureTest : public FormTest {
     EXPECT_TRUE(asked) << "no reference-lines question for b.bmp";
   }
 
+  // b.bmp dropped while a.csv cannot be written (the file size limit): the
+  // save fails, and the closing's question is answered.
+  void DropBWhileTheSaveFails(bool closeWithoutSaving) {
+    {
+      const FileSizeLimit limit(40);
+      ASSERT_TRUE(limit.ok());
+      dialogs().QueueAnswer(closeWithoutSaving);
+      DropFile(PathOf("other/b.bmp"));
+    }
+    EXPECT_EQ(dialogs().Errors(), std::vector<std::string>{"ファイル a.csv を作成できません."});
+    EXPECT_EQ(dialogs().Questions(),
+              std::vector<std::string>{CloseWithoutSavingQuestion("a.csv", Language::English)});
+    EXPECT_EQ(TableOf("charts/a.csv"), "<none>");
+  }
+
   // A click on B, the window closed: b.csv holds it, a.csv the first click.
   void TraceBAndClose() {
     ClickPicture(30, 20);
@@ -193,20 +208,11 @@ TEST_F(OpenPictureTest, PasteWithoutAPictureOrInTheCurrentLineBoxDoesNothing) {
 // The save of a switch fails: the closing's question. No keeps the picture,
 // its table and its journal; Yes leaves them unsaved and switches.
 TEST_F(OpenPictureTest, AFailedSaveAsksAndNoKeepsThePicture) {
-  {
-    const FileSizeLimit limit(40);
-    ASSERT_TRUE(limit.ok());
-    dialogs().QueueAnswer(false);
-    DropFile(PathOf("other/b.bmp"));
-  }
-  ASSERT_EQ(dialogs().Errors(), std::vector<std::string>{"ファイル a.csv を作成できません."});
-  EXPECT_EQ(dialogs().Questions(),
-            std::vector<std::string>{CloseWithoutSavingQuestion("a.csv", Language::English)});
+  DropBWhileTheSaveFails(false);
   EXPECT_EQ(form().DataFileName, "a.csv");
   EXPECT_EQ(form().windowTitle().toStdString(), "a.bmp \u2014 Vantrel");
   EXPECT_EQ(fs::current_path(), fs::canonical(dir() / "charts"));
   EXPECT_EQ(CellText(2, 1), "25");
-  EXPECT_EQ(TableOf("charts/a.csv"), "<none>");
   EXPECT_TRUE(fs::exists(dir() / "charts/.a.csv.journal"));
   // The window goes on with a.bmp, its history included.
   form().Undo1->trigger();
@@ -218,15 +224,7 @@ TEST_F(OpenPictureTest, AFailedSaveAsksAndNoKeepsThePicture) {
 }
 
 TEST_F(OpenPictureTest, AFailedSaveAsksAndYesSwitchesKeepingTheJournalForRecovery) {
-  {
-    const FileSizeLimit limit(40);
-    ASSERT_TRUE(limit.ok());
-    dialogs().QueueAnswer(true);
-    DropFile(PathOf("other/b.bmp"));
-  }
-  EXPECT_EQ(dialogs().Questions(),
-            std::vector<std::string>{CloseWithoutSavingQuestion("a.csv", Language::English)});
-  EXPECT_EQ(TableOf("charts/a.csv"), "<none>");
+  DropBWhileTheSaveFails(true);
   ExpectOnB();
   ClickPicture(30, 20);
 
