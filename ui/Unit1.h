@@ -272,6 +272,8 @@ class TForm1 : public QWidget {
   std::unique_ptr<JournalWriter> journal_;
   bool journalFailureShown_ = false;
   bool journalBroken_ = false;
+  // Handlers running, the outermost first (RunGuarded).
+  int guardDepth_ = 0;
 };
 
 }  // namespace vantrel

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/axes.h"
+#include "platform/core/progress.h"
 
 namespace vantrel {
 
@@ -96,5 +97,9 @@ std::vector<std::string> ExportValuesOptions(const std::string& shortFile,
                                              const std::string& longFile, Language language);
 std::string ValuesWrittenMessage(const std::string& fileName, Language language);
 std::string ValuesCopiedMessage(Language language);
+
+// The progress dialog of long work: what is being done, and its button.
+std::string WorkText(Work work, Language language);
+std::string CancelText(Language language);
 
 }  // namespace vantrel
