@@ -112,6 +112,27 @@ std::unique_ptr<TForm1> StartLineAlwaysWindow(benchmark::State& state,
 // `folder`, as for the click). Needs the QApplication.
 void RegisterHistoryBenchmarks(const std::string& clickKey, const std::filesystem::path& folder);
 
+// The picture of the large table: reference lines of spacing 1 on it
+// fill 7,001 lines of 1,002 cells.
+constexpr int kLargeTableWidth = 10000;
+constexpr int kLargeTableHeight = 7000;
+// The table those reference lines make, saved as image.csv in a folder of
+// `scratch` (with a folder journal/ for the journals), which it returns.
+std::filesystem::path MakeLargeTableInputs(const std::filesystem::path& scratch);
+// large_reference_lines/10000x7000 with its command_over_read and
+// undo_over_command counters.
+void RegisterLargeTableBenchmark(const std::filesystem::path& folder);
+// The growth of the peak resident size of reading that table file and of the
+// command, each in a fresh process (`self` is this program), in bytes.
+struct LargeTablePeaks {
+  std::uint64_t read = 0;
+  std::uint64_t command = 0;
+};
+LargeTablePeaks MeasureLargeTablePeaks(const std::string& self,
+                                       const std::filesystem::path& folder);
+// The child's side; returns the exit code.
+int RunLargeTablePeakChild(const std::string& argument);
+
 // One redraw of `picture` in a fresh process: the growth of its peak resident
 // size, in bytes. `self` is this program.
 std::uint64_t MeasurePeakGrowth(const std::string& self, const PictureCase& picture);

@@ -1,9 +1,9 @@
-// vantrel_bench: the redraw, pictures of other formats, the table file, a click on the picture and
-// the zoomed repaint, measured against the floor of the work they cannot avoid and against Qt's own
-// image reader and painter (and Poppler's render). Makes its own inputs in a scratch folder, runs
-// every case with repetitions interleaved at random, and ends with one table of
-// medians and ratios, each checked against its bound. Exit status 1 when a
-// figure is out of bounds.
+// vantrel_bench: the redraw, pictures of other formats, the table file, a click on the picture,
+// the zoomed repaint and reference lines filling a table of 7 million cells, measured against the
+// floor of the work they cannot avoid and against Qt's own image reader and painter (and Poppler's
+// render). Makes its own inputs in a scratch folder, runs every case with repetitions interleaved
+// at random, and ends with one table of medians and ratios, each checked against its bound. Exit
+// status 1 when a figure is out of bounds.
 //
 //   vantrel_bench [Google Benchmark flags, e.g. --benchmark_repetitions=9]
 #include <benchmark/benchmark.h>
@@ -74,6 +74,10 @@ int Run(int argc, char** argv) {
   const PictureCase& journalPicture = pictures[2];
   const std::filesystem::path journalFolder = windowFolderFor("window_large", journalPicture);
 
+  // The large table and its peaks, each child this program at its smallest.
+  const std::filesystem::path largeTableFolder = MakeLargeTableInputs(scratch.Path());
+  const LargeTablePeaks largeTablePeaks = MeasureLargeTablePeaks(SelfPath(), largeTableFolder);
+
   // Before Qt starts, so that the child is this program at its smallest.
   const PictureCase& peakPicture = pictures[2];
   const std::uint64_t peakGrowth = MeasurePeakGrowth(SelfPath(), peakPicture);
@@ -101,6 +105,7 @@ int Run(int argc, char** argv) {
   RegisterTraceBenchmark(peakPicture);
   RegisterHistoryBenchmarks(journalPicture.key, journalFolder);
   RegisterZoomBenchmarks(peakPicture, ZoomCases());
+  RegisterLargeTableBenchmark(largeTableFolder);
 
   // Defaults first, so that flags given on the command line win.
   std::vector<std::string> defaults = {argv[0], "--benchmark_repetitions=7",
@@ -123,7 +128,7 @@ int Run(int argc, char** argv) {
   Verdicts verdicts;
   PrintSummary(collector,
                {pictures, tables, formatCases, peakPicture, peakGrowth, clickPicture.key,
-                ZoomCases(), zoomPeaks},
+                ZoomCases(), zoomPeaks, largeTablePeaks},
                verdicts);
   return verdicts.Failed().empty() ? 0 : 1;
 }
@@ -136,6 +141,11 @@ int main(int argc, char** argv) {
   const std::string peakFlag = "--peak-memory=";
   if (argc == 2 && std::string(argv[1]).rfind(peakFlag, 0) == 0) {
     return vantrel::bench::RunPeakChild(std::string(argv[1]).substr(peakFlag.size()));
+  }
+  const std::string largePeakFlag = "--large-table-peak=";
+  if (argc == 2 && std::string(argv[1]).rfind(largePeakFlag, 0) == 0) {
+    return vantrel::bench::RunLargeTablePeakChild(
+        std::string(argv[1]).substr(largePeakFlag.size()));
   }
   const std::string zoomPeakFlag = "--zoom-peak-memory=";
   if (argc == 2 && std::string(argv[1]).rfind(zoomPeakFlag, 0) == 0) {

@@ -42,6 +42,12 @@ struct Bounds {
   double journal = 1.3;
   // The zoomed repaint of the visible part over the redraw.
   double zoomRepaint = 0.25;
+  // Reference lines filling 7 million cells: the command with its undo step
+  // and journal record over reading the table it makes from its file; its
+  // peak memory growth over that of the reading; its undo over the command.
+  double largeCommand = 1.5;
+  double largePeak = 1.5;
+  double largeUndo = 1.5;
 };
 constexpr Bounds kBounds;
 
@@ -360,6 +366,36 @@ void PrintZoom(const Collector& times, const SummaryInputs& inputs, Verdicts& ve
   }
 }
 
+void PrintLargeTable(const Collector& times, const LargeTablePeaks& peaks, Verdicts& verdicts) {
+  const std::string name = "large_reference_lines/" + std::to_string(kLargeTableWidth) + "x" +
+                           std::to_string(kLargeTableHeight);
+  auto counter = [&](const char* what) { return times.CounterMedian(name, what); };
+  std::printf("\nReference lines of spacing 1 on %dx%d: %d lines of %d cells, one action each\n",
+              kLargeTableWidth, kLargeTableHeight, kLargeTableHeight + 1,
+              kLargeTableWidth / 10 + 2);
+  const double commandRatio = counter("command_over_read");
+  std::printf(
+      "  command + undo step + journal record %s ms (record %s MB), reading the table file "
+      "%s ms:\n  %sx (bound %s) %s\n",
+      Fixed(counter("command_ms"), 1).c_str(), Fixed(counter("journal_mb"), 1).c_str(),
+      Fixed(counter("read_ms"), 1).c_str(), Fixed(commandRatio, 2).c_str(),
+      Fixed(kBounds.largeCommand, 1).c_str(),
+      verdicts.AtMost(commandRatio, kBounds.largeCommand, "large reference lines / read").c_str());
+  const double undoRatio = counter("undo_over_command");
+  std::printf("  undo with its journal record %s ms: %sx the command (bound %s) %s\n",
+              Fixed(counter("undo_ms"), 1).c_str(), Fixed(undoRatio, 2).c_str(),
+              Fixed(kBounds.largeUndo, 1).c_str(),
+              verdicts.AtMost(undoRatio, kBounds.largeUndo, "large undo / command").c_str());
+  const double mib = 1024.0 * 1024.0;
+  const double peakRatio = Ratio(double(peaks.command), double(peaks.read));
+  std::printf(
+      "  peak memory growth (fresh process, VmHWM): command %.1f MiB, reading the table "
+      "%.1f MiB:\n  %sx (bound %s) %s\n",
+      double(peaks.command) / mib, double(peaks.read) / mib, Fixed(peakRatio, 2).c_str(),
+      Fixed(kBounds.largePeak, 1).c_str(),
+      verdicts.AtMost(peakRatio, kBounds.largePeak, "large reference lines peak memory").c_str());
+}
+
 void PrintErrorsAndVerdicts(const Collector& times, const Verdicts& verdicts) {
   for (const auto& [name, message] : times.Errors()) {
     std::printf("\nerror in %s: %s\n", name.c_str(), message.c_str());
@@ -388,6 +424,7 @@ void PrintSummary(const Collector& times, const SummaryInputs& inputs, Verdicts&
   PrintTrace(times, inputs.peakPicture, verdicts);
   PrintHistory(times, inputs.peakPicture, verdicts);
   PrintZoom(times, inputs, verdicts);
+  PrintLargeTable(times, inputs.largeTablePeaks, verdicts);
   PrintErrorsAndVerdicts(times, verdicts);
 }
 

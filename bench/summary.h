@@ -120,6 +120,7 @@ struct SummaryInputs {
   std::string clickKey;
   std::vector<ZoomCase> zooms;
   std::vector<std::pair<ZoomCase, std::uint64_t>> zoomPeaks;
+  LargeTablePeaks largeTablePeaks;
 };
 
 // Prints every section with its figures against their bounds, then the cases

@@ -16,6 +16,7 @@
 #include "platform/core/canvas.h"
 #include "platform/core/grid_cells.h"
 #include "platform/core/numbers.h"
+#include "platform/core/progress.h"
 
 namespace vantrel {
 
@@ -112,6 +113,31 @@ std::optional<double> BridgedRow(const std::map<int, double>& rows, int x) {
   return (toRight * fromLeft + toLeft * fromRight) / (toLeft + toRight);
 }
 
+// The line with the heights found, written as one row of texts: its history
+// step holds the row once, not two texts per guide.
+void WriteLine(GridCells& cells, int line, int lastCol, const std::vector<TracedColumn>& columns) {
+  std::vector<std::string> texts(std::size_t(lastCol) + 1);
+  bool filled = false;
+  for (int col = 0; col <= lastCol; ++col) {
+    texts[std::size_t(col)] = cells.Cell(col, line);
+  }
+  for (const TracedColumn& column : columns) {
+    if (column.outcome == TraceOutcome::Filled) {
+      texts[std::size_t(column.col)] = IntToStr(column.height);
+      filled = true;
+    }
+  }
+  if (!filled) {
+    return;
+  }
+  PackedRowsBuilder row(lastCol + 1, 1);
+  for (const std::string& text : texts) {
+    row.AddCell(text);
+  }
+  row.EndRow();
+  cells.SetRows(line, row.Take());
+}
+
 // The outcome of every guide column the walks reached; the heights found are
 // written into the line.
 std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, int pictureHeight,
@@ -134,13 +160,13 @@ std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, in
     }
     if (row) {
       const int h = HeightOfRow(pictureHeight, *row);
-      cells.SetCell(col, line, IntToStr(h));
       columns.push_back({col, TraceOutcome::Filled, h});
     } else {
       columns.push_back(
           {col, walked.unsure.count(x) ? TraceOutcome::Unsure : TraceOutcome::Skipped, 0});
     }
   }
+  WriteLine(cells, line, lastCol, columns);
   return columns;
 }
 
@@ -195,7 +221,14 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
                      background);
   ColumnRuns runs(inks);
   const WalkGuides guides{
-      [lastCol](int x) { return x % kColumnStep == 0 && x / kColumnStep + 1 <= lastCol; },
+      [lastCol](int x) {
+        const bool guide = x % kColumnStep == 0 && x / kColumnStep + 1 <= lastCol;
+        if (guide) {
+          // The walk knows no share of its way: it goes on while the curve does.
+          ReportProgress(Work::kTrace, 0, 0);
+        }
+        return guide;
+      },
       // The user's heights win and steer what follows.
       [&cells, line, height](int x) -> std::optional<double> {
         const std::optional<std::int32_t> value =

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace vantrel {
+#include "platform/core/grid_cells.h"
 
-class GridCells;
+namespace vantrel {
 
 struct CellRef {
   int col = 0;
@@ -55,8 +55,8 @@ void GrowToHoldRow(GridCells& cells, int row);
 
 // What a mirror is about to overwrite, so that the table can be put back
 // exactly when the mirrored table cannot be stored: the extent and the texts
-// of the rectangle of cells the mirror writes, outside the old extent too.
-// The rest of the table is not copied.
+// of the rows and columns the mirror writes, outside the old extent too,
+// packed as one block. The rest of the table is not copied.
 class MirrorBackup {
  public:
   // Taken right before MirrorHorizontally or MirrorVertically on `cells`.
@@ -66,18 +66,13 @@ class MirrorBackup {
   void Restore(GridCells& cells) const;
 
  private:
-  MirrorBackup(const GridCells& cells, int firstCol, int lastCol, int firstRow, int lastRow);
+  MirrorBackup(const GridCells& cells, int firstRow, int rowCount, int fieldCount);
 
   int colCount_;
   int rowCount_;
-  int firstCol_;
-  int lastCol_;
   int firstRow_;
-  int lastRow_;
-  // The rectangle's texts, row by row, one after another; ends_[i] is where
-  // cell i's text ends.
-  std::string texts_;
-  std::vector<std::size_t> ends_;
+  // The rows' texts in the columns the mirror writes.
+  SharedRows rows_;
 };
 
 }  // namespace vantrel

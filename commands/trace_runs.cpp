@@ -1,6 +1,7 @@
 #include "commands/trace_runs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -135,12 +136,10 @@ void Course::Fit() {
 // The direction of the curve's ink around (x, y), as a slope: the main axis
 // of its pixels there, for a dotted or dashed curve whose runs do not touch.
 double SlopeOfInkAround(ColumnRuns& runs, int x, int y) {
+  // The pixels' count, their sums and the sums of their products: x, y, xx,
+  // yy, xy.
   double n = 0;
-  double sx = 0;
-  double sy = 0;
-  double sxx = 0;
-  double syy = 0;
-  double sxy = 0;
+  std::array<double, 5> sums{};
   std::vector<Run> found;
   for (int column = std::max(0, x - kInkReach); column <= std::min(runs.Width() - 1, x + kInkReach);
        ++column) {
@@ -148,21 +147,24 @@ double SlopeOfInkAround(ColumnRuns& runs, int x, int y) {
     for (const Run& run : found) {
       for (int row = std::max(run.top, y - kInkReach); row <= std::min(run.bottom, y + kInkReach);
            ++row) {
+        const double px = column;
+        const double py = row;
         n += 1;
-        sx += column;
-        sy += row;
-        sxx += double(column) * column;
-        syy += double(row) * row;
-        sxy += double(column) * row;
+        const std::array<double, 5> terms = {px, py, px * px, py * py, px * py};
+        for (std::size_t k = 0; k < sums.size(); ++k) {
+          sums[k] += terms[k];
+        }
       }
     }
   }
   if (n < 2) {
     return 0;
   }
-  const double vx = sxx / n - (sx / n) * (sx / n);
-  const double vy = syy / n - (sy / n) * (sy / n);
-  const double cxy = sxy / n - (sx / n) * (sy / n);
+  const double mx = sums[0] / n;
+  const double my = sums[1] / n;
+  const double vx = sums[2] / n - mx * mx;
+  const double vy = sums[3] / n - my * my;
+  const double cxy = sums[4] / n - mx * my;
   // The angle of the main axis of the covariance.
   const double angle = 0.5 * std::atan2(2 * cxy, vx - vy);
   const double c = std::cos(angle);

@@ -10,6 +10,7 @@
 #include "model/conventions.h"
 #include "platform/core/file_io.h"
 #include "platform/core/grid_cells.h"
+#include "platform/core/progress.h"
 #include "platform/core/raw_buffer.h"
 
 namespace vantrel {
@@ -51,6 +52,8 @@ class ValuesText::Impl {
     }
     const int rows = cells_.RowCount();
     for (; row_ < rows && piece_.size() < kPiece; ++row_) {
+      // Nothing is written before the last piece: the export can stop.
+      ReportStoppable(Work::kExport, std::uint64_t(row_), std::uint64_t(rows));
       if (options_.form == ValuesForm::Short) {
         ShortRow(row_);
       } else {

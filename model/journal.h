@@ -6,12 +6,20 @@
 // state folder instead.
 //
 // Format, integers little-endian:
-//   header: "VANTRELJ", u32 version (1), u32 name length, the table file's
-//           name (without folder), u32 CRC-32 of the name length and name
+//   header: "VANTRELJ", u32 version (2; 1 is read too), u32 name length, the
+//           table file's name (without folder), u32 CRC-32 of the name length
+//           and name
 //   record: u64 payload length, u32 CRC-32 of the payload, the payload
 //   payload: u64 change count, then per change u8 kind:
 //           0 cell: i32 col, i32 row, u64 length, text before, u64 length, text after
 //           1 extent: i32 ColCount, i32 RowCount before, i32 ColCount, i32 RowCount after
+//           2 rows (version 2): i32 first row, the rows before, the rows after,
+//             each as i32 field count, u64 row count, then per row u8 form:
+//               0: u32 cell count, u64 length, the cells joined by commas
+//                  (as the table file holds them; no cell holds a comma)
+//               1: u32 cell count, then per cell u64 length and its text
+//             An empty row is form 0 with no cells: rows that were empty
+//             before a fill cost 13 bytes each, whatever their width.
 // Texts are kept byte for byte. A record that is cut off or whose checksum or
 // contents do not hold ends the journal: what comes before it is whole.
 #pragma once
@@ -40,6 +48,8 @@ std::string StateJournalFileName(const std::string& tableFileName);
 
 std::string EncodeJournalHeader(const std::string& tableFileName);
 std::string EncodeJournalRecord(std::span<const TableChange> step);
+// The version 1 header, which this program still reads (tests).
+std::string EncodeJournalHeaderV1(const std::string& tableFileName);
 
 struct JournalContents {
   bool headerValid = false;      // the header is whole and names the table
@@ -83,6 +93,7 @@ class JournalWriter {
   std::string path_;           // where its journal is
   std::size_t length_ = 0;     // bytes of fd_'s journal that are whole
   bool known_ = false;         // tableFileName_'s journal has length_ whole bytes
+  bool resumed_ = false;       // an existing journal, maybe of version 1, is continued
 };
 
 }  // namespace vantrel

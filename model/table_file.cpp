@@ -6,6 +6,7 @@
 
 #include "platform/core/cpu_features.h"
 #include "platform/core/file_io.h"
+#include "platform/core/progress.h"
 
 #ifdef VANTREL_X86
 #include <immintrin.h>
@@ -265,6 +266,7 @@ void SaveTable(const GridCells& grid, const std::string& fileName) {
   piece.reserve(kPiece + 1024);
   WriteFileAtomically(fileName, [&]() -> std::string_view {
     piece.clear();
+    ReportProgress(Work::kSave, std::uint64_t(row), std::uint64_t(rows));
     for (; row < rows && piece.size() < kPiece; ++row) {
       AppendRow(piece, grid.StoredRow(row), cols);
     }

@@ -8,6 +8,7 @@
 #include "model/journal.h"
 #include "platform/core/edit_history.h"
 #include "platform/core/file_io.h"
+#include "platform/core/progress.h"
 #include "platform/core/raw_buffer.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/guard.h"
@@ -112,8 +113,9 @@ bool TForm1::OfferJournalChanges() {
     journal_->Remove(DataFileName);
     return false;
   }
-  for (const TableStep& step : contents.steps) {
-    history_->Replay(step);
+  for (std::size_t i = 0; i < contents.steps.size(); ++i) {
+    ReportProgress(Work::kJournal, i, contents.steps.size());
+    history_->Replay(contents.steps[i]);
   }
   // The table now differs from its file by what the journal holds; the next
   // actions are added after its last whole step.

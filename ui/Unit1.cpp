@@ -15,10 +15,14 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "model/journal.h"
 #include "platform/core/edit_history.h"
+#include "platform/core/progress.h"
+#include "platform/widgets/busy_progress.h"
 #include "platform/widgets/corner_notes.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/grid_view.h"
@@ -381,6 +385,22 @@ bool TForm1::LeaveWithoutSaving() {
 }
 
 bool TForm1::RunGuarded(const std::function<void()>& handler) {
+  // Input let through while long work shows its progress waits: no handler
+  // starts inside another one's work.
+  if (BusyProgress::LettingEventsThrough()) {
+    return false;
+  }
+  // The outermost handler shows what long work below it reports.
+  std::unique_ptr<BusyProgress> busy;
+  std::optional<ProgressScope> reports;
+  if (guardDepth_ == 0) {
+    busy = std::make_unique<BusyProgress>(
+        this,
+        BusyProgress::Words{[this](Work work) { return Q(WorkText(work, UiLanguage).c_str()); },
+                            Q(CancelText(UiLanguage).c_str()), Q(kProgramCaption)});
+    reports.emplace(busy.get());
+  }
+  ++guardDepth_;
   // One user action is one step of the history, also when it fails midway.
   history_->BeginAction();
   const bool done = Guard(dialogs_, [&handler] {
@@ -393,6 +413,7 @@ bool TForm1::RunGuarded(const std::function<void()>& handler) {
     }
   });
   JournalAction();
+  --guardDepth_;
   return done;
 }
 

@@ -342,6 +342,8 @@ class TForm1 : public QWidget {
   // Page Down and Page Up in the picture area, for a PDF only.
   QShortcut* pageDownKey_ = nullptr;
   QShortcut* pageUpKey_ = nullptr;
+  // Handlers running, the outermost first (RunGuarded).
+  int guardDepth_ = 0;
 };
 
 }  // namespace vantrel

@@ -291,4 +291,30 @@ std::string RecentPictureGoneMessage(const std::string& path, Language language)
             path + " が見つからないので、最近開いた画像から外しました。");
 }
 
+std::string WorkText(Work work, Language language) {
+  switch (work) {
+    case Work::kPicture:
+      return In(language, "Reading the picture...", "画像を読み込んでいます...");
+    case Work::kLines:
+      return In(language, "Drawing the lines...", "線を描いています...");
+    case Work::kReferenceLines:
+      return In(language, "Filling in the horizontal lines...", "横線を入れています...");
+    case Work::kMirror:
+      return In(language, "Mirroring the table...", "表を反転しています...");
+    case Work::kTrace:
+      return In(language, "Tracing the curve...", "曲線をたどっています...");
+    case Work::kExport:
+      return In(language, "Exporting the values...", "値を書き出しています...");
+    case Work::kJournal:
+      return In(language, "Restoring the changes...", "変更を元に戻しています...");
+    case Work::kSave:
+      return In(language, "Saving the table...", "表を保存しています...");
+  }
+  return {};
+}
+
+std::string CancelText(Language language) {
+  return In(language, "Cancel", "キャンセル");
+}
+
 }  // namespace vantrel

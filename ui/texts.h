@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/axes.h"
+#include "platform/core/progress.h"
 
 namespace vantrel {
 
@@ -113,5 +114,8 @@ std::vector<std::string> SavePastedFilters(Language language);
 std::string RecentPictureLabel(const std::string& path, int pdfPage, Language language);
 // Shown when a recent picture chosen is no longer there.
 std::string RecentPictureGoneMessage(const std::string& path, Language language);
+// The progress dialog of long work: what is being done, and its button.
+std::string WorkText(Work work, Language language);
+std::string CancelText(Language language);
 
 }  // namespace vantrel

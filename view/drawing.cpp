@@ -10,6 +10,7 @@
 #include "platform/core/canvas.h"
 #include "platform/core/grid_cells.h"
 #include "platform/core/numbers.h"
+#include "platform/core/progress.h"
 
 namespace vantrel {
 
@@ -108,6 +109,7 @@ void DrawAllTableLines(TCanvas& canvas, const GridCells& cells, int pictureHeigh
   const ColumnXs xs(cells);
   const int rowCount = cells.RowCount();
   for (int r = 1; r <= rowCount - 1; ++r) {
+    ReportProgress(Work::kLines, std::uint64_t(r), std::uint64_t(rowCount));
     DrawLine(canvas, cells, xs, r, pictureHeight, clRed);
   }
 }

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/core/bitmap.h"
 #include "platform/core/canvas.h"
+#include "platform/core/edit_history.h"
 #include "platform/core/grid_cells.h"
 
 namespace vantrel {
@@ -94,6 +96,40 @@ TEST(CurveTracer, KeepsTheUsersHeightsAndFollowsThem) {
             Concat({Repeat("100", 2), {"101"}, Repeat("100", 12), {"90"}, Repeat("90", 14)}));
   EXPECT_EQ(report.filled, 28);
   EXPECT_EQ(report.skipped + report.unsure, 0);
+}
+
+// The trace writes its line as one row of texts: its step keeps the row
+// before (the label and the user's heights) and after, and undo gives back
+// exactly the line it found.
+TEST(CurveTracer, IsOneRowInTheHistoryThatUndoTakesBackWhole) {
+  Fixture f([](TCanvas& c) { Segment(c, 0, 300, 100); });
+  f.cells.SetCell(0, 1, "1");
+  f.cells.SetCell(3, 1, "101");
+  f.cells.SetCell(40, 1, "outside");
+  const std::vector<std::string> before = f.Line(1);
+  EditHistory history(f.cells);
+  history.BeginAction();
+  TraceCurve(f.picture, f.cells, 1, 40, 100);
+  const std::span<const TableChange> written = history.EndAction();
+  const TableStep step(written.begin(), written.end());
+  ASSERT_EQ(step.size(), 1u);
+  ASSERT_EQ(step[0].kind, TableChange::Kind::kRows);
+  EXPECT_EQ(step[0].row, 1);
+  EXPECT_EQ(std::string(step[0].beforeRows->text.data(), step[0].beforeRows->text.size()),
+            "1,,,101,");
+  const std::vector<std::string> traced = f.Line(1);
+  EXPECT_EQ(traced, Concat({Repeat("100", 2), {"101"}, Repeat("100", 27)}));
+
+  history.BeginAction();
+  history.Undo();
+  history.EndAction();
+  EXPECT_EQ(f.Line(1), before);
+  EXPECT_EQ(f.cells.Cell(0, 1), "1");
+  EXPECT_EQ(f.cells.Cell(40, 1), "outside");
+  history.BeginAction();
+  history.Redo();
+  history.EndAction();
+  EXPECT_EQ(f.Line(1), traced);
 }
 
 TEST(CurveTracer, SkipsAGapAndLeavesAForkUnsure) {

@@ -8,9 +8,13 @@
 #include <functional>
 #include <limits>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "model/journal.h"
+#include "model/table_file.h"
+#include "platform/core/edit_history.h"
 #include "platform/core/errors.h"
 #include "platform/core/grid_cells.h"
 #include "platform/core/numbers.h"
@@ -209,6 +213,111 @@ TEST(ReferenceLinesZeroStep, RaisesIntegerDivisionAndChangesNothing) {
   const Snapshot before = Take(cells, 7, 8);
   EXPECT_EQ(ErrorMessage<EDivByZero>([&] { FillReferenceLines(cells, 305, 0); }), "ゼロによる除算");
   EXPECT_EQ(Take(cells, 7, 8), before);
+}
+
+// --- What the history and the journal keep of a large command --------------
+
+// A command over a large table is one block of rows in the history, shared
+// with the table; rows that were empty cost nothing; undo, redo and the
+// journal's replay give back exactly the tables before and after.
+TEST(LargeCommands, AreOneSharedBlockUndoneRedoneAndReplayedExactly) {
+  struct Case {
+    const char* name;
+    int cols;
+    int rows;
+    std::function<void(GridCells&)> command;
+    bool filledEmptyRows;  // so the step keeps no texts from before
+  };
+  auto traced = [](GridCells& g) {
+    for (int r = 1; r < g.RowCount(); ++r) {
+      for (int c = 1; c < g.ColCount(); c += 3) {
+        g.SetCell(c, r, IntToStr(r + c));
+      }
+    }
+  };
+  const Case cases[] = {
+      {"ReferenceLines", 1000, 5, [](GridCells& g) { FillReferenceLines(g, 1998, 1); }, true},
+      {"ReferenceLinesOfTen", 300, 5, [](GridCells& g) { FillReferenceLines(g, 1000, 10); }, true},
+      {"MirrorVertically", 300, 400,
+       [&](GridCells& g) {
+         traced(g);
+         MirrorVertically(g, 1000);
+       },
+       false},
+      {"MirrorHorizontally", 300, 400,
+       [&](GridCells& g) {
+         traced(g);
+         MirrorHorizontally(g);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fresh = [&c](GridCells& g) {
+      for (int r = 1; r <= 4; ++r) {
+        g.SetCell(0, r, IntToStr(r));  // the labels of a new picture's table
+      }
+      g.SetCell(2, c.rows + 3, "hidden");  // a cell past the extent
+    };
+    GridCells cells(c.cols, c.rows);
+    fresh(cells);
+    auto text = [](const GridCells& g) {
+      return BuildTableText(g) + "|" + std::string(g.Cell(2, g.RowCount() + 3));
+    };
+    EditHistory history(cells);
+    // The mirrors' tracing is a step of its own.
+    history.BeginAction();
+    if (!c.filledEmptyRows) {
+      traced(cells);
+    }
+    history.EndAction();
+    const std::string start = text(cells);
+
+    history.BeginAction();
+    c.command(cells);
+    const std::span<const TableChange> written = history.EndAction();
+    const TableStep step(written.begin(), written.end());
+    const std::string done = text(cells);
+
+    std::size_t blocks = 0;
+    std::size_t beforeBytes = 0;
+    for (const TableChange& change : step) {
+      EXPECT_NE(change.kind, TableChange::Kind::kCell) << "a text per cell";
+      if (change.kind == TableChange::Kind::kRows) {
+        ++blocks;
+        beforeBytes += change.beforeRows->text.size();
+        EXPECT_EQ(change.afterRows, cells.CopyRows(change.row, change.afterRows->RowCount(),
+                                                   change.afterRows->fieldCount))
+            << "the block is the table's own";
+      }
+    }
+    EXPECT_EQ(blocks, 1u);
+    if (c.filledEmptyRows) {
+      EXPECT_LT(beforeBytes, 32u) << "only the labels were there";
+      EXPECT_LT(EncodeJournalRecord(step).size(), done.size() * 11 / 10);
+    }
+
+    GridCells replayed(c.cols, c.rows);
+    fresh(replayed);
+    if (!c.filledEmptyRows) {
+      traced(replayed);
+    }
+    EditHistory replayHistory(replayed);
+    const JournalContents journal =
+        ReadJournal(EncodeJournalHeader("image.csv") + EncodeJournalRecord(step), "image.csv");
+    ASSERT_EQ(journal.steps.size(), 1u);
+    replayHistory.Replay(journal.steps[0]);
+    EXPECT_EQ(text(replayed), done);
+
+    history.BeginAction();
+    history.Undo();
+    history.EndAction();
+    EXPECT_EQ(text(cells), start);
+    history.BeginAction();
+    history.Redo();
+    history.EndAction();
+    EXPECT_EQ(text(cells), done);
+  }
 }
 
 // --- Left-right mirror ------------------------------------------------------

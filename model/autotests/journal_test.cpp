@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/byte_fields.h"
+#include "platform/core/crc32.h"
 #include "platform/core/errors.h"
 #include "platform/core/file_io.h"
 #include "support/child_process.h"
+#include "support/row_blocks.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -287,6 +290,146 @@ TEST(JournalTest, AReadOnlyFolderAndAStateFolderThatRefusesItRaiseTheCreateError
     GTEST_SKIP() << outcome.skipReason;
   }
   EXPECT_EQ(outcome.problems, "");
+}
+
+// --- Blocks of rows ---------------------------------------------------------
+
+using testing::RowsBlock;
+
+TableChange Rows(int row, SharedRows before, SharedRows after) {
+  TableChange change;
+  change.kind = Kind::kRows;
+  change.row = row;
+  change.beforeRows = std::move(before);
+  change.afterRows = std::move(after);
+  return change;
+}
+
+// Blocks with empty rows, cells holding commas (kept cell by cell), line
+// breaks and NUL bytes, beside cells and extents of the same step.
+TEST(JournalTest, BlocksOfRowsRoundTripCellForCell) {
+  const std::vector<TableStep> steps = {
+      {Extent(4, 3, 4, 6),
+       Rows(2, RowsBlock(4, {{}, {"", "10"}, {}}),
+            RowsBlock(4, {{"1", "2", "3", "4"}, {"a,b", "x"}, {std::string("\0\r\n", 3), ""}})),
+       Cell(7, 9, "", "far")},
+      {Rows(0, RowsBlock(0, {{}, {}}), RowsBlock(0, {{}, {}}))},
+      {Rows(1, RowsBlock(3, {{""}, {"", ""}}), RowsBlock(3, {{","}, {",", ","}}))},
+      {Rows(5, RowsBlock(2, {}), RowsBlock(2, {}))},
+  };
+  const std::string bytes = Journal(steps);
+  const JournalContents read = ReadJournal(bytes, "image.csv");
+  EXPECT_TRUE(read.headerValid);
+  EXPECT_FALSE(read.damaged);
+  EXPECT_EQ(read.steps, steps);
+  EXPECT_EQ(read.wholeLength, bytes.size());
+}
+
+// A fill of empty rows is recorded as about the size of the table text it
+// makes: rows that were empty cost a few bytes each, not a text per cell.
+TEST(JournalTest, AFillOfEmptyRowsIsRecordedAboutAsLargeAsItsText) {
+  constexpr int kRows = 300;
+  constexpr int kCols = 200;
+  std::vector<std::vector<std::string>> filled(kRows, std::vector<std::string>(kCols, "1234"));
+  const SharedRows after = RowsBlock(kCols, filled);
+  const std::size_t text = after->text.size();
+  const std::string record = EncodeJournalRecord(
+      TableStep{Rows(1, RowsBlock(kCols, std::vector<std::vector<std::string>>(kRows)), after)});
+  EXPECT_LT(record.size(), text + 64 * kRows) << "text " << text;
+  EXPECT_EQ(ReadJournal(EncodeJournalHeader("image.csv") + record, "image.csv").steps.size(), 1u);
+}
+
+// A record whose checksum holds but whose block does not is damage: the
+// journal ends before it.
+std::string RecordOf(const std::string& payload) {
+  std::string record;
+  AppendLe(record, std::uint64_t(payload.size()));
+  AppendLe(record, Crc32(payload));
+  return record + payload;
+}
+
+// One change of kind 2 at row 1, the blocks as given.
+std::string RowsPayload(const std::string& before, const std::string& after) {
+  std::string payload;
+  AppendLe(payload, std::uint64_t(1));
+  payload.push_back(2);
+  AppendLe(payload, std::uint32_t(1));
+  return payload + before + after;
+}
+
+// A block of `rows` rows of `fields` fields, each row `row`.
+std::string BlockBytes(std::int32_t fields, std::uint64_t rows, const std::string& row) {
+  std::string block;
+  AppendLe(block, std::uint32_t(fields));
+  AppendLe(block, rows);
+  for (std::uint64_t r = 0; r < rows; ++r) {
+    block += row;
+  }
+  return block;
+}
+
+// A row in the joined form: its cell count and its text.
+std::string Joined(std::uint32_t cells, const std::string& text) {
+  std::string row(1, '\0');
+  AppendLe(row, cells);
+  AppendLe(row, std::uint64_t(text.size()));
+  return row + text;
+}
+
+TEST(JournalTest, ABlockThatDoesNotHoldEndsTheJournal) {
+  const std::string empty = Joined(0, "");
+  const std::string good = RowsPayload(BlockBytes(3, 2, empty), BlockBytes(3, 2, Joined(2, "a,b")));
+  ASSERT_EQ(
+      ReadJournal(EncodeJournalHeader("image.csv") + RecordOf(good), "image.csv").steps.size(), 1u);
+  const struct {
+    const char* name;
+    std::string payload;
+  } cases[] = {
+      {"more commas than cells",
+       RowsPayload(BlockBytes(3, 2, empty), BlockBytes(3, 2, Joined(2, "a,b,c")))},
+      {"fewer commas than cells",
+       RowsPayload(BlockBytes(3, 2, empty), BlockBytes(3, 2, Joined(2, "ab")))},
+      {"more cells than fields",
+       RowsPayload(BlockBytes(1, 2, empty), BlockBytes(1, 2, Joined(2, "a,b")))},
+      {"other field counts",
+       RowsPayload(BlockBytes(2, 2, empty), BlockBytes(3, 2, Joined(2, "a,b")))},
+      {"other row counts",
+       RowsPayload(BlockBytes(3, 1, empty), BlockBytes(3, 2, Joined(2, "a,b")))},
+      {"a negative field count", RowsPayload(BlockBytes(-1, 2, empty), BlockBytes(-1, 2, empty))},
+      {"a form of its own", RowsPayload(BlockBytes(3, 1, std::string(1, '\2') + empty.substr(1)),
+                                        BlockBytes(3, 1, empty))},
+      {"cut in the second block",
+       RowsPayload(BlockBytes(3, 2, empty), BlockBytes(3, 2, empty).substr(0, 20))},
+  };
+  for (const auto& c : cases) {
+    const JournalContents read = ReadJournal(
+        EncodeJournalHeader("image.csv") + RecordOf(good) + RecordOf(c.payload), "image.csv");
+    EXPECT_EQ(read.steps.size(), 1u) << c.name;
+    EXPECT_TRUE(read.damaged) << c.name;
+  }
+}
+
+// A journal of the version before blocks is read as it was, and continued
+// as one of this version.
+TEST(JournalTest, AVersionOneJournalIsReadAndContinued) {
+  const testing::TempDir dir(/*enter=*/true);
+  const std::vector<TableStep> steps = Steps();
+  std::string old = EncodeJournalHeaderV1("image.csv");
+  for (const TableStep& step : steps) {
+    old += EncodeJournalRecord(step);
+  }
+  const JournalContents read = ReadJournal(old, "image.csv");
+  EXPECT_TRUE(read.headerValid);
+  EXPECT_EQ(read.steps, steps);
+  testing::WriteFile(dir / ".image.csv.journal", old);
+
+  const TableStep block{Rows(1, RowsBlock(2, {{}}), RowsBlock(2, {{"1", "2"}}))};
+  JournalWriter writer;
+  writer.Continue("image.csv", ".image.csv.journal", read.wholeLength);
+  writer.Append("image.csv", block);
+  std::vector<TableStep> all = steps;
+  all.push_back(block);
+  EXPECT_EQ(testing::ReadFile(dir / ".image.csv.journal"), Journal(all));
 }
 
 }  // namespace

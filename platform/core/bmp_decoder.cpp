@@ -15,6 +15,7 @@
 #include "platform/core/bmp_row_kernels.h"
 #include "platform/core/bmp_source.h"
 #include "platform/core/errors.h"
+#include "platform/core/progress.h"
 
 namespace vantrel {
 
@@ -29,9 +30,18 @@ std::atomic<BmpDecoder::Kernels> kernelsInUse{BmpDecoder::Kernels::Fastest};
 // Uncompressed rows straight into the picture's buffer. Rows that fit in a
 // chunk are read a chunk of whole rows at a time and converted from there;
 // wider rows are converted piece by piece as the data arrives.
+// A first decode (no picture yet) can stop at each chunk, leaving no
+// picture; a redraw over the shown one cannot, its rows being half new.
 void DecodeRows(Reader& reader, const Header& h, const RowConverter& converter,
-                std::uint32_t* pixels, std::uint64_t stride, std::uint64_t rowBytes) {
+                std::uint32_t* pixels, std::uint64_t stride, std::uint64_t rowBytes, bool canStop) {
   const std::size_t width = static_cast<std::size_t>(h.width);
+  auto report = [&](std::int64_t done) {
+    if (canStop) {
+      ReportStoppable(Work::kPicture, std::uint64_t(done), std::uint64_t(h.height));
+    } else {
+      ReportProgress(Work::kPicture, std::uint64_t(done), std::uint64_t(h.height));
+    }
+  };
   auto rowAt = [&](std::int64_t r) {  // r counts rows in file order
     const std::int64_t y = h.topDown ? r : h.height - 1 - r;
     return pixels + std::size_t(y) * width;
@@ -40,6 +50,7 @@ void DecodeRows(Reader& reader, const Header& h, const RowConverter& converter,
   if (stride <= BmpDecoder::kChunkBytes) {
     const std::int64_t perChunk = std::int64_t(BmpDecoder::kChunkBytes / stride);
     for (std::int64_t first = 0; first < h.height; first += perChunk) {
+      report(first);
       const std::int64_t count = std::min(perChunk, h.height - first);
       // The last row of the file may lack its padding.
       const bool last = first + count == h.height;
@@ -62,6 +73,7 @@ void DecodeRows(Reader& reader, const Header& h, const RowConverter& converter,
   const std::size_t perUnit = converter.PixelsPerUnit();
   const std::uint64_t unitsPerRow = rowBytes / unitBytes;
   for (std::int64_t r = 0; r < h.height; ++r) {
+    report(r);
     std::uint32_t* row = rowAt(r);
     std::size_t x = 0;
     std::uint64_t unitsLeft = unitsPerRow;
@@ -135,10 +147,16 @@ void BmpDecoder::Decode(TBitmap& bitmap, Source& source, const ColumnMarks& mark
     throw EReadError();
   }
   // Everything is checked: from here on the picture's buffer is written.
+  const bool first = bitmap.Width() == 0;
   std::uint32_t* pixels = bitmap.ReusePixels(int(width), int(height));
-  DecodeRows(reader, h,
-             RowConverter(h, palette, marks, kernelsInUse.load(std::memory_order_relaxed)), pixels,
-             stride, rowBytes);
+  try {
+    DecodeRows(reader, h,
+               RowConverter(h, palette, marks, kernelsInUse.load(std::memory_order_relaxed)),
+               pixels, stride, rowBytes, first);
+  } catch (const EAbort&) {
+    bitmap.AdoptPixels(0, 0, {});  // stopped: no picture, as before
+    throw;
+  }
 }
 
 }  // namespace vantrel

@@ -98,6 +98,10 @@ struct PalettePlanes {
   }
 };
 
+// Rows of at least this many pixels are written by the 24-bit AVX-512 kernel
+// with streaming stores (see bmp_row_kernels_x86.cpp).
+constexpr std::size_t kStreamedRowPixels = 2048;
+
 #ifdef VANTREL_X86
 // The vector versions, declared with the instruction sets they are built for.
 __attribute__((target("ssse3"))) void Bgr24Ssse3(const std::uint8_t* s, std::size_t n,

@@ -7,6 +7,9 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace vantrel::bmp {
 
 // Sixteen pixels (48 bytes) per step: each 16-byte register gets the 12 bytes
@@ -53,6 +56,7 @@ namespace {
 struct Out16 {
   const Marks* marks;
   bool masked;
+  bool streamed;  // d + i is 64-byte aligned in every Put16
   int step;
   int advance;  // 16 columns on, in phase
   int phase;    // distance of the next pixel past the last mark before it
@@ -61,7 +65,7 @@ struct Out16 {
 Out16 MakeOut(const Marks& marks) {
   const bool masked = marks.Masked();
   const int step = masked ? marks.Step() : 1;
-  return {&marks, masked, step, 16 % step, 0};
+  return {&marks, masked, false, step, 16 % step, 0};
 }
 
 __attribute__((target("avx512f"))) inline void Put16(Out16& out, std::uint32_t* d, __m512i v) {
@@ -73,7 +77,11 @@ __attribute__((target("avx512f"))) inline void Put16(Out16& out, std::uint32_t* 
       out.phase -= out.step;
     }
   }
-  _mm512_storeu_si512(d, v);
+  if (out.streamed) {
+    _mm512_stream_si512(reinterpret_cast<__m512i*>(d), v);
+  } else {
+    _mm512_storeu_si512(d, v);
+  }
 }
 
 // The marks of the pixels after the vector loop's, or of the whole row when
@@ -104,10 +112,26 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Bgr24Vbmi(const std:
   constexpr __mmask64 kPixelBytes = 0x0000FFFFFFFFFFFFull;
   constexpr __mmask64 kColorBytes = 0x7777777777777777ull;
   std::size_t i = 0;
+  // A long row goes past the caches with streaming stores: its lines are
+  // not read before they are overwritten, which ordinary stores to memory
+  // not in the cache do, and the picture's next rows do not need them. The
+  // pixels before the first 64-byte boundary are written one by one.
+  if (n >= kStreamedRowPixels) {
+    i = std::min(n, ((64 - (reinterpret_cast<std::uintptr_t>(d) & 63)) & 63) / 4);
+    Bgr24Portable(s, i, d);
+    if (out.masked) {
+      marks.Apply(d, 0, i);
+      out.phase = int(i % std::size_t(out.step));
+    }
+    out.streamed = true;
+  }
   for (; i + 16 <= n; i += 16) {
     const __m512i raw = _mm512_maskz_loadu_epi8(kPixelBytes, s + 3 * i);
     Put16(out, d + i,
           _mm512_or_si512(_mm512_maskz_permutexvar_epi8(kColorBytes, spread, raw), alpha));
+  }
+  if (out.streamed) {
+    _mm_sfence();
   }
   Bgr24Portable(s + 3 * i, n - i, d + i);
   MarkTheRest(marks, d, i, n);

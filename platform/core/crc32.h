@@ -10,4 +10,15 @@ namespace vantrel {
 
 std::uint32_t Crc32(std::string_view bytes);
 
+// The same over bytes that come in pieces: a journal record is written as it
+// is encoded, never held whole.
+class Crc32Stream {
+ public:
+  void Add(std::string_view bytes);
+  std::uint32_t Value() const { return state_ ^ 0xFFFFFFFFu; }
+
+ private:
+  std::uint32_t state_ = 0xFFFFFFFFu;
+};
+
 }  // namespace vantrel

@@ -7,11 +7,22 @@
 
 namespace vantrel {
 
+bool operator==(const TableChange& a, const TableChange& b) {
+  auto sameRows = [](const SharedRows& x, const SharedRows& y) {
+    return x == y || (x && y && SameCells(*x, *y));
+  };
+  return a.kind == b.kind && a.col == b.col && a.row == b.row && a.newColCount == b.newColCount &&
+         a.newRowCount == b.newRowCount && a.before == b.before && a.after == b.after &&
+         sameRows(a.beforeRows, b.beforeRows) && sameRows(a.afterRows, b.afterRows);
+}
+
 void ApplyForward(GridCells& cells, const TableStep& step) {
   for (const TableChange& change : step) {
     if (change.kind == TableChange::Kind::kExtent) {
       cells.SetColCount(change.newColCount);
       cells.SetRowCount(change.newRowCount);
+    } else if (change.kind == TableChange::Kind::kRows) {
+      cells.SetRows(change.row, change.afterRows);
     } else {
       cells.SetCell(change.col, change.row, change.after);
     }
@@ -23,6 +34,8 @@ void ApplyBackward(GridCells& cells, const TableStep& step) {
     if (change->kind == TableChange::Kind::kExtent) {
       cells.SetColCount(change->col);
       cells.SetRowCount(change->row);
+    } else if (change->kind == TableChange::Kind::kRows) {
+      cells.SetRows(change->row, change->beforeRows);
     } else {
       cells.SetCell(change->col, change->row, change->before);
     }
@@ -83,6 +96,57 @@ void MergeRewrites(TableStep& step, std::vector<bool>& merged) {
   }
 }
 
+bool EndsWhereItBegan(const TableChange& change) {
+  switch (change.kind) {
+    case TableChange::Kind::kExtent:
+      return change.col == change.newColCount && change.row == change.newRowCount;
+    case TableChange::Kind::kRows:
+      return change.beforeRows == change.afterRows;
+    case TableChange::Kind::kCell:
+      break;
+  }
+  return change.before == change.after;
+}
+
+// Drops each block of rows followed at once by the write that puts the same
+// rows back, and then extent changes that do the same, until none is left: a
+// mirror whose file cannot be written.
+void CancelWritesPutBack(TableStep& step) {
+  TableStep kept;
+  kept.reserve(step.size());
+  for (TableChange& change : step) {
+    if (!kept.empty()) {
+      const TableChange& last = kept.back();
+      auto same = [](const SharedRows& a, const SharedRows& b) {
+        return a == b || SameCells(*a, *b);
+      };
+      const bool rowsBack = change.kind == TableChange::Kind::kRows &&
+                            last.kind == TableChange::Kind::kRows && last.row == change.row &&
+                            same(last.afterRows, change.beforeRows) &&
+                            same(last.beforeRows, change.afterRows);
+      const bool extentBack = change.kind == TableChange::Kind::kExtent &&
+                              last.kind == TableChange::Kind::kExtent &&
+                              last.newColCount == change.col && last.newRowCount == change.row;
+      if (rowsBack) {
+        kept.pop_back();
+        continue;
+      }
+      if (extentBack) {
+        TableChange joined = std::move(kept.back());
+        kept.pop_back();
+        joined.newColCount = change.newColCount;
+        joined.newRowCount = change.newRowCount;
+        if (!EndsWhereItBegan(joined)) {
+          kept.push_back(std::move(joined));
+        }
+        continue;
+      }
+    }
+    kept.push_back(std::move(change));
+  }
+  step = std::move(kept);
+}
+
 }  // namespace
 
 void Compact(TableStep& step) {
@@ -90,18 +154,19 @@ void Compact(TableStep& step) {
     return;
   }
   std::vector<bool> merged(step.size());
+  const bool hasRows = std::any_of(step.begin(), step.end(), [](const TableChange& change) {
+    return change.kind == TableChange::Kind::kRows;
+  });
   // Where the order alone shows that no cell was written twice, no map: over
   // the two million cells of reference lines on a large table it took a
   // third of the command's time and tens of megabytes.
-  if (!WrittenInOrder(step)) {
+  if (!hasRows && !WrittenInOrder(step)) {
     MergeRewrites(step, merged);
   }
   std::size_t out = 0;
   for (std::size_t i = 0; i < step.size(); ++i) {
     const TableChange& change = step[i];
-    const bool same = change.kind == TableChange::Kind::kExtent
-                          ? change.col == change.newColCount && change.row == change.newRowCount
-                          : change.before == change.after;
+    const bool same = EndsWhereItBegan(change);
     if (!merged[i] && !same) {
       if (out != i) {
         step[out] = std::move(step[i]);
@@ -110,6 +175,9 @@ void Compact(TableStep& step) {
     }
   }
   step.resize(out);
+  if (hasRows) {
+    CancelWritesPutBack(step);
+  }
 }
 
 EditHistory::EditHistory(GridCells& cells) : cells_(cells) {
@@ -209,6 +277,18 @@ void EditHistory::CellWritten(int col, int row, std::string_view before, std::st
   change.row = row;
   change.before = before;
   change.after = after;
+  open_.push_back(std::move(change));
+}
+
+void EditHistory::RowsWritten(int firstRow, const SharedRows& before, const SharedRows& after) {
+  if (!Recording()) {
+    return;
+  }
+  TableChange change;
+  change.kind = TableChange::Kind::kRows;
+  change.row = firstRow;
+  change.beforeRows = before;
+  change.afterRows = after;
   open_.push_back(std::move(change));
 }
 

@@ -15,18 +15,26 @@
 
 namespace vantrel {
 
-// One write: a cell's text before and after, or the extent before and after.
+// One write: a cell's text before and after, the extent before and after, or
+// a block of rows before and after. A block keeps its texts once, packed, and
+// rows that were empty cost nothing: a command that fills millions of empty
+// cells is held as "these rows were empty" and the block the table holds.
 struct TableChange {
-  enum class Kind : unsigned char { kCell, kExtent };
+  enum class Kind : unsigned char { kCell, kExtent, kRows };
   Kind kind = Kind::kCell;
-  int col = 0;  // the cell; for an extent change the ColCount and RowCount before
-  int row = 0;
+  int col = 0;          // the cell; for an extent change the ColCount and RowCount before
+  int row = 0;          // rows: the first row
   int newColCount = 0;  // extent only: after
   int newRowCount = 0;
   std::string before;  // cell only
   std::string after;
+  // Rows only: rows `row` on, cells 0 to fieldCount - 1, before and after
+  // (the same row and field counts).
+  SharedRows beforeRows{};
+  SharedRows afterRows{};
 
-  friend bool operator==(const TableChange&, const TableChange&) = default;
+  // Blocks compare by their cells.
+  friend bool operator==(const TableChange& a, const TableChange& b);
 };
 
 // The changes of one user action in the order they were made.
@@ -40,7 +48,9 @@ void ApplyBackward(GridCells& cells, const TableStep& step);
 // Leaves one change per cell (the text before its first write, after its
 // last) and one for the extent, and drops those that end where they began: a
 // command that puts everything back (a mirror whose file cannot be written)
-// changed nothing.
+// changed nothing. A step with blocks of rows keeps its order (a cell may lie
+// in a block and be written alone too): only what changed nothing goes, and
+// a block written and then put back by its own rows.
 void Compact(TableStep& step);
 
 class EditHistory : public GridRecorder {
@@ -95,6 +105,7 @@ class EditHistory : public GridRecorder {
   // GridRecorder
   void CellWritten(int col, int row, std::string_view before, std::string_view after) override;
   void ExtentWritten(int oldColCount, int oldRowCount, int newColCount, int newRowCount) override;
+  void RowsWritten(int firstRow, const SharedRows& before, const SharedRows& after) override;
 
  private:
   bool Recording() const { return depth_ > 0 && paused_ == 0; }

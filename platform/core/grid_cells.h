@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,12 @@ class GridObserver {
   virtual void CellChanged(int col, int row) = 0;
 };
 
+struct PackedRows;
+// Rows written at once and shared, never changed again: the grid's rows point
+// into them, and a history keeps the same block to make or take back the
+// write, so a command that fills millions of cells holds their texts once.
+using SharedRows = std::shared_ptr<const PackedRows>;
+
 // Told of every change that alters the table, with what it held before, so a
 // history can take it back: a cell whose text changes (not a write of the
 // text it already holds) and an extent that changes. Called before the change
@@ -37,6 +44,9 @@ class GridRecorder {
   virtual void CellWritten(int col, int row, std::string_view before, std::string_view after) = 0;
   virtual void ExtentWritten(int oldColCount, int oldRowCount, int newColCount,
                              int newRowCount) = 0;
+  // Rows firstRow on, cells 0 to after->fieldCount - 1, go from what `before`
+  // holds to what `after` holds (the same row and field counts).
+  virtual void RowsWritten(int firstRow, const SharedRows& before, const SharedRows& after) = 0;
 };
 
 // The stored texts of one row, cheap to copy. Valid until the grid changes.
@@ -126,6 +136,32 @@ struct PackedRows {
   }
 };
 
+// True when both hold the same field and row counts and every row the same
+// texts in cells 0 to fieldCount - 1, a missing cell counting as empty.
+bool SameCells(const PackedRows& a, const PackedRows& b);
+
+// Builds the rows of a block cell by cell, each cell followed by a comma as
+// in the table file, so that a save copies a row as one run of bytes.
+class PackedRowsBuilder {
+ public:
+  // Rows of cells 0 to fieldCount - 1; room for the texts and cells told.
+  explicit PackedRowsBuilder(int fieldCount, std::size_t rows = 0, std::size_t textBytes = 0,
+                             std::size_t cells = 0);
+  void AddCell(std::string_view text);
+  // The same text in `count` cells one after another.
+  void AddRepeated(std::string_view text, std::size_t count);
+  // Ends the row; cells past the last one added are empty.
+  void EndRow();
+  std::size_t RowCount() const { return rows_.rows.size(); }
+  SharedRows Take();
+
+ private:
+  PackedRows rows_;
+  std::size_t rowBegin_ = 0;
+  std::size_t firstEnd_ = 0;
+  std::uint32_t cells_ = 0;
+};
+
 // The most cells a table may span, ColCount times RowCount. Commands that
 // would grow the table beyond it are refused before they change anything:
 // a table of this size already takes a few gigabytes once its cells are
@@ -164,6 +200,18 @@ class GridCells {
   // SetCell.
   void SetRowCells(int row, std::vector<std::string> texts);
 
+  // Sets cells 0 to rows->fieldCount - 1 of rows firstRow to firstRow +
+  // rows->RowCount() - 1 from `rows` (a cell past a row's last one empty),
+  // leaving the rows' other cells as they are; the rows keep a share of the
+  // block instead of copies. One change notification per row; the recorder
+  // hears of one RowsWritten, with the rows' texts before as a block (the
+  // same block when the rows hold exactly one). Negative row: as SetCell.
+  void SetRows(int firstRow, const SharedRows& rows);
+  // What rows firstRow to firstRow + count - 1 hold in cells 0 to fieldCount
+  // - 1, as a block: the one they share when they hold exactly one, else a
+  // copy of their texts (an empty row costs no text).
+  SharedRows CopyRows(int firstRow, std::size_t count, int fieldCount) const;
+
   // Loading a whole table: takes storage whose memory a reader may fill
   // (empty, but possibly with room from an earlier load), then gives the
   // filled rows back. Row i of `rows` sets cells 0 to rows.fieldCount - 1 of
@@ -176,11 +224,13 @@ class GridCells {
   void SetRecorder(GridRecorder* recorder) { recorder_ = recorder; }
 
  private:
-  // A row's cells live either in `loose` (written one by one) or, when
-  // `packed`, in packed_ at the same row index.
+  // A row's cells live in `loose` (written one by one), or, when `packed`,
+  // in packed_ at the same row index, or in row blockRow of `block`.
   struct Row {
     std::vector<std::string> loose;
     bool packed = false;
+    SharedRows block;
+    std::uint32_t blockRow = 0;
   };
 
   // Gives a packed row its own texts, before it is written or its text reused.

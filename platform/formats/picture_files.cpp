@@ -6,10 +6,16 @@
 
 #include <QByteArray>
 #include <cerrno>
+#include <chrono>
+#include <exception>
+#include <future>
+#include <memory>
+#include <thread>
 #include <utility>
 
 #include "platform/core/errors.h"
 #include "platform/core/picture_kind.h"
+#include "platform/core/progress.h"
 #include "platform/formats/image_readers.h"
 
 namespace vantrel::formats {
@@ -76,6 +82,26 @@ QImage Decode(PictureKind kind, const QByteArray& bytes, const std::string& file
   throw EInvalidGraphic();
 }
 
+// Decodes on a thread of its own while this one reports that it works (Qt's
+// readers and Poppler tell no share) and lets the user stop: a stopped decode
+// finishes on its own and is dropped, the kept picture left as it was.
+QImage DecodeWhileReporting(PictureKind kind, const QByteArray& bytes, const std::string& fileName,
+                            int pdfPage, int pdfDpi) {
+  auto result = std::make_shared<std::promise<QImage>>();
+  std::future<QImage> decoded = result->get_future();
+  std::thread([result, kind, bytes, fileName, pdfPage, pdfDpi] {
+    try {
+      result->set_value(Decode(kind, bytes, fileName, pdfPage, pdfDpi));
+    } catch (...) {
+      result->set_exception(std::current_exception());
+    }
+  }).detach();
+  while (decoded.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    ReportStoppable(Work::kPicture, 0, 0);
+  }
+  return decoded.get();
+}
+
 }  // namespace
 
 void PictureFiles::Load(TBitmap& bitmap, const std::string& fileName, int pdfPage, int pdfDpi,
@@ -95,7 +121,7 @@ void PictureFiles::Load(TBitmap& bitmap, const std::string& fileName, int pdfPag
       if (keptIdentity_ != identity) {
         QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
         bytes.truncate(qsizetype(file.ReadAt(bytes.data(), std::size_t(st.st_size), 0)));
-        QImage image = Decode(kind, bytes, fileName, pdfPage, pdfDpi);
+        QImage image = DecodeWhileReporting(kind, bytes, fileName, pdfPage, pdfDpi);
         ++decodes_;
         kept_ = std::move(image);
         keptIdentity_ = identity;

@@ -11,6 +11,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "platform/widgets/busy_progress.h"
+
 namespace vantrel {
 
 namespace {
@@ -24,6 +26,7 @@ QString Q(const std::string& text) {
 int ShowBox(QMessageBox::Icon icon, const std::string& title, const std::string& text,
             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
             QWidget* parent) {
+  BusyProgress::Interrupt();
   QMessageBox box(icon, Q(title), Q(text), buttons, parent);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(defaultButton);
@@ -48,6 +51,7 @@ bool QtDialogs::Ask(const std::string& text) {
 }
 
 std::optional<std::string> QtDialogs::Input(const InputRequest& request) {
+  BusyProgress::Interrupt();
   QDialog dialog(parent_);
   dialog.setWindowTitle(Q(request.caption));
   auto* layout = new QVBoxLayout(&dialog);
@@ -85,6 +89,7 @@ std::optional<std::string> QtDialogs::Input(const InputRequest& request) {
 }
 
 std::optional<int> QtDialogs::Choose(const ChoiceRequest& request) {
+  BusyProgress::Interrupt();
   QDialog dialog(parent_);
   dialog.setWindowTitle(Q(request.caption));
   auto* layout = new QVBoxLayout(&dialog);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/core/errors.h"
+#include "platform/core/progress.h"
 #include "platform/widgets/dialogs.h"
 
 namespace vantrel {
@@ -12,6 +13,8 @@ bool Guard(Dialogs& dialogs, const std::function<void()>& handler) {
   try {
     handler();
     return true;
+  } catch (const EAbort&) {
+    return false;  // the user stopped it: nothing to report
   } catch (const Exception& e) {
     message = e.Message();
   } catch (const std::bad_alloc&) {

@@ -11,7 +11,8 @@ namespace vantrel {
 class Dialogs;
 
 // Runs `handler`; on a vantrel::Exception or std::exception shows its message in
-// the error box. Returns true when the handler finished without failing.
+// the error box, except for EAbort (the user stopped long work), which shows
+// nothing. Returns true when the handler finished without failing.
 bool Guard(Dialogs& dialogs, const std::function<void()>& handler);
 
 }  // namespace vantrel

@@ -165,6 +165,73 @@ TEST_F(RecoveryWindowTest, AKilledSessionIsRecoveredAtTheNextStart) {
   EXPECT_EQ(Table(), restoredTable);
 }
 
+// Reference lines and their undo and redo are blocks of rows in the journal:
+// a session killed after them is brought back whole, and every step of it
+// can be taken back to the fresh table and made again.
+TEST_F(RecoveryWindowTest, AKilledSessionWithBlocksOfRowsIsRecoveredStepByStep) {
+  fs::remove(dir() / "image.csv");
+  dialogs().QueueInput(std::string("1"));  // 307 rows of 12 cells
+  int reports[2];
+  ASSERT_EQ(::pipe(reports), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(reports[0]);
+    StartShown();
+    ClickPicture(40, 5);
+    form().Undo1->trigger();  // the click
+    form().Undo1->trigger();  // the reference lines: the block back to empty rows
+    form().Redo1->trigger();
+    ClickPicture(50, 6);
+    WriteText("expected.txt", Table());
+    const char done = 1;
+    if (::write(reports[1], &done, 1) != 1) {
+      ::_exit(1);
+    }
+    for (;;) {
+      ::pause();
+    }
+  }
+  ::close(reports[1]);
+  char byte = 0;
+  const bool reported = ::read(reports[0], &byte, 1) == 1;
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(reports[0]);
+  ASSERT_TRUE(reported) << "the child did not finish its session";
+  ASSERT_TRUE(JournalThere());
+  ASSERT_FALSE(fs::exists(dir() / "image.csv"));
+  const std::string expected = ReadText("expected.txt");
+  std::string lastLine = "\n306,";
+  for (int c = 1; c <= 11; ++c) {
+    lastLine += "306,";
+  }
+  lastLine += "\r\n";
+  ASSERT_GT(expected.size(), lastLine.size());
+  ASSERT_EQ(expected.substr(expected.size() - lastLine.size()), lastLine);
+
+  dialogs().QueueAnswer(true);
+  Start();
+  EXPECT_EQ(dialogs().Questions(),
+            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 6, Language::English)}));
+  EXPECT_EQ(Table(), expected);
+  EXPECT_EQ(CellText(5, 1), "1") << "the first click was taken back";
+  EXPECT_EQ(CellText(6, 1), "299");
+  for (int i = 0; i < 6; ++i) {
+    form().Undo1->trigger();
+  }
+  EXPECT_EQ(form().Cells().RowCount(), 5);
+  EXPECT_EQ(Table(),
+            ",0,10,20,30,40,50,60,70,80,90,100,\r\n1,,,,,,,,,,,,\r\n2,,,,,,,,,,,,\r\n"
+            "3,,,,,,,,,,,,\r\n4,,,,,,,,,,,,\r\n");
+  for (int i = 0; i < 6; ++i) {
+    form().Redo1->trigger();
+  }
+  EXPECT_EQ(Table(), expected);
+  EXPECT_TRUE(dialogs().Errors().empty());
+}
+
 TEST_F(RecoveryWindowTest, NoDeletesTheJournalAndKeepsTheFile) {
   StartVisible();
   ClickPicture(40, 5);

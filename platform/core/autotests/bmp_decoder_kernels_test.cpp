@@ -9,6 +9,7 @@
 
 #include "platform/core/bitmap.h"
 #include "platform/core/bmp_decoder.h"
+#include "platform/core/bmp_row_kernels.h"
 #include "platform/core/byte_fields.h"
 #include "platform/core/errors.h"
 #include "support/bmp_writer.h"
@@ -130,13 +131,21 @@ const ColumnMarks kMarkings[] = {{0, 0}, {10, kRed}, {3, kOpaque | 0x00FF00}, {3
 class RowKernels : public ::testing::TestWithParam<Layout> {};
 
 // Widths from 1 to past two steps of every kernel (64 pixels for the widest),
-// so that each tail length and mark phase is met.
+// so that each tail length and mark phase is met; and rows long enough to be
+// streamed, whose rows start at every alignment the widths give.
 TEST_P(RowKernels, EveryKernelGivesTheStoredPixelsAndMarksAtEveryWidth) {
   const Layout& layout = GetParam();
   testing::TempDir dir;
   const std::string path = (dir / "p.bmp").string();
   const PixelAt stored = [&](int x, int y) { return StoredPixel(layout.bits, x, y); };
+  std::vector<int> widths;
   for (int width = 1; width <= 140; ++width) {
+    widths.push_back(width);
+  }
+  for (const int past : {-1, 0, 1, 5, 13, 30}) {
+    widths.push_back(int(bmp::kStreamedRowPixels) + past);
+  }
+  for (const int width : widths) {
     testing::WriteFile(path, PictureFile(layout, width, 3));
     for (const Kernels kernels : {Kernels::Fastest, Kernels::UpToSse, Kernels::Portable}) {
       const UsingKernels use(kernels);

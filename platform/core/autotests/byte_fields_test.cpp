@@ -51,5 +51,31 @@ TEST(Crc32, GivesTheStandardCheckValue) {
   EXPECT_EQ(Crc32("IEND"), 0xAE426082u);
 }
 
+// Eight bytes at a time, in pieces cut anywhere: the same as a byte at a
+// time through the polynomial.
+TEST(Crc32, PiecesCutAnywhereGiveTheSumOfTheWhole) {
+  std::string bytes;
+  for (int i = 0; i < 61; ++i) {
+    bytes.push_back(static_cast<char>(i * 37 + 11));
+  }
+  for (std::size_t size = 0; size <= bytes.size(); ++size) {
+    const std::string_view whole(bytes.data(), size);
+    std::uint32_t plain = 0xFFFFFFFFu;
+    for (const char byte : whole) {
+      plain ^= static_cast<unsigned char>(byte);
+      for (int k = 0; k < 8; ++k) {
+        plain = (plain & 1) != 0 ? 0xEDB88320u ^ (plain >> 1) : plain >> 1;
+      }
+    }
+    EXPECT_EQ(Crc32(whole), plain ^ 0xFFFFFFFFu) << size << " bytes";
+    for (std::size_t cut = 0; cut <= size; cut += 3) {
+      Crc32Stream pieces;
+      pieces.Add(whole.substr(0, cut));
+      pieces.Add(whole.substr(cut));
+      EXPECT_EQ(pieces.Value(), Crc32(whole)) << size << " bytes cut at " << cut;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantrel

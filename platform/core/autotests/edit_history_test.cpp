@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/grid_cells.h"
+#include "support/row_blocks.h"
 
 namespace vantrel {
 namespace {
@@ -255,6 +256,102 @@ TEST_F(EditHistoryTest, ReplayedStepsApplyAndCanBeUndone) {
   EXPECT_EQ(grid_.RowCount(), 3);
   EXPECT_EQ(grid_.Cell(1, 4), "");
   EXPECT_EQ(undo.size(), 2u);  // the cell, then the rows back
+}
+
+// --- Blocks of rows ---------------------------------------------------------
+
+using testing::RowsBlock;
+
+// `rows` rows of `fields` cells each, "r.c" in every cell.
+SharedRows Filled(int rows, int fields = 4) {
+  std::vector<std::vector<std::string>> texts;
+  for (int r = 1; r <= rows; ++r) {
+    texts.push_back({});
+    for (int c = 0; c < fields; ++c) {
+      texts.back().push_back(std::to_string(r) + "." + std::to_string(c));
+    }
+  }
+  return RowsBlock(fields, texts);
+}
+
+// A fill of rows that were empty keeps the table's own block and nothing of
+// the empty rows; undo keeps no copy either, and both directions are exact.
+TEST_F(EditHistoryTest, AFillOfEmptyRowsIsOneBlockSharedWithTheTable) {
+  const auto start = Snapshot(grid_);
+  const SharedRows block = Filled(7);
+  const TableStep step = Act([&] {
+    grid_.SetRowCount(9);
+    grid_.SetRows(1, block);
+  });
+  const auto filled = Snapshot(grid_);
+  ASSERT_EQ(step.size(), 2u);
+  EXPECT_EQ(step[0].kind, TableChange::Kind::kExtent);
+  ASSERT_EQ(step[1].kind, TableChange::Kind::kRows);
+  EXPECT_EQ(step[1].row, 1);
+  EXPECT_EQ(step[1].afterRows, block) << "the table's block, not a copy";
+  EXPECT_EQ(std::string(step[1].beforeRows->text.data(), step[1].beforeRows->text.size()),
+            ",10,20,")
+      << "the texts of row 1 only: rows 2 to 7 were empty";
+
+  const TableStep undo = Act([&] { EXPECT_TRUE(history_.Undo()); });
+  EXPECT_EQ(Snapshot(grid_), start);
+  ASSERT_EQ(undo.size(), 2u);
+  EXPECT_EQ(undo[0].kind, TableChange::Kind::kRows);
+  EXPECT_EQ(undo[0].beforeRows, block) << "what undo took away is the same block";
+  Act([&] { EXPECT_TRUE(history_.Redo()); });
+  EXPECT_EQ(Snapshot(grid_), filled);
+  Act([&] { EXPECT_TRUE(history_.Undo()); });
+  EXPECT_EQ(Snapshot(grid_), start);
+}
+
+// Cells written alone and blocks over them in one step: nothing is merged
+// across a block, so undo and redo pass through them in order.
+TEST_F(EditHistoryTest, CellsAndBlocksOfOneStepAreTakenBackInTheirOrder) {
+  const auto start = Snapshot(grid_);
+  Act([&] {
+    grid_.SetCell(1, 1, "a");
+    grid_.SetRows(1, RowsBlock(3, {{"", "b", "c"}}));
+    grid_.SetCell(1, 1, "d");
+    grid_.SetCell(3, 1, "e");
+    grid_.SetRows(1, RowsBlock(2, {{"f"}}));
+    grid_.SetCell(1, 1, "10");  // back to its text before the step, yet written in between
+  });
+  const auto after = Snapshot(grid_);
+  EXPECT_EQ(grid_.Cell(0, 1), "f");
+  EXPECT_EQ(grid_.Cell(1, 1), "10");
+  EXPECT_EQ(grid_.Cell(2, 1), "c");
+  EXPECT_EQ(grid_.Cell(3, 1), "e");
+  Act([&] { history_.Undo(); });
+  EXPECT_EQ(Snapshot(grid_), start);
+  Act([&] { history_.Redo(); });
+  EXPECT_EQ(Snapshot(grid_), after);
+}
+
+// A command that writes a block and then puts the same rows back (a mirror
+// whose file cannot be written) changed nothing: no step. A cell past the
+// block's columns gives its row texts of its own, so the rows written back
+// are copies, not the block itself.
+TEST_F(EditHistoryTest, ABlockPutBackByItsOwnRowsIsNoStep) {
+  Act([&] {
+    grid_.SetCell(0, 2, "kept");
+    grid_.SetCell(9, 1, "beyond");
+  });
+  const auto start = Snapshot(grid_);
+  const std::size_t steps = history_.UndoCount();
+  EXPECT_TRUE(Act([&] {
+                const SharedRows backup = grid_.CopyRows(0, 3, 7);
+                grid_.SetColCount(7);
+                grid_.SetRows(0, Filled(3, 7));
+                grid_.SetRows(0, backup);
+                grid_.SetColCount(4);
+              }).empty());
+  EXPECT_EQ(history_.UndoCount(), steps);
+  EXPECT_EQ(Snapshot(grid_), start);
+  // Put back with other texts, it is a step.
+  EXPECT_FALSE(Act([&] {
+                 grid_.SetRows(0, Filled(3, 7));
+                 grid_.SetRows(0, RowsBlock(7, {{}, {}, {}}));
+               }).empty());
 }
 
 }  // namespace

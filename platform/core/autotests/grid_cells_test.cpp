@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/core/errors.h"
 #include "support/expect_error.h"
+#include "support/row_blocks.h"
 
 namespace vantrel {
 namespace {
@@ -275,6 +277,102 @@ TEST(GridCellsPackedRows, RowsOfAnEarlierLoadOutliveLaterLoadsAndCopiesAreWhole)
     EXPECT_EQ(copy.Cell(0, r), "r" + std::to_string(r));
   }
   EXPECT_EQ(copy.Cell(1, 2), "z");
+}
+
+// --- Blocks of rows ---------------------------------------------------------
+
+using testing::RowsBlock;
+using testing::RowTexts;
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST(GridCellsBlocks, SetRowsWritesTheBlocksColumnsAndKeepsEveryOtherCell) {
+  GridCells grid(3, 3);
+  grid.SetCell(1, 2, "old");
+  grid.SetCell(4, 3, "beyond");  // past the block's columns
+  grid.SetCell(0, 5, "below");   // a row past the block
+  const SharedRows block = RowsBlock(3, {{"a", "b"}, {"c", "", "d"}, {}});
+  grid.SetRows(2, block);
+  EXPECT_EQ(RowTexts(grid, 1, 5, 5), (Rows{{"", "", "", "", ""},
+                                           {"a", "b", "", "", ""},
+                                           {"c", "", "d", "", "beyond"},
+                                           {"", "", "", "", ""},
+                                           {"below", "", "", "", ""}}));
+  EXPECT_EQ(grid.ColCount(), 3) << "the extent stays";
+  EXPECT_EQ(grid.RowCount(), 3);
+  // A later write gives that row its own texts; the block and the other rows
+  // stay as they were.
+  grid.SetCell(1, 2, "e");
+  EXPECT_EQ(grid.Cell(0, 2), "a");
+  EXPECT_EQ(grid.Cell(1, 2), "e");
+  EXPECT_EQ(block->Cells(0)[1], "b");
+  EXPECT_EQ(grid.Cell(2, 3), "d");
+}
+
+TEST(GridCellsBlocks, CopyRowsGivesBackTheSharedBlockOnlyWhenTheRowsHoldExactlyIt) {
+  GridCells grid(3, 3);
+  const SharedRows block = RowsBlock(3, {{"a"}, {"b", "c"}});
+  grid.SetRows(1, block);
+  EXPECT_EQ(grid.CopyRows(1, 2, 3), block);
+  for (const auto& [first, count, fields] :
+       {std::tuple{1, 1, 3}, std::tuple{0, 3, 3}, std::tuple{1, 2, 2}, std::tuple{2, 1, 3}}) {
+    const SharedRows copy = grid.CopyRows(first, std::size_t(count), fields);
+    EXPECT_NE(copy, block);
+    ASSERT_EQ(copy->RowCount(), std::size_t(count));
+    EXPECT_EQ(copy->fieldCount, fields);
+    for (int r = 0; r < count; ++r) {
+      for (int c = 0; c < fields; ++c) {
+        const StoredCells cells = copy->Cells(std::size_t(r));
+        EXPECT_EQ(std::size_t(c) < cells.size() ? std::string(cells[std::size_t(c)]) : "",
+                  grid.Cell(c, first + r));
+      }
+    }
+  }
+  // Empty rows are copied without texts.
+  EXPECT_EQ(grid.CopyRows(5, 100, 3)->text.size(), 0u);
+  grid.SetCell(0, 2, "x");
+  EXPECT_NE(grid.CopyRows(1, 2, 3), block) << "row 2 no longer holds the block";
+}
+
+TEST(GridCellsBlocks, TheRecorderHearsOneWriteWithTheRowsBefore) {
+  struct Recorder : GridRecorder {
+    void CellWritten(int, int, std::string_view, std::string_view) override { ++cells; }
+    void ExtentWritten(int, int, int, int) override {}
+    void RowsWritten(int first, const SharedRows& b, const SharedRows& a) override {
+      row = first;
+      before = b;
+      after = a;
+    }
+    int cells = 0;
+    int row = -1;
+    SharedRows before;
+    SharedRows after;
+  } recorder;
+  GridCells grid(3, 3);
+  grid.SetCell(2, 1, "x");
+  grid.SetRecorder(&recorder);
+  const SharedRows block = RowsBlock(3, {{"1", "2", "3"}, {"4"}});
+  grid.SetRows(1, block);
+  EXPECT_EQ(recorder.cells, 0);
+  EXPECT_EQ(recorder.row, 1);
+  EXPECT_EQ(recorder.after, block);
+  EXPECT_TRUE(SameCells(*recorder.before, *RowsBlock(3, {{"", "", "x"}, {}})));
+  EXPECT_EQ(std::string(recorder.before->text.data(), recorder.before->text.size()), ",,x,")
+      << "an empty row costs no text";
+}
+
+TEST(PackedRowsBuilder, RepeatedCellsAreCellsLikeAnyOther) {
+  PackedRowsBuilder repeated(6);
+  repeated.AddCell("7");
+  repeated.AddRepeated("123", 5);
+  repeated.EndRow();
+  repeated.AddRepeated("", 3);
+  repeated.AddRepeated("x", 0);
+  repeated.EndRow();
+  const SharedRows block = repeated.Take();
+  EXPECT_TRUE(SameCells(*block, *RowsBlock(6, {{"7", "123", "123", "123", "123", "123"}, {}})));
+  EXPECT_EQ(block->Cells(0).Joined(6), "7,123,123,123,123,123") << "as the table file holds it";
+  EXPECT_FALSE(SameCells(*block, *RowsBlock(6, {{"7", "123", "123", "123", "123", "12"}, {}})));
+  EXPECT_FALSE(SameCells(*block, *RowsBlock(5, {{"7", "123", "123", "123", "123"}, {}})));
 }
 
 TEST(GridCellsObserver, ExtentChangesAreAnnouncedBeforeAndAfter) {
