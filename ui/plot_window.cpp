@@ -118,12 +118,14 @@ void PaintPlot(QPainter& painter, const QRect& area, const PlotData& plot, Langu
   painter.setClipRect(frame.adjusted(-kMark, -kMark, kMark, kMark));
   std::vector<QPointF> run;
   std::vector<QRectF> marks;
+  std::vector<QRect> pixelMarks;  // without antialiasing: whole pixels fill fastest
   for (std::size_t i = 0; i < plot.lines.size(); ++i) {
     const ChartLine& line = plot.lines[i];
     const QColor colour = QColor::fromRgb(kLineColours[i % std::size(kLineColours)]);
     QPen pen(colour, smooth ? 1.5 : 1.0);
     painter.setPen(pen);
     marks.clear();
+    pixelMarks.clear();
     const auto flush = [&painter, &run] {
       if (run.size() > 1) {
         painter.drawPolyline(run.data(), static_cast<int>(run.size()));
@@ -136,12 +138,24 @@ void PaintPlot(QPainter& painter, const QRect& area, const PlotData& plot, Langu
         flush();
       }
       run.push_back(at);
-      marks.emplace_back(at.x() - kMark / 2.0, at.y() - kMark / 2.0, kMark, kMark);
+      if (smooth) {
+        marks.emplace_back(at.x() - kMark / 2.0, at.y() - kMark / 2.0, kMark, kMark);
+      } else {
+        const QRect mark(int(std::lround(at.x())) - kMark / 2, int(std::lround(at.y())) - kMark / 2,
+                         kMark, kMark);
+        // Dense lines put many marks on one spot: each is filled once.
+        if (pixelMarks.empty() || pixelMarks.back() != mark) {
+          pixelMarks.push_back(mark);
+        }
+      }
     }
     flush();
     painter.setBrush(colour);
     painter.setPen(Qt::NoPen);
     painter.drawRects(marks.data(), static_cast<int>(marks.size()));
+    for (const QRect& mark : pixelMarks) {
+      painter.fillRect(mark, colour);
+    }
     painter.setBrush(Qt::NoBrush);
   }
   painter.setClipping(false);
