@@ -101,6 +101,7 @@ int Run(int argc, char** argv) {
   RegisterTraceBenchmark(peakPicture);
   RegisterHistoryBenchmarks(journalPicture.key, journalFolder);
   RegisterZoomBenchmarks(peakPicture, ZoomCases());
+  RegisterChartValuesBenchmarks(peakPicture);
 
   // Defaults first, so that flags given on the command line win.
   std::vector<std::string> defaults = {argv[0], "--benchmark_repetitions=7",
