@@ -2,6 +2,7 @@
 // picture named on the command line, in its folder, or on image.bmp in the
 // current working directory.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <csignal>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/export_values.h"
 #include "platform/core/errors.h"
 #include "platform/widgets/dialogs.h"
 #include "ui/Unit1.h"
@@ -22,6 +24,13 @@ int main(int argc, char** argv) {
       vantrel::ParseCommandLine(arguments, std::cout, std::cerr);
   if (!commandLine.openWindow) {
     return commandLine.exitCode;
+  }
+  if (commandLine.exportValues) {
+    // No window and no display: the application object only lets Qt's image
+    // readers find their plugins.
+    int coreArgc = argc > 0 ? 1 : 0;
+    QCoreApplication core(coreArgc, argv);
+    return vantrel::RunExportValues(commandLine, std::cout, std::cerr);
   }
   // Before the window is built: it looks up its files in the working folder.
   // --page and --dpi count also for image.bmp, should it hold a PDF.

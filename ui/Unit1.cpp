@@ -210,6 +210,10 @@ void TForm1::BuildMenus() {
   YAxisValue1 = MakeItem(PopupMenu2, "YAxisValue1");
   Axes1 = MakeItem(PopupMenu2, "Axes1");
   ExportValues1 = MakeItem(PopupMenu2, "ExportValues1");
+  AxesGrid1 = MakeItem(PopupMenu2, "AxesGrid1");
+  AxesGrid1->setCheckable(true);
+  AxesGrid1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  PlotValues1 = MakeItem(PopupMenu2, "PlotValues1");
   N3 = MakeSeparator(PopupMenu2, "N3");
   TraceCurve1 = MakeItem(PopupMenu2, "TraceCurve1");
 
@@ -227,6 +231,7 @@ void TForm1::BuildMenus() {
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   addAction(Undo1);
   addAction(Redo1);
+  addAction(AxesGrid1);
 }
 
 void TForm1::WireEvents() {
@@ -268,6 +273,8 @@ void TForm1::WireEvents() {
   on(YAxisValue1, &QAction::triggered, &TForm1::YAxisValue1Click);
   on(Axes1, &QAction::triggered, &TForm1::Axes1Click);
   on(ExportValues1, &QAction::triggered, &TForm1::ExportValues1Click);
+  on(AxesGrid1, &QAction::triggered, &TForm1::AxesGrid1Click);
+  on(PlotValues1, &QAction::triggered, &TForm1::PlotValues1Click);
   on(TraceCurve1, &QAction::triggered, &TForm1::TraceCurve1Click);
 
   on(Action1, &QAction::triggered, &TForm1::Action1Execute);

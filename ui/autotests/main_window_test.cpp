@@ -213,13 +213,16 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
                                       "&Y axis value...",
                                       "Ax&es...",
                                       "Export &values...",
+                                      "Axes &grid",
+                                      "Pl&ot values...",
                                       "-",
                                       "&Trace curve",
                                   }));
-  EXPECT_EQ(f.PopupMenu2->actions(),
-            (QList<QAction*>{f.CrearData1, f.cRearLine1->menuAction(), f.Save1, f.Line1,
-                             f.PreviousLine1, f.NextLine1, f.N2, f.XAxisValue1, f.YAxisValue1,
-                             f.Axes1, f.ExportValues1, f.N3, f.TraceCurve1}));
+  EXPECT_EQ(
+      f.PopupMenu2->actions(),
+      (QList<QAction*>{f.CrearData1, f.cRearLine1->menuAction(), f.Save1, f.Line1, f.PreviousLine1,
+                       f.NextLine1, f.N2, f.XAxisValue1, f.YAxisValue1, f.Axes1, f.ExportValues1,
+                       f.AxesGrid1, f.PlotValues1, f.N3, f.TraceCurve1}));
   EXPECT_EQ(f.cRearLine1->actions(), (QList<QAction*>{f.Before1, f.After1}));
 }
 
