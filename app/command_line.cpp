@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <limits>
 #include <string_view>
 
@@ -32,6 +33,12 @@ void PrintHelp(std::ostream& out) {
          "--dpi D      the resolution a PDF page is drawn at, "
       << kMinPdfDpi << " to " << kMaxPdfDpi << " (default " << kDefaultPdfDpi
       << ")\n"
+         "--export-values[=short|long|step:START:STEP:END]\n"
+         "             write the table in chart values from NAME.csv and NAME.axes\n"
+         "             beside the picture, as \"Export values...\" does: NAME-values.csv\n"
+         "             (short, the default), NAME-values-long.csv (long) or\n"
+         "             NAME-values-step.csv (X from START by STEP to END); print the\n"
+         "             file's name and exit. No window, no display.\n"
          "--help       show this help and exit\n"
          "--version    show the version and exit\n";
 }
@@ -57,6 +64,17 @@ constexpr ValueOption kValueOptions[] = {
     {"--page", 1, kNoMax, &CommandLine::pdfPage},
     {"--dpi", kMinPdfDpi, kMaxPdfDpi, &CommandLine::pdfDpi},
 };
+
+constexpr std::string_view kExportOption = "--export-values";
+
+// short, long, or step: and three texts separated by ':' (read as numbers
+// later, where their problems are told apart).
+bool IsExportForm(std::string_view form) {
+  if (form == "short" || form == "long") {
+    return true;
+  }
+  return form.starts_with("step:") && std::count(form.begin(), form.end(), ':') == 3;
+}
 
 std::string ValueProblem(const ValueOption& option, std::string_view value) {
   std::string range = "a whole number from " + std::to_string(option.min);
@@ -107,6 +125,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
       out << "vantrel " << VANTREL_VERSION << "\n";
       result.openWindow = false;
       return result;
+    }
+    if (argument == kExportOption ||
+        (argument.starts_with(kExportOption) && argument[kExportOption.size()] == '=')) {
+      const std::string form = argument == kExportOption
+                                   ? std::string("short")
+                                   : argument.substr(kExportOption.size() + 1);
+      if (!IsExportForm(form)) {
+        return UsageError(
+            err, "--export-values takes short, long or step:START:STEP:END, not '" + form + "'");
+      }
+      result.exportValues = form;
+      continue;
     }
     const ValueOption* matched = nullptr;
     std::optional<std::string> value;

@@ -17,6 +17,8 @@ namespace vantrel {
 // Exit codes of a run that ends without a window.
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2;
+// --export-values could not write its file.
+constexpr int kExitFailed = 1;
 
 struct CommandLine {
   // False when the program ends at once with `exitCode`: after --help or
@@ -29,6 +31,9 @@ struct CommandLine {
   bool choose = false;
   int pdfPage = 1;
   int pdfDpi = kDefaultPdfDpi;
+  // --export-values: "short", "long" or "step:START:STEP:END" (the three
+  // texts as given; app/export_values reads them). No window is opened then.
+  std::optional<std::string> exportValues;
 };
 
 // Reads the arguments after the program's name. --help and --version print to

@@ -2,6 +2,7 @@
 // picture named on the command line (or chosen in the Open dialog with
 // --choose), in its folder, or on image.bmp in the current working directory.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/export_values.h"
 #include "platform/core/errors.h"
 #include "platform/widgets/dialogs.h"
 #include "ui/Unit1.h"
@@ -25,6 +27,13 @@ int main(int argc, char** argv) {
       vantrel::ParseCommandLine(arguments, std::cout, std::cerr);
   if (!commandLine.openWindow) {
     return commandLine.exitCode;
+  }
+  if (commandLine.exportValues) {
+    // No window and no display: the application object only lets Qt's image
+    // readers find their plugins.
+    int coreArgc = argc > 0 ? 1 : 0;
+    QCoreApplication core(coreArgc, argv);
+    return vantrel::RunExportValues(commandLine, std::cout, std::cerr);
   }
 
   // A save past the process's file-size limit must fail with an error box,

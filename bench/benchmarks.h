@@ -142,6 +142,12 @@ int RunPeakChild(const std::string& argument);
 // returns the number it prints: the growth of its peak resident size.
 std::uint64_t RunPeakChildProcess(const std::string& self, const std::string& argument);
 
+// axes_grid/KEY: the fitted grid of a turned scan made and painted over the
+// visible part of `picture` at 100%; plot_open/100x1000: the plot window of
+// 100 traced lines of 1,000 points opened and painted. Needs the
+// QApplication.
+void RegisterChartValuesBenchmarks(const PictureCase& picture);
+
 // The zoom steps the repaint is timed at, and the window's picture area.
 struct ZoomCase {
   std::string key;  // "12.5%": the zoom as the window shows it

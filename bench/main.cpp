@@ -106,6 +106,7 @@ int Run(int argc, char** argv) {
   RegisterHistoryBenchmarks(journalPicture.key, journalFolder);
   RegisterZoomBenchmarks(peakPicture, ZoomCases());
   RegisterLargeTableBenchmark(largeTableFolder);
+  RegisterChartValuesBenchmarks(peakPicture);
 
   // Defaults first, so that flags given on the command line win.
   std::vector<std::string> defaults = {argv[0], "--benchmark_repetitions=7",

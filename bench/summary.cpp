@@ -48,6 +48,15 @@ struct Bounds {
   double largeCommand = 1.5;
   double largePeak = 1.5;
   double largeUndo = 1.5;
+  // The fitted grid made and painted over the visible part of the 10000 by
+  // 7000 picture, and the plot of 100 lines of 1,000 points opened and
+  // painted, over that picture's redraw.
+  double axesGrid = 0.1;
+  double plotOpen = 1.0;
+  // The 2000 by 1000 table at 10,000 X steps over its save (edited rows),
+  // per byte written: 20 million interpolated values make a file forty times
+  // the table's, which no code writes in three times the table's save.
+  double stepExportPerByte = 3.0;
 };
 constexpr Bounds kBounds;
 
@@ -396,6 +405,43 @@ void PrintLargeTable(const Collector& times, const LargeTablePeaks& peaks, Verdi
       verdicts.AtMost(peakRatio, kBounds.largePeak, "large reference lines peak memory").c_str());
 }
 
+// The grid, the plot and the stepped export, each against its peer.
+void PrintChartValues(const Collector& times, const SummaryInputs& inputs, Verdicts& verdicts) {
+  const PictureCase& picture = inputs.peakPicture;
+  const double redraw = times.Median("redraw/" + picture.key);
+  const double grid = times.Median("axes_grid/" + picture.key);
+  const double plot = times.Median("plot_open/100x1000");
+  const double save = times.Median("table_write_edited/2000x1000");
+  const double step = times.Median("values_step/2000x1000");
+  const double stepBytes = times.CounterMedian("values_step/2000x1000", "bytes");
+  double tableBytes = -1;
+  for (const TableCase& t : inputs.tables) {
+    if (t.key == "2000x1000") {
+      tableBytes = double(std::filesystem::file_size(t.file));
+    }
+  }
+  std::printf("\nChart values against the redraw of %s (%s ms) and the save of 2000x1000\n",
+              PictureLabel(picture).c_str(), Fixed(redraw, 2).c_str());
+  std::printf("  %-44s %9s %8s %6s %4s\n", "case", "ms", "/peer", "bound", "");
+  const auto line = [&verdicts](const char* what, double ms, double ratio, double bound) {
+    std::printf("  %-44s %9s %8s %6s %4s\n", what, Fixed(ms, 2).c_str(), Fixed(ratio, 3).c_str(),
+                bound < 0 ? "-" : Fixed(bound, 2).c_str(),
+                bound < 0 ? "" : verdicts.AtMost(ratio, bound, what).c_str());
+  };
+  line("axes grid over the visible part / redraw", grid, Ratio(grid, redraw), kBounds.axesGrid);
+  line("plot of 100 x 1,000 points / redraw", plot, Ratio(plot, redraw), kBounds.plotOpen);
+  line("values at 10,000 X steps / save", step, Ratio(step, save), -1);
+  line("the same per byte written / save's per byte", step,
+       stepBytes <= 0 || tableBytes <= 0 ? -1 : Ratio(step / stepBytes, save / tableBytes),
+       kBounds.stepExportPerByte);
+  std::printf(
+      "  (grid: %s lines of a turned scan's plane fits; step: %s MB written, the save %s MB in\n"
+      "   %s ms)\n",
+      Fixed(times.CounterMedian("axes_grid/" + picture.key, "lines"), 0).c_str(),
+      Fixed(stepBytes / 1e6, 1).c_str(), Fixed(tableBytes / 1e6, 1).c_str(),
+      Fixed(save, 2).c_str());
+}
+
 void PrintErrorsAndVerdicts(const Collector& times, const Verdicts& verdicts) {
   for (const auto& [name, message] : times.Errors()) {
     std::printf("\nerror in %s: %s\n", name.c_str(), message.c_str());
@@ -425,6 +471,7 @@ void PrintSummary(const Collector& times, const SummaryInputs& inputs, Verdicts&
   PrintHistory(times, inputs.peakPicture, verdicts);
   PrintZoom(times, inputs, verdicts);
   PrintLargeTable(times, inputs.largeTablePeaks, verdicts);
+  PrintChartValues(times, inputs, verdicts);
   PrintErrorsAndVerdicts(times, verdicts);
 }
 

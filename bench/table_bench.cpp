@@ -10,6 +10,7 @@
 
 #include "bench/benchmarks.h"
 #include "commands/values_export.h"
+#include "commands/values_step.h"
 #include "model/axes.h"
 #include "model/table_file.h"
 #include "platform/core/grid_cells.h"
@@ -176,6 +177,26 @@ void ValuesTextOnly(benchmark::State& state, const TableCase& table, ExportAxes 
   }
 }
 
+// values_step: "Export values..." at a regular X step: X 0 to 1 over the
+// table's columns at 10,000 steps, on the edited table the save is timed on.
+constexpr int kSteps = 10000;
+
+void StepValuesExport(benchmark::State& state, const TableCase& table,
+                      const std::filesystem::path& target) {
+  GridCells grid;
+  LoadGrid(grid, table, Rows::Edited);
+  const Calibration axes = MakeExportAxes(ExportAxes::Round);
+  const StepRange range{0, 1.0 / kSteps, 1 - 1.0 / kSteps};
+  if (StepRowCount(range) != kSteps) {
+    state.SkipWithError("the steps are not as meant");
+    return;
+  }
+  for (auto _ : state) {
+    SaveStepValues(grid, axes, range, target.string());
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(target));
+}
+
 }  // namespace
 
 void RegisterTableBenchmarks(const std::vector<TableCase>& tables,
@@ -226,6 +247,11 @@ void RegisterTableBenchmarks(const std::vector<TableCase>& tables,
                                              [table, exportTarget](benchmark::State& state) {
                                                ValuesExport(state, table, exportTarget,
                                                             ExportAxes::Round, Rows::Edited);
+                                             }));
+      const std::filesystem::path stepTarget = scratch / ("step_" + table.key + ".csv");
+      configure(benchmark::RegisterBenchmark(("values_step/" + table.key).c_str(),
+                                             [table, stepTarget](benchmark::State& state) {
+                                               StepValuesExport(state, table, stepTarget);
                                              }));
     }
   }

@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "commands/values_export.h"
+#include "commands/values_step.h"
 #include "model/axes.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/errors.h"
@@ -103,6 +104,8 @@ void TForm1::AxesChanged() {
     AxesWindow1->ShowAxes(Axes, UiLanguage);
   }
   ShowChartValues();
+  ShowAxesGrid();
+  RefreshPlot();
   // Without a name the axes file was never looked for (no table was read):
   // writing would replace a file that was never loaded.
   if (!AxesFile.empty()) {
@@ -165,10 +168,15 @@ void TForm1::ExportValues1Click() {
   request.caption = ExportValuesCaption(UiLanguage);
   request.prompt = ExportValuesPrompt(UiLanguage);
   request.options = ExportValuesOptions(shortFile, longFile, UiLanguage);
+  request.options.push_back(StepValuesOption(StepValuesFileName(DataFileName), UiLanguage));
   // A rotated scan's X depends on the height, which only the long form keeps.
   request.initial = Axes.Fit(Axis::X)->plane ? 1 : 0;
   const std::optional<int> choice = dialogs_.Choose(request);
   if (!choice) {
+    return;
+  }
+  if (*choice == 4) {
+    ExportStepValues();
     return;
   }
   ValuesOptions options;
@@ -185,6 +193,32 @@ void TForm1::ExportValues1Click() {
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     dialogs_.ShowMessage(ValuesCopiedMessage(UiLanguage));
   }
+}
+
+void TForm1::ExportStepValues() {
+  const StepRange offered = DefaultStepRange(Cells(), Axes);
+  const double defaults[] = {offered.start, offered.step, offered.end};
+  std::string texts[3];
+  for (int i = 0; i < 3; ++i) {
+    InputRequest request;
+    request.caption = StepValueCaption(i, UiLanguage);
+    request.prompt = StepValuePrompt(i, UiLanguage);
+    request.initial = ShortestText(defaults[i]);
+    request.maxLength = kValueTextLength;
+    request.rejectLineBreaks = true;
+    const std::optional<std::string> text = dialogs_.Input(request);
+    if (!text) {
+      return;
+    }
+    texts[i] = *text;
+  }
+  const std::string name = StepValuesFileName(DataFileName);
+  try {
+    SaveStepValues(Cells(), Axes, ReadStepRange(texts[0], texts[1], texts[2]), name);
+  } catch (const EStepError& error) {
+    throw Exception(StepFaultMessage(error.Fault()));
+  }
+  dialogs_.ShowMessage(ValuesWrittenMessage(name, UiLanguage));
 }
 
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commands/cell_digits.h"
+#include "commands/chart_points.h"
 #include "commands/fit_texts.h"
 #include "model/conventions.h"
 #include "platform/core/file_io.h"
@@ -18,14 +19,6 @@ namespace vantrel {
 namespace {
 
 constexpr std::size_t kPiece = std::size_t{256} << 10;
-
-const AxisFit& FitOrRaise(const Calibration& calibration, Axis axis) {
-  const AxisFit* fit = calibration.Fit(axis);
-  if (!fit) {
-    throw EAxesError(calibration.Problem(axis));
-  }
-  return *fit;
-}
 
 }  // namespace
 

@@ -232,6 +232,10 @@ void TForm1::BuildMenus() {
   YAxisValue1 = MakeItem(PopupMenu2, "YAxisValue1");
   Axes1 = MakeItem(PopupMenu2, "Axes1");
   ExportValues1 = MakeItem(PopupMenu2, "ExportValues1");
+  AxesGrid1 = MakeItem(PopupMenu2, "AxesGrid1");
+  AxesGrid1->setCheckable(true);
+  AxesGrid1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  PlotValues1 = MakeItem(PopupMenu2, "PlotValues1");
   N3 = MakeSeparator(PopupMenu2, "N3");
   TraceCurve1 = MakeItem(PopupMenu2, "TraceCurve1");
   N4 = MakeSeparator(PopupMenu2, "N4");
@@ -260,7 +264,7 @@ void TForm1::BuildMenus() {
   Paste1->setObjectName(QStringLiteral("Paste1"));
   Paste1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
   // Window keys, also while the picture menu is closed.
-  addActions({Undo1, Redo1, Open1, PreviousPage1, NextPage1, Paste1});
+  addActions({Undo1, Redo1, AxesGrid1, Open1, PreviousPage1, NextPage1, Paste1});
 }
 
 void TForm1::WireEvents() {
@@ -302,6 +306,8 @@ void TForm1::WireEvents() {
   on(YAxisValue1, &QAction::triggered, &TForm1::YAxisValue1Click);
   on(Axes1, &QAction::triggered, &TForm1::Axes1Click);
   on(ExportValues1, &QAction::triggered, &TForm1::ExportValues1Click);
+  on(AxesGrid1, &QAction::triggered, &TForm1::AxesGrid1Click);
+  on(PlotValues1, &QAction::triggered, &TForm1::PlotValues1Click);
   on(TraceCurve1, &QAction::triggered, &TForm1::TraceCurve1Click);
 
   on(Action1, &QAction::triggered, &TForm1::Action1Execute);

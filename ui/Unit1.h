@@ -26,6 +26,7 @@ class QShortcut;
 namespace vantrel {
 
 class AxesWindow;
+class PlotWindow;
 class CornerNotes;
 class Dialogs;
 class EditHistory;
@@ -110,6 +111,8 @@ class TForm1 : public QWidget {
   QAction* YAxisValue1 = nullptr;
   QAction* Axes1 = nullptr;
   QAction* ExportValues1 = nullptr;
+  QAction* AxesGrid1 = nullptr;  // checkable; Ctrl+G anywhere in the window
+  QAction* PlotValues1 = nullptr;
   QAction* N3 = nullptr;  // separator before the trace
   QAction* TraceCurve1 = nullptr;
   QAction* N4 = nullptr;  // separator before the pictures
@@ -140,6 +143,8 @@ class TForm1 : public QWidget {
 
   // The points and scales of the axes, made on first use of "Axes...".
   AxesWindow* AxesWindow1 = nullptr;
+  // The traced lines in chart values, made on first use of "Plot values...".
+  PlotWindow* PlotWindow1 = nullptr;
 
   // --- Program state ------------------------------------------------------
   PictureSource Source;
@@ -184,6 +189,9 @@ class TForm1 : public QWidget {
   void YAxisValue1Click();
   void Axes1Click();
   void ExportValues1Click();
+  void AxesGrid1Click();    // view/form_axes_grid.cpp
+  void PlotValues1Click();  // commands/form_plot.cpp
+  void PlotWindow1Save();
   // From the Axes window.
   void AxesWindow1DeletePoint(Axis axis, int index);
   void AxesWindow1ScaleChange(Axis axis, AxisScale scale);
@@ -264,6 +272,12 @@ class TForm1 : public QWidget {
   void AxesChanged();      // store the points, refresh the Axes window and the note
   void PlaceAxesWindow();  // beside the main window, the first time it shows
   void ShowChartValues();
+  void ExportStepValues();  // the values at a regular X step
+  // The fitted grid over the picture while "Axes grid" is on and both axes
+  // are fitted, none otherwise (view/form_axes_grid.cpp).
+  void ShowAxesGrid();
+  // The plot window's lines and axes again, when it is open.
+  void RefreshPlot();
   // ui/
   void ShowJapaneseCaptions();
   void ShowCaptions(Language language);

@@ -1,5 +1,6 @@
 #include "ui/texts.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -10,7 +11,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::array<CaptionText, 37> kCaptions{{
+constexpr std::array<CaptionText, 39> kCaptions{{
     {"Button1", "Load", "開く"},
     {"Button2", "Save", "保存"},
     {"Button3", "Line", "線引"},
@@ -34,6 +35,8 @@ constexpr std::array<CaptionText, 37> kCaptions{{
     {"YAxisValue1", "&Y axis value...", "Y軸の値...(&Y)"},
     {"Axes1", "Ax&es...", "軸...(&E)"},
     {"ExportValues1", "Export &values...", "値の書き出し...(&V)"},
+    {"AxesGrid1", "Axes &grid", "軸の格子(&G)"},
+    {"PlotValues1", "Pl&ot values...", "値のグラフ...(&O)"},
     {"Clear1", "&Clear", "消去(&C)"},
     {"Inputdirect1", "&Input direct", "直接入力(&I)"},
     {"Upsameas1", "&Up (same as)", "同上(&U)"},
@@ -44,10 +47,10 @@ constexpr std::array<CaptionText, 37> kCaptions{{
     {"End1", "&End", "終点(&E)"},
     {"EndCulcBegin1", "e&Nd-Culc-Begin", "終点-計算-始点(&N)"},
     {"TraceCurve1", "&Trace curve", "曲線を追跡(&T)"},
-    {"Open1", "&Open picture...", "画像を開く...(&O)"},
+    {"Open1", "Open p&icture...", "画像を開く...(&I)"},
     {"OpenRecent1", "Open &recent", "最近開いた画像(&R)"},
     {"PreviousPage1", "Previo&us page", "前のページ(&U)"},
-    {"NextPage1", "Next pa&ge", "次のページ(&G)"},
+    {"NextPage1", "Next p&age", "次のページ(&A)"},
 }};
 
 // What the Open dialog offers first: every kind the program reads, by the
@@ -313,8 +316,61 @@ std::string WorkText(Work work, Language language) {
   return {};
 }
 
+std::string StepValuesOption(const std::string& stepFile, Language language) {
+  return stepFile + In<std::string>(language, " (at a regular X step)", " (一定の X の刻みで)");
+}
+
+std::string StepValueCaption(int which, Language language) {
+  static constexpr const char* kEnglish[] = {"Start", "Step", "End"};
+  static constexpr const char* kJapanese[] = {"開始", "刻み", "終わり"};
+  const int i = std::clamp(which, 0, 2);
+  return In(language, kEnglish[i], kJapanese[i]);
+}
+
+std::string StepValuePrompt(int which, Language language) {
+  static constexpr const char* kEnglish[] = {"X of the first row, in chart units",
+                                             "X step between rows, above 0",
+                                             "X of the last row at most"};
+  static constexpr const char* kJapanese[] = {
+      "最初の行の X (グラフの単位)", "行ごとの X の刻み (0 より大きい)", "最後の行の X の上限"};
+  const int i = std::clamp(which, 0, 2);
+  return In(language, kEnglish[i], kJapanese[i]);
+}
+
+std::string StepFaultMessage(const StepFault& fault) {
+  switch (fault.problem) {
+    case StepProblem::None:
+      break;
+    case StepProblem::NotANumber:
+      return NotAValueMessage(fault.text);
+    case StepProblem::StepNotAbove0:
+      return Both("刻みは 0 より大きくなければなりません", "the step must be above 0");
+    case StepProblem::EndBeforeStart:
+      return Both("終わりが開始より前です", "the end is before the start");
+    case StepProblem::TooManyRows:
+      return Both("行が 1,000,000 を超えます。刻みを大きくしてください",
+                  "that gives more than 1,000,000 rows; take a larger step");
+  }
+  return {};
+}
+
 std::string CancelText(Language language) {
   return In(language, "Cancel", "キャンセル");
+}
+
+std::string AxesGridUnfitMessage(const std::string& reason, Language language) {
+  return In(language, "The axes grid needs both axes fitted. " + reason,
+            "軸の格子には両方の軸の当てはめが必要です。" + reason);
+}
+
+const PlotWindowTexts& PlotWindowWords(Language language) {
+  static const PlotWindowTexts kEnglish{"Plot values", "Save PNG or SVG...",
+                                        "File for the plot (.svg for SVG, else PNG)",
+                                        "No traced points"};
+  static const PlotWindowTexts kJapanese{"値のグラフ", "PNG か SVG で保存...",
+                                         "グラフのファイル (.svg なら SVG、ほかは PNG)",
+                                         "描いた点がありません"};
+  return language == Language::Japanese ? kJapanese : kEnglish;
 }
 
 }  // namespace vantrel

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/values_step.h"
 #include "model/axes.h"
 #include "platform/core/progress.h"
 
@@ -117,5 +118,27 @@ std::string RecentPictureGoneMessage(const std::string& path, Language language)
 // The progress dialog of long work: what is being done, and its button.
 std::string WorkText(Work work, Language language);
 std::string CancelText(Language language);
+
+// "Export values..."'s fifth choice, after ExportValuesOptions' four: the
+// values at a regular X step, and the boxes that ask for its start, step and
+// end in chart units (`which` 0, 1, 2).
+std::string StepValuesOption(const std::string& stepFile, Language language);
+std::string StepValueCaption(int which, Language language);
+std::string StepValuePrompt(int which, Language language);
+// Why a start, step or end was refused (both languages, as the program's
+// own errors).
+std::string StepFaultMessage(const StepFault& fault);
+
+// "Axes grid" turned on while an axis has no fit: `reason` says why.
+std::string AxesGridUnfitMessage(const std::string& reason, Language language);
+
+// The plot window's fixed words.
+struct PlotWindowTexts {
+  const char* title;
+  const char* save;
+  const char* savePrompt;  // the input box asking for the file
+  const char* noPoints;
+};
+const PlotWindowTexts& PlotWindowWords(Language language);
 
 }  // namespace vantrel

@@ -151,5 +151,40 @@ TEST(ParseCommandLine, RangeOfAValueIsNamedInItsError) {
   EXPECT_NE(Parse({"--page", "0"}).err.find("from 1 up"), std::string::npos);
 }
 
+TEST(ParseCommandLine, ExportValuesNamesItsFormAndStillOpensNoWindowOfItsOwn) {
+  struct ExportCase {
+    std::vector<std::string> arguments;
+    std::optional<std::string> form;  // nullopt: a usage error naming `refused`
+    std::string refused;
+  };
+  const ExportCase cases[] = {
+      {{"--export-values", "scan.png"}, "short", ""},
+      {{"scan.png", "--export-values=short"}, "short", ""},
+      {{"--export-values=long", "scan.png"}, "long", ""},
+      {{"--export-values=step:0:0.5:10", "doc.pdf", "--page", "2"}, "step:0:0.5:10", ""},
+      // The step's texts are read as numbers later, with their own errors.
+      {{"--export-values=step:a::1e9"}, "step:a::1e9", ""},
+      {{"--export-values=wide"}, std::nullopt, "'wide'"},
+      {{"--export-values="}, std::nullopt, "''"},
+      {{"--export-values=step:0:1"}, std::nullopt, "'step:0:1'"},
+      {{"--export-values=step:0:1:2:3"}, std::nullopt, "'step:0:1:2:3'"},
+      {{"--export-valuesx"}, std::nullopt, "'--export-valuesx'"},
+  };
+  for (const ExportCase& c : cases) {
+    const Parsed parsed = Parse(c.arguments);
+    const std::string where = ::testing::PrintToString(c.arguments);
+    if (c.form) {
+      EXPECT_EQ(parsed.line.exportValues, c.form) << where;
+      EXPECT_EQ(parsed.err, "") << where;
+    } else {
+      EXPECT_EQ(parsed.line.exitCode, kExitUsage) << where;
+      EXPECT_FALSE(parsed.line.openWindow) << where;
+      EXPECT_NE(parsed.err.find(c.refused), std::string::npos) << parsed.err;
+    }
+  }
+  EXPECT_EQ(Parse({"--page", "2", "--export-values", "doc.pdf"}).line.pdfPage, 2);
+  EXPECT_EQ(Parse({"scan.png"}).line.exportValues, std::nullopt);
+}
+
 }  // namespace
 }  // namespace vantrel

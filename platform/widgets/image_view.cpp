@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/core/block_means.h"
@@ -191,8 +192,29 @@ void TImage::PictureChanged(const TRect& area) {
   }
 }
 
+void TImage::SetOverlay(PictureOverlay overlay) {
+  overlay_ = std::move(overlay);
+  update();
+}
+
+double TImage::Scale() const {
+  const Zoom& zoom = kZooms[zoomStep_];
+  return double(zoom.num) / zoom.den;
+}
+
 void TImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  PaintPicture(painter, *event);
+  if (!overlay_.Empty()) {
+    const QRect pictureRect(QPoint(0, 0), ZoomedSize());
+    for (const QRect& rect : event->region().intersected(pictureRect)) {
+      PaintOverlay(painter, overlay_, Scale(), QSize(picture_.Width(), picture_.Height()), rect);
+    }
+  }
+}
+
+void TImage::PaintPicture(QPainter& painter, const QPaintEvent& paint) {
+  const QPaintEvent* event = &paint;
   const QRect pictureRect(QPoint(0, 0), ZoomedSize());
   // Outside the picture (only if someone sized the widget beyond it).
   const QRegion outside = event->region().subtracted(pictureRect);

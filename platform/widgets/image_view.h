@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/core/bitmap.h"
+#include "platform/widgets/picture_overlay.h"
 
 class QPainter;
 class QScrollArea;
@@ -42,6 +43,13 @@ class TImage : public QWidget {
   // Takes the picture's size and repaints all of it, for when the picture was
   // replaced other than through LoadFromFile (Picture().SetSize).
   void PictureResized();
+
+  // Lines drawn over the picture on the screen only, following the zoom and
+  // the scrolling; an empty overlay draws nothing.
+  void SetOverlay(PictureOverlay overlay);
+  const PictureOverlay& Overlay() const { return overlay_; }
+  // Screen pixels per picture pixel at the current zoom.
+  double Scale() const;
 
   // The zoom: one of a fixed list of steps from 12.5% to 800%, 100% at
   // start. Above 100% each picture pixel is a square of screen pixels; below
@@ -99,10 +107,12 @@ class TImage : public QWidget {
   QSize ZoomedSize() const;
   // The scrolling area the widget is shown in, if any.
   QScrollArea* ScrollingArea() const;
+  void PaintPicture(QPainter& painter, const QPaintEvent& event);
   void PaintEnlarged(QPainter& painter, const QRect& area);
   void PaintReduced(QPainter& painter, const QRect& area);
 
   TBitmap picture_;
+  PictureOverlay overlay_;
   bool leftPressed_ = false;
   std::optional<QPoint> lastReported_;
   std::optional<QPoint> rightClickAt_;  // the right button's last event

@@ -270,7 +270,7 @@ TEST_F(OpenPictureTest, NothingOfThePictureBeforeCarriesOver) {
   EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
   ExpectOnB();
   EXPECT_EQ(form().UiLanguage, Language::English);
-  EXPECT_EQ(form().Open1->text().toStdString(), "&Open picture...");
+  EXPECT_EQ(form().Open1->text().toStdString(), "Open p&icture...");
   EXPECT_EQ(form().Button2->text().toStdString(), "Save");
   EXPECT_EQ(form().CurrentLine(), 1);
   EXPECT_EQ(form().SpinEdit1->Text().toStdString(), "1");

@@ -72,6 +72,9 @@ const Caption kCaptions[] = {
     {"Axes1", [](TForm1& f) { return S(f.Axes1->text()); }, "Ax&es...", "軸...(&E)"},
     {"ExportValues1", [](TForm1& f) { return S(f.ExportValues1->text()); }, "Export &values...",
      "値の書き出し...(&V)"},
+    {"AxesGrid1", [](TForm1& f) { return S(f.AxesGrid1->text()); }, "Axes &grid", "軸の格子(&G)"},
+    {"PlotValues1", [](TForm1& f) { return S(f.PlotValues1->text()); }, "Pl&ot values...",
+     "値のグラフ...(&O)"},
     {"Clear1", [](TForm1& f) { return S(f.Clear1->text()); }, "&Clear", "消去(&C)"},
     {"Inputdirect1", [](TForm1& f) { return S(f.Inputdirect1->text()); }, "&Input direct",
      "直接入力(&I)"},
@@ -88,13 +91,13 @@ const Caption kCaptions[] = {
      "終点-計算-始点(&N)"},
     {"TraceCurve1", [](TForm1& f) { return S(f.TraceCurve1->text()); }, "&Trace curve",
      "曲線を追跡(&T)"},
-    {"Open1", [](TForm1& f) { return S(f.Open1->text()); }, "&Open picture...",
-     "画像を開く...(&O)"},
+    {"Open1", [](TForm1& f) { return S(f.Open1->text()); }, "Open p&icture...",
+     "画像を開く...(&I)"},
     {"OpenRecent1", [](TForm1& f) { return S(f.OpenRecent1->title()); }, "Open &recent",
      "最近開いた画像(&R)"},
     {"PreviousPage1", [](TForm1& f) { return S(f.PreviousPage1->text()); }, "Previo&us page",
      "前のページ(&U)"},
-    {"NextPage1", [](TForm1& f) { return S(f.NextPage1->text()); }, "Next pa&ge", "次のページ(&G)"},
+    {"NextPage1", [](TForm1& f) { return S(f.NextPage1->text()); }, "Next p&age", "次のページ(&A)"},
 };
 
 TEST(CaptionTable, ListsEveryCaptionInReplacementOrder) {
@@ -113,8 +116,8 @@ TEST(CaptionTable, ListsEveryCaptionInReplacementOrder) {
 TEST(CaptionTable, NoTwoItemsOfAMenuShareAnAccessKey) {
   const std::vector<std::vector<const char*>> menus = {
       {"CrearData1", "cRearLine1", "Save1", "Line1", "PreviousLine1", "NextLine1", "XAxisValue1",
-       "YAxisValue1", "Axes1", "ExportValues1", "TraceCurve1", "Open1", "OpenRecent1",
-       "PreviousPage1", "NextPage1"},
+       "YAxisValue1", "Axes1", "ExportValues1", "AxesGrid1", "PlotValues1", "TraceCurve1", "Open1",
+       "OpenRecent1", "PreviousPage1", "NextPage1"},
       {"Before1", "After1"},
       {"Begin1", "End1", "EndCulcBegin1", "Clear1", "Inputdirect1", "Upsameas1", "Downsameas1",
        "Leftsameas1", "Rightsameas1"},

@@ -1,0 +1,144 @@
+#include "commands/values_plot.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/values_export.h"
+#include "model/round_values.h"
+#include "platform/core/grid_cells.h"
+
+namespace vantrel {
+namespace {
+
+// A short export's text cut into its rows and fields.
+std::vector<std::vector<std::string>> Cut(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    std::vector<std::string>& fields = rows.emplace_back();
+    std::size_t field = start;
+    while (true) {
+      const std::size_t comma = text.find(',', field);
+      if (comma == std::string::npos || comma > end) {
+        fields.push_back(text.substr(field, end - field));
+        break;
+      }
+      fields.push_back(text.substr(field, comma - field));
+      field = comma + 1;
+    }
+    start = end + 2;
+  }
+  return rows;
+}
+
+double Number(const std::string& text) {
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+// Lines with gaps, a line without points, values that are not round; the
+// axes aligned (the short export's X of a column holds for every height) on
+// linear and logarithmic scales.
+GridCells Table() {
+  GridCells cells(7, 5);
+  cells.SetRowCells(0, {"", "0", "10", "20", "30", "40", "50"});
+  cells.SetRowCells(1, {"1", "13", "27", "", "61", "77", "80"});
+  cells.SetRowCells(2, {"run 2", "", "5", "9", "", "", "33"});
+  cells.SetRowCells(3, {"3"});
+  cells.SetRowCells(4, {"4", "", "", "", "", "100", ""});
+  return cells;
+}
+
+Calibration Axes(AxisScale xScale, AxisScale yScale) {
+  Calibration axes;
+  axes.SetScale(Axis::X, xScale);
+  axes.SetScale(Axis::Y, yScale);
+  axes.AddPoint(Axis::X, {3, 1, 0.7});
+  axes.AddPoint(Axis::X, {47, 1, 123.4});
+  axes.AddPoint(Axis::Y, {0, 2, 0.03});
+  axes.AddPoint(Axis::Y, {0, 95, 42.5});
+  return axes;
+}
+
+class PlotSeriesTest : public ::testing::TestWithParam<std::pair<AxisScale, AxisScale>> {};
+
+TEST_P(PlotSeriesTest, EveryLineIsTheShortExportsRowAtItsColumnsX) {
+  const auto [xScale, yScale] = GetParam();
+  const GridCells cells = Table();
+  const Calibration axes = Axes(xScale, yScale);
+  const PlotData plot = BuildPlotData(cells, axes);
+  const auto rows = Cut(BuildValuesText(cells, axes, {ValuesForm::Short, ',', 100}));
+  ASSERT_EQ(plot.lines.size(), rows.size() - 1);
+  const std::vector<std::string>& header = rows[0];
+  for (std::size_t line = 0; line < plot.lines.size(); ++line) {
+    const std::vector<std::string>& row = rows[line + 1];
+    EXPECT_EQ(plot.lines[line].label, row[0]);
+    std::vector<ChartPoint> expected;
+    bool joined = false;
+    for (std::size_t c = 1; c < row.size(); ++c) {
+      if (row[c].empty()) {
+        joined = false;
+        continue;
+      }
+      expected.push_back({Number(header[c]), Number(row[c]), joined});
+      joined = true;
+    }
+    const std::vector<ChartPoint>& points = plot.lines[line].points;
+    ASSERT_EQ(points.size(), expected.size()) << "line " << row[0];
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      EXPECT_EQ(points[i].x, expected[i].x) << "line " << row[0] << " point " << i;
+      EXPECT_EQ(points[i].y, expected[i].y) << "line " << row[0] << " point " << i;
+      EXPECT_EQ(points[i].joined, expected[i].joined) << "line " << row[0] << " point " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, PlotSeriesTest,
+                         ::testing::Values(std::pair{AxisScale::Linear, AxisScale::Linear},
+                                           std::pair{AxisScale::Logarithmic, AxisScale::Linear},
+                                           std::pair{AxisScale::Linear, AxisScale::Logarithmic}));
+
+TEST(PlotData, AxesHoldEveryPointAndRoundTicksOnTheirScale) {
+  for (const AxisScale scale : {AxisScale::Linear, AxisScale::Logarithmic}) {
+    const PlotData plot = BuildPlotData(Table(), Axes(scale, scale));
+    EXPECT_EQ(plot.x.scale, scale);
+    EXPECT_EQ(plot.y.scale, scale);
+    for (const PlotAxis* axis : {&plot.x, &plot.y}) {
+      ASSERT_FALSE(axis->ticks.empty());
+      EXPECT_EQ(axis->ticks, RoundValues(axis->low, axis->high, scale));
+    }
+    for (const ChartLine& line : plot.lines) {
+      for (const ChartPoint& p : line.points) {
+        EXPECT_GT(p.x, plot.x.low);
+        EXPECT_LT(p.x, plot.x.high);
+        EXPECT_GT(p.y, plot.y.low);
+        EXPECT_LT(p.y, plot.y.high);
+      }
+    }
+  }
+}
+
+TEST(PlotData, CellsThatAreNoNumbersAreLeftOutAndBreakTheLine) {
+  GridCells cells = Table();
+  cells.SetCell(2, 1, "abc");
+  const PlotData plot = BuildPlotData(cells, Axes(AxisScale::Linear, AxisScale::Linear));
+  const std::vector<ChartPoint>& points = plot.lines[0].points;
+  ASSERT_EQ(points.size(), 4u);
+  EXPECT_FALSE(points[1].joined);  // x 30 after the cell left out and the empty one
+  EXPECT_TRUE(points[2].joined);
+}
+
+TEST(PlotData, AnAxisWithoutAFitIsRefused) {
+  Calibration axes = Axes(AxisScale::Linear, AxisScale::Linear);
+  axes.RemovePoint(Axis::X, 0);
+  EXPECT_THROW(BuildPlotData(Table(), axes), EAxesError);
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,38 @@
+// Each traced line's points in the chart's own values, in column order: what
+// the plot draws and the stepped export interpolates. No window.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/axes.h"
+
+namespace vantrel {
+
+class GridCells;
+
+struct ChartPoint {
+  double x = 0;
+  double y = 0;
+  // Follows the line's previous point without an empty cell between them.
+  bool joined = false;
+};
+
+struct ChartLine {
+  std::string label;  // the row's cell 0
+  std::vector<ChartPoint> points;
+};
+
+enum class NonNumberCells { Raise, Skip };
+
+// Rows 1 to RowCount - 1, every filled cell of columns 1 to ColCount - 1 at
+// its own pixel x and height through both fits (as the long export takes
+// them). Raises EAxesError when an axis has no fit; a cell that is not a
+// number raises the table's conversion error, or is left out with Skip.
+std::vector<ChartLine> ChartLines(const GridCells& cells, const Calibration& calibration,
+                                  NonNumberCells nonNumbers = NonNumberCells::Raise);
+
+// The fit of `axis`, or EAxesError with the reason it has none.
+const AxisFit& FitOrRaise(const Calibration& calibration, Axis axis);
+
+}  // namespace vantrel

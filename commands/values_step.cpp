@@ -1,0 +1,224 @@
+#include "commands/values_step.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "commands/chart_points.h"
+#include "commands/fit_texts.h"
+#include "commands/values_export.h"
+#include "model/round_values.h"
+#include "platform/core/file_io.h"
+#include "platform/core/progress.h"
+#include "platform/core/raw_buffer.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::size_t kPiece = std::size_t{256} << 10;
+
+[[noreturn]] void Refuse(StepProblem problem, std::string text = {}) {
+  throw EStepError({problem, std::move(text)});
+}
+
+double Number(std::string_view text) {
+  const std::optional<double> value = ParseAxisValue(text);
+  if (!value) {
+    Refuse(StepProblem::NotANumber, std::string(text));
+  }
+  return *value;
+}
+
+// One line ready for the sweep: its points in ascending X, in the scale the
+// interpolation works in.
+struct SweptLine {
+  std::vector<double> xs;
+  std::vector<double> ys;      // as the point has it
+  std::vector<double> scaled;  // in the interpolation's scale
+  std::size_t next = 0;        // the first point whose X is above the last row's
+};
+
+SweptLine Sweepable(const ChartLine& line, bool logX, bool logY) {
+  std::vector<ChartPoint> points = line.points;
+  // Column order is X order on most charts; a reversed or folded line is
+  // sorted, so that neighbours in X are taken.
+  const auto byX = [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; };
+  if (!std::is_sorted(points.begin(), points.end(), byX)) {
+    std::reverse(points.begin(), points.end());
+    if (!std::is_sorted(points.begin(), points.end(), byX)) {
+      std::stable_sort(points.begin(), points.end(), byX);
+    }
+  }
+  SweptLine swept;
+  swept.xs.reserve(points.size());
+  swept.ys.reserve(points.size());
+  swept.scaled.reserve(points.size());
+  for (const ChartPoint& p : points) {
+    swept.xs.push_back(logX ? std::log10(p.x) : p.x);
+    swept.ys.push_back(p.y);
+    swept.scaled.push_back(logY ? std::log10(p.y) : p.y);
+  }
+  return swept;
+}
+
+}  // namespace
+
+StepRange ReadStepRange(std::string_view start, std::string_view step, std::string_view end) {
+  StepRange range{Number(start), Number(step), Number(end)};
+  StepRowCount(range);
+  return range;
+}
+
+std::int64_t StepRowCount(const StepRange& range) {
+  if (!(range.step > 0)) {
+    Refuse(StepProblem::StepNotAbove0);
+  }
+  if (range.end < range.start) {
+    Refuse(StepProblem::EndBeforeStart);
+  }
+  const double steps = (range.end - range.start) / range.step;
+  if (!(steps < double(kMaxStepRows))) {
+    Refuse(StepProblem::TooManyRows);
+  }
+  return static_cast<std::int64_t>(std::floor(steps + 1e-9)) + 1;
+}
+
+double StepX(const StepRange& range, std::int64_t row) {
+  const double x = range.start + static_cast<double>(row) * range.step;
+  char text[40];
+  const auto written = std::to_chars(text, text + sizeof text, x, std::chars_format::general, 15);
+  double cut = x;
+  std::from_chars(text, written.ptr, cut);
+  return cut;
+}
+
+StepRange DefaultStepRange(const GridCells& cells, const Calibration& calibration) {
+  double low = HUGE_VAL;
+  double high = -HUGE_VAL;
+  for (const ChartLine& line : ChartLines(cells, calibration, NonNumberCells::Skip)) {
+    for (const ChartPoint& p : line.points) {
+      low = std::min(low, p.x);
+      high = std::max(high, p.x);
+    }
+  }
+  if (!(low <= high)) {
+    return {0, 1, 0};
+  }
+  if (low == high) {
+    return {low, 1, high};
+  }
+  const RoundStep step = StepNear(high - low, 100);
+  const double unit = step.Value();
+  return {step.Times(static_cast<long long>(std::ceil(low / unit - 1e-9))), unit,
+          step.Times(static_cast<long long>(std::floor(high / unit + 1e-9)))};
+}
+
+class StepText {
+ public:
+  StepText(const GridCells& cells, const Calibration& calibration, const StepRange& range,
+           char separator)
+      : range_(range), rows_(StepRowCount(range)), separator_(separator) {
+    const std::vector<ChartLine> lines = ChartLines(cells, calibration);
+    logX_ = calibration.Scale(Axis::X) == AxisScale::Logarithmic;
+    logY_ = calibration.Scale(Axis::Y) == AxisScale::Logarithmic;
+    header_ += 'x';
+    for (const ChartLine& line : lines) {
+      header_ += separator_;
+      header_ += line.label;
+      lines_.push_back(Sweepable(line, logX_, logY_));
+    }
+    header_ += "\r\n";
+  }
+
+  // The header with the first rows, then rows until a piece is full; empty
+  // once every row was given.
+  std::string_view Next() {
+    text_.clear();
+    if (!started_) {
+      started_ = true;
+      text_.resize(header_.size());
+      std::memcpy(text_.data(), header_.data(), header_.size());
+    }
+    const std::size_t line = 2 + (lines_.size() + 1) * (kNumberRoom + 1);
+    for (; row_ < rows_ && text_.size() < kPiece; ++row_) {
+      // Nothing is written before the last piece: the export can stop.
+      ReportStoppable(Work::kExport, std::uint64_t(row_), std::uint64_t(rows_));
+      const double x = StepX(range_, row_);
+      const double at = logX_ ? std::log10(x) : x;
+      const std::size_t used = text_.size();
+      text_.resize(used + line);
+      char* out = std::to_chars(text_.data() + used, text_.data() + used + kNumberRoom, x).ptr;
+      for (SweptLine& swept : lines_) {
+        *out++ = separator_;
+        out = PutY(out, swept, at);
+      }
+      *out++ = '\r';
+      *out++ = '\n';
+      text_.resize(static_cast<std::size_t>(out - text_.data()));
+    }
+    return {text_.data(), text_.size()};
+  }
+
+ private:
+  // Y at `at` (in the interpolation's scale) between the neighbouring points;
+  // nothing without a point on both sides. The rows come in ascending X, so
+  // each line's position only moves forward.
+  char* PutY(char* out, SweptLine& line, double at) const {
+    const std::vector<double>& xs = line.xs;
+    std::size_t i = line.next;
+    while (i < xs.size() && xs[i] <= at) {
+      ++i;
+    }
+    line.next = i;
+    double y = 0;
+    if (i > 0 && xs[i - 1] == at) {
+      y = line.ys[i - 1];
+    } else if (i == 0 || i == xs.size()) {
+      return out;
+    } else {
+      const double x0 = xs[i - 1];
+      const double x1 = xs[i];
+      const double t0 = line.scaled[i - 1];
+      const double t = t0 + (line.scaled[i] - t0) * ((at - x0) / (x1 - x0));
+      y = logY_ ? std::pow(10.0, t) : t;
+    }
+    return std::to_chars(out, out + kNumberRoom, y).ptr;
+  }
+
+  StepRange range_;
+  std::int64_t rows_;
+  char separator_;
+  bool logX_ = false;
+  bool logY_ = false;
+  bool started_ = false;
+  std::vector<SweptLine> lines_;
+  std::int64_t row_ = 0;
+  std::string header_;
+  RawBuffer<char> text_;
+};
+
+std::string BuildStepValuesText(const GridCells& cells, const Calibration& calibration,
+                                const StepRange& range, char separator) {
+  StepText pieces(cells, calibration, range, separator);
+  std::string text;
+  for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
+    text += piece;
+  }
+  return text;
+}
+
+void SaveStepValues(const GridCells& cells, const Calibration& calibration, const StepRange& range,
+                    const std::string& fileName) {
+  StepText pieces(cells, calibration, range, ',');
+  WriteFileAtomically(fileName, [&pieces] { return pieces.Next(); });
+}
+
+std::string StepValuesFileName(std::string_view dataFileName) {
+  std::string name = ValuesFileName(dataFileName, ValuesForm::Short);
+  name.resize(name.size() - std::string_view(".csv").size());
+  return name + "-step.csv";
+}
+
+}  // namespace vantrel

@@ -1,0 +1,74 @@
+#include "platform/widgets/picture_overlay.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <vector>
+
+namespace vantrel {
+
+namespace {
+
+constexpr int kLabelPadding = 2;
+
+// The label's box beside `at` (screen pixels), pulled inside the shown
+// picture.
+QRectF LabelBox(const QFontMetrics& metrics, const QString& text, QPointF at, QSizeF shown) {
+  const double width = metrics.horizontalAdvance(text) + 2 * kLabelPadding;
+  const double height = metrics.height();
+  QPointF topLeft(at.x() + kLabelPadding, at.y() - height - kLabelPadding);
+  topLeft.setX(std::clamp(topLeft.x(), 0.0, std::max(0.0, shown.width() - width)));
+  topLeft.setY(std::clamp(topLeft.y(), 0.0, std::max(0.0, shown.height() - height)));
+  return {topLeft, QSizeF(width, height)};
+}
+
+}  // namespace
+
+void PaintOverlay(QPainter& painter, const PictureOverlay& overlay, double scale,
+                  const QSize& pictureSize, const QRect& exposed) {
+  if (overlay.Empty()) {
+    return;
+  }
+  painter.save();
+  painter.setClipRect(exposed);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  QPen pen(overlay.color);
+  pen.setCosmetic(true);
+  pen.setWidth(1);
+  painter.setPen(pen);
+  const QRectF area(exposed);
+  for (const OverlayLine& line : overlay.lines) {
+    const QLineF shown(line.from * scale, line.to * scale);
+    // Only lines that can touch the exposed part: a slanted line's box.
+    const QRectF box = QRectF(shown.p1(), shown.p2()).normalized().adjusted(-1, -1, 1, 1);
+    if (box.intersects(area)) {
+      painter.drawLine(shown);
+    }
+  }
+  const QFontMetrics metrics(painter.font());
+  const QSizeF shownSize = QSizeF(pictureSize) * scale;
+  const QColor back(255, 255, 255, 200);
+  QColor ink = overlay.color;
+  ink.setAlpha(255);
+  painter.setPen(ink);
+  // A label that would cover one written before (where an X and a Y line
+  // meet the same corner) is left out.
+  std::vector<QRectF> written;
+  for (const OverlayLine& line : overlay.lines) {
+    const QRectF box = LabelBox(metrics, line.label, line.labelAt * scale, shownSize);
+    const bool covers = std::any_of(written.begin(), written.end(),
+                                    [&box](const QRectF& other) { return other.intersects(box); });
+    if (covers) {
+      continue;
+    }
+    written.push_back(box);
+    if (!box.intersects(area)) {
+      continue;
+    }
+    painter.fillRect(box, back);
+    painter.drawText(box, Qt::AlignCenter, line.label);
+  }
+  painter.restore();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,37 @@
+// Lines with labels drawn over the picture surface on the screen only: they
+// never enter the picture's buffer. Coordinates are picture coordinates
+// ((0, 0) the top-left corner of the top-left pixel), scaled by the zoom when
+// painted.
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QRect>
+#include <QString>
+#include <vector>
+
+class QPainter;
+
+namespace vantrel {
+
+struct OverlayLine {
+  QPointF from;
+  QPointF to;
+  QString label;
+  QPointF labelAt;  // the end the label belongs to, on the picture's edge
+};
+
+struct PictureOverlay {
+  QColor color;
+  std::vector<OverlayLine> lines;
+  bool Empty() const { return lines.empty(); }
+};
+
+// Paints the overlay at `scale` screen pixels per picture pixel, only what
+// lies in `exposed` (screen pixels of the surface). Each label is written
+// beside its end, inside a picture of `pictureSize` picture pixels, over a
+// light box so that it reads over any ink.
+void PaintOverlay(QPainter& painter, const PictureOverlay& overlay, double scale,
+                  const QSize& pictureSize, const QRect& exposed);
+
+}  // namespace vantrel
