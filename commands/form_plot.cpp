@@ -19,20 +19,36 @@ void TForm1::PlotValues1Click() {
     PlotWindow1 = new PlotWindow(this);
     connect(PlotWindow1, &PlotWindow::SaveRequested, this,
             [this] { RunGuarded([this] { PlotWindow1Save(); }); });
-    // Every change of the table reaches its view's model: the cells as one
-    // update per turn of the event loop, rows and columns as they change.
-    const QAbstractItemModel* model = StringGrid1->model();
-    const auto follow = [this] { RunGuarded([this] { RefreshPlot(); }); };
-    connect(model, &QAbstractItemModel::dataChanged, this, follow);
-    connect(model, &QAbstractItemModel::rowsInserted, this, follow);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
-    connect(model, &QAbstractItemModel::columnsInserted, this, follow);
-    connect(model, &QAbstractItemModel::columnsRemoved, this, follow);
-    connect(model, &QAbstractItemModel::modelReset, this, follow);
+    FollowTableInPlot();
   }
   PlotWindow1->ShowPlot(plot, UiLanguage);
   PlotWindow1->show();
   PlotWindow1->raise();
+}
+
+void TForm1::FollowTableInPlot() {
+  // Every change of the table reaches its view's model: the cells as one
+  // update per turn of the event loop, rows and columns as they change.
+  const QAbstractItemModel* model = StringGrid1->model();
+  const auto follow = [this] { RunGuarded([this] { RefreshPlot(); }); };
+  connect(model, &QAbstractItemModel::dataChanged, this, follow);
+  connect(model, &QAbstractItemModel::rowsInserted, this, follow);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
+  connect(model, &QAbstractItemModel::columnsInserted, this, follow);
+  connect(model, &QAbstractItemModel::columnsRemoved, this, follow);
+  connect(model, &QAbstractItemModel::modelReset, this, follow);
+}
+
+void TForm1::ShowPlotOfNewPicture() {
+  if (!PlotWindow1) {
+    return;
+  }
+  FollowTableInPlot();
+  if (!Axes.BothFitted()) {
+    PlotWindow1->hide();
+  } else if (PlotWindow1->isVisible()) {
+    PlotWindow1->ShowPlot(BuildPlotData(Cells(), Axes), UiLanguage);
+  }
 }
 
 void TForm1::RefreshPlot() {

@@ -55,6 +55,7 @@ void TForm1::StartOn(PictureSource source) {
   if (AxesWindow1 != nullptr) {
     AxesWindow1->ShowAxes(Axes, UiLanguage);
   }
+  ShowPlotOfNewPicture();
 }
 
 void TForm1::ForgetPicture() {
@@ -83,6 +84,8 @@ void TForm1::ForgetPicture() {
   }
   Axes = Calibration();
   AxesFile.clear();
+  AxesGrid1->setChecked(false);
+  ShowAxesGrid();
   if (UiLanguage != Language::English) {
     UiLanguage = Language::English;
     ShowCaptions(Language::English);

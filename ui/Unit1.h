@@ -278,6 +278,12 @@ class TForm1 : public QWidget {
   void ShowAxesGrid();
   // The plot window's lines and axes again, when it is open.
   void RefreshPlot();
+  // The plot window follows the changes of the table view (a new view for
+  // each picture opened).
+  void FollowTableInPlot();
+  // After a switch: the new picture's plot where its axes are fitted, else no
+  // plot window, as the one before shows a table that is no longer there.
+  void ShowPlotOfNewPicture();
   // ui/
   void ShowJapaneseCaptions();
   void ShowCaptions(Language language);
@@ -293,7 +299,7 @@ class TForm1 : public QWidget {
   // as the user gave it (relative to the working folder, or absolute).
   void OpenPicture(const std::string& pictureName, int pdfPage);
   // Nothing of the picture before is left: table, history, journal, marks,
-  // current line, zoom, axes, language, the table-only window.
+  // current line, zoom, axes and their grid, language, the table-only window.
   void ForgetPicture();
   // FormCreate on `source`, then what follows every start.
   void StartOn(PictureSource source);

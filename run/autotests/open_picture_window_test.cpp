@@ -34,6 +34,7 @@
 #include "support/file_size_limit.h"
 #include "support/form_fixture.h"
 #include "ui/axes_window.h"
+#include "ui/plot_window.h"
 #include "ui/texts.h"
 
 namespace vantrel::testing {
@@ -261,9 +262,17 @@ TEST_F(OpenPictureTest, NothingOfThePictureBeforeCarriesOver) {
   ASSERT_EQ(form().CurrentLine(), 3);
   form().Image1->ZoomIn();
   form().RadioGroup1On->setChecked(true);
+  // Both axes fitted, their grid shown, the Axes window and the plot open.
   form().Axes.AddPoint(Axis::X, {10, 5, 1.0});
+  form().Axes.AddPoint(Axis::X, {30, 5, 3.0});
+  form().Axes.AddPoint(Axis::Y, {10, 5, 1.0});
+  form().Axes.AddPoint(Axis::Y, {10, 25, 5.0});
   form().Axes1->trigger();
-  ASSERT_EQ(form().AxesWindow1->Points->rowCount(), 1);
+  ASSERT_EQ(form().AxesWindow1->Points->rowCount(), 4);
+  form().AxesGrid1->trigger();
+  ASSERT_FALSE(form().Image1->Overlay().lines.empty());
+  form().PlotValues1->trigger();
+  ASSERT_TRUE(form().PlotWindow1->isVisible());
 
   DropFile(PathOf("other/b.bmp"));
 
@@ -285,6 +294,9 @@ TEST_F(OpenPictureTest, NothingOfThePictureBeforeCarriesOver) {
   EXPECT_TRUE(form().Axes.Points(Axis::X).empty());
   EXPECT_EQ(form().AxesFile, "b.axes");
   EXPECT_EQ(form().AxesWindow1->Points->rowCount(), 0);
+  EXPECT_FALSE(form().AxesGrid1->isChecked());
+  EXPECT_TRUE(form().Image1->Overlay().lines.empty());
+  EXPECT_FALSE(form().PlotWindow1->isVisible()) << "a.bmp's plot left showing";
   // Nothing to undo: the history starts with b.bmp.
   form().Undo1->trigger();
   EXPECT_EQ(form().Cells().RowCount(), 5);
@@ -292,6 +304,34 @@ TEST_F(OpenPictureTest, NothingOfThePictureBeforeCarriesOver) {
     EXPECT_EQ(CellText(col, 1), "") << col;
   }
   TraceBAndClose();
+}
+
+// The plot window stays open for a picture whose axes file fits both axes,
+// shows its lines and follows its table.
+TEST_F(OpenPictureTest, ThePlotShowsAndFollowsTheNewPictureWhoseAxesAreFitted) {
+  WriteText("charts/a.axes",
+            "scale x linear\nscale y linear\nx 0 5 0\nx 40 5 4\ny 0 1 0\ny 0 30 29\n");
+  WriteText("other/b.axes",
+            "scale x linear\nscale y linear\nx 0 5 0\nx 40 5 40\ny 0 1 0\ny 0 30 290\n");
+  fs::current_path(dir().path());
+  StartShown(EnterPictureFolder("charts/a.bmp", 1, 150));
+  ClickPicture(10, 5);
+  form().PlotValues1->trigger();
+  ASSERT_EQ(form().PlotWindow1->Plot().lines.at(0).points.size(), 1u);
+  EXPECT_EQ(form().PlotWindow1->Plot().lines[0].points[0].x, 1);
+
+  DropFile(PathOf("other/b.bmp"));
+  ExpectOnB();
+  ASSERT_TRUE(form().PlotWindow1->isVisible());
+  EXPECT_TRUE(form().PlotWindow1->Plot().lines.at(0).points.empty()) << "a.bmp's lines left";
+  ClickPicture(30, 20);
+  QApplication::processEvents();
+  ASSERT_EQ(form().PlotWindow1->Plot().lines.at(0).points.size(), 1u);
+  EXPECT_EQ(form().PlotWindow1->Plot().lines[0].points[0].x, 30);
+  EXPECT_EQ(form().PlotWindow1->Plot().lines[0].points[0].y, 90);
+  ASSERT_TRUE(form().close());
+  EXPECT_EQ(TableOf("other/b.csv"), kSecondClick);
+  EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
 }
 
 // A file that cannot be used gives its error box; the window stays on a.bmp.
