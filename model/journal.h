@@ -30,21 +30,10 @@
 #include <string_view>
 #include <vector>
 
+#include "model/journal_names.h"
 #include "platform/core/edit_history.h"
 
 namespace vantrel {
-
-// The journal's path for a table file's path: the same folder, the name
-// with a dot before it and ".journal" after it.
-std::string JournalFileName(const std::string& tableFileName);
-
-// The journal's path in the user's state folder, for a table whose own folder
-// refuses it: $XDG_STATE_HOME/vantrel/journals/ (~/.local/state/vantrel/journals/
-// when that is unset or not absolute), named from the table file's absolute
-// path with its "/" and "%" escaped ("%2F", "%25"), then ".journal"; a name
-// too long for the file system keeps the path's end after a hash of the
-// whole. "" when neither variable names a folder.
-std::string StateJournalFileName(const std::string& tableFileName);
 
 std::string EncodeJournalHeader(const std::string& tableFileName);
 std::string EncodeJournalRecord(std::span<const TableChange> step);
