@@ -23,9 +23,11 @@ namespace vantrel {
 namespace {
 
 constexpr std::string_view kMagic = "VANTRELJ";
-// Version 2 adds blocks of rows; a journal of version 1 is read as before.
+// Version 2 adds blocks of rows, version 3 points; a journal of version 1 or 2
+// is read as before. A journal holding no point stays of version 2.
 constexpr std::uint32_t kVersion = 2;
 constexpr std::uint32_t kVersion1 = 1;
+constexpr std::uint32_t kVersionPoints = 3;
 constexpr std::size_t kVersionAt = 8;
 constexpr std::size_t kRecordHeader = 12;
 
@@ -125,11 +127,18 @@ std::optional<SharedRows> DecodeRows(Reader& in) {
   return rows.Take();
 }
 
-std::optional<TableStep> DecodePayload(std::string_view payload) {
+bool HasPoints(std::span<const TableChange> step) {
+  return std::any_of(step.begin(), step.end(), [](const TableChange& change) {
+    return change.kind == TableChange::Kind::kPointAdded ||
+           change.kind == TableChange::Kind::kPointRemoved;
+  });
+}
+
+std::optional<TableStep> DecodePayload(std::string_view payload, std::uint32_t version) {
   Reader in(payload);
   const std::optional<std::uint64_t> count = in.Get<std::uint64_t>();
-  // Every change takes at least 17 bytes: no count beyond what could fit.
-  if (!count || *count > payload.size() / 17) {
+  // Every change takes at least 13 bytes: no count beyond what could fit.
+  if (!count || *count > payload.size() / 13) {
     return std::nullopt;
   }
   TableStep step;
@@ -180,6 +189,15 @@ std::optional<TableStep> DecodePayload(std::string_view payload) {
       change.row = *row;
       change.beforeRows = std::move(*before);
       change.afterRows = std::move(*after);
+    } else if ((kind == 3 || kind == 4) && version >= kVersionPoints) {
+      const auto set = in.Get<std::int32_t>();
+      const auto x = in.Get<std::int32_t>();
+      const auto height = in.Get<std::int32_t>();
+      if (!set || !x || !height || *set < 1 || *set > kMaxPointSet) {
+        return std::nullopt;
+      }
+      change.kind = kind == 3 ? TableChange::Kind::kPointAdded : TableChange::Kind::kPointRemoved;
+      change.point = {*set, *x, *height};
     } else {
       return std::nullopt;
     }
@@ -271,6 +289,13 @@ void EncodePayload(std::span<const TableChange> step, const Sink& sink) {
         EncodeRows(out, *change.beforeRows);
         EncodeRows(out, *change.afterRows);
         break;
+      case TableChange::Kind::kPointAdded:
+      case TableChange::Kind::kPointRemoved:
+        Put<std::uint8_t>(out.Buffer(), change.kind == TableChange::Kind::kPointAdded ? 3 : 4);
+        Put<std::int32_t>(out.Buffer(), change.point.set);
+        Put<std::int32_t>(out.Buffer(), change.point.x);
+        Put<std::int32_t>(out.Buffer(), change.point.height);
+        break;
       case TableChange::Kind::kCell:
         Put<std::uint8_t>(out.Buffer(), 0);
         Put<std::int32_t>(out.Buffer(), change.col);
@@ -283,6 +308,18 @@ void EncodePayload(std::span<const TableChange> step, const Sink& sink) {
     }
   }
   out.Flush();
+}
+
+// The version a journal's header says; 0 when it cannot be read.
+std::uint32_t VersionOf(const std::string& path) {
+  std::uint8_t field[4] = {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return 0;
+  }
+  const bool read = ::pread(fd, field, sizeof field, off_t(kVersionAt)) == ssize_t(sizeof field);
+  ::close(fd);
+  return read ? Le32(field) : 0;
 }
 
 [[noreturn]] void Fail(const std::string& path) {
@@ -346,7 +383,8 @@ JournalContents ReadJournal(std::string_view bytes, const std::string& tableFile
   const auto name = nameSize ? in.Bytes(*nameSize) : std::nullopt;
   const std::size_t namedEnd = in.Position();
   const auto crc = in.Get<std::uint32_t>();
-  if (!magic || *magic != kMagic || (version != kVersion && version != kVersion1) || !name ||
+  if (!magic || *magic != kMagic ||
+      (version != kVersion && version != kVersion1 && version != kVersionPoints) || !name ||
       *name != BaseNameOf(tableFileName) || !crc ||
       *crc != Crc32(bytes.substr(namedStart, namedEnd - namedStart))) {
     contents.damaged = !bytes.empty();
@@ -362,7 +400,7 @@ JournalContents ReadJournal(std::string_view bytes, const std::string& tableFile
       contents.damaged = true;
       break;
     }
-    std::optional<TableStep> step = DecodePayload(*payload);
+    std::optional<TableStep> step = DecodePayload(*payload, *version);
     if (!step) {
       contents.damaged = true;
       break;
@@ -422,7 +460,15 @@ void JournalWriter::Append(const std::string& tableFileName, std::span<const Tab
       }
       path_ = state;
     }
-    resumed_ = resume && length_ > 0;
+    version_ = kVersion;
+    if (resume && length_ > 0) {
+      // The version the continued journal's header has: 1 is made 2 before
+      // the next record, as blocks of rows may follow; 3 stays.
+      version_ = std::max(kVersion, VersionOf(path_));
+      resumed_ = true;
+    } else {
+      resumed_ = false;
+    }
     // Whatever lies past the whole records (a cut-off tail, or an older
     // journal when starting anew) goes.
     if (::ftruncate(fd_, off_t(length_)) != 0) {
@@ -449,10 +495,13 @@ void JournalWriter::Append(const std::string& tableFileName, std::span<const Tab
   std::size_t payloadSize = 0;
   Crc32Stream crc;
   try {
-    if (resumed_) {
-      // Blocks of rows may follow: the journal is of this version from here.
+    const std::uint32_t needed = HasPoints(step) ? kVersionPoints : kVersion;
+    if (resumed_ || needed > version_) {
+      // Blocks of rows, or points, may follow: the journal is of this version
+      // from here.
+      version_ = std::max(version_, needed);
       std::string version;
-      Put<std::uint32_t>(version, kVersion);
+      Put<std::uint32_t>(version, version_);
       WriteAll(fd_, version, kVersionAt, path_);
       resumed_ = false;
     }
