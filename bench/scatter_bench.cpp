@@ -253,6 +253,10 @@ int Run(int argc, char** argv) {
                     find.unsure.size(), find.width);
       }
       const Tally tally = Score(set, find, where, misses);
+      if (misses) {
+        std::printf("= %s: found %d of %d, %d false, %d unsure\n", where.c_str(), tally.found,
+                    tally.expected, tally.falsePoints, tally.unsure);
+      }
       const std::string shape = set.shape + (set.shape == "cross" || set.shape == "plus" ? ""
                                              : set.filled                                ? " filled"
                                                                                          : " open");

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <numbers>
 
 #include "commands/marker_legend.h"
 #include "commands/marker_match.h"
+#include "commands/plot_frame.h"
 #include "commands/trace_inks.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/progress.h"
@@ -42,61 +45,116 @@ struct Seed {
   double radius = 0;
 };
 
-// The marker's middle and size: the smallest disc around the pixel, moved to
-// the centroid of its ink, past which only a thin ring of ink goes on (the
-// lines through it), not the marker's own.
+// The marker's middle and size where lines or other markers touch it: from
+// the middle, in each of 16 sectors, how far its ink reaches before a gap. A
+// line goes on past the square looked at and is left out; of the other
+// sectors the fourth farthest gives the radius, so that a neighbour touching
+// it on one side does not set it, while the arms of a plus (four sectors even
+// where a line runs along one arm) do. The middle then moves to the centroid of
+// the ink within that radius, and all is measured again.
 bool Measure(const InkMap& map, int x, int y, Seed& seed) {
+  constexpr int kSectorCount = 16;
+  constexpr int kFar = int(kMaxRadius) + 6;
   double cx = x;
   double cy = y;
-  for (double radius = 1; radius <= kMaxRadius; radius += 0.5) {
-    double disc = 0;
-    for (int pass = 0; pass < 3; ++pass) {
-      const double r = radius + 1;
-      double sum = 0;
-      double sx = 0;
-      double sy = 0;
-      for (int py = int(std::floor(cy - r)); py <= int(std::ceil(cy + r)); ++py) {
-        for (int px = int(std::floor(cx - r)); px <= int(std::ceil(cx + r)); ++px) {
-          if ((px - cx) * (px - cx) + (py - cy) * (py - cy) > r * r) {
-            continue;
-          }
+  double radius = 0;
+  for (int pass = 0; pass < 4; ++pass) {
+    // The peak share at each whole radius of each sector.
+    std::array<std::array<double, kFar + 1>, kSectorCount> profile{};
+    const int x0 = int(std::floor(cx)) - kFar;
+    const int y0 = int(std::floor(cy)) - kFar;
+    for (int py = y0; py <= y0 + 2 * kFar + 1; ++py) {
+      for (int px = x0; px <= x0 + 2 * kFar + 1; ++px) {
+        const double dx = px - cx;
+        const double dy = py - cy;
+        const int r = int(std::lround(std::hypot(dx, dy)));
+        if (r > kFar) {
+          continue;
+        }
+        const double angle = std::atan2(dy, dx) + std::numbers::pi;
+        const int s =
+            std::min(kSectorCount - 1, int(angle / (2 * std::numbers::pi) * kSectorCount));
+        double& peak = profile[std::size_t(s)][std::size_t(r)];
+        peak = std::max(peak, map.At(px, py) / 255.0);
+      }
+    }
+    // How far each sector's ink reaches; a line's, past the square, far.
+    constexpr double kGoesOn = 1000;
+    std::array<double, kSectorCount> reach{};
+    for (int s = 0; s < kSectorCount; ++s) {
+      const auto& sector = profile[std::size_t(s)];
+      int end = -1;
+      bool inked = false;
+      int gap = 0;
+      for (int r = 0; r <= kFar; ++r) {
+        if (sector[std::size_t(r)] >= 0.3) {
+          inked = true;
+          gap = 0;
+          end = r;
+        } else if (inked && ++gap >= 2) {
+          break;
+        }
+      }
+      reach[std::size_t(s)] = end < 0 ? -1 : end >= kFar - 1 ? kGoesOn : end + 0.5;
+    }
+    // An error bar runs through the middle both ways, up and down (or left
+    // and right), much farther than the marker reaches elsewhere: its four
+    // sectors are left out, whether its caps lie in the square or not. (A
+    // plus reaches as far along both axes.)
+    const auto along = [&](int a, int b, int c, int d) {
+      return std::min(std::max(reach[std::size_t(a)], reach[std::size_t(b)]),
+                      std::max(reach[std::size_t(c)], reach[std::size_t(d)]));
+    };
+    const double vertical = along(3, 4, 11, 12);
+    const double horizontal = along(7, 8, 15, 0);
+    std::vector<double> diagonal;
+    for (const int s : {1, 2, 5, 6, 9, 10, 13, 14}) {
+      diagonal.push_back(reach[std::size_t(s)]);
+    }
+    std::sort(diagonal.begin(), diagonal.end(), std::greater<>());
+    const double elsewhere = std::max(diagonal[3], 0.0);
+    std::array<bool, kSectorCount> bar{};
+    if (vertical >= 1.6 * std::max(horizontal, elsewhere) + 2) {
+      bar[3] = bar[4] = bar[11] = bar[12] = true;
+    } else if (horizontal >= 1.6 * std::max(vertical, elsewhere) + 2) {
+      bar[7] = bar[8] = bar[15] = bar[0] = true;
+    }
+    std::vector<double> ends;
+    for (int s = 0; s < kSectorCount; ++s) {
+      if (!bar[std::size_t(s)] && reach[std::size_t(s)] >= 0 && reach[std::size_t(s)] < kGoesOn) {
+        ends.push_back(reach[std::size_t(s)]);
+      }
+    }
+    if (ends.empty()) {
+      return false;
+    }
+    // A thin plus along a line has its arms in fewer sectors.
+    std::sort(ends.begin(), ends.end(), std::greater<>());
+    radius = ends[std::min<std::size_t>(3, ends.size() - 1)];
+    double sum = 0;
+    double sx = 0;
+    double sy = 0;
+    const double r = radius + 0.5;
+    for (int py = int(std::floor(cy - r)); py <= int(std::ceil(cy + r)); ++py) {
+      for (int px = int(std::floor(cx - r)); px <= int(std::ceil(cx + r)); ++px) {
+        if ((px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r) {
           const double a = map.At(px, py) / 255.0;
           sum += a;
           sx += a * px;
           sy += a * py;
         }
       }
-      disc = sum;
-      if (sum <= 0) {
-        break;
-      }
-      cx = sx / sum;
-      cy = sy / sum;
     }
-    if (disc < 1.5) {
-      continue;
+    if (sum < 1) {
+      return false;
     }
-    const double inner = radius + 1;
-    const double outer = radius + 2.5;
-    double ring = 0;
-    int count = 0;
-    for (int py = int(std::floor(cy - outer)); py <= int(std::ceil(cy + outer)); ++py) {
-      for (int px = int(std::floor(cx - outer)); px <= int(std::ceil(cx + outer)); ++px) {
-        const double d2 = (px - cx) * (px - cx) + (py - cy) * (py - cy);
-        if (d2 > inner * inner && d2 <= outer * outer) {
-          ring += map.At(px, py) / 255.0;
-          ++count;
-        }
-      }
-    }
-    if (count > 0 && ring / count <= 0.22) {
-      seed.x = cx;
-      seed.y = cy;
-      seed.radius = radius;
-      return true;
-    }
+    cx = sx / sum;
+    cy = sy / sum;
   }
-  return false;
+  seed.x = cx;
+  seed.y = cy;
+  seed.radius = std::max(1.0, radius);
+  return true;
 }
 
 // The marker's full colour: of the pixels around (x, y) that blend the paper
@@ -104,44 +162,50 @@ bool Measure(const InkMap& map, int x, int y, Seed& seed) {
 // cover no pixel whole, so the colour seen near the pointer can be a blend.
 std::uint32_t StrongestAlong(const TBitmap& picture, int x, int y, std::uint32_t background,
                              std::uint32_t seen) {
-  double m[3];
+  // Near the ink only: a grid line or another ink a few pixels away is darker
+  // along the same way from the paper.
+  constexpr int kNear = 3;
   double b[3];
-  double contrast2 = 0;
   for (int c = 0; c < 3; ++c) {
-    const int shift = 16 - 8 * c;
-    b[c] = double((background >> shift) & 0xFF);
-    m[c] = double((seen >> shift) & 0xFF) - b[c];
-    contrast2 += m[c] * m[c];
+    b[c] = double((background >> (16 - 8 * c)) & 0xFF);
   }
-  if (contrast2 < 1) {
-    return seen;
-  }
-  const double offLine = 0.2 * std::sqrt(contrast2) + 12;
-  double strongest = 1;
-  for (int py = std::max(0, y - kReach); py <= std::min(picture.Height() - 1, y + kReach); ++py) {
-    for (int px = std::max(0, x - kReach); px <= std::min(picture.Width() - 1, x + kReach); ++px) {
-      const std::uint32_t color = picture.Pixel(px, py);
-      double d[3];
-      double along = 0;
-      double d2 = 0;
-      for (int c = 0; c < 3; ++c) {
-        d[c] = double((color >> (16 - 8 * c)) & 0xFF) - b[c];
-        along += d[c] * m[c];
-        d2 += d[c] * d[c];
-      }
-      along /= contrast2;
-      const double off2 = d2 - along * along * contrast2;
-      if (along > strongest && off2 <= offLine * offLine) {
-        strongest = along;
+  std::uint32_t color = seen;
+  for (int pass = 0; pass < 2; ++pass) {
+    double m[3];
+    double contrast2 = 0;
+    for (int c = 0; c < 3; ++c) {
+      m[c] = double((color >> (16 - 8 * c)) & 0xFF) - b[c];
+      contrast2 += m[c] * m[c];
+    }
+    if (contrast2 < 1) {
+      return color;
+    }
+    const double offLine = 0.15 * std::sqrt(contrast2) + 10;
+    double strongest = 1;
+    std::uint32_t best = color;
+    for (int py = std::max(0, y - kNear); py <= std::min(picture.Height() - 1, y + kNear); ++py) {
+      for (int px = std::max(0, x - kNear); px <= std::min(picture.Width() - 1, x + kNear); ++px) {
+        const std::uint32_t pixel = picture.Pixel(px, py) & 0xFFFFFF;
+        double along = 0;
+        double d2 = 0;
+        for (int c = 0; c < 3; ++c) {
+          const double d = double((pixel >> (16 - 8 * c)) & 0xFF) - b[c];
+          along += d * m[c];
+          d2 += d * d;
+        }
+        along /= contrast2;
+        if (along > strongest && d2 - along * along * contrast2 <= offLine * offLine) {
+          strongest = along;
+          best = pixel;
+        }
       }
     }
+    if (best == color) {
+      break;
+    }
+    color = best;
   }
-  std::uint32_t out = 0;
-  for (int c = 0; c < 3; ++c) {
-    const double v = std::clamp(b[c] + strongest * m[c], 0.0, 255.0);
-    out |= std::uint32_t(std::lround(v)) << (16 - 8 * c);
-  }
-  return out;
+  return color;
 }
 
 // A marker standing alone: the ink joined to (x, y) within a square around
@@ -202,6 +266,37 @@ bool MeasureAlone(const InkMap& map, int x, int y, Seed& seed) {
   return true;
 }
 
+// The median colour of the strongest third of the marker's pixels.
+std::uint32_t MarkerColor(const TBitmap& picture, const Seed& seed) {
+  std::vector<std::pair<int, std::uint32_t>> strong;
+  const double r = seed.radius + 1;
+  for (int py = int(std::floor(seed.y - r)); py <= int(std::ceil(seed.y + r)); ++py) {
+    for (int px = int(std::floor(seed.x - r)); px <= int(std::ceil(seed.x + r)); ++px) {
+      const int share = seed.map.At(px, py);
+      if (share >= 150 && !seed.map.Hidden(px, py)) {
+        strong.push_back({share, picture.Pixel(px, py) & 0xFFFFFF});
+      }
+    }
+  }
+  if (strong.size() < 3) {
+    return seed.color;
+  }
+  std::sort(strong.begin(), strong.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  strong.resize((strong.size() + 2) / 3);
+  std::uint32_t out = 0;
+  for (const int shift : {16, 8, 0}) {
+    std::vector<int> channel;
+    for (const auto& [share, color] : strong) {
+      channel.push_back(int((color >> shift) & 0xFF));
+    }
+    std::nth_element(channel.begin(), channel.begin() + std::ptrdiff_t(channel.size() / 2),
+                     channel.end());
+    out |= std::uint32_t(channel[channel.size() / 2]) << shift;
+  }
+  return out;
+}
+
 // The colours and the marker under (x, y), when there is one.
 bool FindSeed(const TBitmap& picture, int x, int y, Seed& seed) {
   const int w = picture.Width();
@@ -232,11 +327,26 @@ bool FindSeed(const TBitmap& picture, int x, int y, Seed& seed) {
   seed.color = StrongestAlong(picture, bestX, bestY, seed.background,
                               tracing::CurveColorNear(picture, bestX, bestY, seed.background));
   seed.map = markers::MapInk(picture, seed.color, seed.background);
-  if (MeasureAlone(seed.map, bestX, bestY, seed)) {
-    return true;
+  auto measure = [&] {
+    // From the pixel given, which in an open marker lies nearer its middle.
+    return MeasureAlone(seed.map, bestX, bestY, seed) || Measure(seed.map, x, y, seed);
+  };
+  if (!measure()) {
+    return false;
   }
-  // From the pixel given, which in an open marker lies nearer its middle.
-  return Measure(seed.map, x, y, seed);
+  // The colour again from the marker's own strongest pixels: a scan's blur
+  // and JPEG's colours leave few pixels of its full colour, and a greyish
+  // blend of it would take grey letters for it.
+  const std::uint32_t own = MarkerColor(picture, seed);
+  if (own != seed.color) {
+    seed.color = own;
+    seed.map = markers::MapInk(picture, seed.color, seed.background);
+    const Seed before = seed;
+    if (!measure()) {
+      seed = before;
+    }
+  }
+  return true;
 }
 
 enum class Verdict { None, Sure, Unsure };
@@ -291,19 +401,30 @@ std::vector<Found> Match(const InkMap& map, const Template& tmpl, double minSepa
   return found;
 }
 
-// The clearest markers of a pass, for the template learnt from them.
+// The clearest markers of a pass, for the template learnt from them: the
+// sure ones, or where fewer than three are sure (the clicked marker half
+// hidden, so that its template fits the others only nearly), the best of all.
 std::vector<std::array<double, 2>> Clearest(const std::vector<Found>& found) {
-  std::vector<const Found*> sure;
+  std::vector<const Found*> chosen;
   for (const Found& f : found) {
     if (f.verdict == Verdict::Sure) {
-      sure.push_back(&f);
+      chosen.push_back(&f);
     }
   }
-  std::sort(sure.begin(), sure.end(),
+  if (chosen.size() < 3) {
+    chosen.clear();
+    for (const Found& f : found) {
+      chosen.push_back(&f);
+    }
+    if (chosen.size() < 5) {
+      return {};
+    }
+  }
+  std::sort(chosen.begin(), chosen.end(),
             [](const Found* a, const Found* b) { return a->score > b->score; });
-  sure.resize(std::min<std::size_t>(sure.size(), 31));
+  chosen.resize(std::min<std::size_t>(chosen.size(), 31));
   std::vector<std::array<double, 2>> at;
-  for (const Found* f : sure) {
+  for (const Found* f : chosen) {
     at.push_back({f->x, f->y});
   }
   return at;
@@ -356,6 +477,11 @@ MarkerFind FindSimilarMarkers(const TBitmap& picture, int x, int y,
       result.clicked = centre;
     }
   }
+  const markers::PlotFrame frame = markers::FindPlotFrame(picture, seed.background);
+  auto outside = [&](const MarkerCentre& c) { return !frame.Inside(c.x, c.y); };
+  sure.erase(std::remove_if(sure.begin(), sure.end(), outside), sure.end());
+  result.unsure.erase(std::remove_if(result.unsure.begin(), result.unsure.end(), outside),
+                      result.unsure.end());
   for (const MarkerCentre& centre : sure) {
     if (options.skipLegend &&
         markers::BesideText(picture, seed.background, centre, tmpl.width, sure)) {

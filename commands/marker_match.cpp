@@ -11,6 +11,8 @@ namespace vantrel::markers {
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
+// A template pixel under another ink where it was cut.
+constexpr float kUnknown = -1;
 
 int SectorOf(int dx, int dy) {
   const double angle = std::atan2(double(dy), double(dx)) + std::numbers::pi;
@@ -50,7 +52,7 @@ InkMap MapInk(const TBitmap& picture, std::uint32_t marker, std::uint32_t backgr
   // How far from the line between paper and marker a pixel may lie and still
   // be a blend of the two (JPEG, scanner noise), and how unlike the paper
   // another ink must be to count as one.
-  const double offLine = 0.3 * contrast + 12;
+  const double offLine = 0.22 * contrast + 10;
   const double offLine2 = offLine * offLine;
   constexpr double kOtherInk2 = 40.0 * 40.0;
   const std::uint32_t* pixels = picture.Pixels();
@@ -94,6 +96,8 @@ void Template::Prepare() {
   // what is left of it is an open marker's hole.
   std::vector<std::uint8_t> outside(std::size_t(side) * side, 0);
   std::vector<int> stack;
+  // Unknown pixels (under another ink where the template was cut) count as
+  // paper for the flood, and as nothing after it.
   auto low = [&](int i) { return t[std::size_t(i)] < 0.3f; };
   for (int i = 0; i < side; ++i) {
     for (const int at : {i, (side - 1) * side + i, i * side, i * side + side - 1}) {
@@ -126,6 +130,9 @@ void Template::Prepare() {
       }
       const std::size_t i = std::size_t(dy + h) * side + std::size_t(dx + h);
       const Offset offset{dx, dy, t[i], SectorOf(dx, dy)};
+      if (t[i] < 0) {
+        continue;
+      }
       if (t[i] >= 0.04f) {
         inked.push_back(offset);
       } else if (outside[i]) {
@@ -146,7 +153,7 @@ void Template::Prepare() {
   }
   ink = 0;
   for (const float v : t) {
-    ink += v;
+    ink += std::max(0.0f, v);
   }
 }
 
@@ -362,32 +369,60 @@ void RefineAt(const InkMap& map, const Template& tmpl, double& x, double& y,
 
 namespace {
 
+// Where a profile of peak shares first and last reaches a half, to a
+// fraction of a pixel, from the square's middle.
+std::array<double, 2> HalfEdges(const std::vector<double>& profile, int h) {
+  const int n = int(profile.size());
+  int first = 0;
+  while (first < n && profile[std::size_t(first)] < 0.5) {
+    ++first;
+  }
+  int last = n - 1;
+  while (last >= 0 && profile[std::size_t(last)] < 0.5) {
+    --last;
+  }
+  if (first > last) {
+    return {0, 0};
+  }
+  auto cross = [&](int inside, int outside) {
+    const double a = profile[std::size_t(inside)];
+    const double b = outside >= 0 && outside < n ? profile[std::size_t(outside)] : 0;
+    return inside + (outside - inside) * (a - 0.5) / std::max(1e-9, a - b);
+  };
+  return {cross(first, first - 1) - h, cross(last, last + 1) - h};
+}
+
 void Finish(Template& tmpl) {
   const int side = 2 * tmpl.h + 1;
   double sum = 0;
   double sx = 0;
   double sy = 0;
-  int minX = side;
-  int maxX = -1;
-  int minY = side;
-  int maxY = -1;
+  std::vector<double> rows(std::size_t(side), 0);
+  std::vector<double> columns(std::size_t(side), 0);
   for (int j = 0; j < side; ++j) {
     for (int i = 0; i < side; ++i) {
-      const double v = tmpl.t[std::size_t(j) * side + i];
+      const double v = std::max(0.0f, tmpl.t[std::size_t(j) * side + i]);
       sum += v;
       sx += v * (i - tmpl.h);
       sy += v * (j - tmpl.h);
-      if (v >= 0.4) {
-        minX = std::min(minX, i);
-        maxX = std::max(maxX, i);
-        minY = std::min(minY, j);
-        maxY = std::max(maxY, j);
-      }
+      rows[std::size_t(j)] = std::max(rows[std::size_t(j)], v);
+      columns[std::size_t(i)] = std::max(columns[std::size_t(i)], v);
     }
   }
+  const std::array<double, 2> across = HalfEdges(columns, tmpl.h);
+  const std::array<double, 2> down = HalfEdges(rows, tmpl.h);
+  const double wide = across[1] - across[0] + 1;
+  const double high = down[1] - down[0] + 1;
+  tmpl.width = std::max(1.0, std::max(wide, high));
   tmpl.centreX = sum > 0 ? sx / sum : 0;
   tmpl.centreY = sum > 0 ? sy / sum : 0;
-  tmpl.width = maxX >= minX ? std::max(maxX - minX, maxY - minY) + 1 : 1;
+  // A triangle's centroid is not where every program puts its point: one
+  // drawn in a square box (matplotlib's, as high as wide) is placed at the
+  // box's middle, an equilateral one (R's, gnuplot's) at its centroid.
+  const double boxMiddle = (down[0] + down[1]) / 2;
+  if (std::abs(tmpl.centreY - boxMiddle) > 0.06 * high && high >= 0.93 * wide) {
+    tmpl.centreY = boxMiddle;
+  }
   tmpl.Prepare();
 }
 
@@ -401,8 +436,11 @@ Template CutTemplate(const InkMap& map, double x, double y, double radius) {
   const double keep2 = (radius + 1.5) * (radius + 1.5);
   for (int dy = -tmpl.h; dy <= tmpl.h; ++dy) {
     for (int dx = -tmpl.h; dx <= tmpl.h; ++dx) {
-      if (dx * dx + dy * dy > keep2 ||
-          map.Hidden(int(std::lround(x + dx)), int(std::lround(y + dy)))) {
+      if (dx * dx + dy * dy > keep2) {
+        continue;
+      }
+      if (map.Hidden(int(std::lround(x + dx)), int(std::lround(y + dy)))) {
+        tmpl.t[std::size_t(dy + tmpl.h) * side + (dx + tmpl.h)] = kUnknown;
         continue;
       }
       tmpl.t[std::size_t(dy + tmpl.h) * side + (dx + tmpl.h)] = float(map.Sample(x + dx, y + dy));
@@ -430,6 +468,7 @@ Template MedianTemplate(const InkMap& map, const Template& like,
         }
       }
       if (values.empty()) {
+        tmpl.t[std::size_t(dy + tmpl.h) * side + (dx + tmpl.h)] = kUnknown;
         continue;
       }
       const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
