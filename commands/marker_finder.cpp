@@ -214,7 +214,20 @@ std::uint32_t StrongestAlong(const TBitmap& picture, int x, int y, std::uint32_t
 bool MeasureAlone(const InkMap& map, int x, int y, Seed& seed) {
   constexpr int kWindow = int(kMaxRadius) + 4;
   constexpr std::uint8_t kInk = 38;  // joins an anti-aliased outline
-  if (map.At(x, y) < kInk) {
+  // From the strongest pixel beside the one given, which may be a faint edge.
+  int strongest = -1;
+  const int x0 = x;
+  const int y0 = y;
+  for (int py = y0 - 1; py <= y0 + 1; ++py) {
+    for (int px = x0 - 1; px <= x0 + 1; ++px) {
+      if (map.At(px, py) > strongest) {
+        strongest = map.At(px, py);
+        x = px;
+        y = py;
+      }
+    }
+  }
+  if (strongest < kInk) {
     return false;
   }
   const int side = 2 * kWindow + 1;
@@ -228,9 +241,11 @@ bool MeasureAlone(const InkMap& map, int x, int y, Seed& seed) {
   int maxX = x;
   int minY = y;
   int maxY = y;
+  std::vector<std::pair<int, int>> joined;
   while (!stack.empty()) {
     const auto [px, py] = stack.back();
     stack.pop_back();
+    joined.push_back({px, py});
     const double a = map.At(px, py) / 255.0;
     sum += a;
     sx += a * px;
@@ -257,24 +272,41 @@ bool MeasureAlone(const InkMap& map, int x, int y, Seed& seed) {
       }
     }
   }
+  // The centroid of every share around it, the faint edges too.
+  sum = sx = sy = 0;
+  for (int py = minY - 1; py <= maxY + 1; ++py) {
+    for (int px = minX - 1; px <= maxX + 1; ++px) {
+      const double a = map.At(px, py) / 255.0;
+      sum += a;
+      sx += a * px;
+      sy += a * py;
+    }
+  }
   if (sum < 1) {
     return false;
   }
   seed.x = sx / sum;
   seed.y = sy / sum;
-  seed.radius = std::max(1.0, (std::max(maxX - minX, maxY - minY) + 1) / 2.0);
+  // As far as its farthest pixel reaches (a square's corners too).
+  double far2 = 0;
+  for (const auto& [px, py] : joined) {
+    far2 = std::max(far2, (px - seed.x) * (px - seed.x) + (py - seed.y) * (py - seed.y));
+  }
+  seed.radius = std::max(1.0, std::sqrt(far2) - 0.5);
   return true;
 }
 
-// The median colour of the strongest third of the marker's pixels.
+// The median colour of the strongest third of the marker's pixels, ranked
+// by how far each lies from the paper (the shares stop at the colour
+// thought so far, which may be a blend).
 std::uint32_t MarkerColor(const TBitmap& picture, const Seed& seed) {
-  std::vector<std::pair<int, std::uint32_t>> strong;
+  std::vector<std::pair<double, std::uint32_t>> strong;
   const double r = seed.radius + 1;
   for (int py = int(std::floor(seed.y - r)); py <= int(std::ceil(seed.y + r)); ++py) {
     for (int px = int(std::floor(seed.x - r)); px <= int(std::ceil(seed.x + r)); ++px) {
-      const int share = seed.map.At(px, py);
-      if (share >= 150 && !seed.map.Hidden(px, py)) {
-        strong.push_back({share, picture.Pixel(px, py) & 0xFFFFFF});
+      if (seed.map.At(px, py) >= 150 && !seed.map.Hidden(px, py)) {
+        const std::uint32_t color = picture.Pixel(px, py) & 0xFFFFFF;
+        strong.push_back({ColorDistance(color, seed.background), color});
       }
     }
   }
@@ -287,7 +319,7 @@ std::uint32_t MarkerColor(const TBitmap& picture, const Seed& seed) {
   std::uint32_t out = 0;
   for (const int shift : {16, 8, 0}) {
     std::vector<int> channel;
-    for (const auto& [share, color] : strong) {
+    for (const auto& [distance, color] : strong) {
       channel.push_back(int((color >> shift) & 0xFF));
     }
     std::nth_element(channel.begin(), channel.begin() + std::ptrdiff_t(channel.size() / 2),
@@ -373,50 +405,81 @@ struct Found {
 // each found marker's ink taken as explained for the markers around it.
 std::vector<Found> Match(const InkMap& map, const Template& tmpl, double minSeparation) {
   std::vector<Found> found;
-  const std::vector<Peak> peaks = markers::PeaksOf(map, tmpl, 0.35);
+  std::vector<Peak> peaks = markers::PeaksOf(map, tmpl, 0.3);
   std::vector<std::uint8_t> explained(map.share.size(), 0);
   const double apart2 = std::pow(minSeparation * tmpl.width, 2);
-  std::size_t done = 0;
-  for (const Peak& peak : peaks) {
-    ReportProgress(Work::kTrace, done++, peaks.size());
-    const bool near = std::any_of(found.begin(), found.end(), [&](const Found& f) {
-      return (f.x - peak.x) * (f.x - peak.x) + (f.y - peak.y) * (f.y - peak.y) < apart2;
+  auto nearSure = [&](double x, double y) {
+    return std::any_of(found.begin(), found.end(), [&](const Found& f) {
+      return f.verdict == Verdict::Sure && (f.x - x) * (f.x - x) + (f.y - y) * (f.y - y) < apart2;
     });
-    if (near) {
-      continue;
+  };
+  // A marker that overlaps one found may make no peak of its own until the
+  // found one's ink is taken away: the peaks of what is left are looked at
+  // again, twice at most.
+  for (int round = 0; round < 3; ++round) {
+    bool added = false;
+    std::size_t done = 0;
+    for (const Peak& peak : peaks) {
+      ReportProgress(Work::kTrace, done++, peaks.size());
+      if (nearSure(peak.x, peak.y)) {
+        continue;
+      }
+      double x = peak.x;
+      double y = peak.y;
+      markers::RefineAt(map, tmpl, x, y, explained);
+      if (nearSure(x, y)) {
+        continue;
+      }
+      const Fit fit = markers::FitAt(map, tmpl, x, y, explained);
+      const Verdict verdict = Judge(fit);
+      if (verdict == Verdict::None) {
+        continue;
+      }
+      if (verdict == Verdict::Sure) {
+        markers::Explain(tmpl, int(std::lround(x)), int(std::lround(y)), map, explained);
+        added = true;
+      }
+      found.push_back({x, y, fit.score, verdict});
     }
-    double x = peak.x;
-    double y = peak.y;
-    markers::RefineAt(map, tmpl, x, y, explained);
-    const Fit fit = markers::FitAt(map, tmpl, x, y, explained);
-    const Verdict verdict = Judge(fit);
-    if (verdict == Verdict::None) {
-      continue;
+    if (!added || round == 2) {
+      break;
     }
-    if (verdict == Verdict::Sure) {
-      markers::Explain(tmpl, int(std::lround(x)), int(std::lround(y)), map, explained);
+    InkMap left = map;
+    for (std::size_t i = 0; i < left.share.size(); ++i) {
+      left.share[i] = std::uint8_t(std::max(0, int(left.share[i]) - int(explained[i])));
     }
-    found.push_back({x, y, fit.score, verdict});
+    peaks = markers::PeaksOf(left, tmpl, 0.3);
   }
-  return found;
+  // An unsure one beside a sure one, or beside another unsure one, is the same.
+  std::vector<Found> kept;
+  for (const Found& f : found) {
+    const bool again = std::any_of(kept.begin(), kept.end(), [&](const Found& k) {
+      return (k.x - f.x) * (k.x - f.x) + (k.y - f.y) * (k.y - f.y) < apart2;
+    });
+    if (f.verdict == Verdict::Sure || (!again && !nearSure(f.x, f.y))) {
+      kept.push_back(f);
+    }
+  }
+  return kept;
 }
 
 // The clearest markers of a pass, for the template learnt from them: the
-// sure ones, or where fewer than three are sure (the clicked marker half
-// hidden, so that its template fits the others only nearly), the best of all.
+// best of all found, the nearly alike among them, so that a template cut with
+// a line through it (which the others lack, and so fit it only nearly) loses
+// the line in the median; with fewer than five, the sure ones.
 std::vector<std::array<double, 2>> Clearest(const std::vector<Found>& found) {
   std::vector<const Found*> chosen;
   for (const Found& f : found) {
-    if (f.verdict == Verdict::Sure) {
-      chosen.push_back(&f);
-    }
+    chosen.push_back(&f);
   }
-  if (chosen.size() < 3) {
+  if (chosen.size() < 5) {
     chosen.clear();
     for (const Found& f : found) {
-      chosen.push_back(&f);
+      if (f.verdict == Verdict::Sure) {
+        chosen.push_back(&f);
+      }
     }
-    if (chosen.size() < 5) {
+    if (chosen.size() < 3) {
       return {};
     }
   }
@@ -438,7 +501,7 @@ std::optional<MarkerCentre> RefineMarkerCentre(const TBitmap& picture, int x, in
     return std::nullopt;
   }
   const Template tmpl = markers::CutTemplate(seed.map, seed.x, seed.y, seed.radius);
-  return MarkerCentre{seed.x + tmpl.centreX, seed.y + tmpl.centreY};
+  return MarkerCentre{std::round(seed.x) + tmpl.centreX, std::round(seed.y) + tmpl.centreY};
 }
 
 MarkerFind FindSimilarMarkers(const TBitmap& picture, int x, int y,
@@ -460,7 +523,7 @@ MarkerFind FindSimilarMarkers(const TBitmap& picture, int x, int y,
     found = Match(map, tmpl, options.minSeparation);
   }
   result.width = tmpl.width;
-  result.clicked = {seed.x + tmpl.centreX, seed.y + tmpl.centreY};
+  result.clicked = {std::round(seed.x) + tmpl.centreX, std::round(seed.y) + tmpl.centreY};
   double nearest2 = tmpl.width * tmpl.width;
   std::vector<MarkerCentre> sure;
   for (const Found& f : found) {
@@ -470,15 +533,16 @@ MarkerFind FindSimilarMarkers(const TBitmap& picture, int x, int y,
       continue;
     }
     sure.push_back(centre);
-    const double d2 = std::pow(centre.x - seed.x - tmpl.centreX, 2) +
-                      std::pow(centre.y - seed.y - tmpl.centreY, 2);
+    const double d2 = std::pow(centre.x - seed.x, 2) + std::pow(centre.y - seed.y, 2);
     if (d2 < nearest2) {
       nearest2 = d2;
       result.clicked = centre;
     }
   }
+  // The clicked marker lies in the plot area, or what was found is no frame.
   const markers::PlotFrame frame = markers::FindPlotFrame(picture, seed.background);
-  auto outside = [&](const MarkerCentre& c) { return !frame.Inside(c.x, c.y); };
+  const bool framed = frame.Inside(seed.x, seed.y);
+  auto outside = [&](const MarkerCentre& c) { return framed && !frame.Inside(c.x, c.y); };
   sure.erase(std::remove_if(sure.begin(), sure.end(), outside), sure.end());
   result.unsure.erase(std::remove_if(result.unsure.begin(), result.unsure.end(), outside),
                       result.unsure.end());

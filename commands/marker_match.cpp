@@ -207,15 +207,42 @@ Fit FitAt(const InkMap& map, const Template& tmpl, double x, double y,
   for (int s = 0; s < kSectors; ++s) {
     goesOn[std::size_t(s)] = beyondInk[std::size_t(s)] / std::max(1, beyondCount[std::size_t(s)]);
   }
+  std::array<bool, kSectors> line{};
   int lines = 0;
-  double spilled = 0;
   for (int s = 0; s < kSectors; ++s) {
     const double next = goesOn[std::size_t((s + 1) % kSectors)];
     const double before = goesOn[std::size_t((s + kSectors - 1) % kSectors)];
-    const bool line = std::max({goesOn[std::size_t(s)], 0.5 * next, 0.5 * before}) >= 0.12;
-    if (line) {
-      ++lines;
-    } else {
+    // A line crosses the ring past the square on a part of a sector; a
+    // blot of the colour fills it.
+    line[std::size_t(s)] = std::max({goesOn[std::size_t(s)], 0.5 * next, 0.5 * before}) >= 0.12 &&
+                           goesOn[std::size_t(s)] <= 0.65;
+  }
+  // Lines through a marker, an error bar among them, go on in a few narrow
+  // runs of sectors; a wide run is the edge of a larger blot.
+  constexpr int kWidestLine = 6;
+  for (int s = 0; s < kSectors; ++s) {
+    if (!line[std::size_t(s)] || line[std::size_t((s + kSectors - 1) % kSectors)]) {
+      continue;
+    }
+    int run = 0;
+    while (run < kSectors && line[std::size_t((s + run) % kSectors)]) {
+      ++run;
+    }
+    if (run > kWidestLine) {
+      for (int k = 0; k < run; ++k) {
+        line[std::size_t((s + k) % kSectors)] = false;
+      }
+    }
+  }
+  if (std::all_of(line.begin(), line.end(), [](bool l) { return l; })) {
+    line.fill(false);
+  }
+  for (const bool l : line) {
+    lines += l ? 1 : 0;
+  }
+  double spilled = 0;
+  for (int s = 0; s < kSectors; ++s) {
+    if (!line[std::size_t(s)]) {
       spilled += spill[std::size_t(s)];
     }
   }
@@ -273,7 +300,8 @@ std::vector<Peak> PeaksOf(const InkMap& map, const Template& tmpl, double minSco
     }
   }
   const double ink255 = std::max(1.0, tmpl.ink * 255);
-  const std::uint32_t needed = std::uint32_t(0.5 * ink255);
+  // A marker half hidden under another ink still has half its own.
+  const std::uint32_t needed = std::uint32_t(0.4 * ink255);
   std::vector<float> score(std::size_t(w) * hgt, -1e9f);
   const std::uint8_t* share = map.share.data();
   for (int y = h; y < hgt - h; ++y) {
@@ -411,17 +439,28 @@ void Finish(Template& tmpl) {
   }
   const std::array<double, 2> across = HalfEdges(columns, tmpl.h);
   const std::array<double, 2> down = HalfEdges(rows, tmpl.h);
-  const double wide = across[1] - across[0] + 1;
-  const double high = down[1] - down[0] + 1;
+  const double wide = across[1] - across[0];
+  const double high = down[1] - down[0];
   tmpl.width = std::max(1.0, std::max(wide, high));
   tmpl.centreX = sum > 0 ? sx / sum : 0;
   tmpl.centreY = sum > 0 ? sy / sum : 0;
   // A triangle's centroid is not where every program puts its point: one
-  // drawn in a square box (matplotlib's, as high as wide) is placed at the
-  // box's middle, an equilateral one (R's, gnuplot's) at its centroid.
+  // drawn in a square box (matplotlib's, as high as wide; its thin apex
+  // reaches a half less high) is placed at the box's middle, half its width
+  // from its base, an equilateral one (R's, gnuplot's) at its centroid.
   const double boxMiddle = (down[0] + down[1]) / 2;
-  if (std::abs(tmpl.centreY - boxMiddle) > 0.06 * high && high >= 0.93 * wide) {
-    tmpl.centreY = boxMiddle;
+  if (std::abs(tmpl.centreY - boxMiddle) > 0.06 * high && high >= 0.9 * wide) {
+    const bool apexUp = tmpl.centreY > boxMiddle;
+    tmpl.Prepare();
+    if (tmpl.hole.empty()) {
+      // Filled, its area is half its box's: the box's middle lies a sixth
+      // of the side from the centroid, towards the apex. (Its sharp corners
+      // reach less far than the half shares show.)
+      const double side = std::sqrt(2 * sum);
+      tmpl.centreY += apexUp ? -side / 6 : side / 6;
+    } else {
+      tmpl.centreY = apexUp ? down[1] - wide / 2 : down[0] + wide / 2;
+    }
   }
   tmpl.Prepare();
 }
@@ -430,20 +469,22 @@ void Finish(Template& tmpl) {
 
 Template CutTemplate(const InkMap& map, double x, double y, double radius) {
   Template tmpl;
-  tmpl.h = int(std::ceil(radius + 2));
+  const double keep = radius + 1.5;
+  tmpl.h = int(std::ceil(keep + 0.5));
   const int side = 2 * tmpl.h + 1;
   tmpl.t.assign(std::size_t(side) * side, 0);
-  const double keep2 = (radius + 1.5) * (radius + 1.5);
+  // Whole pixels, as the map has them: a sampled copy would be blurred by
+  // the sampling, by as much as the place's fraction.
+  const int mx = int(std::lround(x));
+  const int my = int(std::lround(y));
+  const double keep2 = keep * keep;
   for (int dy = -tmpl.h; dy <= tmpl.h; ++dy) {
     for (int dx = -tmpl.h; dx <= tmpl.h; ++dx) {
-      if (dx * dx + dy * dy > keep2) {
+      if ((mx + dx - x) * (mx + dx - x) + (my + dy - y) * (my + dy - y) > keep2) {
         continue;
       }
-      if (map.Hidden(int(std::lround(x + dx)), int(std::lround(y + dy)))) {
-        tmpl.t[std::size_t(dy + tmpl.h) * side + (dx + tmpl.h)] = kUnknown;
-        continue;
-      }
-      tmpl.t[std::size_t(dy + tmpl.h) * side + (dx + tmpl.h)] = float(map.Sample(x + dx, y + dy));
+      float& v = tmpl.t[std::size_t(dy + tmpl.h) * side + (dx + tmpl.h)];
+      v = map.Hidden(mx + dx, my + dy) ? kUnknown : float(map.At(mx + dx, my + dy) / 255.0);
     }
   }
   Finish(tmpl);

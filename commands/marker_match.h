@@ -88,7 +88,8 @@ std::vector<Peak> PeaksOf(const InkMap& map, const Template& tmpl, double minSco
 void RefineAt(const InkMap& map, const Template& tmpl, double& x, double& y,
               const std::vector<std::uint8_t>& explained);
 
-// The template of the marker around (x, y) of radius `radius`, from the map.
+// The template of the marker of radius `radius` around (x, y), from the
+// map's pixels: the square's middle is the pixel nearest (x, y).
 Template CutTemplate(const InkMap& map, double x, double y, double radius);
 // The pixel by pixel median of the markers at the given places (the squares'
 // middles), each sampled at its sub-pixel place.
