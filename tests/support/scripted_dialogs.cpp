@@ -17,14 +17,14 @@ void ScriptedDialogs::ShowError(const std::string& text) {
   Record({Shown::Error, text, {}});
 }
 
-bool ScriptedDialogs::Ask(const std::string& text) {
-  Record({Shown::Question, text, {}});
+bool ScriptedDialogs::Ask(const std::string& text, DefaultAnswer byDefault) {
+  Record({Shown::Question, text, {}, byDefault});
   if (questionAnswers_.empty()) {
     return false;
   }
-  const bool yes = questionAnswers_.front();
+  const std::optional<bool> yes = questionAnswers_.front();
   questionAnswers_.pop_front();
-  return yes;
+  return yes.value_or(byDefault == DefaultAnswer::Yes);
 }
 
 std::optional<std::string> ScriptedDialogs::Input(const InputRequest& request) {

@@ -13,18 +13,21 @@
 namespace vantrel {
 
 // Answers input boxes and questions from queues: an input box with no queued
-// answer is cancelled (nullopt = cancel), a question with none is answered No.
-// Records everything shown, in order.
+// answer is cancelled (nullopt = cancel), a question with none is answered No,
+// whatever its default button. Records everything shown, in order.
 class ScriptedDialogs : public Dialogs {
  public:
   struct Shown {
     enum Kind { Message, Error, Input, Question, Choice } kind;
     std::string text;     // message text, error text, question, or the input or choice prompt
     std::string caption;  // input caption (empty for the other boxes)
+    DefaultAnswer byDefault = DefaultAnswer::No;  // a question's default button
   };
 
   void QueueInput(std::optional<std::string> answer) { answers_.push_back(std::move(answer)); }
   void QueueAnswer(bool yes) { questionAnswers_.push_back(yes); }
+  // The next question is answered as Enter would: with its default button.
+  void QueueDefaultAnswer() { questionAnswers_.push_back(std::nullopt); }
   // A choice box with no queued choice is cancelled; kInitialChoice takes the
   // option the box opened on, as Enter would.
   static constexpr int kInitialChoice = -1;
@@ -34,7 +37,8 @@ class ScriptedDialogs : public Dialogs {
   void WhileShown(std::function<void(const Shown&)> hook) { whileShown_ = std::move(hook); }
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& text) override;
-  bool Ask(const std::string& text) override;
+  using Dialogs::Ask;
+  bool Ask(const std::string& text, DefaultAnswer byDefault) override;
   std::optional<std::string> Input(const InputRequest& request) override;
   std::optional<int> Choose(const ChoiceRequest& request) override;
 
@@ -51,7 +55,7 @@ class ScriptedDialogs : public Dialogs {
   std::vector<std::string> TextsOf(Shown::Kind kind) const;
 
   std::deque<std::optional<std::string>> answers_;
-  std::deque<bool> questionAnswers_;
+  std::deque<std::optional<bool>> questionAnswers_;  // nullopt: the default button
   std::deque<std::optional<int>> choices_;
   ChoiceRequest lastChoice_;
   std::function<void(const Shown&)> whileShown_;
