@@ -233,10 +233,14 @@ TEST_F(OpenPictureTest, AFailedSaveAsksAndYesSwitchesKeepingTheJournalForRecover
   // as a start on it does; the unsaved click comes back.
   dialogs().Clear();
   dialogs().QueueAnswer(true);
+  // Asked in a.bmp's folder, where it names a.csv.
+  const fs::path here = fs::current_path();
+  fs::current_path(dir() / "charts");
+  const std::string question = RestoreQuestion("a.csv", 1);
+  fs::current_path(here);
   DropFile(PathOf("charts/a.bmp"));
   EXPECT_EQ(TableOf("other/b.csv"), kSecondClick);
-  EXPECT_EQ(dialogs().Questions(),
-            std::vector<std::string>{RestoreChangesQuestion("a.csv", 1, Language::English)});
+  EXPECT_EQ(dialogs().Questions(), std::vector<std::string>{question});
   EXPECT_EQ(form().DataFileName, "a.csv");
   EXPECT_EQ(CellText(2, 1), "25");
   ASSERT_TRUE(form().close());
