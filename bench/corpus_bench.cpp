@@ -149,11 +149,12 @@ int Run(int argc, char** argv) {
           ++cutoutCount;
           if (wrong) {
             std::printf(
-                "wrong: %s curve %zu from (%d, %.0f): x %d height %d, truth %s\n",
+                "wrong: %s curve %zu from (%d, %.0f): x %d height %d, truth %s%s\n",
                 chart->name.c_str(), c, starts[s].first, starts[s].second, v.x, v.height,
                 v.truth
                     ? (std::to_string(v.truth->lo) + " to " + std::to_string(v.truth->hi)).c_str()
-                    : "none (the curve does not cross it)");
+                    : "none (the curve does not cross it)",
+                v.truth && v.truth->legend ? " (in a legend)" : "");
           }
         }
       }

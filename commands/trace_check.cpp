@@ -28,6 +28,14 @@ constexpr int kSideReach = 12;
 constexpr int kSidePoints = 3;
 // The middle of a side's columns, where its line is anchored.
 constexpr double kSideMiddle = (1 + kSideReach) / 2.0;
+// A legend's sample line: a level stroke of the curve's ink this long, with
+// no ink of the curve this far beyond its ends or beside it, and the entry's
+// text (another ink) within this many pixels of an end and rows of it.
+constexpr int kSampleShortest = 12;
+constexpr int kSampleLongest = 90;
+constexpr int kSampleClear = 8;
+constexpr int kSampleText = 24;
+constexpr int kSampleTextRows = 6;
 // The bend allowed for adds at most this many rows: a walk that jumped bends
 // far more.
 constexpr double kBendLimit = 0.8;
@@ -200,7 +208,63 @@ std::optional<double> FitAtZero(const std::vector<std::pair<double, double>>& po
 
 }  // namespace
 
+bool HeightCheck::HasInk(int x0, int x1, int y0, int y1, bool curve) {
+  for (int x = std::max(x0, 0); x <= std::min(x1, runs_.Width() - 1); ++x) {
+    for (int y = std::max(y0, 0); y <= std::min(y1, runs_.Height() - 1); ++y) {
+      const Ink ink = runs_.At(x, y);
+      if (curve ? IsCurveInk(ink) : ink == Ink::Other) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool HeightCheck::OnLegendSample(int x, double row) {
+  // The level stroke of the curve's ink through the height.
+  const int y = static_cast<int>(std::lround(row));
+  auto inkAt = [&](int column) {
+    return column >= 0 && column < runs_.Width() && HasInk(column, column, y - 1, y + 1, true);
+  };
+  if (!inkAt(x)) {
+    return false;
+  }
+  int left = x;
+  int right = x;
+  while (inkAt(left - 1) && x - left < kSampleLongest) {
+    --left;
+  }
+  while (inkAt(right + 1) && right - x < kSampleLongest) {
+    ++right;
+  }
+  const int length = right - left + 1;
+  if (length < kSampleShortest || length > kSampleLongest) {
+    return false;
+  }
+  // At one end it stops in paper, with no ink of the curve beside it, and
+  // the entry's text lies just beyond: the curve that runs into the box may
+  // join it at the other end.
+  const int reach = static_cast<int>(std::ceil(thickness_)) + kSampleClear;
+  const int beside = 2 + static_cast<int>(thickness_ / 2);
+  auto freeEnd = [&](int end, int dir) {
+    const int from = dir > 0 ? end + 1 : end - kSampleClear;
+    const int to = dir > 0 ? end + kSampleClear : end - 1;
+    const int textFrom = dir > 0 ? end + 2 : end - kSampleText;
+    const int textTo = dir > 0 ? end + kSampleText : end - 2;
+    return !HasInk(from, to, y - reach, y + reach, true) &&
+           HasInk(textFrom, textTo, y - kSampleTextRows, y + kSampleTextRows, false);
+  };
+  if (HasInk(left, right, y - reach, y - beside, true) ||
+      HasInk(left, right, y + beside, y + reach, true)) {
+    return false;
+  }
+  return freeEnd(right, 1) || freeEnd(left, -1);
+}
+
 bool HeightCheck::Confirms(int x, double row) {
+  if (OnLegendSample(x, row)) {
+    return false;
+  }
   const double slope = SlopeAt(x);
   if (SteepStroke(x, row, slope)) {
     return true;

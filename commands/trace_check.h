@@ -38,6 +38,12 @@ class HeightCheck {
   bool CleanRunAt(int x, double row, double slope, double reach, double* centre);
   // The middles of the curve's clean runs up to a few columns from x on one
   // side, as (column - x, row); how many were found.
+  // Whether any pixel of the box (inclusive) is the curve's ink, or another
+  // ink.
+  bool HasInk(int x0, int x1, int y0, int y1, bool curve);
+  // Whether the height lies on a legend's sample line: a short level stroke
+  // of the curve's colour that no curve goes on from, beside its text.
+  bool OnLegendSample(int x, double row);
   // Whether the height lies on the curve's stroke down a steep column,
   // joined to the curve's runs on both sides.
   bool SteepStroke(int x, double row, double slope);
