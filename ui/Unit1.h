@@ -309,6 +309,8 @@ class TForm1 : public QWidget {
   // run/form_open.cpp
   void TurnPage(int step);
   void FillRecentMenu();
+  // The folder of the picture shown, empty in the table-only window.
+  std::string ShownPictureFolder() const;
 
   // run/
   // The page shown when the picture is a PDF, 0 when it is not.
