@@ -349,6 +349,9 @@ void TForm1::WireEvents() {
   }
   connect(Image1, &TImage::ZoomChanged, this,
           [this] { PictureNotes->Show(Qt::TopRightCorner, Image1->ZoomText()); });
+  // The grid's labels stay clear of the notes over the picture.
+  connect(PictureNotes, &CornerNotes::Changed, this,
+          [this] { Image1->SetOverlayKeepClear(PictureNotes->ShownRects()); });
 }
 
 void TForm1::LayOut() {
