@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/axes.h"
@@ -273,6 +274,9 @@ class TForm1 : public QWidget {
   void PlaceAxesWindow();  // beside the main window, the first time it shows
   void ShowChartValues();
   void ExportStepValues();  // the values at a regular X step
+  // The save dialog for an export, offering `offered` beside the picture;
+  // nullopt when cancelled.
+  std::optional<std::string> AskValuesFile(const std::string& offered);
   // The fitted grid over the picture while "Axes grid" is on and both axes
   // are fitted, none otherwise (view/form_axes_grid.cpp).
   void ShowAxesGrid();

@@ -260,6 +260,15 @@ std::string ValuesWrittenMessage(const std::string& fileName, Language language)
   return In(language, "Wrote " + fileName + ".", fileName + " に書き出しました。");
 }
 
+std::string ValuesFileCaption(Language language) {
+  return In(language, "Save values as", "値の保存先");
+}
+
+std::vector<std::string> ValuesFileFilters(Language language) {
+  return {In(language, "Comma-separated values (*.csv)", "CSV ファイル (*.csv)"),
+          In(language, "All files (*)", "すべてのファイル (*)")};
+}
+
 std::string ValuesCopiedMessage(Language language) {
   return In(language, "Copied to the clipboard.", "クリップボードにコピーしました。");
 }

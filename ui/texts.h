@@ -101,6 +101,9 @@ std::string ExportValuesPrompt(Language language);
 std::vector<std::string> ExportValuesOptions(const std::string& shortFile,
                                              const std::string& longFile, Language language);
 std::string ValuesWrittenMessage(const std::string& fileName, Language language);
+// The save dialog of an export to a file, and its filters.
+std::string ValuesFileCaption(Language language);
+std::vector<std::string> ValuesFileFilters(Language language);
 std::string ValuesCopiedMessage(Language language);
 
 // The Open dialog: its caption, and its filters, the pictures the program

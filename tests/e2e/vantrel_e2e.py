@@ -669,6 +669,10 @@ def scenario_axes(args, session):
     window.picture_menu_at(150, 120, "v")
     choice = session.window_named("Export values")
     session.activate(choice)
+    session.xdotool("key", "Return")
+    # The save dialog offers image-values.csv beside the picture.
+    save = session.window_named("Save values as")
+    session.activate(save)
     before = session.app_windows()
     message = session.popup_after(before, lambda: session.xdotool("key", "Return"))
     session.activate(message)
