@@ -460,6 +460,13 @@ def scenario_mirror(args, session):
                                          for d in (-1, 0, 1)))
     session.xdotool("mousemove", 0, 0)  # no cross-hair in the picture
     session.save_window_png(window.id, os.path.join(work, "window.png"))
+    # The menu bar's Line menu, opened by its key, for the README.
+    before = session.app_windows()
+    menu = session.popup_after(before, lambda: session.xdotool("key", "alt+l"))
+    left, top, _, _ = window.client
+    session.save_area_png(os.path.join(work, "menu-bar.png"), left, top, 400, 160)
+    session.xdotool("key", "Escape")
+    session.window_gone(menu)
 
     window.click_panel(SAFETY_BUTTON)
     before = session.app_windows()
