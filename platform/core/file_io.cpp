@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "platform/core/errors.h"
@@ -358,6 +359,15 @@ int RenameWithoutReplacing(const std::string& from, const std::string& to) {
     SyncFolder(FolderOf(from));
   }
   return 0;
+}
+
+std::string NameFromWorkingFolder(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty() || std::filesystem::equivalent(folder, ".", error)) {
+    return BaseNameOf(path);
+  }
+  return path;
 }
 
 void SyncFolder(const std::string& folder) {
