@@ -9,6 +9,7 @@
 #include <set>
 
 #include "commands/table_edits.h"
+#include "commands/trace_check.h"
 #include "commands/trace_inks.h"
 #include "commands/trace_walk.h"
 #include "model/conventions.h"
@@ -45,6 +46,7 @@ int HeightOfRow(int pictureHeight, double row) {
 // columns left unsure, and the columns reached either side.
 struct Walked {
   std::map<int, double> rows;
+  std::map<int, tracing::WalkedPoint> points;
   std::set<int> unsure;
   int left = 0;
   int right = 0;
@@ -63,6 +65,7 @@ Walked WalkBothWays(ColumnRuns& runs, const WalkGuides& guides, const WalkStart&
   }
   for (const PathPoint& point : path) {
     walked.rows.emplace(point.x, point.row);
+    walked.points.emplace(point.x, tracing::WalkedPoint{point.row, point.length});
   }
   walked.unsure.insert(unsure.begin(), unsure.end());
   return walked;
@@ -141,8 +144,9 @@ void WriteLine(GridCells& cells, int line, int lastCol, const std::vector<Traced
 // The outcome of every guide column the walks reached; the heights found are
 // written into the line.
 std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, int pictureHeight,
-                                     const Walked& walked) {
+                                     const Walked& walked, ColumnRuns& runs) {
   std::vector<TracedColumn> columns;
+  tracing::HeightCheck check(runs, walked.points);
   for (int col = 1; col <= lastCol; ++col) {
     const int x = static_cast<int>(ColumnX(col));
     if (x < walked.left || x > walked.right) {
@@ -158,9 +162,11 @@ std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, in
     } else {
       row = BridgedRow(walked.rows, x);
     }
-    if (row) {
-      const int h = HeightOfRow(pictureHeight, *row);
-      columns.push_back({col, TraceOutcome::Filled, h});
+    if (row && check.Confirms(x, *row)) {
+      columns.push_back({col, TraceOutcome::Filled, HeightOfRow(pictureHeight, *row)});
+    } else if (row) {
+      // The ink does not bear the height out: the user looks.
+      columns.push_back({col, TraceOutcome::Unsure, 0});
     } else {
       columns.push_back(
           {col, walked.unsure.count(x) ? TraceOutcome::Unsure : TraceOutcome::Skipped, 0});
@@ -170,18 +176,49 @@ std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, in
   return columns;
 }
 
-// The span between the first and last column with a height, counted, with
-// each empty column's mark between its traced neighbours.
-TraceReport ReportOf(const std::vector<TracedColumn>& traced) {
+// Whether the walk saw the curve at a guide column: a height there, a guide
+// it left unsure, or one between the first and last pixel column it followed.
+bool InTracedSpan(const TracedColumn& column, const Walked& walked) {
+  if (column.outcome == TraceOutcome::Filled || column.outcome == TraceOutcome::Kept ||
+      column.outcome == TraceOutcome::Unsure) {
+    return true;
+  }
+  const int x = static_cast<int>(ColumnX(column.col));
+  return !walked.rows.empty() && x >= walked.rows.begin()->first &&
+         x <= walked.rows.rbegin()->first;
+}
+
+// The row the walk followed nearest to x (none when it followed nothing).
+std::optional<double> NearestRow(const std::map<int, double>& rows, int x) {
+  if (rows.empty()) {
+    return std::nullopt;
+  }
+  const auto after = rows.lower_bound(x);
+  if (after == rows.begin()) {
+    return after->second;
+  }
+  const auto before = std::prev(after);
+  if (after == rows.end() || x - before->first <= after->first - x) {
+    return before->second;
+  }
+  return after->second;
+}
+
+// Every guide the curve crosses, counted, with each empty column's mark
+// between its traced neighbours (beside the curve's nearest pixel at the
+// ends of the span, where one of them is missing).
+TraceReport ReportOf(const std::vector<TracedColumn>& traced, const Walked& walked,
+                     int pictureHeight) {
   TraceReport report;
   auto hasHeight = [](const TracedColumn& c) {
     return c.outcome == TraceOutcome::Filled || c.outcome == TraceOutcome::Kept;
   };
-  const auto first = std::find_if(traced.begin(), traced.end(), hasHeight);
+  auto inSpan = [&walked](const TracedColumn& c) { return InTracedSpan(c, walked); };
+  const auto first = std::find_if(traced.begin(), traced.end(), inSpan);
   if (first == traced.end()) {
     return report;
   }
-  const auto last = std::find_if(traced.rbegin(), traced.rend(), hasHeight).base();
+  const auto last = std::find_if(traced.rbegin(), traced.rend(), inSpan).base();
   report.columns.assign(first, last);
   const TracedColumn* before = nullptr;
   for (std::size_t i = 0; i < report.columns.size(); ++i) {
@@ -194,9 +231,17 @@ TraceReport ReportOf(const std::vector<TracedColumn>& traced) {
     (column.outcome == TraceOutcome::Unsure ? report.unsure : report.skipped) += 1;
     const auto after = std::find_if(report.columns.begin() + std::ptrdiff_t(i) + 1,
                                     report.columns.end(), hasHeight);
-    const double t = double(column.col - before->col) / double(after->col - before->col);
-    column.height =
-        static_cast<int>(std::lround(before->height + t * double(after->height - before->height)));
+    const int x = static_cast<int>(ColumnX(column.col));
+    if (before != nullptr && after != report.columns.end()) {
+      const double t = double(column.col - before->col) / double(after->col - before->col);
+      column.height = static_cast<int>(
+          std::lround(before->height + t * double(after->height - before->height)));
+    } else if (const std::optional<double> row = NearestRow(walked.rows, x)) {
+      column.height = HeightOfRow(pictureHeight, *row);
+    } else {
+      const TracedColumn& neighbour = before != nullptr ? *before : *after;
+      column.height = neighbour.height;
+    }
   }
   return report;
 }
@@ -241,7 +286,7 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
   if (const std::optional<WalkStart> start = tracing::FindStart(runs, pointerX, pointerY)) {
     walked = WalkBothWays(runs, guides, *start);
   }
-  return ReportOf(FillGuides(cells, line, lastCol, height, walked));
+  return ReportOf(FillGuides(cells, line, lastCol, height, walked, runs), walked, height);
 }
 
 void MarkUntracedColumns(TCanvas& canvas, const TraceReport& report, int pictureHeight) {

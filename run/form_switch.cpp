@@ -68,6 +68,8 @@ void TForm1::ForgetPicture() {
   journal_ = std::make_unique<JournalWriter>();
   journalBroken_ = false;
   journalFailureShown_ = false;
+  declined_.reset();
+  heldJournal_.clear();
   DataFileName.clear();
   PointerX = PointerY = 0;
   Image1->ForgetPointer();
@@ -94,6 +96,7 @@ void TForm1::ForgetPicture() {
   Image1->setEnabled(true);
   Panel1->show();
   Panel2->show();
+  EnablePictureCommands(true);
   LayOut();
 }
 

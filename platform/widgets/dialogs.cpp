@@ -9,7 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/widgets/busy_progress.h"
 
@@ -25,28 +27,31 @@ QString Q(const std::string& text) {
 // one with markup for rich text, format it and even load an image it names.
 int ShowBox(QMessageBox::Icon icon, const std::string& title, const std::string& text,
             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
-            QWidget* parent) {
+            QMessageBox::StandardButton escapeButton, QWidget* parent) {
   BusyProgress::Interrupt();
   QMessageBox box(icon, Q(title), Q(text), buttons, parent);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(defaultButton);
-  // Escape and the close box give the default answer.
-  box.setEscapeButton(defaultButton);
+  box.setEscapeButton(escapeButton);
   return box.exec();
 }
 
 }  // namespace
 
 void QtDialogs::ShowMessage(const std::string& text) {
-  ShowBox(QMessageBox::NoIcon, title_, text, QMessageBox::Ok, QMessageBox::Ok, parent_);
+  ShowBox(QMessageBox::NoIcon, title_, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
+          parent_);
 }
 
 void QtDialogs::ShowError(const std::string& text) {
-  ShowBox(QMessageBox::Critical, title_, text, QMessageBox::Ok, QMessageBox::Ok, parent_);
+  ShowBox(QMessageBox::Critical, title_, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
+          parent_);
 }
 
-bool QtDialogs::Ask(const std::string& text) {
+bool QtDialogs::Ask(const std::string& text, DefaultAnswer byDefault) {
+  // Escape and the close box say No, whichever button Enter presses.
   return ShowBox(QMessageBox::Question, title_, text, QMessageBox::Yes | QMessageBox::No,
+                 byDefault == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No,
                  QMessageBox::No, parent_) == QMessageBox::Yes;
 }
 
@@ -101,6 +106,14 @@ std::optional<int> QtDialogs::Choose(const ChoiceRequest& request) {
     list->addItem(Q(option));
   }
   list->setCurrentRow(request.initial);
+  // Every option whole, without scrolling either way.
+  const int widest = list->sizeHintForColumn(0);
+  const int frame = 2 * list->frameWidth();
+  list->setMinimumWidth(widest + frame +
+                        list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list));
+  if (list->count() > 0) {
+    list->setMinimumHeight(list->sizeHintForRow(0) * std::min(list->count(), 12) + frame);
+  }
   prompt->setBuddy(list);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
@@ -115,6 +128,11 @@ std::optional<int> QtDialogs::Choose(const ChoiceRequest& request) {
     return std::nullopt;
   }
   return list->currentRow();
+}
+
+std::optional<std::string> QtDialogs::AskSaveFile(const FileRequest& request) {
+  BusyProgress::Interrupt();
+  return AskFileToSave(parent_, request);
 }
 
 }  // namespace vantrel

@@ -31,11 +31,16 @@ the pixels on the screen.
   axes      set two reference points per axis from the picture menu, trace two
             points, export the values: image.axes and image-values.csv byte for
             byte.
+  recover   a picture named on the command line, two clicks, the program killed
+            with SIGKILL once both are in the journal; started again, Enter at
+            the recovery question brings them back: saved from the menu,
+            chart.csv holds them byte for byte, and no journal is left.
 """
 
 import argparse
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -166,11 +171,18 @@ class Window:
         self.session.xdotool("mousemove", self.origin[0] + x, self.origin[1] + y,
                              "click", button)
 
+    def panel_top(self):
+        """The command panel's top, level with the picture area's, below the
+        menu bar: the picture's top-left pixel lies inside the area's frame,
+        as far from its top as from the client area's left edge."""
+        left = self.client[0]
+        return self.origin[1] - (self.origin[0] - left)
+
     def click_panel(self, control):
-        left, top, width, _ = self.client
+        left, _, width, _ = self.client
         x, y, w, h = control
         self.session.xdotool("mousemove", left + width - PANEL_WIDTH + x + w // 2,
-                             top + y + h // 2, "click", 1)
+                             self.panel_top() + y + h // 2, "click", 1)
 
     def picture_menu(self, key):
         """Right click on the picture, then the item's access key. Successive
@@ -410,9 +422,10 @@ def scenario_japanese(args, session):
     # of 保存 (it must match) and of the English caption (it must not: this
     # keeps the comparison honest). Tofu boxes or a Latin-1 misreading of the
     # UTF-8 text match neither.
-    left, top, width, _ = window.client
+    left, _, width, _ = window.client
     x, y, w, h = SAVE_BUTTON
-    shown, _ = ink_mask(shot, left + width - PANEL_WIDTH + x + 3, top + y + 3, w - 6, h - 6)
+    shown, _ = ink_mask(shot, left + width - PANEL_WIDTH + x + 3, window.panel_top() + y + 3, w - 6,
+                        h - 6)
     check(shown, "the Save button shows no caption at all")
     japanese = best_agreement(shown, rendered_masks(args, session, "保存"))
     english = best_agreement(shown, rendered_masks(args, session, "Save"))
@@ -452,6 +465,13 @@ def scenario_mirror(args, session):
                                          for d in (-1, 0, 1)))
     session.xdotool("mousemove", 0, 0)  # no cross-hair in the picture
     session.save_window_png(window.id, os.path.join(work, "window.png"))
+    # The menu bar's Line menu, opened by its key, for the README.
+    before = session.app_windows()
+    menu = session.popup_after(before, lambda: session.xdotool("key", "alt+l"))
+    left, top, _, _ = window.client
+    session.save_area_png(os.path.join(work, "menu-bar.png"), left, top, 400, 160)
+    session.xdotool("key", "Escape")
+    session.window_gone(menu)
 
     window.click_panel(SAFETY_BUTTON)
     before = session.app_windows()
@@ -669,6 +689,10 @@ def scenario_axes(args, session):
     window.picture_menu_at(150, 120, "v")
     choice = session.window_named("Export values")
     session.activate(choice)
+    session.xdotool("key", "Return")
+    # The save dialog offers image-values.csv beside the picture.
+    save = session.window_named("Save values as")
+    session.activate(save)
     before = session.app_windows()
     message = session.popup_after(before, lambda: session.xdotool("key", "Return"))
     session.activate(message)
@@ -688,6 +712,90 @@ def scenario_axes(args, session):
     check(file_equals(axes, AXES_FILE), show_difference(axes, AXES_FILE))
 
 
+def journal_records(path):
+    """The whole records of a journal file (see model/journal.h), 0 when it
+    is missing or its header is not whole."""
+    try:
+        data = read_file(path)
+    except OSError:
+        return 0
+    if len(data) < 16 or data[:8] != b"VANTRELJ":
+        return 0
+    (name_length,) = struct.unpack_from("<I", data, 12)
+    at = 16 + name_length + 4
+    records = 0
+    while at + 12 <= len(data):
+        (length,) = struct.unpack_from("<Q", data, at)
+        (crc,) = struct.unpack_from("<I", data, at + 8)
+        payload = data[at + 12:at + 12 + length]
+        if len(payload) != length or zlib.crc32(payload) & 0xFFFFFFFF != crc:
+            break
+        records += 1
+        at += 12 + length
+    return records
+
+
+def question_box(session, title="Vantrel"):
+    """A message box of the program (its title, smaller than the main window)."""
+    def probe():
+        for window in session.app_windows():
+            if session.window_name(window) == title:
+                _, _, width, height = session.geometry(window)
+                if width < 600 or height < 400:
+                    return window
+        return None
+    return wait_for("the question box", probe)
+
+
+def scenario_recover(args, session):
+    work = scratch_folder(args.work)
+    session.env["XDG_STATE_HOME"] = os.path.join(work, "state")
+    charts = os.path.join(work, "charts")
+    os.makedirs(charts)
+    write_white_png(os.path.join(charts, "chart.png"), TRACE_WIDTH, TRACE_HEIGHT)
+    picture = os.path.join(charts, "chart.png")
+    journal = os.path.join(charts, ".chart.csv.journal")
+    title = "chart.png \u2014 Vantrel"
+
+    session.start_app(args.vantrel, work, [picture])
+    answer_input_box(session, "Holizonal Lines", [("key", "Return")])  # no reference lines
+    window = main_window(session, title)
+    window.find_picture()
+    for (x, y), _ in NAMED_CLICKS:
+        window.click_picture(x, y)
+    wait_for("both clicks in the journal", lambda: journal_records(journal) == 2)
+    session.app.send_signal(signal.SIGKILL)
+    code = session.wait_app_exit()
+    check(code == -signal.SIGKILL, "the program ended with %d, not by SIGKILL" % code)
+    check(not os.path.exists(os.path.join(charts, "chart.csv")),
+          "a table file was written before the kill")
+
+    session.start_app(args.vantrel, work, [picture])
+    box = question_box(session)
+    session.activate(box)
+    session.xdotool("key", "Return")
+    session.window_gone(box)
+    window = main_window(session, title)
+    check(session.app_windows() == [window.id],
+          "another window besides the main one after the question")
+    window.find_picture()
+    window.picture_menu("s")
+    csv = os.path.join(charts, "chart.csv")
+    expected = table_bytes([header_row(TRACE_COLUMNS),
+                            line_row(1, TRACE_COLUMNS, heights_of(NAMED_CLICKS))] +
+                           [line_row(r, TRACE_COLUMNS, {}) for r in (2, 3, 4)])
+    try:
+        wait_for("Save to write chart.csv", lambda: file_equals(csv, expected), timeout=5.0)
+    except E2EFailure:
+        raise E2EFailure(show_difference(csv, expected))
+    check(not os.path.exists(journal), "the journal outlived the save")
+    window.close_by_window_manager()
+    finish(session)
+    check(file_equals(csv, expected), show_difference(csv, expected))
+    check(sorted(os.listdir(charts)) == ["chart.csv", "chart.png"],
+          "files beside the picture: %s" % sorted(os.listdir(charts)))
+
+
 SCENARIOS = {
     "trace": scenario_trace,
     "reload": scenario_reload,
@@ -697,6 +805,7 @@ SCENARIOS = {
     "choose": scenario_choose,
     "zoom": scenario_zoom,
     "axes": scenario_axes,
+    "recover": scenario_recover,
 }
 
 

@@ -17,14 +17,14 @@ void ScriptedDialogs::ShowError(const std::string& text) {
   Record({Shown::Error, text, {}});
 }
 
-bool ScriptedDialogs::Ask(const std::string& text) {
-  Record({Shown::Question, text, {}});
+bool ScriptedDialogs::Ask(const std::string& text, DefaultAnswer byDefault) {
+  Record({Shown::Question, text, {}, byDefault});
   if (questionAnswers_.empty()) {
     return false;
   }
-  const bool yes = questionAnswers_.front();
+  const std::optional<bool> yes = questionAnswers_.front();
   questionAnswers_.pop_front();
-  return yes;
+  return yes.value_or(byDefault == DefaultAnswer::Yes);
 }
 
 std::optional<std::string> ScriptedDialogs::Input(const InputRequest& request) {
@@ -61,6 +61,17 @@ std::optional<int> ScriptedDialogs::Choose(const ChoiceRequest& request) {
     return request.initial;
   }
   return choice;
+}
+
+std::optional<std::string> ScriptedDialogs::AskSaveFile(const FileRequest& request) {
+  lastSaveFile_ = request;
+  Record({Shown::SaveFile, request.fileName, request.caption});
+  if (saveFiles_.empty()) {
+    return request.folder.empty() ? request.fileName : request.folder + "/" + request.fileName;
+  }
+  std::optional<std::string> path = std::move(saveFiles_.front());
+  saveFiles_.pop_front();
+  return path;
 }
 
 std::vector<std::string> ScriptedDialogs::TextsOf(Shown::Kind kind) const {
