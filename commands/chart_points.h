@@ -10,6 +10,7 @@
 namespace vantrel {
 
 class GridCells;
+class PointSets;
 
 struct ChartPoint {
   double x = 0;
@@ -31,6 +32,16 @@ enum class NonNumberCells { Raise, Skip };
 // number raises the table's conversion error, or is left out with Skip.
 std::vector<ChartLine> ChartLines(const GridCells& cells, const Calibration& calibration,
                                   NonNumberCells nonNumbers = NonNumberCells::Raise);
+
+// One set of the points layer in chart values, in the points' order.
+struct ChartSet {
+  int set = 1;
+  std::vector<ChartPoint> points;
+};
+
+// Every set that holds a point, each point at its own x and height through
+// both fits. Raises EAxesError when an axis has no fit.
+std::vector<ChartSet> ChartSets(const PointSets& points, const Calibration& calibration);
 
 // The fit of `axis`, or EAxesError with the reason it has none.
 const AxisFit& FitOrRaise(const Calibration& calibration, Axis axis);

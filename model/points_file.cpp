@@ -184,6 +184,21 @@ std::string BuildPointsText(const PointSets& points) {
   return text;
 }
 
+void LoadPoints(const std::string& fileName, PointSets& points) {
+  if (!FileExists(fileName)) {
+    return;
+  }
+  RawBuffer<char> bytes;
+  ReadWholeFile(fileName, bytes);
+  PointsFault fault;
+  std::vector<PixelPoint> read =
+      ReadPointsText(std::string_view(bytes.data(), bytes.size()), fault);
+  if (fault.problem != PointsProblem::None) {
+    throw EPointsFileError(fileName, fault);
+  }
+  points.Assign(std::move(read));
+}
+
 void SavePoints(const PointSets& points, const std::string& fileName) {
   if (points.Empty()) {
     if (::unlink(fileName.c_str()) != 0 && errno != ENOENT) {

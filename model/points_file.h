@@ -7,8 +7,10 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/core/errors.h"
 #include "platform/core/point_sets.h"
 
 namespace vantrel {
@@ -37,6 +39,25 @@ std::vector<PixelPoint> ReadPointsText(std::string_view text, PointsFault& fault
 
 // The file's text: the header, then every point in order.
 std::string BuildPointsText(const PointSets& points);
+
+// A points file that could not be read: its name and where it is damaged.
+// The words are ui/texts' (PointsFileDamagedMessage).
+class EPointsFileError : public Exception {
+ public:
+  EPointsFileError(std::string fileName, PointsFault fault)
+      : Exception(std::string()), fileName_(std::move(fileName)), fault_(fault) {}
+  const std::string& FileName() const { return fileName_; }
+  const PointsFault& Fault() const { return fault_; }
+
+ private:
+  std::string fileName_;
+  PointsFault fault_;
+};
+
+// The points of the file into `points` (none when there is no file). Raises
+// EFOpenError for a file that cannot be read and EPointsFileError for a
+// damaged one; `points` is left as it was then.
+void LoadPoints(const std::string& fileName, PointSets& points);
 
 // Writes the points as the table is saved (atomically); with no point the
 // file is removed instead, so that none comes back at the next start.

@@ -295,6 +295,42 @@ std::string AxesFileDamagedMessage(const std::string& fileName, const std::strin
       fileName + " is damaged and is not used (it is kept until a point is changed): " + problem);
 }
 
+std::string PointsFileDamagedMessage(const std::string& fileName, const PointsFault& fault) {
+  const std::string line = std::to_string(fault.line);
+  const std::string column = std::to_string(fault.column);
+  const char* japanese = "";
+  const char* english = "";
+  switch (fault.problem) {
+    case PointsProblem::NoHeader:
+      japanese = "見出し行 set,x,height がありません";
+      english = "the header line set,x,height is missing";
+      break;
+    case PointsProblem::BadSet:
+      japanese = "組の番号は 1 から 1000 の整数です";
+      english = "a set is a whole number from 1 to 1000";
+      break;
+    case PointsProblem::BadNumber:
+      japanese = "小数点以下 2 桁までの数値ではありません";
+      english = "not a number with at most two decimals";
+      break;
+    case PointsProblem::FieldCount:
+      japanese = "1 行に set,x,height の 3 項目が必要です";
+      english = "a line holds three fields, set,x,height";
+      break;
+    case PointsProblem::None:
+      break;
+  }
+  return Both(fileName + " の " + line + " 行 " + column + " 桁目: " + japanese +
+                  "。ファイルはそのまま残し、点は読み込みません",
+              fileName + ", line " + line + ", column " + column + ": " + english +
+                  "; the file is kept as it is and no point is read from it");
+}
+
+std::string NoMarkerMessage(std::int64_t x, std::int64_t height) {
+  const std::string at = std::to_string(x) + "," + std::to_string(height);
+  return Both("ピクセル " + at + " にマーカーがありません", "no marker at pixel " + at);
+}
+
 std::string AxesFaultMessage(const AxesFault& fault) {
   if (fault.problem == AxesProblem::UnreadableLine) {
     const std::string line = std::to_string(fault.line);

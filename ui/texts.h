@@ -14,6 +14,7 @@
 
 #include "commands/values_step.h"
 #include "model/axes.h"
+#include "model/points_file.h"
 #include "platform/core/progress.h"
 
 namespace vantrel {
@@ -105,6 +106,11 @@ std::string NotAValueMessage(const std::string& text);
 std::string AxesFileDamagedMessage(const std::string& fileName, const std::string& problem);
 // Why an axis has no fit, or why a point, scale or the axes file was refused.
 std::string AxesFaultMessage(const AxesFault& fault);
+// A points file that could not be read, with its line and column; it is kept
+// as it is.
+std::string PointsFileDamagedMessage(const std::string& fileName, const PointsFault& fault);
+// No marker at the pixel (x, height) given to "Find similar markers".
+std::string NoMarkerMessage(std::int64_t x, std::int64_t height);
 
 // The Axes window's fixed words.
 struct AxesWindowTexts {
