@@ -14,6 +14,7 @@
 
 #include "commands/values_step.h"
 #include "model/axes.h"
+#include "platform/core/errors.h"
 #include "platform/core/progress.h"
 
 namespace vantrel {
@@ -77,6 +78,10 @@ std::string NotAValueMessage(const std::string& text);
 std::string AxesFileDamagedMessage(const std::string& fileName, const std::string& problem);
 // Why an axis has no fit, or why a point, scale or the axes file was refused.
 std::string AxesFaultMessage(const AxesFault& fault);
+
+// The error box's second line: which file and why, from a failure's reason;
+// empty when the reason says nothing more than the fixed message.
+std::string ReasonText(const ErrorReason& reason, Language language);
 
 // The Axes window's fixed words.
 struct AxesWindowTexts {

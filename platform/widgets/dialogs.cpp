@@ -25,10 +25,20 @@ QString Q(const std::string& text) {
 // one with markup for rich text, format it and even load an image it names.
 int ShowBox(QMessageBox::Icon icon, const std::string& title, const std::string& text,
             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
-            QWidget* parent) {
+            QWidget* parent, const std::string& below = {}) {
   BusyProgress::Interrupt();
   QMessageBox box(icon, Q(title), Q(text), buttons, parent);
   box.setTextFormat(Qt::PlainText);
+  if (!below.empty()) {
+    box.setInformativeText(Q(below));
+    // The box's format is not the informative text's, and Qt gives no
+    // other way to its label.
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+      if (label->text() == box.informativeText()) {
+        label->setTextFormat(Qt::PlainText);
+      }
+    }
+  }
   box.setDefaultButton(defaultButton);
   // Escape and the close box give the default answer.
   box.setEscapeButton(defaultButton);
@@ -41,8 +51,8 @@ void QtDialogs::ShowMessage(const std::string& text) {
   ShowBox(QMessageBox::NoIcon, title_, text, QMessageBox::Ok, QMessageBox::Ok, parent_);
 }
 
-void QtDialogs::ShowError(const std::string& text) {
-  ShowBox(QMessageBox::Critical, title_, text, QMessageBox::Ok, QMessageBox::Ok, parent_);
+void QtDialogs::ShowError(const std::string& text, const std::string& reason) {
+  ShowBox(QMessageBox::Critical, title_, text, QMessageBox::Ok, QMessageBox::Ok, parent_, reason);
 }
 
 bool QtDialogs::Ask(const std::string& text) {

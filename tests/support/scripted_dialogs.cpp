@@ -10,15 +10,15 @@ void ScriptedDialogs::Record(Shown shown) {
 }
 
 void ScriptedDialogs::ShowMessage(const std::string& text) {
-  Record({Shown::Message, text, {}});
+  Record({Shown::Message, text, {}, {}});
 }
 
-void ScriptedDialogs::ShowError(const std::string& text) {
-  Record({Shown::Error, text, {}});
+void ScriptedDialogs::ShowError(const std::string& text, const std::string& reason) {
+  Record({Shown::Error, text, {}, reason});
 }
 
 bool ScriptedDialogs::Ask(const std::string& text) {
-  Record({Shown::Question, text, {}});
+  Record({Shown::Question, text, {}, {}});
   if (questionAnswers_.empty()) {
     return false;
   }
@@ -29,7 +29,7 @@ bool ScriptedDialogs::Ask(const std::string& text) {
 
 std::optional<std::string> ScriptedDialogs::Input(const InputRequest& request) {
   lastInput_ = request;
-  Record({Shown::Input, request.prompt, request.caption});
+  Record({Shown::Input, request.prompt, request.caption, {}});
   if (answers_.empty()) {
     return std::nullopt;
   }
@@ -51,7 +51,7 @@ std::optional<std::string> ScriptedDialogs::Input(const InputRequest& request) {
 
 std::optional<int> ScriptedDialogs::Choose(const ChoiceRequest& request) {
   lastChoice_ = request;
-  Record({Shown::Choice, request.prompt, request.caption});
+  Record({Shown::Choice, request.prompt, request.caption, {}});
   if (choices_.empty()) {
     return std::nullopt;
   }
@@ -63,17 +63,22 @@ std::optional<int> ScriptedDialogs::Choose(const ChoiceRequest& request) {
   return choice;
 }
 
-std::vector<std::string> ScriptedDialogs::TextsOf(Shown::Kind kind) const {
+std::vector<std::string> ScriptedDialogs::TextsOf(Shown::Kind kind,
+                                                  std::string Shown::*field) const {
   std::vector<std::string> out;
   for (const Shown& s : shown_) {
     if (s.kind == kind)
-      out.push_back(s.text);
+      out.push_back(s.*field);
   }
   return out;
 }
 
 std::vector<std::string> ScriptedDialogs::Errors() const {
   return TextsOf(Shown::Error);
+}
+
+std::vector<std::string> ScriptedDialogs::ErrorReasons() const {
+  return TextsOf(Shown::Error, &Shown::reason);
 }
 
 std::vector<std::string> ScriptedDialogs::Messages() const {

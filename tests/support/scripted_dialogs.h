@@ -21,6 +21,7 @@ class ScriptedDialogs : public Dialogs {
     enum Kind { Message, Error, Input, Question, Choice } kind;
     std::string text;     // message text, error text, question, or the input or choice prompt
     std::string caption;  // input caption (empty for the other boxes)
+    std::string reason;   // the error box's second line (empty for the other boxes)
   };
 
   void QueueInput(std::optional<std::string> answer) { answers_.push_back(std::move(answer)); }
@@ -33,13 +34,17 @@ class ScriptedDialogs : public Dialogs {
   // system might do meanwhile.
   void WhileShown(std::function<void(const Shown&)> hook) { whileShown_ = std::move(hook); }
   void ShowMessage(const std::string& text) override;
-  void ShowError(const std::string& text) override;
+  using Dialogs::ShowError;
+  void ShowError(const std::string& text, const std::string& reason) override;
   bool Ask(const std::string& text) override;
   std::optional<std::string> Input(const InputRequest& request) override;
   std::optional<int> Choose(const ChoiceRequest& request) override;
 
   const std::vector<Shown>& shown() const { return shown_; }
+  // The error boxes' first lines, the fixed messages.
   std::vector<std::string> Errors() const;
+  // Their second lines, which file and why, one per error box ("" for none).
+  std::vector<std::string> ErrorReasons() const;
   std::vector<std::string> Messages() const;
   std::vector<std::string> Questions() const;
   void Clear() { shown_.clear(); }
@@ -48,7 +53,8 @@ class ScriptedDialogs : public Dialogs {
 
  private:
   void Record(Shown shown);
-  std::vector<std::string> TextsOf(Shown::Kind kind) const;
+  std::vector<std::string> TextsOf(Shown::Kind kind,
+                                   std::string Shown::*field = &Shown::text) const;
 
   std::deque<std::optional<std::string>> answers_;
   std::deque<bool> questionAnswers_;
