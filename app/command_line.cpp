@@ -39,6 +39,8 @@ void PrintHelp(std::ostream& out) {
          "             (short, the default), NAME-values-long.csv (long) or\n"
          "             NAME-values-step.csv (X from START by STEP to END); print the\n"
          "             file's name and exit. No window, no display.\n"
+         "--output FILE\n"
+         "             with --export-values: write FILE instead (replaced if it is there)\n"
          "--help       show this help and exit\n"
          "--version    show the version and exit\n";
 }
@@ -66,6 +68,7 @@ constexpr ValueOption kValueOptions[] = {
 };
 
 constexpr std::string_view kExportOption = "--export-values";
+constexpr std::string_view kOutputOption = "--output";
 
 // short, long, or step: and three texts separated by ':' (read as numbers
 // later, where their problems are told apart).
@@ -138,6 +141,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
       result.exportValues = form;
       continue;
     }
+    if (argument == kOutputOption || argument.starts_with(std::string(kOutputOption) + "=")) {
+      std::optional<std::string> file;
+      if (argument != kOutputOption) {
+        file = argument.substr(kOutputOption.size() + 1);
+      } else if (i + 1 < arguments.size()) {
+        file = arguments[++i];
+      }
+      if (!file || file->empty()) {
+        return UsageError(err, "--output needs a file");
+      }
+      result.output = *file;
+      continue;
+    }
     const ValueOption* matched = nullptr;
     std::optional<std::string> value;
     for (const ValueOption& option : kValueOptions) {
@@ -168,6 +184,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
       return UsageError(err, ValueProblem(*matched, *value));
     }
     result.*(matched->target) = *number;
+  }
+  if (result.output && !result.exportValues) {
+    return UsageError(err, "--output goes with --export-values");
   }
   return result;
 }

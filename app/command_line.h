@@ -34,6 +34,9 @@ struct CommandLine {
   // --export-values: "short", "long" or "step:START:STEP:END" (the three
   // texts as given; app/export_values reads them). No window is opened then.
   std::optional<std::string> exportValues;
+  // --output FILE: where --export-values writes, instead of its name beside
+  // the picture (relative to the working folder the program started in).
+  std::optional<std::string> output;
 };
 
 // Reads the arguments after the program's name. --help and --version print to

@@ -12,6 +12,7 @@ packages=(
   xvfb xdotool openbox wmctrl x11-utils imagemagick python3 desktop-file-utils
   locales
   dpkg-dev file lintian appstream man-db
+  cmark-gfm
 )
 
 missing=()
