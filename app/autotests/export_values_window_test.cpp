@@ -187,8 +187,8 @@ TEST_F(ExportValuesCommandTest, FailuresSayWhyAndWriteNothing) {
     const ExportRun run = Export(c.arguments);
     EXPECT_EQ(run.exit, kExitFailed) << c.name;
     EXPECT_EQ(run.out, "") << c.name;
-    // The error box's first line; a second one, when there is a reason, is
-    // checked below.
+    // The error box's first line; the second, where there is a reason, is
+    // the next test's.
     const std::string first = run.err.substr(0, run.err.find('\n') + 1);
     EXPECT_EQ(first.rfind("vantrel: ", 0), 0u) << c.name << ": " << run.err;
     EXPECT_NE(first.find(c.says), std::string::npos) << c.name << ": " << run.err;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -185,14 +186,19 @@ TEST_F(NamedPictureTest, LanguageMarkerCountsInThePictureFolderOnly) {
 // a picture named that cannot be opened gets the file-open error with the
 // path as it was named, and the reason below it.
 TEST_F(NamedPictureTest, MissingPictureOrFolderGivesTheFileOpenErrorAndTheTableOnlyWindow) {
-  for (const char* argument : {"charts/gone.bmp", "nowhere/chart.bmp", "charts"}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"charts/gone.bmp", "charts/gone.bmp does not exist."},
+      {"nowhere/chart.bmp", "nowhere/chart.bmp does not exist."},
+      {"charts", "charts is a folder, not a picture."},
+  };
+  for (const auto& [argument, reason] : cases) {
     SCOPED_TRACE(argument);
     fs::current_path(dir().path());
     Start(Open(argument));
 
     EXPECT_TRUE(dialogs().Messages().empty());
-    EXPECT_EQ(dialogs().Errors(), Texts{"ファイル " + std::string(argument) + " は開けません."});
-    EXPECT_EQ(dialogs().ErrorReasons().size(), 1u);
+    EXPECT_EQ(dialogs().Errors(), Texts{"ファイル " + argument + " は開けません."});
+    EXPECT_EQ(dialogs().ErrorReasons(), Texts{reason});
     ExpectTableOnly();
     dialogs().Clear();
   }
