@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <utility>
 
+#include "model/conventions.h"
 #include "platform/core/cpu_features.h"
+#include "platform/core/crc32.h"
 #include "platform/core/errors.h"
 #include "platform/core/file_io.h"
+#include "platform/core/numbers.h"
 #include "platform/core/progress.h"
 
 #ifdef VANTREL_X86
@@ -254,6 +257,41 @@ std::string BuildTableText(const GridCells& grid) {
     AppendRow(text, grid.StoredRow(r), cols);
   }
   return text;
+}
+
+TableFingerprint FingerprintOf(const GridCells& grid) {
+  const std::size_t cols = static_cast<std::size_t>(grid.ColCount());
+  Crc32Stream crc;
+  TableFingerprint print;
+  std::string line;
+  for (int r = 0; r < grid.RowCount(); ++r) {
+    line.clear();
+    AppendRow(line, grid.StoredRow(r), cols);
+    crc.Add(line);
+    print.size += line.size();
+  }
+  print.crc = crc.Value();
+  return print;
+}
+
+bool HoldsOnlyLabels(const GridCells& grid) {
+  const std::size_t cols = static_cast<std::size_t>(grid.ColCount());
+  for (int r = 0; r < grid.RowCount(); ++r) {
+    const StoredCells cells = grid.StoredRow(r);
+    const std::size_t stored = std::min(cols, cells.size());
+    for (std::size_t c = 0; c < stored; ++c) {
+      const std::string_view cell = cells[c];
+      if (cell.empty()) {
+        continue;
+      }
+      // The labels the program writes: each column's x, each row's number.
+      const std::int64_t label = r == 0 ? ColumnX(int(c)) : std::int64_t{r};
+      if ((r == 0) == (c == 0) || cell != IntToStr(label)) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 void SaveTable(const GridCells& grid, const std::string& fileName) {

@@ -158,9 +158,17 @@ void TForm1::FormClose() {
   if (DataFileName.empty()) {
     return;
   }
-  if (FileExists(Source.fileName)) {
-    Save();
+  if (!FileExists(Source.fileName)) {
+    return;
   }
+  // A picture named or opened and only looked at gets no table file: none is
+  // made while the table holds no height (none entered, or all taken back).
+  // image.bmp keeps its table file, as it always did.
+  if (Source.named && !TableFileThere(DataFileName) && HoldsOnlyLabels(Cells())) {
+    RemoveJournal();  // its steps come to nothing
+    return;
+  }
+  Save();
 }
 
 }  // namespace vantrel

@@ -64,6 +64,8 @@ void TForm1::ForgetPicture() {
   journal_ = std::make_unique<JournalWriter>();
   journalBroken_ = false;
   journalFailureShown_ = false;
+  declined_.reset();
+  heldJournal_.clear();
   DataFileName.clear();
   PointerX = PointerY = 0;
   Image1->ForgetPointer();

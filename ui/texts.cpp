@@ -241,13 +241,27 @@ std::string TraceNote(int filled, int skipped, int unsure, Language language) {
 }
 
 std::string RestoreChangesQuestion(const std::string& fileName, std::size_t changes,
-                                   Language language) {
+                                   const std::string& setAsideName, Language language) {
   const std::string count = std::to_string(changes);
-  return In(
-      language,
-      fileName + " has " + count + (changes == 1 ? " change" : " changes") +
-          " made after it was last saved. Restore them?",
-      fileName + " の最後の保存の後に行った " + count + " 件の変更が残っています。元に戻しますか?");
+  return In(language,
+            fileName + " has " + count + (changes == 1 ? " change" : " changes") +
+                " made after it was last saved. Restore them?\n\nNo sets them aside in " +
+                setAsideName + ", from where they can still be restored (see the user guide).",
+            fileName + " の最後の保存の後に行った " + count +
+                " 件の変更が残っています。元に戻しますか?\n\n「No」を選ぶと、変更は " +
+                setAsideName + " に取っておかれ、後から戻すこともできます(利用者ガイドを参照)。");
+}
+
+std::string JournalNotSetAsideMessage(const std::string& journalName, const std::string& reason,
+                                      Language language) {
+  return In(language,
+            journalName + " could not be set aside (" + reason +
+                "). It stays where it is and is offered again at the next start. Until the "
+                "table is saved with changes, the changes made now cannot be restored after a "
+                "crash.",
+            journalName + " を取っておく名前に変えられませんでした(" + reason +
+                ")。そのまま残り、次回の起動でまた尋ねます。変更を加えた表を保存するまで、"
+                "今後の変更は異常終了したときに戻せません。");
 }
 
 std::string JournalFailedMessage(const std::string& journalName, Language language) {

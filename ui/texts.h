@@ -87,9 +87,13 @@ std::string CloseWithoutSavingQuestion(const std::string& fileName, Language lan
 std::string TraceNote(int filled, int skipped, int unsure, Language language);
 
 // Asked at start-up when the table's journal holds changes made after the
-// table was last saved.
+// table was last saved; says where No sets the journal aside.
 std::string RestoreChangesQuestion(const std::string& fileName, std::size_t changes,
-                                   Language language);
+                                   const std::string& setAsideName, Language language);
+// Shown when the journal the user chose not to restore could not be set
+// aside, with the system's reason: it stays, and is offered again.
+std::string JournalNotSetAsideMessage(const std::string& journalName, const std::string& reason,
+                                      Language language);
 
 // Shown once per run when the journal cannot be written; the actions go on.
 std::string JournalFailedMessage(const std::string& journalName, Language language);

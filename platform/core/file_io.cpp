@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -350,6 +351,31 @@ std::string FolderOf(std::string_view path) {
 std::string BaseNameOf(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+int RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    // File systems without the flag: looked up first, which leaves a moment
+    // in which another program could take the name.
+    if (errno != EINVAL && errno != ENOSYS) {
+      return errno;
+    }
+    struct stat status {};
+    if (::lstat(to.c_str(), &status) == 0) {
+      return EEXIST;
+    }
+    if (errno != ENOENT) {
+      return errno;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+      return errno;
+    }
+  }
+  SyncFolder(FolderOf(to));
+  if (FolderOf(from) != FolderOf(to)) {
+    SyncFolder(FolderOf(from));
+  }
+  return 0;
 }
 
 std::string NameFromWorkingFolder(const std::string& path) {

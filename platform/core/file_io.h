@@ -65,6 +65,11 @@ std::string BaseNameOf(std::string_view path);
 // folder, the path as given otherwise.
 std::string NameFromWorkingFolder(const std::string& path);
 
+// Gives the file `from` the name `to` unless something of that name is there
+// already, and makes the new name last through a crash. 0 when renamed, else
+// the system's error number (EEXIST when `to` is taken); `from` then stays.
+int RenameWithoutReplacing(const std::string& from, const std::string& to);
+
 // Makes the names in `folder` (a new or renamed file's) last through a crash.
 // A folder that cannot be opened or flushed is passed over: the file's
 // content is already on disk.

@@ -27,7 +27,8 @@ QString Q(const std::string& text) {
 // one with markup for rich text, format it and even load an image it names.
 int ShowBox(QMessageBox::Icon icon, const std::string& title, const std::string& text,
             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
-            QWidget* parent, const std::string& below = {}) {
+            QMessageBox::StandardButton escapeButton, QWidget* parent,
+            const std::string& below = {}) {
   BusyProgress::Interrupt();
   QMessageBox box(icon, Q(title), Q(text), buttons, parent);
   box.setTextFormat(Qt::PlainText);
@@ -42,23 +43,26 @@ int ShowBox(QMessageBox::Icon icon, const std::string& title, const std::string&
     }
   }
   box.setDefaultButton(defaultButton);
-  // Escape and the close box give the default answer.
-  box.setEscapeButton(defaultButton);
+  box.setEscapeButton(escapeButton);
   return box.exec();
 }
 
 }  // namespace
 
 void QtDialogs::ShowMessage(const std::string& text) {
-  ShowBox(QMessageBox::NoIcon, title_, text, QMessageBox::Ok, QMessageBox::Ok, parent_);
+  ShowBox(QMessageBox::NoIcon, title_, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
+          parent_);
 }
 
 void QtDialogs::ShowError(const std::string& text, const std::string& reason) {
-  ShowBox(QMessageBox::Critical, title_, text, QMessageBox::Ok, QMessageBox::Ok, parent_, reason);
+  ShowBox(QMessageBox::Critical, title_, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
+          parent_, reason);
 }
 
-bool QtDialogs::Ask(const std::string& text) {
+bool QtDialogs::Ask(const std::string& text, DefaultAnswer byDefault) {
+  // Escape and the close box say No, whichever button Enter presses.
   return ShowBox(QMessageBox::Question, title_, text, QMessageBox::Yes | QMessageBox::No,
+                 byDefault == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No,
                  QMessageBox::No, parent_) == QMessageBox::Yes;
 }
 

@@ -32,6 +32,9 @@ struct ChoiceRequest {
   int initial = 0;
 };
 
+// The button of a yes/no question that Enter presses.
+enum class DefaultAnswer { No, Yes };
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -43,8 +46,11 @@ class Dialogs {
   virtual void ShowError(const std::string& text, const std::string& reason) = 0;
   void ShowError(const std::string& text) { ShowError(text, {}); }
   // A yes/no question: the application title as caption, question icon, Yes
-  // and No buttons with No the default. True for Yes.
-  virtual bool Ask(const std::string& text) = 0;
+  // and No buttons, `byDefault` the default button (Enter); Escape and the
+  // close box answer No. True for Yes. Most questions have No as default: one
+  // key must not choose what cannot be taken back.
+  bool Ask(const std::string& text) { return Ask(text, DefaultAnswer::No); }
+  virtual bool Ask(const std::string& text, DefaultAnswer byDefault) = 0;
   // The modal input box; nullopt when cancelled.
   virtual std::optional<std::string> Input(const InputRequest& request) = 0;
   // A modal list of options; the chosen option's index, nullopt when cancelled.
@@ -62,7 +68,8 @@ class QtDialogs : public Dialogs {
   void ShowMessage(const std::string& text) override;
   using Dialogs::ShowError;
   void ShowError(const std::string& text, const std::string& reason) override;
-  bool Ask(const std::string& text) override;
+  using Dialogs::Ask;
+  bool Ask(const std::string& text, DefaultAnswer byDefault) override;
   std::optional<std::string> Input(const InputRequest& request) override;
   std::optional<int> Choose(const ChoiceRequest& request) override;
   std::optional<std::string> AskSaveFile(const FileRequest& request) override;

@@ -10,26 +10,26 @@ void ScriptedDialogs::Record(Shown shown) {
 }
 
 void ScriptedDialogs::ShowMessage(const std::string& text) {
-  Record({Shown::Message, text, {}, {}});
+  Record({Shown::Message, text, {}});
 }
 
 void ScriptedDialogs::ShowError(const std::string& text, const std::string& reason) {
-  Record({Shown::Error, text, {}, reason});
+  Record({Shown::Error, text, {}, DefaultAnswer::No, reason});
 }
 
-bool ScriptedDialogs::Ask(const std::string& text) {
-  Record({Shown::Question, text, {}, {}});
+bool ScriptedDialogs::Ask(const std::string& text, DefaultAnswer byDefault) {
+  Record({Shown::Question, text, {}, byDefault});
   if (questionAnswers_.empty()) {
     return false;
   }
-  const bool yes = questionAnswers_.front();
+  const std::optional<bool> yes = questionAnswers_.front();
   questionAnswers_.pop_front();
-  return yes;
+  return yes.value_or(byDefault == DefaultAnswer::Yes);
 }
 
 std::optional<std::string> ScriptedDialogs::Input(const InputRequest& request) {
   lastInput_ = request;
-  Record({Shown::Input, request.prompt, request.caption, {}});
+  Record({Shown::Input, request.prompt, request.caption});
   if (answers_.empty()) {
     return std::nullopt;
   }
@@ -51,7 +51,7 @@ std::optional<std::string> ScriptedDialogs::Input(const InputRequest& request) {
 
 std::optional<int> ScriptedDialogs::Choose(const ChoiceRequest& request) {
   lastChoice_ = request;
-  Record({Shown::Choice, request.prompt, request.caption, {}});
+  Record({Shown::Choice, request.prompt, request.caption});
   if (choices_.empty()) {
     return std::nullopt;
   }
@@ -65,7 +65,7 @@ std::optional<int> ScriptedDialogs::Choose(const ChoiceRequest& request) {
 
 std::optional<std::string> ScriptedDialogs::AskSaveFile(const FileRequest& request) {
   lastSaveFile_ = request;
-  Record({Shown::SaveFile, request.fileName, request.caption, {}});
+  Record({Shown::SaveFile, request.fileName, request.caption});
   if (saveFiles_.empty()) {
     return request.folder.empty() ? request.fileName : request.folder + "/" + request.fileName;
   }
