@@ -9,14 +9,12 @@
 
 namespace vantrel {
 
-void RequireFile(const std::string& name) {
-  if (!FileExists(name)) {
-    throw EFOpenError(name);
-  }
+void RequireFile(const std::string& name, FileRole role) {
+  ConcerningFile(name, role, [&] { RequireReadableFile(name); });
 }
 
 void LoadBatchPicture(const PictureSource& source, BatchPicture& into) {
-  RequireFile(source.fileName);
+  RequireFile(source.fileName, FileRole::kPicture);
   const int pdfPage = StartsAsPdf(source.fileName) ? source.pdfPage : 0;
   formats::PictureFiles files;
   files.Load(into.picture, source.fileName, source.pdfPage, source.pdfDpi, ColumnMarks{});
@@ -36,6 +34,7 @@ int RunInPictureFolder(const CommandLine& commandLine, std::ostream& err,
     source = EnterPictureFolder(*commandLine.picture, commandLine.pdfPage, commandLine.pdfDpi);
   }
   std::string problem;
+  std::string reason;
   try {
     body(source, folder);
     return kExitOk;
@@ -47,10 +46,16 @@ int RunInPictureFolder(const CommandLine& commandLine, std::ostream& err,
     problem = PointsFileDamagedMessage(error.FileName(), error.Fault());
   } catch (const Exception& error) {
     problem = error.Message();
+    // In the language of the picture's folder, where the window would say it.
+    reason = ReasonText(error.Reason(), LanguageOfFolder());
   } catch (const std::exception& error) {
     problem = error.what();
   }
+  // The error box's two lines.
   err << "vantrel: " << problem << "\n";
+  if (!reason.empty()) {
+    err << "vantrel: " << reason << "\n";
+  }
   return kExitFailed;
 }
 

@@ -10,12 +10,13 @@
 
 #include "app/command_line.h"
 #include "platform/core/bitmap.h"
+#include "platform/core/errors.h"
 
 namespace vantrel {
 
 // The file must be there: the window would have nothing to work on either.
-// Raises EFOpenError.
-void RequireFile(const std::string& name);
+// Raises EFOpenError with the reason, the file named in its role.
+void RequireFile(const std::string& name, FileRole role);
 
 struct BatchPicture {
   TBitmap picture;
@@ -27,8 +28,8 @@ void LoadBatchPicture(const PictureSource& source, BatchPicture& into);
 
 // Enters the picture's folder as the window does (EnterPictureFolder) and
 // runs `body` with the source and the folder as given (for the names
-// printed). Returns kExitOk, or prints the reason `body` failed as one line
-// "vantrel: ..." to `err` and returns kExitFailed.
+// printed). Returns kExitOk, or prints why `body` failed to `err` as the
+// error box would, each line after "vantrel: ", and returns kExitFailed.
 int RunInPictureFolder(const CommandLine& commandLine, std::ostream& err,
                        const std::function<void(const PictureSource& source,
                                                 const std::filesystem::path& folder)>& body);

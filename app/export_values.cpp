@@ -24,16 +24,16 @@ namespace {
 // The table as the window's load reads it: as many fields as the picture has
 // columns.
 void ReadTableFor(GridCells& cells, const std::string& name, int pictureWidth) {
-  RequireFile(name);
+  RequireFile(name, FileRole::kTable);
   const int columns = ColumnCountForWidth(pictureWidth);
   cells.SetColCount(columns);
   LoadTable(cells, name, columns);
 }
 
 Calibration ReadAxes(const std::string& name) {
-  RequireFile(name);
+  RequireFile(name, FileRole::kAxes);
   RawBuffer<char> bytes;
-  ReadWholeFile(name, bytes);
+  ConcerningFile(name, FileRole::kAxes, [&] { ReadWholeFile(name, bytes); });
   return Calibration::FromText(std::string_view(bytes.data(), bytes.size()));
 }
 
@@ -56,7 +56,7 @@ std::string Export(const CommandLine& commandLine, const PictureSource& source,
         ReadStepRange(fields.substr(0, first), fields.substr(first + 1, second - first - 1),
                       fields.substr(second + 1));
     const std::string name = output.empty() ? StepValuesFileName(dataFile) : output;
-    SaveStepValues(cells, axes, range, name);
+    CellsOfTable(dataFile, [&] { SaveStepValues(cells, axes, range, name); });
     return name;
   }
   // The points beside the table, as the window holds them.
@@ -67,7 +67,7 @@ std::string Export(const CommandLine& commandLine, const PictureSource& source,
   options.pictureHeight = batch.picture.Height();
   options.points = &points;
   const std::string name = output.empty() ? ValuesFileName(dataFile, options.form) : output;
-  SaveValues(cells, axes, options, name);
+  CellsOfTable(dataFile, [&] { SaveValues(cells, axes, options, name); });
   return name;
 }
 

@@ -7,6 +7,7 @@
 #include "model/conventions.h"
 #include "platform/core/cpu_features.h"
 #include "platform/core/crc32.h"
+#include "platform/core/errors.h"
 #include "platform/core/file_io.h"
 #include "platform/core/numbers.h"
 #include "platform/core/progress.h"
@@ -342,7 +343,7 @@ int PutTable(GridCells& grid, PackedRows table) {
 
 int LoadTable(GridCells& grid, const std::string& fileName, int fieldCount) {
   PackedRows table = grid.TakeSpareRows();
-  ReadWholeFile(fileName, table.text);
+  ConcerningFile(fileName, FileRole::kTable, [&] { ReadWholeFile(fileName, table.text); });
   CutWithinLimit(grid, table, fieldCount);
   return PutTable(grid, std::move(table));
 }
@@ -356,7 +357,7 @@ int LoadTableText(GridCells& grid, std::string_view text, int fieldCount) {
 }
 
 void ReadTable(const std::string& fileName, int fieldCount, PackedRows& into) {
-  ReadWholeFile(fileName, into.text);
+  ConcerningFile(fileName, FileRole::kTable, [&] { ReadWholeFile(fileName, into.text); });
   CutTable(into, fieldCount, {});
 }
 

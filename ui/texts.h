@@ -15,6 +15,7 @@
 #include "commands/values_step.h"
 #include "model/axes.h"
 #include "model/points_file.h"
+#include "platform/core/errors.h"
 #include "platform/core/progress.h"
 
 namespace vantrel {
@@ -111,6 +112,10 @@ std::string AxesFaultMessage(const AxesFault& fault);
 std::string PointsFileDamagedMessage(const std::string& fileName, const PointsFault& fault);
 // No marker at the pixel (x, height) given to "Find similar markers".
 std::string NoMarkerMessage(std::int64_t x, std::int64_t height);
+
+// The error box's second line: which file and why, from a failure's reason;
+// empty when the reason says nothing more than the fixed message.
+std::string ReasonText(const ErrorReason& reason, Language language);
 
 // The Axes window's fixed words.
 struct AxesWindowTexts {

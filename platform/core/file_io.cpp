@@ -212,18 +212,35 @@ bool FileExists(const std::string& name) {
   return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-void ReadWholeFile(const std::string& name, RawBuffer<char>& into) {
+int OpenForReading(const std::string& name, struct stat* info) {
   // Non-blocking so that opening a named pipe returns at once instead of
   // waiting for a writer; regular files read the same either way.
-  Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file.Valid()) {
-    throw EFOpenError(name);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    throw EFOpenError(name, OpenFailure(errno));
   }
-  struct stat info {};
+  struct stat own {};
+  struct stat& st = info != nullptr ? *info : own;
   // Only regular files: a folder cannot be read, and a pipe could block forever.
-  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    throw EFOpenError(name);
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw EFOpenError(name, ReadFailure(error));
   }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw EFOpenError(name, NotARegularFile(st.st_mode));
+  }
+  return fd;
+}
+
+void RequireReadableFile(const std::string& name) {
+  ::close(OpenForReading(name));
+}
+
+void ReadWholeFile(const std::string& name, RawBuffer<char>& into) {
+  struct stat info {};
+  Descriptor file(OpenForReading(name, &info));
   // The size is a hint only; the file may change while it is read.
   into.resize(static_cast<std::size_t>(info.st_size) + 1);
   std::size_t used = 0;
@@ -236,7 +253,7 @@ void ReadWholeFile(const std::string& name, RawBuffer<char>& into) {
       if (errno == EINTR) {
         continue;
       }
-      throw EFOpenError(name);
+      throw EFOpenError(name, ReadFailure(errno));
     }
     if (got == 0) {
       break;

@@ -2,6 +2,8 @@
 // and the path and folder helpers that every file the program writes uses.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,15 @@ namespace vantrel {
 
 // True for a regular file or a link to one; a folder or anything else is not a file.
 bool FileExists(const std::string& name);
+
+// Opens a regular file for reading, without waiting on a named pipe, and
+// returns its descriptor, which the caller closes. Raises EFOpenError(name)
+// with the reason (missing, a folder, not a regular file, the system's error)
+// when it cannot; `info`, when given, receives the file's fstat.
+int OpenForReading(const std::string& name, struct stat* info = nullptr);
+
+// Raises as OpenForReading when `name` cannot be opened for reading.
+void RequireReadableFile(const std::string& name);
 
 // The whole content, byte for byte, into `into`, whose memory is reused. Raises
 // EFOpenError(name) when the file cannot be opened or read, also when the name

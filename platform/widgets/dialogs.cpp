@@ -27,10 +27,21 @@ QString Q(const std::string& text) {
 // one with markup for rich text, format it and even load an image it names.
 int ShowBox(QMessageBox::Icon icon, const std::string& title, const std::string& text,
             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
-            QMessageBox::StandardButton escapeButton, QWidget* parent) {
+            QMessageBox::StandardButton escapeButton, QWidget* parent,
+            const std::string& below = {}) {
   BusyProgress::Interrupt();
   QMessageBox box(icon, Q(title), Q(text), buttons, parent);
   box.setTextFormat(Qt::PlainText);
+  if (!below.empty()) {
+    box.setInformativeText(Q(below));
+    // The box's format is not the informative text's, and Qt gives no
+    // other way to its label.
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+      if (label->text() == box.informativeText()) {
+        label->setTextFormat(Qt::PlainText);
+      }
+    }
+  }
   box.setDefaultButton(defaultButton);
   box.setEscapeButton(escapeButton);
   return box.exec();
@@ -43,9 +54,9 @@ void QtDialogs::ShowMessage(const std::string& text) {
           parent_);
 }
 
-void QtDialogs::ShowError(const std::string& text) {
+void QtDialogs::ShowError(const std::string& text, const std::string& reason) {
   ShowBox(QMessageBox::Critical, title_, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
-          parent_);
+          parent_, reason);
 }
 
 bool QtDialogs::Ask(const std::string& text, DefaultAnswer byDefault) {

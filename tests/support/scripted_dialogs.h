@@ -24,6 +24,7 @@ class ScriptedDialogs : public Dialogs {
     std::string text;
     std::string caption;  // input, choice or save dialog caption (empty for the other boxes)
     DefaultAnswer byDefault = DefaultAnswer::No;  // a question's default button
+    std::string reason = {};  // the error box's second line (empty for the other boxes)
   };
 
   void QueueInput(std::optional<std::string> answer) { answers_.push_back(std::move(answer)); }
@@ -41,7 +42,8 @@ class ScriptedDialogs : public Dialogs {
   // system might do meanwhile.
   void WhileShown(std::function<void(const Shown&)> hook) { whileShown_ = std::move(hook); }
   void ShowMessage(const std::string& text) override;
-  void ShowError(const std::string& text) override;
+  using Dialogs::ShowError;
+  void ShowError(const std::string& text, const std::string& reason) override;
   using Dialogs::Ask;
   bool Ask(const std::string& text, DefaultAnswer byDefault) override;
   std::optional<std::string> Input(const InputRequest& request) override;
@@ -49,7 +51,10 @@ class ScriptedDialogs : public Dialogs {
   std::optional<std::string> AskSaveFile(const FileRequest& request) override;
 
   const std::vector<Shown>& shown() const { return shown_; }
+  // The error boxes' first lines, the fixed messages.
   std::vector<std::string> Errors() const;
+  // Their second lines, which file and why, one per error box ("" for none).
+  std::vector<std::string> ErrorReasons() const;
   std::vector<std::string> Messages() const;
   std::vector<std::string> Questions() const;
   void Clear() { shown_.clear(); }
@@ -59,7 +64,8 @@ class ScriptedDialogs : public Dialogs {
 
  private:
   void Record(Shown shown);
-  std::vector<std::string> TextsOf(Shown::Kind kind) const;
+  std::vector<std::string> TextsOf(Shown::Kind kind,
+                                   std::string Shown::*field = &Shown::text) const;
 
   std::deque<std::optional<std::string>> answers_;
   std::deque<std::optional<bool>> questionAnswers_;  // nullopt: the default button

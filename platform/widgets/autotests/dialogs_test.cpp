@@ -162,6 +162,37 @@ TEST_F(DialogsTest, QuestionAnswersAsItsButtonsAndItsDefaultSay) {
   }
 }
 
+// The reason is a second text under the message, also plain: it quotes file
+// names and a file's first bytes.
+TEST_F(DialogsTest, ErrorBoxShowsTheReasonUnderTheMessageAsPlainText) {
+  const std::string reason = "<b>notes.png</b> is not a picture (it begins with text: <i>Hi</i>).";
+  QString message;
+  QString below;
+  Qt::TextFormat belowFormat = Qt::AutoText;
+  bool belowShown = false;
+  WhenModalOpen(&owner_, [&](QWidget* widget) {
+    if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+      message = box->text();
+      below = box->informativeText();
+      // The label that shows it: Qt gives no other way to its format.
+      for (const QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text() == below && label->isVisible()) {
+          belowShown = true;
+          belowFormat = label->textFormat();
+        }
+      }
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+
+  dialogs_.ShowError(kMarkup, reason);
+
+  EXPECT_EQ(message, Q(kMarkup));
+  EXPECT_EQ(below, Q(reason));
+  EXPECT_TRUE(belowShown);
+  EXPECT_EQ(belowFormat, Qt::PlainText);
+}
+
 TEST_F(DialogsTest, InputBoxShowsItsPromptAsPlainText) {
   InputRequest request;
   request.caption = "Input";
