@@ -63,7 +63,7 @@ std::vector<ChartSet> ChartSets(const PointSets& points, const Calibration& cali
   std::vector<ChartSet> sets;
   for (const PixelPoint& point : points.Points()) {
     if (sets.empty() || sets.back().set != point.set) {
-      sets.push_back({point.set, {}});
+      sets.push_back({point.set, {}, 0, {}});
     }
     sets.back().points.push_back(
         {xFit.ValueAt(point.X(), point.Height()), yFit.ValueAt(point.X(), point.Height()), false});

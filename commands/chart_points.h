@@ -2,6 +2,7 @@
 // the plot draws and the stepped export interpolates. No window.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ std::vector<ChartLine> ChartLines(const GridCells& cells, const Calibration& cal
 struct ChartSet {
   int set = 1;
   std::vector<ChartPoint> points;
+  std::uint32_t color = 0;  // 0x00RRGGBB, as the window draws the set
+  std::string name;         // as given to the set, or empty
 };
 
 // Every set that holds a point, each point at its own x and height through

@@ -420,7 +420,7 @@ std::vector<Found> Match(const InkMap& map, const Template& tmpl, double minSepa
     bool added = false;
     std::size_t done = 0;
     for (const Peak& peak : peaks) {
-      ReportProgress(Work::kTrace, done++, peaks.size());
+      ReportProgress(Work::kFindMarkers, done++, peaks.size());
       if (nearSure(peak.x, peak.y)) {
         continue;
       }

@@ -16,7 +16,7 @@ constexpr std::array<std::uint32_t, 8> kPalette = {0x1E90FF, 0x00A000, 0x9400D3,
 
 std::string SetLabels::Name(int set) const {
   const auto named = names_.find(set);
-  return named != names_.end() ? named->second : "set " + std::to_string(set);
+  return named != names_.end() ? named->second : std::string();
 }
 
 std::uint32_t SetLabels::Color(int set) const {

@@ -1,5 +1,5 @@
-// The name and colour of each set of points, by its number: the name given,
-// else "set N", and the colour given, else one of a palette by number. Kept
+// The name and colour of each set of points, by its number: the name given
+// (none until one is), and the colour given, else one of a palette by number. Kept
 // apart from the sets themselves so that the traced lines' names can share
 // it. No Qt.
 #pragma once
@@ -12,6 +12,7 @@ namespace vantrel {
 
 class SetLabels {
  public:
+  // Empty where none was given: the window then says "set N" in its words.
   std::string Name(int set) const;
   // 0x00RRGGBB.
   std::uint32_t Color(int set) const;

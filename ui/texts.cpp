@@ -14,7 +14,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::array<CaptionText, 53> kCaptions{{
+constexpr std::array<CaptionText, 56> kCaptions{{
     {"Button1", "Load", "開く"},
     {"Button2", "Save", "保存"},
     {"Button3", "Line", "線引"},
@@ -50,6 +50,10 @@ constexpr std::array<CaptionText, 53> kCaptions{{
     {"End1", "&End", "終点(&E)"},
     {"EndCulcBegin1", "e&Nd-Culc-Begin", "終点-計算-始点(&N)"},
     {"TraceCurve1", "&Trace curve", "曲線を追跡(&T)"},
+    // Every letter of "Points" is another item's key on the picture menu.
+    {"Points1", "Points (&K)", "点(&K)"},
+    {"FindMarkers1", "Find similar &markers", "似たマーカーを探す(&M)"},
+    {"DeletePoint1", "&Delete point", "点を削除(&D)"},
     {"Open1", "Open p&icture...", "画像を開く...(&I)"},
     {"OpenRecent1", "Open &recent", "最近開いた画像(&R)"},
     {"PreviousPage1", "Previo&us page", "前のページ(&U)"},
@@ -238,6 +242,17 @@ std::string TraceNote(int filled, int skipped, int unsure, Language language) {
   const std::string u = std::to_string(unsure);
   return In(language, "Traced: " + f + " filled, " + s + " skipped, " + u + " unsure",
             "追跡: " + f + " 列を記入、" + s + " 列を飛ばし、" + u + " 列は不確か");
+}
+
+std::string PlotSetLabel(int set, Language language) {
+  return In(language, "set " + std::to_string(set), "点の組 " + std::to_string(set));
+}
+
+std::string FindMarkersNote(std::size_t found, std::size_t unsure, Language language) {
+  const std::string f = std::to_string(found);
+  const std::string u = std::to_string(unsure);
+  return In(language, "Found: " + f + (found == 1 ? " point, " : " points, ") + u + " unsure",
+            "検出: 点 " + f + " 個、不確か " + u + " 個");
 }
 
 std::string RestoreChangesQuestion(const std::string& fileName, std::size_t changes,
@@ -693,6 +708,8 @@ std::string WorkText(Work work, Language language) {
       return In(language, "Mirroring the table...", "表を反転しています...");
     case Work::kTrace:
       return In(language, "Tracing the curve...", "曲線をたどっています...");
+    case Work::kFindMarkers:
+      return In(language, "Finding the markers...", "マーカーを探しています...");
     case Work::kExport:
       return In(language, "Exporting the values...", "値を書き出しています...");
     case Work::kJournal:

@@ -86,6 +86,10 @@ std::string CloseWithoutSavingQuestion(const std::string& fileName, Language lan
 
 // The note after "Trace curve": columns filled, skipped and left unsure.
 std::string TraceNote(int filled, int skipped, int unsure, Language language);
+// A set of points in the plot's key: "set 1".
+std::string PlotSetLabel(int set, Language language);
+// "Find similar markers"' note: the points added and the places unsure.
+std::string FindMarkersNote(std::size_t found, std::size_t unsure, Language language);
 
 // Asked at start-up when the table's journal holds changes made after the
 // table was last saved; says where No sets the journal aside.

@@ -119,6 +119,8 @@ void TForm1::Redraw() {
   PreparePicture(Source.fileName);
   DrawAllLines();
   DrawTableLine(picture.Canvas(), Cells(), CurrentLine(), picture.Height(), clLime);
+  // Undo, redo and the journal change points too; their crosses follow.
+  ShowPoints();
 }
 
 }  // namespace vantrel

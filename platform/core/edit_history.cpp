@@ -222,7 +222,8 @@ EditHistory::EditHistory(GridCells& cells, PointSets* points) : cells_(cells), p
 
 EditHistory::~EditHistory() {
   cells_.SetRecorder(nullptr);
-  if (points_) {
+  // A new history for the next picture may have taken the same points over.
+  if (points_ && points_->Recorder() == this) {
     points_->SetRecorder(nullptr);
   }
 }

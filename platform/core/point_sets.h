@@ -63,6 +63,7 @@ class PointSets {
   void Assign(std::vector<PixelPoint> points);
 
   void SetRecorder(PointsRecorder* recorder) { recorder_ = recorder; }
+  PointsRecorder* Recorder() const { return recorder_; }
 
  private:
   std::vector<PixelPoint> points_;
