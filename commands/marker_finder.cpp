@@ -383,9 +383,15 @@ bool FindSeed(const TBitmap& picture, int x, int y, Seed& seed) {
 
 enum class Verdict { None, Sure, Unsure };
 
-// Cover, hidden share and spill as a marker of the template's look.
-Verdict Judge(const Fit& fit) {
-  if (fit.cover >= 0.8 && fit.hidden <= 0.2 && fit.spill <= 0.3 && fit.holeSpill <= 0.3) {
+// Cover, hidden share and spill as a marker of the template's look. A small
+// marker drawn at another fraction of a pixel may gain or lose a whole row of
+// pixels: so much is allowed.
+Verdict Judge(const Fit& fit, double width) {
+  // Below 3.5 pixels a marker is a dot, told from a blurred letter's stroke by
+  // little else than its exact look.
+  const double row = width >= 3.5 ? 1.2 / width : 0;
+  if (fit.cover >= std::min(0.8, 1 - row) && fit.hidden <= 0.2 && fit.spill <= std::max(0.3, row) &&
+      fit.holeSpill <= 0.3) {
     return Verdict::Sure;
   }
   if (fit.cover >= 0.55 && fit.hidden <= 0.7 && fit.spill <= 0.7 && fit.holeSpill <= 0.6) {
@@ -431,7 +437,7 @@ std::vector<Found> Match(const InkMap& map, const Template& tmpl, double minSepa
         continue;
       }
       const Fit fit = markers::FitAt(map, tmpl, x, y, explained);
-      const Verdict verdict = Judge(fit);
+      const Verdict verdict = Judge(fit, tmpl.width);
       if (verdict == Verdict::None) {
         continue;
       }

@@ -420,16 +420,54 @@ std::array<double, 2> HalfEdges(const std::vector<double>& profile, int h) {
   return {cross(first, first - 1) - h, cross(last, last + 1) - h};
 }
 
+// How many rows from one end of the square an error bar fills alone: thin
+// rows with ink at the square's edge, up to where the marker widens.
+int BarRows(const std::vector<double>& rowInk, bool fromTop) {
+  const int n = int(rowInk.size());
+  auto at = [&](int k) { return rowInk[std::size_t(fromTop ? k : n - 1 - k)]; };
+  const double bar = at(0);
+  if (bar < 0.3 || bar > 2.5) {
+    return 0;
+  }
+  int k = 0;
+  while (k < n / 2 && at(k) > 0.1 && at(k) <= bar * 1.25 + 0.2) {
+    ++k;
+  }
+  return k;
+}
+
 void Finish(Template& tmpl) {
   const int side = 2 * tmpl.h + 1;
+  auto value = [&](int i, int j) {
+    return double(std::max(0.0f, tmpl.t[std::size_t(j) * side + i]));
+  };
+  std::vector<double> rowInk(std::size_t(side), 0);
+  for (int j = 0; j < side; ++j) {
+    for (int i = 0; i < side; ++i) {
+      rowInk[std::size_t(j)] += value(i, j);
+    }
+  }
+  // An error bar through the marker says nothing of its middle. (It stays
+  // in what is compared, and in the width that keeps two finds apart: every
+  // marker of the set has one, and a bar alone is not one.)
+  const int first = BarRows(rowInk, true);
+  const int last = side - BarRows(rowInk, false);
+  std::vector<double> allRows(std::size_t(side), 0);
+  std::vector<double> allColumns(std::size_t(side), 0);
+  for (int j = 0; j < side; ++j) {
+    for (int i = 0; i < side; ++i) {
+      allRows[std::size_t(j)] = std::max(allRows[std::size_t(j)], value(i, j));
+      allColumns[std::size_t(i)] = std::max(allColumns[std::size_t(i)], value(i, j));
+    }
+  }
   double sum = 0;
   double sx = 0;
   double sy = 0;
   std::vector<double> rows(std::size_t(side), 0);
   std::vector<double> columns(std::size_t(side), 0);
-  for (int j = 0; j < side; ++j) {
+  for (int j = first; j < last; ++j) {
     for (int i = 0; i < side; ++i) {
-      const double v = std::max(0.0f, tmpl.t[std::size_t(j) * side + i]);
+      const double v = value(i, j);
       sum += v;
       sx += v * (i - tmpl.h);
       sy += v * (j - tmpl.h);
@@ -437,11 +475,14 @@ void Finish(Template& tmpl) {
       columns[std::size_t(i)] = std::max(columns[std::size_t(i)], v);
     }
   }
+  const bool barred = first > 0 || last < side;
   const std::array<double, 2> across = HalfEdges(columns, tmpl.h);
   const std::array<double, 2> down = HalfEdges(rows, tmpl.h);
   const double wide = across[1] - across[0];
   const double high = down[1] - down[0];
-  tmpl.width = std::max(1.0, std::max(wide, high));
+  const std::array<double, 2> allAcross = HalfEdges(allColumns, tmpl.h);
+  const std::array<double, 2> allDown = HalfEdges(allRows, tmpl.h);
+  tmpl.width = std::max(1.0, std::max(allAcross[1] - allAcross[0], allDown[1] - allDown[0]));
   tmpl.centreX = sum > 0 ? sx / sum : 0;
   tmpl.centreY = sum > 0 ? sy / sum : 0;
   // A triangle's centroid is not where every program puts its point: one
@@ -452,13 +493,14 @@ void Finish(Template& tmpl) {
   if (std::abs(tmpl.centreY - boxMiddle) > 0.06 * high && high >= 0.9 * wide) {
     const bool apexUp = tmpl.centreY > boxMiddle;
     tmpl.Prepare();
-    if (tmpl.hole.empty()) {
+    if (tmpl.hole.empty() && !barred) {
       // Filled, its area is half its box's: the box's middle lies a sixth
       // of the side from the centroid, towards the apex. (Its sharp corners
       // reach less far than the half shares show.)
-      const double side = std::sqrt(2 * sum);
-      tmpl.centreY += apexUp ? -side / 6 : side / 6;
+      const double length = std::sqrt(2 * sum);
+      tmpl.centreY += apexUp ? -length / 6 : length / 6;
     } else {
+      // From its base, which a bar through the apex does not hide.
       tmpl.centreY = apexUp ? down[1] - wide / 2 : down[0] + wide / 2;
     }
   }

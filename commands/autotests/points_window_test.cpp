@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -193,6 +195,36 @@ TEST_F(PointsWindowTest, ADamagedPointsFileIsKeptAndSetAside) {
   // In the set of the current line, the table file's last.
   EXPECT_EQ(ReadText("image-points.csv"),
             "set,x,height\r\n" + std::to_string(form().CurrentLine()) + ",100.50,60.00\r\n");
+}
+
+// Writes docs/points.png into the folder VANTREL_SCREENSHOTS names: the
+// three sets of the scatter corpus' r-05.png (VANTREL_SCATTER_CHART names it)
+// found from one marker each, the current line giving the set.
+TEST_F(PointsWindowTest, DISABLED_Screenshot) {
+  const char* target = std::getenv("VANTREL_SCREENSHOTS");
+  const char* chart = std::getenv("VANTREL_SCATTER_CHART");
+  if (target == nullptr || chart == nullptr) {
+    GTEST_SKIP() << "VANTREL_SCREENSHOTS and VANTREL_SCATTER_CHART name the folder and chart";
+  }
+  fs::copy_file(chart, dir() / "scatter.png");
+  PictureSource source;
+  source.fileName = "scatter.png";
+  source.named = true;
+  StartShown(source);
+  form().resize(1000, 760);
+  form().FitPicture1->trigger();
+  // The seeds of bench/corpus/scatter/r-05.truth, one set after another.
+  const QPoint seeds[] = {{153, 620}, {908, 360}, {258, 481}};
+  for (const QPoint& seed : seeds) {
+    form().PointerX = seed.x();
+    form().PointerY = seed.y();
+    form().FindMarkers1->trigger();
+    form().NextLine1->trigger();
+  }
+  form().PreviousLine1->trigger();
+  form().Points1->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(form().grab().toImage().save(QString::fromUtf8(target) + "/points.png"));
 }
 
 }  // namespace
