@@ -27,13 +27,32 @@ constexpr int kReach = 8;
 // The largest marker radius looked at, in pixels.
 constexpr double kMaxRadius = 12;
 
-double ColorDistance(std::uint32_t a, std::uint32_t b) {
+using tracing::Distance;
+
+// The centroid of the marker's shares over the pixels `inside` takes in a
+// box; false where they hold less than a pixel's worth.
+template <class Inside>
+bool InkCentroid(const InkMap& map, int x0, int y0, int x1, int y1, Inside&& inside, double& x,
+                 double& y) {
   double sum = 0;
-  for (const int shift : {16, 8, 0}) {
-    const double d = double((a >> shift) & 0xFF) - double((b >> shift) & 0xFF);
-    sum += d * d;
+  double sx = 0;
+  double sy = 0;
+  for (int py = y0; py <= y1; ++py) {
+    for (int px = x0; px <= x1; ++px) {
+      if (inside(px, py)) {
+        const double a = map.At(px, py) / 255.0;
+        sum += a;
+        sx += a * px;
+        sy += a * py;
+      }
+    }
   }
-  return std::sqrt(sum);
+  if (sum < 1) {
+    return false;
+  }
+  x = sx / sum;
+  y = sy / sum;
+  return true;
 }
 
 struct Seed {
@@ -131,25 +150,16 @@ bool Measure(const InkMap& map, int x, int y, Seed& seed) {
     // A thin plus along a line has its arms in fewer sectors.
     std::sort(ends.begin(), ends.end(), std::greater<>());
     radius = ends[std::min<std::size_t>(3, ends.size() - 1)];
-    double sum = 0;
-    double sx = 0;
-    double sy = 0;
     const double r = radius + 0.5;
-    for (int py = int(std::floor(cy - r)); py <= int(std::ceil(cy + r)); ++py) {
-      for (int px = int(std::floor(cx - r)); px <= int(std::ceil(cx + r)); ++px) {
-        if ((px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r) {
-          const double a = map.At(px, py) / 255.0;
-          sum += a;
-          sx += a * px;
-          sy += a * py;
-        }
-      }
-    }
-    if (sum < 1) {
+    const double ox = cx;
+    const double oy = cy;
+    if (!InkCentroid(
+            map, int(std::floor(cx - r)), int(std::floor(cy - r)), int(std::ceil(cx + r)),
+            int(std::ceil(cy + r)),
+            [&](int px, int py) { return (px - ox) * (px - ox) + (py - oy) * (py - oy) <= r * r; },
+            cx, cy)) {
       return false;
     }
-    cx = sx / sum;
-    cy = sy / sum;
   }
   seed.x = cx;
   seed.y = cy;
@@ -234,9 +244,6 @@ bool MeasureAlone(const InkMap& map, int x, int y, Seed& seed) {
   std::vector<std::uint8_t> seen(std::size_t(side) * side, 0);
   std::vector<std::pair<int, int>> stack = {{x, y}};
   seen[std::size_t(kWindow) * side + kWindow] = 1;
-  double sum = 0;
-  double sx = 0;
-  double sy = 0;
   int minX = x;
   int maxX = x;
   int minY = y;
@@ -246,10 +253,6 @@ bool MeasureAlone(const InkMap& map, int x, int y, Seed& seed) {
     const auto [px, py] = stack.back();
     stack.pop_back();
     joined.push_back({px, py});
-    const double a = map.At(px, py) / 255.0;
-    sum += a;
-    sx += a * px;
-    sy += a * py;
     minX = std::min(minX, px);
     maxX = std::max(maxX, px);
     minY = std::min(minY, py);
@@ -273,20 +276,11 @@ bool MeasureAlone(const InkMap& map, int x, int y, Seed& seed) {
     }
   }
   // The centroid of every share around it, the faint edges too.
-  sum = sx = sy = 0;
-  for (int py = minY - 1; py <= maxY + 1; ++py) {
-    for (int px = minX - 1; px <= maxX + 1; ++px) {
-      const double a = map.At(px, py) / 255.0;
-      sum += a;
-      sx += a * px;
-      sy += a * py;
-    }
-  }
-  if (sum < 1) {
+  if (!InkCentroid(
+          map, minX - 1, minY - 1, maxX + 1, maxY + 1, [](int, int) { return true; }, seed.x,
+          seed.y)) {
     return false;
   }
-  seed.x = sx / sum;
-  seed.y = sy / sum;
   // As far as its farthest pixel reaches (a square's corners too).
   double far2 = 0;
   for (const auto& [px, py] : joined) {
@@ -306,7 +300,7 @@ std::uint32_t MarkerColor(const TBitmap& picture, const Seed& seed) {
     for (int px = int(std::floor(seed.x - r)); px <= int(std::ceil(seed.x + r)); ++px) {
       if (seed.map.At(px, py) >= 150 && !seed.map.Hidden(px, py)) {
         const std::uint32_t color = picture.Pixel(px, py) & 0xFFFFFF;
-        strong.push_back({ColorDistance(color, seed.background), color});
+        strong.push_back({Distance(color, seed.background), color});
       }
     }
   }
@@ -346,7 +340,7 @@ bool FindSeed(const TBitmap& picture, int x, int y, Seed& seed) {
   for (int py = std::max(0, y - kReach); py <= std::min(h - 1, y + kReach); ++py) {
     for (int px = std::max(0, x - kReach); px <= std::min(w - 1, x + kReach); ++px) {
       const int d2 = (px - x) * (px - x) + (py - y) * (py - y);
-      if (d2 < best2 && ColorDistance(picture.Pixel(px, py) & 0xFFFFFF, seed.background) >= 60) {
+      if (d2 < best2 && Distance(picture.Pixel(px, py) & 0xFFFFFF, seed.background) >= 60) {
         best2 = d2;
         bestX = px;
         bestY = py;

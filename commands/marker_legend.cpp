@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commands/trace_inks.h"
 #include "platform/core/bitmap.h"
 
 namespace vantrel::markers {
@@ -10,13 +11,7 @@ namespace vantrel::markers {
 namespace {
 
 bool Inked(const TBitmap& picture, std::uint32_t background, int x, int y) {
-  const std::uint32_t c = picture.Pixel(x, y);
-  int sum = 0;
-  for (const int shift : {16, 8, 0}) {
-    const int d = int((c >> shift) & 0xFF) - int((background >> shift) & 0xFF);
-    sum += d * d;
-  }
-  return sum >= 90 * 90;
+  return tracing::DistanceSquared(picture.Pixel(x, y) & 0xFFFFFF, background) >= 90 * 90;
 }
 
 // Glyphs along one side: the inked columns of a band as high as a line of

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "commands/trace_inks.h"
 #include "platform/core/bitmap.h"
 
 namespace vantrel::markers {
@@ -18,12 +19,7 @@ constexpr double kLongShare = 0.45;
 // A frame is dark (black, or a scan's dark grey); the light grid lines
 // across the plot are not one.
 bool Inked(std::uint32_t color, std::uint32_t background) {
-  int sum = 0;
-  for (const int shift : {16, 8, 0}) {
-    const int d = int((color >> shift) & 0xFF) - int((background >> shift) & 0xFF);
-    sum += d * d;
-  }
-  return sum >= 3 * 100 * 100;
+  return tracing::DistanceSquared(color & 0xFFFFFF, background) >= 3 * 100 * 100;
 }
 
 // The outermost long lines along one direction: `length` pixels along it,

@@ -342,21 +342,19 @@ void EditHistory::RowsWritten(int firstRow, const SharedRows& before, const Shar
 }
 
 void EditHistory::PointAdded(const PixelPoint& point) {
-  if (!Recording()) {
-    return;
-  }
-  TableChange change;
-  change.kind = TableChange::Kind::kPointAdded;
-  change.point = point;
-  open_.push_back(std::move(change));
+  PointWritten(TableChange::Kind::kPointAdded, point);
 }
 
 void EditHistory::PointRemoved(const PixelPoint& point) {
+  PointWritten(TableChange::Kind::kPointRemoved, point);
+}
+
+void EditHistory::PointWritten(TableChange::Kind kind, const PixelPoint& point) {
   if (!Recording()) {
     return;
   }
   TableChange change;
-  change.kind = TableChange::Kind::kPointRemoved;
+  change.kind = kind;
   change.point = point;
   open_.push_back(std::move(change));
 }

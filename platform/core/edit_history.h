@@ -124,6 +124,7 @@ class EditHistory : public GridRecorder, public PointsRecorder {
 
  private:
   bool Recording() const { return depth_ > 0 && paused_ == 0; }
+  void PointWritten(TableChange::Kind kind, const PixelPoint& point);
 
   GridCells& cells_;
   PointSets* points_;
