@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -40,6 +42,13 @@ int ShowBox(QMessageBox::Icon icon, const std::string& title, const std::string&
       if (label->text() == box.informativeText()) {
         label->setTextFormat(Qt::PlainText);
       }
+    }
+    // A reason with a path reads badly in the narrow box a short first line
+    // gives: room for about 64 characters a line.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      grid->addItem(new QSpacerItem(box.fontMetrics().averageCharWidth() * 64, 0,
+                                    QSizePolicy::Minimum, QSizePolicy::Minimum),
+                    grid->rowCount(), 0, 1, grid->columnCount());
     }
   }
   box.setDefaultButton(defaultButton);

@@ -796,8 +796,32 @@ def scenario_recover(args, session):
           "files beside the picture: %s" % sorted(os.listdir(charts)))
 
 
+def scenario_cut(args, session):
+    """A picture cut short in a copy: the error box names the file and says
+    why under its fixed message; the table-only window then writes nothing."""
+    work = scratch_folder(args.work)
+    picture = os.path.join(work, "chart.png")
+    write_white_png(picture, TRACE_WIDTH, TRACE_HEIGHT)
+    with open(picture, "rb") as whole:
+        data = whole.read()
+    with open(picture, "wb") as cut:
+        cut.write(data[:len(data) // 2])
+    session.start_app(args.vantrel, work, ["chart.png"])
+    box = question_box(session)
+    session.activate(box)
+    session.save_window_png(box, os.path.join(work, "error-box.png"))
+    session.xdotool("key", "Return")
+    session.window_gone(box)
+    window = main_window(session, "chart.png \u2014 Vantrel")
+    window.close_by_window_manager()
+    finish(session)
+    check(sorted(os.listdir(work)) == ["chart.png", "error-box.png"],
+          "files beside the picture: %s" % sorted(os.listdir(work)))
+
+
 SCENARIOS = {
     "trace": scenario_trace,
+    "cut": scenario_cut,
     "reload": scenario_reload,
     "japanese": scenario_japanese,
     "mirror": scenario_mirror,
