@@ -450,6 +450,19 @@ std::vector<Found> Match(const InkMap& map, const Template& tmpl, double minSepa
     }
     peaks = markers::PeaksOf(left, tmpl, 0.3);
   }
+  // Where every marker has an error bar, one found on another's bar (its
+  // cap, or where the bar passes) is no more than unsure.
+  if (tmpl.barred) {
+    for (Found& f : found) {
+      const bool onBar = std::any_of(found.begin(), found.end(), [&](const Found& g) {
+        return &g != &f && g.verdict == Verdict::Sure && g.score > f.score &&
+               std::abs(g.x - f.x) <= 1 && std::abs(g.y - f.y) <= 5 * tmpl.width;
+      });
+      if (onBar && f.verdict == Verdict::Sure) {
+        f.verdict = Verdict::Unsure;
+      }
+    }
+  }
   // An unsure one beside a sure one, or beside another unsure one, is the same.
   std::vector<Found> kept;
   for (const Found& f : found) {

@@ -73,7 +73,7 @@ bool TextOnSide(const TBitmap& picture, std::uint32_t background, const MarkerCe
     first = 1;  // the sample's line
   }
   if (runs.size() <= first ||
-      runs[first].begin - (first == 1 ? runs[0].end : 0) > std::max(3 * width, 16.0)) {
+      runs[first].begin - (first == 1 ? runs[0].end : 0) > std::max(3 * width, 30.0)) {
     return false;
   }
   // Letters: at least three short runs close after each other, most of

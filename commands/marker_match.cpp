@@ -476,6 +476,7 @@ void Finish(Template& tmpl) {
     }
   }
   const bool barred = first > 0 || last < side;
+  tmpl.barred = first > 0 && last < side;
   const std::array<double, 2> across = HalfEdges(columns, tmpl.h);
   const std::array<double, 2> down = HalfEdges(rows, tmpl.h);
   const double wide = across[1] - across[0];

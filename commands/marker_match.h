@@ -40,8 +40,9 @@ struct Template {
   std::vector<float> t;  // row by row
   double centreX = 0;    // the marker's centre from the square's middle
   double centreY = 0;
-  double width = 0;  // the marker's width in pixels
-  double ink = 0;    // the sum of t
+  double width = 0;     // the marker's width in pixels
+  double ink = 0;       // the sum of t
+  bool barred = false;  // an error bar runs through it, up and down
   float At(int dx, int dy) const { return t[std::size_t(dy + h) * (2 * h + 1) + (dx + h)]; }
 
   // Made by Prepare from t: where the marker's ink is, the paper around it
