@@ -10,6 +10,7 @@
 #include "commands/values_export.h"
 #include "model/round_values.h"
 #include "platform/core/grid_cells.h"
+#include "platform/core/point_sets.h"
 
 namespace vantrel {
 namespace {
@@ -138,6 +139,33 @@ TEST(PlotData, AnAxisWithoutAFitIsRefused) {
   Calibration axes = Axes(AxisScale::Linear, AxisScale::Linear);
   axes.RemovePoint(Axis::X, 0);
   EXPECT_THROW(BuildPlotData(Table(), axes), EAxesError);
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// The points layer's sets come into the plot, and its axes hold them too.
+TEST(PlotData, ThePointsSetsAreDrawnWithinTheAxes) {
+  PointSets points;
+  points.Add({3, 20000, 15000});  // far right of and above every line
+  points.Add({1, -500, 50});
+  const PlotData plot = BuildPlotData(Table(), Axes(AxisScale::Linear, AxisScale::Linear), &points);
+  ASSERT_EQ(plot.sets.size(), 2u);
+  EXPECT_EQ(plot.sets[0].set, 1);
+  EXPECT_EQ(plot.sets[1].set, 3);
+  for (const ChartSet& set : plot.sets) {
+    for (const ChartPoint& p : set.points) {
+      EXPECT_GT(p.x, plot.x.low);
+      EXPECT_LT(p.x, plot.x.high);
+      EXPECT_GT(p.y, plot.y.low);
+      EXPECT_LT(p.y, plot.y.high);
+    }
+  }
+  EXPECT_EQ(plot.PointCount(),
+            BuildPlotData(Table(), Axes(AxisScale::Linear, AxisScale::Linear)).PointCount() + 2);
 }
 
 }  // namespace
