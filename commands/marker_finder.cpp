@@ -403,7 +403,63 @@ struct Found {
 
 // One pass over the picture with a template: the peaks judged best first,
 // each found marker's ink taken as explained for the markers around it.
-std::vector<Found> Match(const InkMap& map, const Template& tmpl, double minSeparation) {
+// The hue of a marker at a place: how the pixels where the template is most
+// inked differ from the paper on average, less the grey of that difference
+// (a tinted paper's hue is not the ink's).
+struct Chroma {
+  std::array<double, 3> c{};
+  double Length() const { return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]); }
+};
+
+Chroma ChromaAt(const TBitmap& picture, std::uint32_t background, const Template& tmpl, double x,
+                double y) {
+  std::array<double, 3> sum{};
+  int count = 0;
+  for (const Template::Offset& o : tmpl.inked) {
+    const int px = int(std::lround(x + o.dx));
+    const int py = int(std::lround(y + o.dy));
+    if (o.t < 0.6f || px < 0 || py < 0 || px >= picture.Width() || py >= picture.Height()) {
+      continue;
+    }
+    const std::uint32_t color = picture.Pixel(px, py);
+    for (int k = 0; k < 3; ++k) {
+      const int shift = 16 - 8 * k;
+      sum[std::size_t(k)] += double((color >> shift) & 0xFF) - double((background >> shift) & 0xFF);
+    }
+    ++count;
+  }
+  Chroma chroma;
+  if (count == 0) {
+    return chroma;
+  }
+  const double grey = (sum[0] + sum[1] + sum[2]) / (3.0 * count);
+  for (int k = 0; k < 3; ++k) {
+    chroma.c[std::size_t(k)] = sum[std::size_t(k)] / count - grey;
+  }
+  return chroma;
+}
+
+// Whether a marker's hue is the clicked one's: a coloured marker is not a
+// grey thing nor one of another hue, however alike in shape (a scan washes
+// colours out until blurred letters and other sets' markers lie along the
+// same way from the paper).
+bool SameHue(const Chroma& clicked, const Chroma& found) {
+  constexpr double kColoured = 12;
+  const double a = clicked.Length();
+  if (a < kColoured) {
+    return true;
+  }
+  const double b = found.Length();
+  if (b < 0.5 * a) {
+    return false;
+  }
+  const double dot =
+      clicked.c[0] * found.c[0] + clicked.c[1] * found.c[1] + clicked.c[2] * found.c[2];
+  return dot >= 0.7 * a * b;
+}
+
+std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const InkMap& map,
+                         const Template& tmpl, const Chroma& hue, double minSeparation) {
   std::vector<Found> found;
   std::vector<Peak> peaks = markers::PeaksOf(map, tmpl, 0.3);
   std::vector<std::uint8_t> explained(map.share.size(), 0);
@@ -431,7 +487,10 @@ std::vector<Found> Match(const InkMap& map, const Template& tmpl, double minSepa
         continue;
       }
       const Fit fit = markers::FitAt(map, tmpl, x, y, explained);
-      const Verdict verdict = Judge(fit, tmpl.width);
+      Verdict verdict = Judge(fit, tmpl.width);
+      if (verdict == Verdict::Sure && !SameHue(hue, ChromaAt(picture, background, tmpl, x, y))) {
+        verdict = Verdict::Unsure;
+      }
       if (verdict == Verdict::None) {
         continue;
       }
@@ -528,12 +587,14 @@ MarkerFind FindSimilarMarkers(const TBitmap& picture, int x, int y,
   result.color = seed.color;
   const InkMap& map = seed.map;
   Template tmpl = markers::CutTemplate(map, seed.x, seed.y, seed.radius);
-  std::vector<Found> found = Match(map, tmpl, options.minSeparation);
+  const Chroma hue =
+      ChromaAt(picture, seed.background, tmpl, std::round(seed.x), std::round(seed.y));
+  std::vector<Found> found = Match(picture, seed.background, map, tmpl, hue, options.minSeparation);
   const std::vector<std::array<double, 2>> clearest = Clearest(found);
   if (clearest.size() >= 3) {
     // Learnt from many, the template loses what lay over the clicked marker.
     tmpl = markers::MedianTemplate(map, tmpl, clearest);
-    found = Match(map, tmpl, options.minSeparation);
+    found = Match(picture, seed.background, map, tmpl, hue, options.minSeparation);
   }
   result.width = tmpl.width;
   result.clicked = {std::round(seed.x) + tmpl.centreX, std::round(seed.y) + tmpl.centreY};
