@@ -380,10 +380,11 @@ enum class Verdict { None, Sure, Unsure };
 // Cover, hidden share and spill as a marker of the template's look. A small
 // marker drawn at another fraction of a pixel may gain or lose a whole row of
 // pixels: so much is allowed.
-Verdict Judge(const Fit& fit, double width) {
+Verdict Judge(const Fit& fit, const Template& tmpl) {
   // Below 3.5 pixels a marker is a dot, told from a blurred letter's stroke by
-  // little else than its exact look.
-  const double row = width >= 3.5 ? 1.2 / width : 0;
+  // little else than its exact look; with an error bar through it, a cap
+  // lacks only the bar's other half.
+  const double row = tmpl.width >= 3.5 && !tmpl.barred ? 1.2 / tmpl.width : 0;
   if (fit.cover >= std::min(0.8, 1 - row) && fit.hidden <= 0.2 && fit.spill <= std::max(0.3, row) &&
       fit.holeSpill <= 0.3) {
     return Verdict::Sure;
@@ -474,6 +475,7 @@ std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const
   // again, twice at most.
   for (int round = 0; round < 3; ++round) {
     bool added = false;
+    const std::size_t foundBefore = found.size();
     std::size_t done = 0;
     for (const Peak& peak : peaks) {
       ReportProgress(Work::kFindMarkers, done++, peaks.size());
@@ -487,7 +489,7 @@ std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const
         continue;
       }
       const Fit fit = markers::FitAt(map, tmpl, x, y, explained);
-      Verdict verdict = Judge(fit, tmpl.width);
+      Verdict verdict = Judge(fit, tmpl);
       if (verdict == Verdict::Sure && !SameHue(hue, ChromaAt(picture, background, tmpl, x, y))) {
         verdict = Verdict::Unsure;
       }
@@ -503,11 +505,25 @@ std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const
     if (!added || round == 2) {
       break;
     }
+    // Only around what this round found: elsewhere nothing was taken away.
     InkMap left = map;
+    std::vector<std::uint8_t> near(map.share.size(), 0);
+    const int reach = 2 * tmpl.h + 1;
+    for (std::size_t k = foundBefore; k < found.size(); ++k) {
+      if (found[k].verdict != Verdict::Sure) {
+        continue;
+      }
+      const int cx = int(std::lround(found[k].x));
+      const int cy = int(std::lround(found[k].y));
+      for (int py = std::max(0, cy - reach); py <= std::min(map.height - 1, cy + reach); ++py) {
+        std::fill_n(near.begin() + std::ptrdiff_t(py) * map.width + std::max(0, cx - reach),
+                    std::min(map.width - 1, cx + reach) - std::max(0, cx - reach) + 1, 1);
+      }
+    }
     for (std::size_t i = 0; i < left.share.size(); ++i) {
       left.share[i] = std::uint8_t(std::max(0, int(left.share[i]) - int(explained[i])));
     }
-    peaks = markers::PeaksOf(left, tmpl, 0.3);
+    peaks = markers::PeaksOf(left, tmpl, 0.3, &near);
   }
   // Where every marker has an error bar, one found on another's bar (its
   // cap, or where the bar passes) is no more than unsure.

@@ -264,7 +264,8 @@ Fit FitAt(const InkMap& map, const Template& tmpl, double x, double y,
   return fit;
 }
 
-std::vector<Peak> PeaksOf(const InkMap& map, const Template& tmpl, double minScore) {
+std::vector<Peak> PeaksOf(const InkMap& map, const Template& tmpl, double minScore,
+                          const std::vector<std::uint8_t>* only) {
   const int w = map.width;
   const int hgt = map.height;
   const int h = tmpl.h;
@@ -306,6 +307,9 @@ std::vector<Peak> PeaksOf(const InkMap& map, const Template& tmpl, double minSco
   const std::uint8_t* share = map.share.data();
   for (int y = h; y < hgt - h; ++y) {
     for (int x = h; x < w - h; ++x) {
+      if (only && (*only)[std::size_t(y) * w + x] == 0) {
+        continue;
+      }
       if (share[std::size_t(y) * w + x] == 0 && boxSum(x - 1, y - 1, x + 1, y + 1) == 0 &&
           tmpl.hole.empty()) {
         // A filled or crossed marker inks its middle.
@@ -447,19 +451,10 @@ void Finish(Template& tmpl) {
       rowInk[std::size_t(j)] += value(i, j);
     }
   }
-  // An error bar through the marker says nothing of its middle. (It stays
-  // in what is compared, and in the width that keeps two finds apart: every
-  // marker of the set has one, and a bar alone is not one.)
+  // An error bar through the marker says nothing of its middle or width (it
+  // stays in what is compared: every marker of the set has one).
   const int first = BarRows(rowInk, true);
   const int last = side - BarRows(rowInk, false);
-  std::vector<double> allRows(std::size_t(side), 0);
-  std::vector<double> allColumns(std::size_t(side), 0);
-  for (int j = 0; j < side; ++j) {
-    for (int i = 0; i < side; ++i) {
-      allRows[std::size_t(j)] = std::max(allRows[std::size_t(j)], value(i, j));
-      allColumns[std::size_t(i)] = std::max(allColumns[std::size_t(i)], value(i, j));
-    }
-  }
   double sum = 0;
   double sx = 0;
   double sy = 0;
@@ -481,9 +476,7 @@ void Finish(Template& tmpl) {
   const std::array<double, 2> down = HalfEdges(rows, tmpl.h);
   const double wide = across[1] - across[0];
   const double high = down[1] - down[0];
-  const std::array<double, 2> allAcross = HalfEdges(allColumns, tmpl.h);
-  const std::array<double, 2> allDown = HalfEdges(allRows, tmpl.h);
-  tmpl.width = std::max(1.0, std::max(allAcross[1] - allAcross[0], allDown[1] - allDown[0]));
+  tmpl.width = std::max(1.0, std::max(wide, high));
   tmpl.centreX = sum > 0 ? sx / sum : 0;
   tmpl.centreY = sum > 0 ? sy / sum : 0;
   // A triangle's centroid is not where every program puts its point: one

@@ -82,7 +82,9 @@ struct Peak {
   int x;
   int y;
 };
-std::vector<Peak> PeaksOf(const InkMap& map, const Template& tmpl, double minScore);
+// With `only`, the places where it is 0 are not looked at.
+std::vector<Peak> PeaksOf(const InkMap& map, const Template& tmpl, double minScore,
+                          const std::vector<std::uint8_t>* only = nullptr);
 
 // The square's middle, to a hundredth of a pixel or so, where the template
 // fits best near (x, y).
