@@ -46,7 +46,7 @@ YR = (-0.6, 13.6)  # the top is left to the legend
 PLAN = [("matplotlib", 16), ("gnuplot", 16), ("r", 16)]
 
 
-def make_spec(program: str, index: int, rng: np.random.Generator) -> dict:
+def make_chart(program: str, index: int, rng: np.random.Generator) -> dict:
     width, height = [(1000, 800), (900, 700), (800, 600)][int(rng.integers(0, 3))]
     n_sets = int(rng.choice([1, 2, 2, 3]))
     shapes = list(rng.permutation(SHAPES))
@@ -74,16 +74,16 @@ def make_spec(program: str, index: int, rng: np.random.Generator) -> dict:
     }
 
 
-def place_points(spec: dict, rng: np.random.Generator):
+def place_points(chart: dict, rng: np.random.Generator):
     """Data points per set: scattered, a fifth of them in pairs that overlap
     (centres 0.65 to 1.3 marker widths apart), and no marker of one set over
     another set's. Returns x, y and error bar halves per set."""
     # Roughly pixels per data unit, for the spacing rules only.
-    sx = spec["width"] * 0.78 / (XR[1] - XR[0])
-    sy = spec["height"] * 0.77 / (YR[1] - YR[0])
+    sx = chart["width"] * 0.78 / (XR[1] - XR[0])
+    sy = chart["height"] * 0.77 / (YR[1] - YR[0])
     placed = []  # (x, y, set, radius_px)
     out = []
-    for k, st in enumerate(spec["sets"]):
+    for k, st in enumerate(chart["sets"]):
         xs, ys = [], []
         r = st["size_px"] / 2 + 1
         tries = 0
@@ -125,17 +125,17 @@ MPL_MARKER = {"circle": "o", "square": "s", "triangle": "^", "diamond": "D", "cr
               "plus": "+"}
 
 
-def draw_mpl(spec, data, tmp):
+def draw_mpl(chart, data, tmp):
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
     dpi = 100
     pt = 72.0 / dpi
-    w, h = spec["width"], spec["height"]
+    w, h = chart["width"], chart["height"]
     fig = plt.figure(figsize=(w / dpi, h / dpi), dpi=dpi)
     ax = fig.add_subplot()
     lines = []
-    for k, (st, (x, y, err)) in enumerate(zip(spec["sets"], data)):
+    for k, (st, (x, y, err)) in enumerate(zip(chart["sets"], data)):
         kw = dict(marker=MPL_MARKER[st["shape"]], ms=st["size_px"] * pt, ls="none",
                   color=st["color"], label=f"set {k + 1}")
         if not st["filled"]:
@@ -145,16 +145,16 @@ def draw_mpl(spec, data, tmp):
             lines.append(c.lines[0])
         else:
             lines.append(ax.plot(x, y, **kw)[0])
-    if spec["fit_line"]:
+    if chart["fit_line"]:
         x, y, _ = data[0]
         a, b = fit_of(x, y)
-        color = spec["sets"][0]["color"] if spec["fit_same_color"] else "#555555"
+        color = chart["sets"][0]["color"] if chart["fit_same_color"] else "#555555"
         ax.plot([XR[0], XR[1]], [a + b * XR[0], a + b * XR[1]], color=color, lw=1.2)
     ax.set_xlim(*XR)
     ax.set_ylim(*YR)
-    if spec["grid"]:
+    if chart["grid"]:
         ax.grid(True)
-    if spec["legend"]:
+    if chart["legend"]:
         ax.legend(loc="upper right")
     fig.canvas.draw()
     image = Image.fromarray(np.asarray(fig.canvas.buffer_rgba())[:, :, :3].copy())
@@ -174,16 +174,16 @@ GP_TYPE = {("plus", True): 1, ("cross", True): 2, ("square", False): 4, ("square
            ("triangle", True): 9, ("diamond", False): 12, ("diamond", True): 13}
 
 
-def draw_gnuplot(spec, data, tmp):
-    w, h = spec["width"], spec["height"]
+def draw_gnuplot(chart, data, tmp):
+    w, h = chart["width"], chart["height"]
     out = tmp / "chart.png"
     script = [f"set terminal pngcairo size {w},{h} font 'Liberation Sans,10'",
               f"set output '{out}'", f"set xrange [{XR[0]}:{XR[1]}]",
-              f"set yrange [{YR[0]}:{YR[1]}]", "set key top right" if spec["legend"] else "unset key"]
-    if spec["grid"]:
+              f"set yrange [{YR[0]}:{YR[1]}]", "set key top right" if chart["legend"] else "unset key"]
+    if chart["grid"]:
         script.append("set grid")
     plots = []
-    for k, (st, (x, y, err)) in enumerate(zip(spec["sets"], data)):
+    for k, (st, (x, y, err)) in enumerate(zip(chart["sets"], data)):
         f = tmp / f"set{k}.dat"
         cols = [x, y] + ([err] if err is not None else [])
         np.savetxt(f, np.column_stack(cols), fmt="%.10g")
@@ -192,9 +192,9 @@ def draw_gnuplot(spec, data, tmp):
         plots.append(f"'{f}' using 1:2{':3' if err is not None else ''} with {style} "
                      f"pt {GP_TYPE[(st['shape'], st['filled'])]} ps {ps:.3f} "
                      f"lc rgb '{st['color']}' title 'set {k + 1}'")
-    if spec["fit_line"]:
+    if chart["fit_line"]:
         a, b = fit_of(data[0][0], data[0][1])
-        color = spec["sets"][0]["color"] if spec["fit_same_color"] else "#555555"
+        color = chart["sets"][0]["color"] if chart["fit_same_color"] else "#555555"
         plots.append(f"{a!r} + {b!r} * x with lines lw 1.2 lc rgb '{color}' notitle")
     script.append("plot " + ", ".join(plots))
     script.append("print GPVAL_TERM_XMIN, GPVAL_TERM_XMAX, GPVAL_TERM_YMIN, GPVAL_TERM_YMAX, "
@@ -221,8 +221,8 @@ R_PCH = {("circle", False): 1, ("circle", True): 16, ("square", False): 0, ("squ
          ("diamond", True): 18, ("plus", True): 3, ("cross", True): 4}
 
 
-def draw_r(spec, data, tmp):
-    w, h = spec["width"], spec["height"]
+def draw_r(chart, data, tmp):
+    w, h = chart["width"], chart["height"]
 
     def vec(v):
         return "c(" + ",".join(f"{float(a)!r}" for a in v) + ")"
@@ -231,9 +231,9 @@ def draw_r(spec, data, tmp):
              f"out <- file('{tmp}/out.txt', 'w')",
              f"plot(NA, xlim=c({XR[0]},{XR[1]}), ylim=c({YR[0]},{YR[1]}), xlab='x', ylab='y', "
              "xaxs='i', yaxs='i')"]
-    if spec["grid"]:
+    if chart["grid"]:
         lines.append("grid()")
-    for k, (st, (x, y, err)) in enumerate(zip(spec["sets"], data)):
+    for k, (st, (x, y, err)) in enumerate(zip(chart["sets"], data)):
         pch = R_PCH[(st["shape"], st["filled"])]
         # pch 18 is drawn at two thirds of the others' size.
         cex = st["size_px"] / 9.0 * (1.5 if pch == 18 else 1)
@@ -245,14 +245,14 @@ def draw_r(spec, data, tmp):
         lines.append("writeLines(paste(format(grconvertX(x, 'user', 'device'), digits=15), "
                      "format(grconvertY(y, 'user', 'device'), digits=15)), out)")
         lines.append("writeLines('--', out)")
-    if spec["fit_line"]:
+    if chart["fit_line"]:
         a, b = fit_of(data[0][0], data[0][1])
-        color = spec["sets"][0]["color"] if spec["fit_same_color"] else "#555555"
+        color = chart["sets"][0]["color"] if chart["fit_same_color"] else "#555555"
         lines.append(f"abline(a={a!r}, b={b!r}, col='{color}', lwd=1.2)")
-    if spec["legend"]:
-        pchs = ",".join(str(R_PCH[(s["shape"], s["filled"])]) for s in spec["sets"])
-        cols = ",".join(f"'{s['color']}'" for s in spec["sets"])
-        names = ",".join(f"'set {k + 1}'" for k in range(len(spec["sets"])))
+    if chart["legend"]:
+        pchs = ",".join(str(R_PCH[(s["shape"], s["filled"])]) for s in chart["sets"])
+        cols = ",".join(f"'{s['color']}'" for s in chart["sets"])
+        names = ",".join(f"'set {k + 1}'" for k in range(len(chart["sets"])))
         lines.append(f"legend('topright', legend=c({names}), pch=c({pchs}), col=c({cols}))")
     lines += ["close(out)", "invisible(dev.off())"]
     (tmp / "chart.R").write_text("\n".join(lines) + "\n")
@@ -298,17 +298,17 @@ def main() -> None:
     rng = np.random.default_rng(args.seed)
     for program, count in PLAN:
         for index in range(count):
-            spec = make_spec(program, index, rng)
-            data = place_points(spec, np.random.default_rng(spec["seed"]))
+            chart = make_chart(program, index, rng)
+            data = place_points(chart, np.random.default_rng(chart["seed"]))
             scanned_copy = index % 4 == 3  # a quarter
             if (args.only and program != args.only) or (args.count and index >= args.count):
                 continue
             with tempfile.TemporaryDirectory() as tmp:
-                image, truth, version = DRAW[program](spec, data, Path(tmp))
-            name = spec["name"] + ("-scanned" if scanned_copy else "")
+                image, truth, version = DRAW[program](chart, data, Path(tmp))
+            name = chart["name"] + ("-scanned" if scanned_copy else "")
             scan_params = None
             if scanned_copy:
-                copy = scanned.scan(image, np.random.default_rng(spec["seed"] + 1))
+                copy = scanned.scan(image, np.random.default_rng(chart["seed"] + 1))
                 truth = [copy.map_points(t) if len(t) else t for t in truth]
                 (out / f"{name}.jpg").write_bytes(copy.jpeg)
                 picture = f"{name}.jpg"
@@ -318,13 +318,13 @@ def main() -> None:
                 image.save(out / picture, optimize=True)
             # One line per set, then its points, for the bench to read without
             # a JSON parser.
-            fit = ("none" if not spec["fit_line"] else
-                   "same" if spec["fit_same_color"] else "grey")
+            fit = ("none" if not chart["fit_line"] else
+                   "same" if chart["fit_same_color"] else "grey")
             lines = [f"# picture {picture}", f"# program {version}",
-                     f"# size {spec['width']}x{spec['height']} grid {spec['grid']} "
-                     f"legend {spec['legend']} fit_line {fit}",
+                     f"# size {chart['width']}x{chart['height']} grid {chart['grid']} "
+                     f"legend {chart['legend']} fit_line {fit}",
                      f"# scanned {json.dumps(scan_params) if scan_params else 'no'}"]
-            for k, (st, t) in enumerate(zip(spec["sets"], truth)):
+            for k, (st, t) in enumerate(zip(chart["sets"], truth)):
                 sx, sy = seed_of(t, truth)
                 lines.append(f"set {k + 1} {st['shape']} {'filled' if st['filled'] else 'open'} "
                              f"{st['size_px']} {st['color']} "
