@@ -105,6 +105,15 @@ INSTANTIATE_TEST_SUITE_P(Scales, PlotSeriesTest,
                                            std::pair{AxisScale::Logarithmic, AxisScale::Linear},
                                            std::pair{AxisScale::Linear, AxisScale::Logarithmic}));
 
+void ExpectWithinTheAxes(const PlotData& plot, const std::vector<ChartPoint>& points) {
+  for (const ChartPoint& p : points) {
+    EXPECT_GT(p.x, plot.x.low);
+    EXPECT_LT(p.x, plot.x.high);
+    EXPECT_GT(p.y, plot.y.low);
+    EXPECT_LT(p.y, plot.y.high);
+  }
+}
+
 TEST(PlotData, AxesHoldEveryPointAndRoundTicksOnTheirScale) {
   for (const AxisScale scale : {AxisScale::Linear, AxisScale::Logarithmic}) {
     const PlotData plot = BuildPlotData(Table(), Axes(scale, scale));
@@ -115,12 +124,7 @@ TEST(PlotData, AxesHoldEveryPointAndRoundTicksOnTheirScale) {
       EXPECT_EQ(axis->ticks, RoundValues(axis->low, axis->high, scale));
     }
     for (const ChartLine& line : plot.lines) {
-      for (const ChartPoint& p : line.points) {
-        EXPECT_GT(p.x, plot.x.low);
-        EXPECT_LT(p.x, plot.x.high);
-        EXPECT_GT(p.y, plot.y.low);
-        EXPECT_LT(p.y, plot.y.high);
-      }
+      ExpectWithinTheAxes(plot, line.points);
     }
   }
 }
@@ -157,12 +161,7 @@ TEST(PlotData, ThePointsSetsAreDrawnWithinTheAxes) {
   EXPECT_EQ(plot.sets[0].set, 1);
   EXPECT_EQ(plot.sets[1].set, 3);
   for (const ChartSet& set : plot.sets) {
-    for (const ChartPoint& p : set.points) {
-      EXPECT_GT(p.x, plot.x.low);
-      EXPECT_LT(p.x, plot.x.high);
-      EXPECT_GT(p.y, plot.y.low);
-      EXPECT_LT(p.y, plot.y.high);
-    }
+    ExpectWithinTheAxes(plot, set.points);
   }
   EXPECT_EQ(plot.PointCount(),
             BuildPlotData(Table(), Axes(AxisScale::Linear, AxisScale::Linear)).PointCount() + 2);
