@@ -154,14 +154,14 @@ struct FormatPeakCase {
   int page;            // for a PDF
   int dpi;             // for a PDF
   std::filesystem::path file;
-  int width;  // the decoded picture's
+  int width;  // the decoded picture's, as the child found it
   int height;
   std::uint64_t growth;  // the growth of the child's peak resident size, in bytes
 };
 // A scanned chart of 10000 by 7000 as PNG, JPEG, TIFF and WebP, and an A4
 // page of a paper at 1200 dpi, written into `folder`. Needs the QApplication.
 std::vector<FormatPeakCase> MakeFormatPeakInputs(const std::filesystem::path& folder);
-// Fills in each case's growth.
+// Fills in each case's growth and decoded size.
 void MeasureFormatPeaks(const std::string& self, std::vector<FormatPeakCase>& cases);
 // The child's side; returns the exit code.
 int RunFormatPeakChild(const std::string& argument);

@@ -272,9 +272,14 @@ std::vector<FormatPeakCase> MakeFormatPeakInputs(const std::filesystem::path& fo
 
 void MeasureFormatPeaks(const std::string& self, std::vector<FormatPeakCase>& cases) {
   for (FormatPeakCase& c : cases) {
-    c.growth = RunPeakChildProcess(
+    const std::string output = RunChildProcess(
         self, "--format-peak=" + std::to_string(c.width) + "x" + std::to_string(c.height) + ":" +
                   std::to_string(c.page) + ":" + std::to_string(c.dpi) + ":" + c.file.string());
+    unsigned long long growth = 0;
+    if (std::sscanf(output.c_str(), "%llu %d %d", &growth, &c.width, &c.height) != 3) {
+      throw std::runtime_error("the format peak child printed: " + output);
+    }
+    c.growth = growth;
   }
 }
 
@@ -299,12 +304,14 @@ int RunFormatPeakChild(const std::string& argument) {
   Redraw(picture, cells, load, kCurrentLine);
   Redraw(picture, cells, load, kCurrentLine);
   const std::uint64_t after = PeakResidentBytes();
-  if (picture.Width() != width || picture.Height() != height || files.Decodes() != 1) {
-    std::fprintf(stderr, "%s: %dx%d decoded %d times, not %dx%d once\n", file.c_str(),
-                 picture.Width(), picture.Height(), int(files.Decodes()), width, height);
+  if (files.Decodes() != 1) {
+    std::fprintf(stderr, "%s: decoded %d times, not once\n", file.c_str(), int(files.Decodes()));
     return 3;
   }
-  std::printf("%llu\n", static_cast<unsigned long long>(after - before));
+  // The size the reader gave (a PDF page's may differ by a pixel from the
+  // one the table was made for).
+  std::printf("%llu %d %d\n", static_cast<unsigned long long>(after - before), picture.Width(),
+              picture.Height());
   return 0;
 }
 

@@ -89,10 +89,15 @@ QImage DecodeWhileReporting(PictureKind kind, const QByteArray& bytes, const std
                             int pdfPage, int pdfDpi) {
   auto result = std::make_shared<std::promise<QImage>>();
   std::future<QImage> decoded = result->get_future();
-  std::thread([result, kind, bytes, fileName, pdfPage, pdfDpi] {
+  std::thread([result, kind, bytes = QByteArray(bytes), fileName, pdfPage, pdfDpi]() mutable {
+    // The file's bytes go before the picture is handed over: the caller
+    // goes on to keep what is drawn over it.
     try {
-      result->set_value(Decode(kind, bytes, fileName, pdfPage, pdfDpi));
+      QImage image = Decode(kind, bytes, fileName, pdfPage, pdfDpi);
+      bytes = QByteArray();
+      result->set_value(std::move(image));
     } catch (...) {
+      bytes = QByteArray();
       result->set_exception(std::current_exception());
     }
   }).detach();
@@ -118,24 +123,30 @@ void PictureFiles::Load(TBitmap& bitmap, const std::string& fileName, int pdfPag
       const Identity identity{st.st_dev,         st.st_ino,          st.st_size,
                               st.st_mtim.tv_sec, st.st_mtim.tv_nsec, pdf ? pdfPage : 0,
                               pdf ? pdfDpi : 0};
-      if (keptIdentity_ != identity) {
+      if (keptIdentity_ == identity && bitmap.RestoreDecoded(keptId_, marks)) {
+        return;
+      }
+      QImage image;
+      {
         QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
         bytes.truncate(qsizetype(file.ReadAt(bytes.data(), std::size_t(st.st_size), 0)));
-        QImage image = DecodeWhileReporting(kind, bytes, fileName, pdfPage, pdfDpi);
-        ++decodes_;
-        kept_ = std::move(image);
-        keptIdentity_ = identity;
+        image = DecodeWhileReporting(kind, bytes, fileName, pdfPage, pdfDpi);
       }
+      ++decodes_;
+      // The decoded picture becomes the bitmap's pixels, its only copy: an
+      // RGB32 row is whole 32-bit words, with no padding. The bitmap keeps
+      // what is drawn over it, to give it back on the next redraw.
+      const auto held = std::make_shared<QImage>(std::move(image));
+      auto* pixels = reinterpret_cast<std::uint32_t*>(held->bits());
+      const std::uint64_t id = TBitmap::NewDecodedId();
+      bitmap.TakeDecoded(held->width(), held->height(), pixels, held, id, marks);
+      keptIdentity_ = identity;
+      keptId_ = id;
+      return;
     }
   }
-  if (kind == PictureKind::Bmp) {
-    // Read again on every load: the decoder is as fast as copying a kept one.
-    bitmap.LoadFromFile(fileName, marks);
-    return;
-  }
-  bitmap.LoadPixels(kept_.width(), kept_.height(),
-                    reinterpret_cast<const std::uint32_t*>(kept_.constBits()),
-                    kept_.bytesPerLine() / 4, marks);
+  // Read again on every load: the decoder is as fast as copying a kept one.
+  bitmap.LoadFromFile(fileName, marks);
 }
 
 PictureLoad PictureFiles::Loader(const std::string& fileName, int pdfPage, int pdfDpi) {
@@ -146,7 +157,7 @@ PictureLoad PictureFiles::Loader(const std::string& fileName, int pdfPage, int p
 
 void PictureFiles::Forget() {
   keptIdentity_.reset();
-  kept_ = QImage();
+  keptId_ = 0;
 }
 
 }  // namespace vantrel::formats
