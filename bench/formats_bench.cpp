@@ -25,6 +25,7 @@
 #include "bench/benchmarks.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/grid_cells.h"
+#include "platform/core/pdf_resolution.h"
 #include "platform/formats/autotests/picture_fixtures.h"
 #include "platform/formats/picture_files.h"
 #include "view/drawing.h"
@@ -294,6 +295,14 @@ int RunFormatPeakChild(const std::string& argument) {
     return 2;
   }
   const std::string file = argument.substr(std::size_t(consumed));
+  if (page > 0) {
+    // The page at the lowest resolution first: Poppler and the fonts it
+    // draws with are loaded once for the process (the window has loaded
+    // fontconfig's caches before any picture), not with the picture.
+    formats::PictureFiles first;
+    TBitmap small;
+    first.Load(small, file, page, kMinPdfDpi, {});
+  }
   GridCells cells;
   FillTracedTable(cells, width, height, kTracedLines);
   formats::PictureFiles files;
