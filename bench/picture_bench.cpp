@@ -83,16 +83,16 @@ class FloorReader {
     return false;
   }
 
-  // The process CPU time of the fastest way, in milliseconds.
-  double Fastest() {
-    double best = -1;
+  // The process CPU time of each way, in milliseconds, run one after the
+  // other in the order of kFloorWays.
+  std::vector<double> Times() {
+    std::vector<double> times;
     for (FloorWay way : kFloorWays) {
       const double start = ProcessCpuMs();
       Read(way);
-      const double took = ProcessCpuMs() - start;
-      best = best < 0 ? took : std::min(best, took);
+      times.push_back(ProcessCpuMs() - start);
     }
-    return best;
+    return times;
   }
 
  private:
@@ -151,12 +151,13 @@ void ReadFloor(benchmark::State& state, const PictureCase& picture, FloorWay way
 
 // Each iteration is preceded, untimed, by the floor's ways of reading the
 // same file, and the counter over_floor is the median of redraw / the fastest
-// of them over these pairs: on a shared machine a ratio of neighbours
-// in time is steadier than one of medians taken minutes apart. Those reads
-// find the caches as a redraw does, full of the last redraw's pixels; the
-// floor cases read back to back, and there each read finds part of the file
-// still cached from the one before (a 12 MB file reads 1.6 times faster
-// after five reads in a row than after a redraw).
+// of them over these pairs (over_whole: redraw / the read of the whole file):
+// on a shared machine a ratio of neighbours in time is steadier than one of
+// medians taken minutes apart. Those reads find the caches as a redraw does,
+// full of the last redraw's pixels; the floor cases read back to back, and
+// there each read finds part of the file still cached from the one before (a
+// 12 MB file reads 1.6 times faster after five reads in a row than after a
+// redraw).
 void RedrawBenchmark(benchmark::State& state, const PictureCase& picture) {
   GridCells cells;
   FillTracedTable(cells, picture.width, picture.height, kTracedLines);
@@ -167,20 +168,24 @@ void RedrawBenchmark(benchmark::State& state, const PictureCase& picture) {
   FloorReader floorReader(picture);
   for (int i = 0; i < kWarmUps; ++i) {
     Redraw(bitmap, cells, picture.file.string(), kCurrentLine);
-    floorReader.Fastest();
+    floorReader.Times();
   }
-  std::vector<double> ratios;
+  std::vector<double> overFloor;
+  std::vector<double> overWhole;
   for (auto _ : state) {
     state.PauseTiming();
-    const double floor = floorReader.Fastest();
+    const std::vector<double> floors = floorReader.Times();
     state.ResumeTiming();
     const double start = ProcessCpuMs();
     Redraw(bitmap, cells, picture.file.string(), kCurrentLine);
-    ratios.push_back((ProcessCpuMs() - start) / floor);
+    const double redraw = ProcessCpuMs() - start;
+    overFloor.push_back(redraw / *std::min_element(floors.begin(), floors.end()));
+    overWhole.push_back(redraw / floors[0]);
     benchmark::DoNotOptimize(bitmap.Pixels());
     benchmark::ClobberMemory();
   }
-  state.counters["over_floor"] = benchmark::Counter(Median(ratios));
+  state.counters["over_floor"] = benchmark::Counter(Median(overFloor));
+  state.counters["over_whole"] = benchmark::Counter(Median(overWhole));
 }
 
 // A line of the table drawn with QPainter the way DrawTableLine draws it.

@@ -12,7 +12,11 @@ namespace {
 // Every bound the summary judges a figure against, in one place. Ratios are
 // of medians of process CPU time unless said otherwise.
 struct Bounds {
-  // Redraw over the floor's read of the same file, pictures 4000 wide or more.
+  // The redraw over the fastest way to read its file: a floor, so at least 1.
+  double redrawOverFloorAtLeast = 1.0;
+  // Redraw over the read of the whole file into a warm buffer, pictures 4000
+  // wide or more (the floor these were set against, before the chunks and the
+  // mapping were timed too).
   double redraw24Bit = 3.0;
   double redraw32Bit = 2.5;
   double redraw8Bit = 6.0;
@@ -113,9 +117,9 @@ void PrintRedraw(const Collector& times, const std::vector<PictureCase>& picture
   std::printf(
       "Redraw (read + decode + guides + %d lines + current line) against reading the file\n",
       kTracedLines);
-  std::printf("%-18s %7s %8s %-6s %9s %6s %6s %5s %4s | %8s %7s %4s | %8s %7s\n", "picture",
-              "file MB", "floor ms", "way", "redraw ms", "/floor", "of med", "bound", "", "Qt read",
-              "x slower", "", "Qt load", "x slower");
+  std::printf("%-18s %7s %8s %-6s %9s %6s %5s %4s %6s %5s %4s | %8s %7s %4s | %8s %7s\n", "picture",
+              "file MB", "floor ms", "way", "redraw ms", "/floor", "least", "", "/whole", "bound",
+              "", "Qt read", "x slower", "", "Qt load", "x slower");
   for (const PictureCase& p : pictures) {
     // The fastest way to have the file's bytes: read whole, in chunks, mapped.
     double floor = -1;
@@ -131,6 +135,9 @@ void PrintRedraw(const Collector& times, const std::vector<PictureCase>& picture
     const double reader = times.Median("peer_reader/" + p.key);
     const double loader = times.Median("peer_load/" + p.key);
     const double ratio = times.CounterMedian("redraw/" + p.key, "over_floor");
+    const double overWhole = times.CounterMedian("redraw/" + p.key, "over_whole");
+    const std::string floorVerdict = verdicts.AtLeast(ratio, kBounds.redrawOverFloorAtLeast,
+                                                      "redraw/floor >= 1 " + PictureLabel(p));
     std::string bound = "-";
     std::string verdict;
     if (p.width >= 4000) {
@@ -138,25 +145,27 @@ void PrintRedraw(const Collector& times, const std::vector<PictureCase>& picture
                            : p.bits == 32 ? kBounds.redraw32Bit
                                           : kBounds.redraw8Bit;
       bound = Fixed(limit, 1);
-      verdict = verdicts.AtMost(ratio, limit, "redraw/floor " + PictureLabel(p));
+      verdict = verdicts.AtMost(overWhole, limit, "redraw/whole read " + PictureLabel(p));
     }
     const double peerRatio = Ratio(reader, redraw);
     const std::string peerVerdict = verdicts.AtLeast(
         peerRatio, kBounds.qtReaderAtLeast,
         "Qt reader / redraw >= " + Fixed(kBounds.qtReaderAtLeast, 0) + " " + PictureLabel(p));
-    std::printf("%-18s %7.1f %8s %-6s %9s %6s %6s %5s %4s | %8s %7s %4s | %8s %7s\n",
+    std::printf("%-18s %7.1f %8s %-6s %9s %6s %5s %4s %6s %5s %4s | %8s %7s %4s | %8s %7s\n",
                 PictureLabel(p).c_str(), double(p.fileBytes) / 1e6, Fixed(floor, 2).c_str(),
                 way.c_str(), Fixed(redraw, 2).c_str(), Fixed(ratio, 2).c_str(),
-                Fixed(Ratio(redraw, floor), 2).c_str(), bound.c_str(), verdict.c_str(),
+                Fixed(kBounds.redrawOverFloorAtLeast, 1).c_str(), floorVerdict.c_str(),
+                Fixed(overWhole, 2).c_str(), bound.c_str(), verdict.c_str(),
                 Fixed(reader, 1).c_str(), Fixed(peerRatio, 1).c_str(), peerVerdict.c_str(),
                 Fixed(loader, 1).c_str(), Fixed(Ratio(loader, redraw), 1).c_str());
   }
   std::printf(
-      "(floor: the fastest way to read the file, each read back to back: whole into a warm\n"
-      " buffer, in chunks into one reused buffer, or mapped with mmap; /floor: redraw over the\n"
-      " fastest of the three run right before it, in the same cache state, median over the\n"
-      " pairs, judged against the bound; of med: the two columns' ratio; x slower: Qt's time\n"
-      " over the redraw's, at least %s for Qt read)\n\n",
+      "(floor: the fastest way to read the file, each way read back to back: whole into a warm\n"
+      " buffer, in chunks into one reused buffer of the decoder's size, or mapped with mmap;\n"
+      " /floor: redraw over the fastest way run right before it, in the same cache state,\n"
+      " median over the pairs, at least 1 where the floor is one; /whole: the same over the\n"
+      " read of the whole file, judged against the bound; x slower: Qt's time over the\n"
+      " redraw's, at least %s for Qt read)\n\n",
       Fixed(kBounds.qtReaderAtLeast, 0).c_str());
 }
 
