@@ -9,6 +9,19 @@
 
 namespace vantrel {
 
+namespace {
+
+void CheckPictureSize(int width, int height) {
+  if (width < 0 || height < 0) {
+    throw EInvalidGraphic();
+  }
+  if (std::int64_t{width} * height > TBitmap::kMaxPixels) {
+    throw EInvalidGraphic(TooLarge(width, height, TBitmap::kMaxPixels));
+  }
+}
+
+}  // namespace
+
 TBitmap::TBitmap() : canvas_(*this) {}
 
 void TBitmap::LoadFromFile(const std::string& fileName) {
@@ -21,9 +34,7 @@ void TBitmap::LoadFromFile(const std::string& fileName, const ColumnMarks& marks
 }
 
 void TBitmap::SetSize(int width, int height) {
-  if (width < 0 || height < 0 || std::int64_t{width} * height > kMaxPixels) {
-    throw EInvalidGraphic();
-  }
+  CheckPictureSize(width, height);
   ReusePixels(width, height);
   std::fill(data_, data_ + count_, 0xFF000000u | clWhite);
   canvas_.Reset();
@@ -31,9 +42,7 @@ void TBitmap::SetSize(int width, int height) {
 
 void TBitmap::LoadPixels(int width, int height, const std::uint32_t* source, std::ptrdiff_t stride,
                          const ColumnMarks& marks) {
-  if (width < 0 || height < 0 || std::int64_t{width} * height > kMaxPixels) {
-    throw EInvalidGraphic();
-  }
+  CheckPictureSize(width, height);
   std::uint32_t* pixels = ReusePixels(width, height);
   CopyRowsWithMarks(source, stride, pixels, width, height, marks);
   canvas_.Reset();

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/core/errors.h"
+#include "platform/core/file_io.h"
 #include "platform/core/picture_containers.h"
 #include "platform/core/picture_kind.h"
 #include "platform/core/progress.h"
@@ -27,17 +28,8 @@ namespace {
 
 class OpenFile {
  public:
-  explicit OpenFile(const std::string& fileName) {
-    // O_NONBLOCK keeps open() from waiting on a FIFO; such files are refused below.
-    fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) {
-      throw EFOpenError(fileName);
-    }
-    if (::fstat(fd_, &stat_) != 0 || !S_ISREG(stat_.st_mode)) {
-      ::close(fd_);
-      throw EFOpenError(fileName);
-    }
-  }
+  // stat_ is set after fd_ would be: filled in the body.
+  explicit OpenFile(const std::string& fileName) { fd_ = OpenForReading(fileName, &stat_); }
   ~OpenFile() { ::close(fd_); }
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
@@ -54,7 +46,7 @@ class OpenFile {
         continue;
       }
       if (got < 0) {
-        throw EReadError();
+        throw EReadError(ReadFailure(errno));
       }
       if (got == 0) {
         break;
@@ -78,7 +70,7 @@ class MappedFile {
     if (size_ > 0) {
       void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
       if (mapped == MAP_FAILED) {
-        throw EReadError();
+        throw EReadError(ReadFailure(errno));
       }
       data_ = static_cast<const std::uint8_t*>(mapped);
     }
@@ -148,50 +140,56 @@ QImage DecodeWhileReporting(PictureKind kind, int fd, const std::optional<PngWid
 void PictureFiles::Load(TBitmap& bitmap, const std::string& fileName, int pdfPage, int pdfDpi,
                         const ColumnMarks& marks) {
   PictureKind kind = PictureKind::Bmp;
-  {
-    const OpenFile file(fileName);
-    char head[kKindBytes];
-    const std::size_t got = file.ReadAt(head, sizeof head, 0);
-    kind = KindOf(reinterpret_cast<const std::uint8_t*>(head), got);
-    if (kind != PictureKind::Bmp) {
-      const struct stat& st = file.Stat();
-      const bool pdf = kind == PictureKind::Pdf;
-      const Identity identity{st.st_dev,         st.st_ino,          st.st_size,
-                              st.st_mtim.tv_sec, st.st_mtim.tv_nsec, pdf ? pdfPage : 0,
-                              pdf ? pdfDpi : 0};
-      if (keptIdentity_ == identity && bitmap.RestoreDecoded(keptId_, marks)) {
+  try {
+    {
+      const OpenFile file(fileName);
+      char head[kKindBytes];
+      const std::size_t got = file.ReadAt(head, sizeof head, 0);
+      kind = KindOf(reinterpret_cast<const std::uint8_t*>(head), got);
+      if (kind != PictureKind::Bmp) {
+        const struct stat& st = file.Stat();
+        const bool pdf = kind == PictureKind::Pdf;
+        const Identity identity{st.st_dev,         st.st_ino,          st.st_size,
+                                st.st_mtim.tv_sec, st.st_mtim.tv_nsec, pdf ? pdfPage : 0,
+                                pdf ? pdfDpi : 0};
+        if (keptIdentity_ == identity && bitmap.RestoreDecoded(keptId_, marks)) {
+          return;
+        }
+        std::optional<PngWideKey> wideKey;
+        {
+          // A file cut short would decode partly, or as what a reader makes
+          // of it: told whole before anything is decoded.
+          const MappedFile bytes(file.Descriptor(), std::size_t(st.st_size));
+          CheckContainer(kind, bytes.Data(), bytes.Size());
+          if (kind == PictureKind::Png) {
+            wideKey = FindPngWideKey(bytes.Data(), bytes.Size());
+          }
+        }
+        const int decoderFd = ::fcntl(file.Descriptor(), F_DUPFD_CLOEXEC, 0);
+        if (decoderFd < 0) {
+          throw EReadError(ReadFailure(errno));
+        }
+        QImage image = DecodeWhileReporting(kind, decoderFd, wideKey, fileName, pdfPage, pdfDpi);
+        ++decodes_;
+        // The decoded picture becomes the bitmap's pixels, its only copy: an
+        // RGB32 row is whole 32-bit words, with no padding. The bitmap keeps
+        // what is drawn over it, to give it back on the next redraw.
+        const auto held = std::make_shared<QImage>(std::move(image));
+        auto* pixels = reinterpret_cast<std::uint32_t*>(held->bits());
+        const std::uint64_t id = TBitmap::NewDecodedId();
+        bitmap.TakeDecoded(held->width(), held->height(), pixels, held, id, marks);
+        keptIdentity_ = identity;
+        keptId_ = id;
         return;
       }
-      std::optional<PngWideKey> wideKey;
-      {
-        // A file cut short would decode partly, or as what a reader makes of
-        // it: told whole before anything is decoded.
-        const MappedFile bytes(file.Descriptor(), std::size_t(st.st_size));
-        CheckContainer(kind, bytes.Data(), bytes.Size());
-        if (kind == PictureKind::Png) {
-          wideKey = FindPngWideKey(bytes.Data(), bytes.Size());
-        }
-      }
-      const int decoderFd = ::fcntl(file.Descriptor(), F_DUPFD_CLOEXEC, 0);
-      if (decoderFd < 0) {
-        throw EReadError();
-      }
-      QImage image = DecodeWhileReporting(kind, decoderFd, wideKey, fileName, pdfPage, pdfDpi);
-      ++decodes_;
-      // The decoded picture becomes the bitmap's pixels, its only copy: an
-      // RGB32 row is whole 32-bit words, with no padding. The bitmap keeps
-      // what is drawn over it, to give it back on the next redraw.
-      const auto held = std::make_shared<QImage>(std::move(image));
-      auto* pixels = reinterpret_cast<std::uint32_t*>(held->bits());
-      const std::uint64_t id = TBitmap::NewDecodedId();
-      bitmap.TakeDecoded(held->width(), held->height(), pixels, held, id, marks);
-      keptIdentity_ = identity;
-      keptId_ = id;
-      return;
     }
+    // Read again on every load: the decoder is as fast as copying a kept one.
+    bitmap.LoadFromFile(fileName, marks);
+  } catch (Exception& e) {
+    // Every reader's failure names the file, and a refusal the kind's damage.
+    ExplainPictureFailure(e, fileName, kind);
+    throw;
   }
-  // Read again on every load: the decoder is as fast as copying a kept one.
-  bitmap.LoadFromFile(fileName, marks);
 }
 
 PictureLoad PictureFiles::Loader(const std::string& fileName, int pdfPage, int pdfDpi) {
