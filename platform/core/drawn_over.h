@@ -72,8 +72,6 @@ class DrawnOver {
   }
   // The picture's pixels under the marks, in bytes.
   std::size_t ColumnBytes() const { return columns_.size() * 4; }
-  // True once the record has become a whole copy of the picture.
-  bool Whole() const { return !whole_.empty(); }
 
  private:
   // Pictures have at most TBitmap::kMaxPixels pixels: offsets fit 32 bits.
