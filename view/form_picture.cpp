@@ -22,8 +22,9 @@ namespace vantrel {
 
 namespace {
 
-// The decoded picture kept between redraws. One for the program: it is keyed
-// by the file's identity, so windows on other files only replace it.
+// The file whose decoded picture the window's bitmap holds between redraws.
+// One for the program: it is keyed by the file's identity, so windows on
+// other files only replace it.
 formats::PictureFiles& KeptPictures() {
   static formats::PictureFiles files;
   return files;
