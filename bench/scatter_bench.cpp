@@ -8,7 +8,11 @@
 // born-digital and scanned charts, each total against its goal. Exit status 1
 // when a goal is missed.
 //
-//   vantrel_scatter_bench [CORPUS_FOLDER] [--misses]
+//   vantrel_scatter_bench [CORPUS_FOLDER] [--misses] [--only TEXT] [--marks FOLDER]
+//
+// --only keeps the charts whose name holds TEXT; --marks writes each set's
+// find over its picture as FOLDER/CHART-setN.ppm: found points green, false
+// ones red, unsure ones magenta, missed markers blue.
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
@@ -120,8 +124,52 @@ struct Tally {
   }
 };
 
+struct Marks {
+  std::vector<MarkerCentre> found;
+  std::vector<MarkerCentre> falsePoints;
+  std::vector<MarkerCentre> missed;
+};
+
+// The picture with a small cross at each place, as a binary PPM.
+void WriteMarks(const std::filesystem::path& file, const TBitmap& picture, const Marks& marks,
+                const std::vector<MarkerCentre>& unsure) {
+  const int w = picture.Width();
+  const int h = picture.Height();
+  std::vector<std::uint32_t> pixels(picture.Pixels(), picture.Pixels() + std::size_t(w) * h);
+  auto cross = [&](const MarkerCentre& c, std::uint32_t color, int arm) {
+    const int cx = int(std::lround(c.x));
+    const int cy = int(std::lround(c.y));
+    for (int d = -arm; d <= arm; ++d) {
+      for (const auto& [x, y] : {std::pair{cx + d, cy}, std::pair{cx, cy + d}}) {
+        if (x >= 0 && y >= 0 && x < w && y < h) {
+          pixels[std::size_t(y) * w + x] = color;
+        }
+      }
+    }
+  };
+  for (const MarkerCentre& c : marks.missed) {
+    cross(c, 0x0000FF, 4);
+  }
+  for (const MarkerCentre& c : unsure) {
+    cross(c, 0xFF00FF, 2);
+  }
+  for (const MarkerCentre& c : marks.found) {
+    cross(c, 0x00C000, 2);
+  }
+  for (const MarkerCentre& c : marks.falsePoints) {
+    cross(c, 0xFF0000, 3);
+  }
+  std::ofstream out(file, std::ios::binary);
+  out << "P6\n" << w << ' ' << h << "\n255\n";
+  for (const std::uint32_t p : pixels) {
+    const char rgb[3] = {char((p >> 16) & 0xFF), char((p >> 8) & 0xFF), char(p & 0xFF)};
+    out.write(rgb, 3);
+  }
+}
+
 // Matches the find against the set's truth.
-Tally Score(const TruthSet& set, const MarkerFind& find, const std::string& where, bool misses) {
+Tally Score(const TruthSet& set, const MarkerFind& find, const std::string& where, bool misses,
+            Marks& marks) {
   Tally tally;
   const double separation = 0.6 * set.size;
   // Markers nearer each other than the separation are one marker.
@@ -163,21 +211,24 @@ Tally Score(const TruthSet& set, const MarkerFind& find, const std::string& wher
     }
     if (bestGroup < 0) {
       ++tally.falsePoints;
+      marks.falsePoints.push_back(p);
       if (misses) {
         std::printf("  false %s at %.1f,%.1f\n", where.c_str(), p.x, p.y);
       }
       continue;
     }
     matched[bestGroup] = true;
+    marks.found.push_back(p);
     ++tally.found;
     tally.errors.push_back(best);
     if (misses && best > 1.0) {
       std::printf("  off %.2f px %s at %.1f,%.1f\n", best, where.c_str(), p.x, p.y);
     }
   }
-  if (misses) {
-    for (std::size_t i = 0; i < set.points.size(); ++i) {
-      if (root(int(i)) == int(i) && !matched[int(i)]) {
+  for (std::size_t i = 0; i < set.points.size(); ++i) {
+    if (root(int(i)) == int(i) && !matched[int(i)]) {
+      marks.missed.push_back({set.points[i][0], set.points[i][1]});
+      if (misses) {
         std::printf("  missed %s at %.1f,%.1f\n", where.c_str(), set.points[i][0],
                     set.points[i][1]);
       }
@@ -201,17 +252,24 @@ void PrintRow(const std::string& label, const Tally& t) {
 int Run(int argc, char** argv) {
   std::filesystem::path folder = VANTREL_SCATTER_CORPUS;
   bool misses = false;
+  std::string only;
+  std::filesystem::path marksFolder;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--misses") {
       misses = true;
+    } else if (arg == "--only" && i + 1 < argc) {
+      only = argv[++i];
+    } else if (arg == "--marks" && i + 1 < argc) {
+      marksFolder = argv[++i];
     } else {
       folder = arg;
     }
   }
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() == ".truth") {
+    if (entry.path().extension() == ".truth" &&
+        entry.path().stem().string().find(only) != std::string::npos) {
       files.push_back(entry.path());
     }
   }
@@ -252,7 +310,12 @@ int Run(int argc, char** argv) {
                     set.shape.c_str(), set.filled ? "filled" : "open", set.size, find.points.size(),
                     find.unsure.size(), find.width);
       }
-      const Tally tally = Score(set, find, where, misses);
+      Marks marks;
+      const Tally tally = Score(set, find, where, misses, marks);
+      if (!marksFolder.empty()) {
+        WriteMarks(marksFolder / (chart.name + "-set" + std::to_string(set.number) + ".ppm"),
+                   picture, marks, find.unsure);
+      }
       if (misses) {
         std::printf("= %s: found %d of %d, %d false, %d unsure\n", where.c_str(), tally.found,
                     tally.expected, tally.falsePoints, tally.unsure);
