@@ -1,7 +1,9 @@
 // The plot area of a chart: inside the frame its axes draw, found as the
-// outermost long dark straight lines across the picture (slanted by up to a
-// degree and a half, as on a scan; light grid lines are not taken). Tick labels, axis titles and
-// whatever else lies outside are not the data's. No window.
+// outermost long straight lines across the picture that are about as dark as
+// the darkest (slanted by up to a degree and a half, as on a scan; light grid
+// lines are not taken, nor on a washed-out scan its lighter ones). Tick
+// labels, axis titles and whatever else lies outside are not the data's. No
+// window.
 #pragma once
 
 #include <cstdint>

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "commands/plot_frame.h"
 #include "platform/core/bitmap.h"
 
 namespace vantrel {
@@ -113,6 +115,35 @@ void DrawLine(TBitmap& picture, double ax, double ay, double bx, double by, doub
               ((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / (length * length), 0.0, 1.0);
           return std::hypot(x - ax - t * (bx - ax), y - ay - t * (by - ay)) <= width / 2;
         });
+}
+
+// A scan's blur: each pixel the mean of itself and its neighbours, weighted
+// 1 2 1 each way.
+void Blur(TBitmap& picture) {
+  const int w = picture.Width();
+  const int h = picture.Height();
+  const std::vector<std::uint32_t> before(picture.Pixels(), picture.Pixels() + std::size_t(w) * h);
+  for (int y = 1; y + 1 < h; ++y) {
+    for (int x = 1; x + 1 < w; ++x) {
+      std::uint32_t out = 0xFF000000;
+      for (const int shift : {16, 8, 0}) {
+        int sum = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int weight = (dx == 0 ? 2 : 1) * (dy == 0 ? 2 : 1);
+            sum += weight * int((before[std::size_t(y + dy) * w + x + dx] >> shift) & 0xFF);
+          }
+        }
+        out |= std::uint32_t((sum + 8) / 16) << shift;
+      }
+      picture.Pixels()[std::size_t(y) * w + x] = out;
+    }
+  }
+}
+
+void Fill(TBitmap& picture, std::uint32_t color) {
+  std::fill_n(picture.Pixels(), std::size_t(picture.Width()) * picture.Height(),
+              0xFF000000 | color);
 }
 
 constexpr std::uint32_t kBlue = 0x1F77B4;
@@ -271,6 +302,71 @@ TEST(MarkerFinderTest, CloseMarkersAreOneAndTheLegendSampleNone) {
 
   EXPECT_FALSE(FindSimilarMarkers(picture, 150, 180).markerThere);
   EXPECT_FALSE(RefineMarkerCentre(picture, 150, 180));
+}
+
+// The plot area's frame: the outermost long lines that carry about as much
+// ink across them as the darkest long line, at their slant.
+TEST(PlotFrameTest, TheFrameIsTheOutermostDarkLongLines) {
+  struct Case {
+    const char* what;
+    std::uint32_t paper;
+    std::uint32_t frame;
+    std::uint32_t grid;
+    std::uint32_t letters;
+    double top;  // where the frame's lines are drawn (none at -1)
+    double left;
+    bool blurred;
+  };
+  const std::vector<Case> cases = {
+      // Black, drawn between two rows: both share its ink.
+      {"black between rows", 0xFFFFFF, 0x000000, kGrey, 0x000000, 39.5, 50.5, false},
+      // A washed-out scan: a thin frame lighter than the letters beside it,
+      // blurred over three rows, over lighter grid lines.
+      {"washed-out scan", 0xF8ECDE, 0xB0A69E, 0xE2D8CC, 0x786E68, 40.2, 50.4, true},
+      // No box: the bottom and left axes only, the bottom one is no top.
+      {"axes only", 0xFFFFFF, 0x000000, kGrey, 0x000000, -1, 50.0, false},
+  };
+  for (const Case& c : cases) {
+    TBitmap picture;
+    picture.SetSize(400, 300);
+    Fill(picture, c.paper);
+    const double bottom = 260.3;
+    const double right = 380.2;
+    const double left = c.left;
+    const double top = c.top < 0 ? 10 : c.top;
+    for (const double y : {100.0, 150.0, 200.0}) {
+      DrawLine(picture, left, y, right, y, 1.0, c.grid);
+    }
+    DrawLine(picture, left, bottom, right, bottom, 1.0, c.frame);
+    DrawLine(picture, left, top, left, bottom, 1.0, c.frame);
+    if (c.top >= 0) {
+      DrawLine(picture, left, top, right, top, 1.0, c.frame);
+      DrawLine(picture, right, top, right, bottom, 1.0, c.frame);
+    }
+    // Tick labels, thick and dark, outside.
+    for (int k = 0; k < 5; ++k) {
+      DrawLine(picture, 10, 60 + 40 * k, 10, 70 + 40 * k, 2.5, c.letters);
+      DrawLine(picture, 30 + 60 * k, 280, 38 + 60 * k, 280, 2.5, c.letters);
+    }
+    if (c.blurred) {
+      Blur(picture);
+    }
+    const markers::PlotFrame frame = markers::FindPlotFrame(picture, c.paper);
+    EXPECT_NEAR(frame.bottom.At(200), bottom, 1.0) << c.what;
+    EXPECT_NEAR(frame.left.At(150), left, 1.0) << c.what;
+    EXPECT_NEAR(frame.bottom.slope, 0, 0.002) << c.what;
+    EXPECT_NEAR(frame.left.slope, 0, 0.002) << c.what;
+    if (c.top >= 0) {
+      EXPECT_NEAR(frame.top.At(200), top, 1.0) << c.what;
+      EXPECT_NEAR(frame.right.At(150), right, 1.0) << c.what;
+    } else {
+      EXPECT_EQ(frame.top.At(200), 0) << c.what;
+      EXPECT_EQ(frame.right.At(150), picture.Width() - 1) << c.what;
+    }
+    EXPECT_TRUE(frame.Inside(200, 150)) << c.what;
+    EXPECT_FALSE(frame.Inside(200, 270)) << c.what;
+    EXPECT_FALSE(frame.Inside(20, 150)) << c.what;
+  }
 }
 
 }  // namespace
