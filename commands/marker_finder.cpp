@@ -48,25 +48,29 @@ struct Found {
   Verdict verdict;
 };
 
-// One pass over the picture with a template: the peaks judged best first,
-// each found marker's ink taken as explained for the markers around it.
 // The hue of a marker at a place: how the pixels where the template is most
 // inked differ from the paper on average, less the grey of that difference
-// (a tinted paper's hue is not the ink's).
+// (a tinted paper's hue is not the ink's). Spread, it is the difference of
+// the template's whole square, by the template's ink: JPEG keeps the colour
+// of a small or thin marker only spread around it, in blocks of pixels,
+// while its lightness stays sharp.
+// Less hue than this is grey.
+constexpr double kColoured = 12;
+
 struct Chroma {
   std::array<double, 3> c{};
   double Length() const { return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]); }
 };
 
 Chroma ChromaAt(const TBitmap& picture, std::uint32_t background, const Template& tmpl, double x,
-                double y) {
+                double y, bool spread = false) {
   std::array<double, 3> sum{};
   int count = 0;
-  for (const Template::Offset& o : tmpl.inked) {
+  auto add = [&](const Template::Offset& o) {
     const int px = int(std::lround(x + o.dx));
     const int py = int(std::lround(y + o.dy));
-    if (o.t < 0.6f || px < 0 || py < 0 || px >= picture.Width() || py >= picture.Height()) {
-      continue;
+    if (px < 0 || py < 0 || px >= picture.Width() || py >= picture.Height()) {
+      return;
     }
     const std::uint32_t color = picture.Pixel(px, py);
     for (int k = 0; k < 3; ++k) {
@@ -74,14 +78,25 @@ Chroma ChromaAt(const TBitmap& picture, std::uint32_t background, const Template
       sum[std::size_t(k)] += double((color >> shift) & 0xFF) - double((background >> shift) & 0xFF);
     }
     ++count;
+  };
+  for (const Template::Offset& o : tmpl.inked) {
+    if (o.t >= 0.6f || spread) {
+      add(o);
+    }
+  }
+  if (spread) {
+    for (const auto* list : {&tmpl.around, &tmpl.hole}) {
+      std::for_each(list->begin(), list->end(), add);
+    }
   }
   Chroma chroma;
+  const double by = spread ? std::max(1.0, tmpl.ink) : count;
   if (count == 0) {
     return chroma;
   }
-  const double grey = (sum[0] + sum[1] + sum[2]) / (3.0 * count);
+  const double grey = (sum[0] + sum[1] + sum[2]) / 3.0;
   for (int k = 0; k < 3; ++k) {
-    chroma.c[std::size_t(k)] = sum[std::size_t(k)] / count - grey;
+    chroma.c[std::size_t(k)] = (sum[std::size_t(k)] - grey) / by;
   }
   return chroma;
 }
@@ -91,7 +106,6 @@ Chroma ChromaAt(const TBitmap& picture, std::uint32_t background, const Template
 // colours out until blurred letters and other sets' markers lie along the
 // same way from the paper).
 bool SameHue(const Chroma& clicked, const Chroma& found) {
-  constexpr double kColoured = 12;
   const double a = clicked.Length();
   if (a < kColoured) {
     return true;
@@ -105,6 +119,55 @@ bool SameHue(const Chroma& clicked, const Chroma& found) {
   return dot >= 0.7 * a * b;
 }
 
+// The hue of the set, from the sure markers found: where it is coloured,
+// one with less than half as much of it at its core, or less than a third
+// spread around it, is no more than unsure. (On a washed-out JPEG scan a red
+// plus is brownish grey at its core, like a brown error bar's cap; a brown
+// one is as grey as black letters and markers, only spread does it differ.)
+void RecheckHue(const TBitmap& picture, std::uint32_t background, const Template& tmpl,
+                std::vector<Found>& found) {
+  constexpr std::size_t kEnough = 5;
+  std::vector<std::array<Chroma, 2>> hues(found.size());
+  std::array<std::array<std::vector<double>, 3>, 2> channels;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    for (int kind = 0; kind < 2; ++kind) {
+      hues[i][std::size_t(kind)] =
+          ChromaAt(picture, background, tmpl, found[i].x, found[i].y, kind == 1);
+      if (found[i].verdict == Verdict::Sure) {
+        for (std::size_t k = 0; k < 3; ++k) {
+          channels[std::size_t(kind)][k].push_back(hues[i][std::size_t(kind)].c[k]);
+        }
+      }
+    }
+  }
+  if (channels[0][0].size() < kEnough) {
+    return;
+  }
+  std::array<Chroma, 2> set;
+  for (std::size_t kind = 0; kind < 2; ++kind) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      std::vector<double>& v = channels[kind][k];
+      std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+      set[kind].c[k] = v[v.size() / 2];
+    }
+  }
+  constexpr std::array<double, 2> kLeast = {0.5, 0.3};
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    for (std::size_t kind = 0; kind < 2; ++kind) {
+      const double length = set[kind].Length();
+      const Chroma& hue = hues[i][kind];
+      const double along =
+          (hue.c[0] * set[kind].c[0] + hue.c[1] * set[kind].c[1] + hue.c[2] * set[kind].c[2]) /
+          std::max(1e-9, length * length);
+      if (length >= kColoured && along < kLeast[kind] && found[i].verdict == Verdict::Sure) {
+        found[i].verdict = Verdict::Unsure;
+      }
+    }
+  }
+}
+
+// One pass over the picture with a template: the peaks judged best first,
+// each found marker's ink taken as explained for the markers around it.
 std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const InkMap& map,
                          const Template& tmpl, const Chroma& hue, double minSeparation) {
   std::vector<Found> found;
@@ -171,6 +234,7 @@ std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const
     }
     peaks = markers::PeaksOf(left, tmpl, 0.3, &near);
   }
+  RecheckHue(picture, background, tmpl, found);
   // Where every marker has an error bar, one found on another's bar (its
   // cap, or where the bar passes) is no more than unsure.
   if (tmpl.barred) {

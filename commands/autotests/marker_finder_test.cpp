@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -137,6 +138,38 @@ void Blur(TBitmap& picture) {
         out |= std::uint32_t((sum + 8) / 16) << shift;
       }
       picture.Pixels()[std::size_t(y) * w + x] = out;
+    }
+  }
+}
+
+// A JPEG's colour: every pixel keeps its lightness (the mean of its
+// channels) but takes the mean hue of its block of `block` by `block`.
+void SmearHue(TBitmap& picture, int block) {
+  const int w = picture.Width();
+  for (int by = 0; by + block <= picture.Height(); by += block) {
+    for (int bx = 0; bx + block <= w; bx += block) {
+      std::array<double, 3> hue{};
+      for (int y = by; y < by + block; ++y) {
+        for (int x = bx; x < bx + block; ++x) {
+          const std::uint32_t p = picture.Pixel(x, y);
+          const double grey = (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3.0;
+          for (int k = 0; k < 3; ++k) {
+            hue[std::size_t(k)] += double((p >> (16 - 8 * k)) & 0xFF) - grey;
+          }
+        }
+      }
+      for (int y = by; y < by + block; ++y) {
+        for (int x = bx; x < bx + block; ++x) {
+          const std::uint32_t p = picture.Pixel(x, y);
+          const double grey = (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3.0;
+          std::uint32_t out = 0xFF000000;
+          for (int k = 0; k < 3; ++k) {
+            const double v = grey + hue[std::size_t(k)] / (block * block);
+            out |= std::uint32_t(std::clamp(std::lround(v), 0L, 255L)) << (16 - 8 * k);
+          }
+          picture.Pixels()[std::size_t(y) * w + x] = out;
+        }
+      }
     }
   }
 }
@@ -302,6 +335,39 @@ TEST(MarkerFinderTest, CloseMarkersAreOneAndTheLegendSampleNone) {
 
   EXPECT_FALSE(FindSimilarMarkers(picture, 150, 180).markerThere);
   EXPECT_FALSE(RefineMarkerCentre(picture, 150, 180));
+}
+
+// On a JPEG scan a small brown plus keeps its hue only spread around it, in
+// the blocks of its colour; its core is as grey as a grey plus's of its
+// lightness: the grey ones are not found as brown.
+TEST(MarkerFinderTest, OnAJpegScanTheSetsSpreadHueTellsItsMarkers) {
+  TBitmap picture;
+  picture.SetSize(360, 140);
+  constexpr std::uint32_t kPaper = 0xF8ECDE;
+  Fill(picture, kPaper);
+  std::vector<Place> brown;
+  std::vector<Place> grey;
+  for (int k = 0; k < 8; ++k) {
+    brown.push_back({30.3 + 40 * k, 40.6 + 3 * k});
+    grey.push_back({30.6 + 40 * k, 100.2 + 2 * k});
+  }
+  for (const Place& p : brown) {
+    DrawMarker(picture, Shape::Plus, 6, p.x, p.y, 0x8C564B);
+  }
+  for (const Place& p : grey) {
+    DrawMarker(picture, Shape::Plus, 6, p.x, p.y, 0x646464);
+  }
+  Blur(picture);
+  SmearHue(picture, 4);
+  const MarkerFind find =
+      FindSimilarMarkers(picture, int(std::lround(brown[0].x)), int(std::lround(brown[0].y)));
+  ASSERT_TRUE(find.markerThere);
+  for (const Place& p : grey) {
+    EXPECT_EQ(Near(find.points, p, 3), nullptr) << p.x << "," << p.y;
+  }
+  for (const Place& p : brown) {
+    EXPECT_NE(Near(find.points, p, 1), nullptr) << p.x << "," << p.y;
+  }
 }
 
 // The plot area's frame: the outermost long lines that carry about as much
