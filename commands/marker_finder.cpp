@@ -41,6 +41,9 @@ Verdict Judge(const Fit& fit, const Template& tmpl) {
   return Verdict::None;
 }
 
+// A peak's cover below which no refinement makes a marker of it.
+constexpr double kHopeless = 0.4;
+
 struct Found {
   double x;  // the template square's middle
   double y;
@@ -193,6 +196,12 @@ std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const
       }
       double x = peak.x;
       double y = peak.y;
+      // Half a pixel away at most, the refined place covers little more:
+      // what covers far too little here is not refined (on a washed-out
+      // scan most peaks are letters and lines).
+      if (markers::FitAt(map, tmpl, x, y, explained).cover < kHopeless) {
+        continue;
+      }
       markers::RefineAt(map, tmpl, x, y, explained);
       if (nearSure(x, y)) {
         continue;

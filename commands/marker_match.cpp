@@ -28,6 +28,21 @@ double InkMap::Sample(double x, double y) const {
   return (top * (1 - ay) + bottom * ay) / 255.0;
 }
 
+ShiftedMap::ShiftedMap(const InkMap& inkMap, double x, double y) : map(inkMap) {
+  const double fx = std::floor(x);
+  const double fy = std::floor(y);
+  ix = int(fx);
+  iy = int(fy);
+  rx = int(std::lround(x));
+  ry = int(std::lround(y));
+  const double ax = x - fx;
+  const double ay = y - fy;
+  w00 = (1 - ax) * (1 - ay);
+  w10 = ax * (1 - ay);
+  w01 = (1 - ax) * ay;
+  w11 = ax * ay;
+}
+
 InkMap MapInk(const TBitmap& picture, std::uint32_t marker, std::uint32_t background) {
   InkMap map;
   map.width = picture.Width();
@@ -81,29 +96,30 @@ Fit FitAt(const InkMap& map, const Template& tmpl, double x, double y,
           const std::vector<std::uint8_t>& explained) {
   // The template's pixels fall between the map's: the map is sampled there,
   // and a pixel counts as hidden, or explained, by the one it mostly lies on.
-  auto pixel = [](double v) { return int(std::lround(v)); };
-  auto own = [&](double px, double py) -> double {
-    double a = map.Sample(px, py);
-    const int ix = pixel(px);
-    const int iy = pixel(py);
+  const ShiftedMap at(map, x, y);
+  auto own = [&](const Template::Offset& o) -> double {
+    double a = at.Sample(o.dx, o.dy);
+    const int ix = at.PixelX(o.dx);
+    const int iy = at.PixelY(o.dy);
     if (!explained.empty() && ix >= 0 && iy >= 0 && ix < map.width && iy < map.height) {
       a = std::max(0.0, a - explained[std::size_t(iy) * map.width + ix] / 255.0);
     }
     return a;
+  };
+  auto hiddenAt = [&](const Template::Offset& o) {
+    return map.Hidden(at.PixelX(o.dx), at.PixelY(o.dy));
   };
   Fit fit;
   double visible = 0;
   double covered = 0;
   double hidden = 0;
   for (const Template::Offset& o : tmpl.inked) {
-    const double px = x + o.dx;
-    const double py = y + o.dy;
-    if (map.Hidden(pixel(px), pixel(py))) {
+    if (hiddenAt(o)) {
       hidden += o.t;
       continue;
     }
     visible += o.t;
-    covered += std::min<double>(map.Sample(px, py), o.t);
+    covered += std::min<double>(at.Sample(o.dx, o.dy), o.t);
   }
   const double total = std::max(1e-9, visible + hidden);
   fit.cover = visible > 0 ? covered / visible : 0;
@@ -112,16 +128,14 @@ Fit FitAt(const InkMap& map, const Template& tmpl, double x, double y,
   std::array<double, kSectors> beyondInk{};
   std::array<int, kSectors> beyondCount{};
   for (const Template::Offset& o : tmpl.around) {
-    if (!map.Hidden(pixel(x + o.dx), pixel(y + o.dy))) {
-      spill[std::size_t(o.sector)] += own(x + o.dx, y + o.dy);
+    if (!hiddenAt(o)) {
+      spill[std::size_t(o.sector)] += own(o);
     }
   }
   for (const Template::Offset& o : tmpl.beyond) {
-    const double px = x + o.dx;
-    const double py = y + o.dy;
     ++beyondCount[std::size_t(o.sector)];
     // Ink of another colour over the ring hides whether a line goes on.
-    beyondInk[std::size_t(o.sector)] += map.Hidden(pixel(px), pixel(py)) ? 0.5 : own(px, py);
+    beyondInk[std::size_t(o.sector)] += hiddenAt(o) ? 0.5 : own(o);
   }
   std::array<double, kSectors> goesOn{};
   for (int s = 0; s < kSectors; ++s) {
@@ -171,8 +185,8 @@ Fit FitAt(const InkMap& map, const Template& tmpl, double x, double y,
     double holeInk = 0;
     int seen = 0;
     for (const Template::Offset& o : tmpl.hole) {
-      if (!map.Hidden(pixel(x + o.dx), pixel(y + o.dy))) {
-        holeInk += own(x + o.dx, y + o.dy);
+      if (!hiddenAt(o)) {
+        holeInk += own(o);
         ++seen;
       }
     }
@@ -281,19 +295,18 @@ std::vector<Peak> PeaksOf(const InkMap& map, const Template& tmpl, double minSco
 void RefineAt(const InkMap& map, const Template& tmpl, double& x, double& y,
               const std::vector<std::uint8_t>& explained) {
   auto cost = [&](double cx, double cy) {
+    const ShiftedMap at(map, cx, cy);
     double sum = 0;
     for (const auto* list : {&tmpl.inked, &tmpl.around, &tmpl.hole}) {
       for (const Template::Offset& o : *list) {
-        const double px = cx + o.dx;
-        const double py = cy + o.dy;
-        const int ix = int(std::lround(px));
-        const int iy = int(std::lround(py));
+        const int ix = at.PixelX(o.dx);
+        const int iy = at.PixelY(o.dy);
         if (map.Hidden(ix, iy) ||
             (!explained.empty() && ix >= 0 && iy >= 0 && ix < map.width && iy < map.height &&
              explained[std::size_t(iy) * map.width + ix] > 76)) {
           continue;
         }
-        const double e = map.Sample(px, py) - o.t;
+        const double e = at.Sample(o.dx, o.dy) - o.t;
         // Truncated, so that a line through the marker does not pull it.
         sum += std::min(e * e, 0.16);
       }

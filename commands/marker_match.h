@@ -30,6 +30,28 @@ struct InkMap {
   double Sample(double x, double y) const;
 };
 
+// The map sampled at (x + dx, y + dy) for whole offsets dx and dy, whose
+// weights between pixels are the same for every offset: a template's fit
+// at one place.
+struct ShiftedMap {
+  ShiftedMap(const InkMap& map, double x, double y);
+  // Bilinear, in 0 to 1.
+  double Sample(int dx, int dy) const {
+    const int x = ix + dx;
+    const int y = iy + dy;
+    return (map.At(x, y) * w00 + map.At(x + 1, y) * w10 + map.At(x, y + 1) * w01 +
+            map.At(x + 1, y + 1) * w11) /
+           255.0;
+  }
+  // The pixel that (x + dx, y + dy) mostly lies on.
+  int PixelX(int dx) const { return rx + dx; }
+  int PixelY(int dy) const { return ry + dy; }
+  const InkMap& map;
+  int ix, iy;  // the pixel at or before (x, y)
+  int rx, ry;  // the pixel nearest (x, y)
+  double w00, w10, w01, w11;
+};
+
 InkMap MapInk(const TBitmap& picture, std::uint32_t marker, std::uint32_t background);
 
 constexpr int kSectors = 16;
