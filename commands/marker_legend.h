@@ -1,6 +1,8 @@
 // A legend's sample marker: a marker with a row of text beside it, right or
 // left (as matplotlib and R put their labels after the sample, gnuplot
-// before it), a short sample line between them allowed. No window.
+// before it), a short sample line (or error bar) between them allowed, and
+// thin lines across the row (ticks, grid lines) no part of it; the text
+// grey or black, not coloured like other sets' markers. No window.
 #pragma once
 
 #include <cstdint>

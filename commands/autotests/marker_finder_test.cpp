@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/marker_legend.h"
 #include "commands/plot_frame.h"
 #include "platform/core/bitmap.h"
 
@@ -335,6 +336,65 @@ TEST(MarkerFinderTest, CloseMarkersAreOneAndTheLegendSampleNone) {
 
   EXPECT_FALSE(FindSimilarMarkers(picture, 150, 180).markerThere);
   EXPECT_FALSE(RefineMarkerCentre(picture, 150, 180));
+}
+
+// A legend's sample has its label beside it: letters, also touching each
+// other as a scan blurs them, past a tick or grid line across the row or an
+// error bar's sample with caps; markers of other sets in a row are no label.
+TEST(MarkerFinderTest, ALegendsSampleHasGreyLettersBesideIt) {
+  struct Case {
+    const char* what;
+    bool legend;
+    std::function<void(TBitmap&, Place)> draw;  // beside the marker at the place
+  };
+  auto letter = [](TBitmap& picture, double x, double y) {
+    DrawLine(picture, x, y - 5, x, y + 5, 1.5, 0x000000);
+    DrawLine(picture, x, y + 5, x + 4, y + 5, 1.5, 0x000000);
+  };
+  const std::vector<Case> cases = {
+      {"letters", true,
+       [&](TBitmap& p, Place m) {
+         for (int k = 0; k < 4; ++k) {
+           letter(p, m.x + 12 + 7 * k, m.y);
+         }
+       }},
+      {"letters touching", true,
+       [&](TBitmap& p, Place m) {
+         Paint(p, 0x303030, m.x + 10, m.y - 4, m.x + 28, m.y + 4,
+               [&](double x, double y) { return std::fmod(x - m.x, 4.0) < 2.2 || y > m.y + 2; });
+       }},
+      {"past a tick", true,
+       [&](TBitmap& p, Place m) {
+         DrawLine(p, m.x - 9, m.y - 30, m.x - 9, m.y + 2, 1.0, 0x000000);
+         for (int k = 0; k < 3; ++k) {
+           letter(p, m.x - 44 + 7 * k, m.y);
+         }
+       }},
+      {"past an error bar's sample", true,
+       [&](TBitmap& p, Place m) {
+         DrawLine(p, m.x - 18, m.y, m.x, m.y, 1.2, kBlue);
+         DrawLine(p, m.x - 18, m.y - 4, m.x - 18, m.y + 4, 1.2, kBlue);
+         for (int k = 0; k < 3; ++k) {
+           letter(p, m.x - 48 + 7 * k, m.y);
+         }
+       }},
+      {"other sets' markers", false,
+       [&](TBitmap& p, Place m) {
+         for (int k = 0; k < 3; ++k) {
+           DrawMarker(p, Shape::Disc, 10, m.x + 14 + 11 * k, m.y + 1, kRed);
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    TBitmap picture;
+    picture.SetSize(200, 80);
+    Fill(picture, 0xFFFFFF);
+    const Place marker{100.3, 40.4};
+    DrawMarker(picture, Shape::Square, 8, marker.x, marker.y, kBlue);
+    c.draw(picture, marker);
+    EXPECT_EQ(markers::BesideText(picture, 0xFFFFFF, {marker.x, marker.y}, 8, {}), c.legend)
+        << c.what;
+  }
 }
 
 // On a JPEG scan a small brown plus keeps its hue only spread around it, in
