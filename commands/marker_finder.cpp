@@ -6,6 +6,7 @@
 
 #include "commands/marker_legend.h"
 #include "commands/marker_match.h"
+#include "commands/marker_recheck.h"
 #include "commands/marker_seed.h"
 #include "commands/plot_frame.h"
 #include "platform/core/bitmap.h"
@@ -15,13 +16,15 @@ namespace vantrel {
 
 namespace {
 
+using markers::Chroma;
+using markers::ChromaAt;
 using markers::Fit;
+using markers::Found;
 using markers::InkMap;
 using markers::Peak;
 using markers::Seed;
 using markers::Template;
-
-enum class Verdict { None, Sure, Unsure };
+using markers::Verdict;
 
 // Cover, hidden share and spill as a marker of the template's look. A small
 // marker drawn at another fraction of a pixel may gain or lose a whole row of
@@ -43,131 +46,6 @@ Verdict Judge(const Fit& fit, const Template& tmpl) {
 
 // A peak's cover below which no refinement makes a marker of it.
 constexpr double kHopeless = 0.4;
-
-struct Found {
-  double x;  // the template square's middle
-  double y;
-  double score;
-  Verdict verdict;
-};
-
-// The hue of a marker at a place: how the pixels where the template is most
-// inked differ from the paper on average, less the grey of that difference
-// (a tinted paper's hue is not the ink's). Spread, it is the difference of
-// the template's whole square, by the template's ink: JPEG keeps the colour
-// of a small or thin marker only spread around it, in blocks of pixels,
-// while its lightness stays sharp.
-// Less hue than this is grey.
-constexpr double kColoured = 12;
-
-struct Chroma {
-  std::array<double, 3> c{};
-  double Length() const { return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]); }
-};
-
-Chroma ChromaAt(const TBitmap& picture, std::uint32_t background, const Template& tmpl, double x,
-                double y, bool spread = false) {
-  std::array<double, 3> sum{};
-  int count = 0;
-  auto add = [&](const Template::Offset& o) {
-    const int px = int(std::lround(x + o.dx));
-    const int py = int(std::lround(y + o.dy));
-    if (px < 0 || py < 0 || px >= picture.Width() || py >= picture.Height()) {
-      return;
-    }
-    const std::uint32_t color = picture.Pixel(px, py);
-    for (int k = 0; k < 3; ++k) {
-      const int shift = 16 - 8 * k;
-      sum[std::size_t(k)] += double((color >> shift) & 0xFF) - double((background >> shift) & 0xFF);
-    }
-    ++count;
-  };
-  for (const Template::Offset& o : tmpl.inked) {
-    if (o.t >= 0.6f || spread) {
-      add(o);
-    }
-  }
-  if (spread) {
-    for (const auto* list : {&tmpl.around, &tmpl.hole}) {
-      std::for_each(list->begin(), list->end(), add);
-    }
-  }
-  Chroma chroma;
-  const double by = spread ? std::max(1.0, tmpl.ink) : count;
-  if (count == 0) {
-    return chroma;
-  }
-  const double grey = (sum[0] + sum[1] + sum[2]) / 3.0;
-  for (int k = 0; k < 3; ++k) {
-    chroma.c[std::size_t(k)] = (sum[std::size_t(k)] - grey) / by;
-  }
-  return chroma;
-}
-
-// Whether a marker's hue is the clicked one's: a coloured marker is not a
-// grey thing nor one of another hue, however alike in shape (a scan washes
-// colours out until blurred letters and other sets' markers lie along the
-// same way from the paper).
-bool SameHue(const Chroma& clicked, const Chroma& found) {
-  const double a = clicked.Length();
-  if (a < kColoured) {
-    return true;
-  }
-  const double b = found.Length();
-  if (b < 0.5 * a) {
-    return false;
-  }
-  const double dot =
-      clicked.c[0] * found.c[0] + clicked.c[1] * found.c[1] + clicked.c[2] * found.c[2];
-  return dot >= 0.7 * a * b;
-}
-
-// The hue of the set, from the sure markers found: where it is coloured,
-// one with less than half as much of it at its core, or less than a third
-// spread around it, is no more than unsure. (On a washed-out JPEG scan a red
-// plus is brownish grey at its core, like a brown error bar's cap; a brown
-// one is as grey as black letters and markers, only spread does it differ.)
-void RecheckHue(const TBitmap& picture, std::uint32_t background, const Template& tmpl,
-                std::vector<Found>& found) {
-  constexpr std::size_t kEnough = 5;
-  std::vector<std::array<Chroma, 2>> hues(found.size());
-  std::array<std::array<std::vector<double>, 3>, 2> channels;
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    for (int kind = 0; kind < 2; ++kind) {
-      hues[i][std::size_t(kind)] =
-          ChromaAt(picture, background, tmpl, found[i].x, found[i].y, kind == 1);
-      if (found[i].verdict == Verdict::Sure) {
-        for (std::size_t k = 0; k < 3; ++k) {
-          channels[std::size_t(kind)][k].push_back(hues[i][std::size_t(kind)].c[k]);
-        }
-      }
-    }
-  }
-  if (channels[0][0].size() < kEnough) {
-    return;
-  }
-  std::array<Chroma, 2> set;
-  for (std::size_t kind = 0; kind < 2; ++kind) {
-    for (std::size_t k = 0; k < 3; ++k) {
-      std::vector<double>& v = channels[kind][k];
-      std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-      set[kind].c[k] = v[v.size() / 2];
-    }
-  }
-  constexpr std::array<double, 2> kLeast = {0.5, 0.3};
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    for (std::size_t kind = 0; kind < 2; ++kind) {
-      const double length = set[kind].Length();
-      const Chroma& hue = hues[i][kind];
-      const double along =
-          (hue.c[0] * set[kind].c[0] + hue.c[1] * set[kind].c[1] + hue.c[2] * set[kind].c[2]) /
-          std::max(1e-9, length * length);
-      if (length >= kColoured && along < kLeast[kind] && found[i].verdict == Verdict::Sure) {
-        found[i].verdict = Verdict::Unsure;
-      }
-    }
-  }
-}
 
 // One pass over the picture with a template: the peaks judged best first,
 // each found marker's ink taken as explained for the markers around it.
@@ -208,7 +86,8 @@ std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const
       }
       const Fit fit = markers::FitAt(map, tmpl, x, y, explained);
       Verdict verdict = Judge(fit, tmpl);
-      if (verdict == Verdict::Sure && !SameHue(hue, ChromaAt(picture, background, tmpl, x, y))) {
+      if (verdict == Verdict::Sure &&
+          !markers::SameHue(hue, ChromaAt(picture, background, tmpl, x, y))) {
         verdict = Verdict::Unsure;
       }
       if (verdict == Verdict::None) {
@@ -243,7 +122,7 @@ std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const
     }
     peaks = markers::PeaksOf(left, tmpl, 0.3, &near);
   }
-  RecheckHue(picture, background, tmpl, found);
+  markers::RecheckHue(picture, background, tmpl, found);
   // Where every marker has an error bar, one found on another's bar (its
   // cap, or where the bar passes) is no more than unsure.
   if (tmpl.barred) {

@@ -1,0 +1,119 @@
+// The marker finder on charts as a scan gives them, drawn here: blurred,
+// washed out, the paper tinted, JPEG's colour in blocks. What only the set's
+// own hue tells apart is not taken, and the plot's thin grey frame is still
+// found.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "commands/autotests/drawn_markers.h"
+#include "commands/marker_finder.h"
+#include "commands/plot_frame.h"
+#include "platform/core/bitmap.h"
+
+namespace vantrel {
+namespace {
+
+using namespace drawn;
+
+// On a JPEG scan a small brown plus keeps its hue only spread around it, in
+// the blocks of its colour; its core is as grey as a grey plus's of its
+// lightness: the grey ones are not found as brown.
+TEST(MarkerScanTest, OnAJpegScanTheSetsSpreadHueTellsItsMarkers) {
+  TBitmap picture;
+  picture.SetSize(360, 140);
+  constexpr std::uint32_t kPaper = 0xF8ECDE;
+  Fill(picture, kPaper);
+  std::vector<Place> brown;
+  std::vector<Place> grey;
+  for (int k = 0; k < 8; ++k) {
+    brown.push_back({30.3 + 40 * k, 40.6 + 3 * k});
+    grey.push_back({30.6 + 40 * k, 100.2 + 2 * k});
+  }
+  for (const Place& p : brown) {
+    DrawMarker(picture, Shape::Plus, 6, p.x, p.y, 0x8C564B);
+  }
+  for (const Place& p : grey) {
+    DrawMarker(picture, Shape::Plus, 6, p.x, p.y, 0x646464);
+  }
+  Blur(picture);
+  SmearHue(picture, 4);
+  const MarkerFind find =
+      FindSimilarMarkers(picture, int(std::lround(brown[0].x)), int(std::lround(brown[0].y)));
+  ASSERT_TRUE(find.markerThere);
+  for (const Place& p : grey) {
+    EXPECT_EQ(Near(find.points, p, 3), nullptr) << p.x << "," << p.y;
+  }
+  for (const Place& p : brown) {
+    EXPECT_NE(Near(find.points, p, 1), nullptr) << p.x << "," << p.y;
+  }
+}
+
+// The plot area's frame: the outermost long lines that carry about as much
+// ink across them as the darkest long line, at their slant.
+TEST(PlotFrameTest, TheFrameIsTheOutermostDarkLongLines) {
+  struct Case {
+    const char* what;
+    std::uint32_t paper;
+    std::uint32_t frame;
+    std::uint32_t grid;
+    std::uint32_t letters;
+    double top;  // where the frame's lines are drawn (none at -1)
+    double left;
+    bool blurred;
+  };
+  const std::vector<Case> cases = {
+      // Black, drawn between two rows: both share its ink.
+      {"black between rows", 0xFFFFFF, 0x000000, kGrey, 0x000000, 39.5, 50.5, false},
+      // A washed-out scan: a thin frame lighter than the letters beside it,
+      // blurred over three rows, over lighter grid lines.
+      {"washed-out scan", 0xF8ECDE, 0xB0A69E, 0xE2D8CC, 0x786E68, 40.2, 50.4, true},
+      // No box: the bottom and left axes only, the bottom one is no top.
+      {"axes only", 0xFFFFFF, 0x000000, kGrey, 0x000000, -1, 50.0, false},
+  };
+  for (const Case& c : cases) {
+    TBitmap picture;
+    picture.SetSize(400, 300);
+    Fill(picture, c.paper);
+    const double bottom = 260.3;
+    const double right = 380.2;
+    const double left = c.left;
+    const double top = c.top < 0 ? 10 : c.top;
+    for (const double y : {100.0, 150.0, 200.0}) {
+      DrawLine(picture, left, y, right, y, 1.0, c.grid);
+    }
+    DrawLine(picture, left, bottom, right, bottom, 1.0, c.frame);
+    DrawLine(picture, left, top, left, bottom, 1.0, c.frame);
+    if (c.top >= 0) {
+      DrawLine(picture, left, top, right, top, 1.0, c.frame);
+      DrawLine(picture, right, top, right, bottom, 1.0, c.frame);
+    }
+    // Tick labels, thick and dark, outside.
+    for (int k = 0; k < 5; ++k) {
+      DrawLine(picture, 10, 60 + 40 * k, 10, 70 + 40 * k, 2.5, c.letters);
+      DrawLine(picture, 30 + 60 * k, 280, 38 + 60 * k, 280, 2.5, c.letters);
+    }
+    if (c.blurred) {
+      Blur(picture);
+    }
+    const markers::PlotFrame frame = markers::FindPlotFrame(picture, c.paper);
+    EXPECT_NEAR(frame.bottom.At(200), bottom, 1.0) << c.what;
+    EXPECT_NEAR(frame.left.At(150), left, 1.0) << c.what;
+    EXPECT_NEAR(frame.bottom.slope, 0, 0.002) << c.what;
+    EXPECT_NEAR(frame.left.slope, 0, 0.002) << c.what;
+    if (c.top >= 0) {
+      EXPECT_NEAR(frame.top.At(200), top, 1.0) << c.what;
+      EXPECT_NEAR(frame.right.At(150), right, 1.0) << c.what;
+    } else {
+      EXPECT_EQ(frame.top.At(200), 0) << c.what;
+      EXPECT_EQ(frame.right.At(150), picture.Width() - 1) << c.what;
+    }
+    EXPECT_TRUE(frame.Inside(200, 150)) << c.what;
+    EXPECT_FALSE(frame.Inside(200, 270)) << c.what;
+    EXPECT_FALSE(frame.Inside(20, 150)) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
