@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "commands/marker_legend.h"
 #include "commands/marker_match.h"
@@ -43,6 +44,10 @@ Verdict Judge(const Fit& fit, const Template& tmpl) {
   }
   return Verdict::None;
 }
+
+// How much a scan's paper varies between pixels at least (a born-digital
+// chart's not at all).
+constexpr double kMottled = 1;
 
 // A peak's cover below which no refinement makes a marker of it.
 constexpr double kHopeless = 0.4;
@@ -149,31 +154,46 @@ std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const
   return kept;
 }
 
-// The clearest markers of a pass, for the template learnt from them: the
-// best of all found, the nearly alike among them, so that a template cut with
-// a line through it (which the others lack, and so fit it only nearly) loses
-// the line in the median; with fewer than five, the sure ones.
-std::vector<std::array<double, 2>> Clearest(const std::vector<Found>& found) {
-  std::vector<const Found*> chosen;
+// The clearest markers of a pass, for the template learnt from them. With
+// eight sure ones or more, the 31 of them most like the clicked one's
+// template, and on a scan no more than half of them: a larger blot that
+// covers it as well (another set's marker of its colour; blurred, one of
+// another shape nearly alike, as many) is not learnt, and a template cut
+// with a line through it (which the others lack) loses the line in what is
+// learnt. (Drawn sharp, a small marker has a few looks at the fractions of a
+// pixel, which the template learns in proportion.) With fewer, the best of
+// all found by their score, or with fewer than five found, the sure ones.
+std::vector<std::array<double, 2>> Clearest(const InkMap& map, const Template& tmpl,
+                                            const std::vector<Found>& found, bool blurred) {
+  constexpr std::size_t kMost = 31;
+  constexpr std::size_t kSureEnough = 8;
+  std::vector<std::pair<double, const Found*>> ranked;
   for (const Found& f : found) {
-    chosen.push_back(&f);
+    if (f.verdict == Verdict::Sure) {
+      ranked.push_back({markers::Unlike(map, tmpl, f.x, f.y), &f});
+    }
   }
-  if (chosen.size() < 5) {
-    chosen.clear();
+  if (ranked.size() >= kSureEnough) {
+    std::sort(ranked.begin(), ranked.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    ranked.resize(
+        std::min(kMost, blurred ? std::max<std::size_t>(5, ranked.size() / 2) : ranked.size()));
+  } else {
+    ranked.clear();
     for (const Found& f : found) {
-      if (f.verdict == Verdict::Sure) {
-        chosen.push_back(&f);
+      if (found.size() >= 5 || f.verdict == Verdict::Sure) {
+        ranked.push_back({-f.score, &f});
       }
     }
-    if (chosen.size() < 3) {
+    if (ranked.size() < 3) {
       return {};
     }
+    std::sort(ranked.begin(), ranked.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    ranked.resize(std::min(kMost, ranked.size()));
   }
-  std::sort(chosen.begin(), chosen.end(),
-            [](const Found* a, const Found* b) { return a->score > b->score; });
-  chosen.resize(std::min<std::size_t>(chosen.size(), 31));
   std::vector<std::array<double, 2>> at;
-  for (const Found* f : chosen) {
+  for (const auto& [rank, f] : ranked) {
     at.push_back({f->x, f->y});
   }
   return at;
@@ -200,14 +220,16 @@ MarkerFind FindSimilarMarkers(const TBitmap& picture, int x, int y,
   result.markerThere = true;
   result.color = seed.color;
   const InkMap& map = seed.map;
+  // A scan's mottled paper: its markers are blurred.
+  const bool blurred = seed.mottle > kMottled;
   Template tmpl = markers::CutTemplate(map, seed.x, seed.y, seed.radius);
   const Chroma hue =
       ChromaAt(picture, seed.background, tmpl, std::round(seed.x), std::round(seed.y));
   std::vector<Found> found = Match(picture, seed.background, map, tmpl, hue, options.minSeparation);
-  const std::vector<std::array<double, 2>> clearest = Clearest(found);
+  const std::vector<std::array<double, 2>> clearest = Clearest(map, tmpl, found, blurred);
   if (clearest.size() >= 3) {
     // Learnt from many, the template loses what lay over the clicked marker.
-    tmpl = markers::MedianTemplate(map, tmpl, clearest);
+    tmpl = markers::LearnTemplate(map, tmpl, clearest);
     found = Match(picture, seed.background, map, tmpl, hue, options.minSeparation);
   }
   result.width = tmpl.width;

@@ -198,6 +198,23 @@ Fit FitAt(const InkMap& map, const Template& tmpl, double x, double y,
   return fit;
 }
 
+double Unlike(const InkMap& map, const Template& tmpl, double x, double y) {
+  const ShiftedMap at(map, x, y);
+  double sum = 0;
+  const double reach2 = (tmpl.h + 0.5) * (tmpl.h + 0.5);
+  for (int dy = -tmpl.h; dy <= tmpl.h; ++dy) {
+    for (int dx = -tmpl.h; dx <= tmpl.h; ++dx) {
+      const float t = tmpl.At(dx, dy);
+      if (dx * dx + dy * dy > reach2 || t < 0 || map.Hidden(at.PixelX(dx), at.PixelY(dy))) {
+        continue;
+      }
+      const double e = at.Sample(dx, dy) - t;
+      sum += std::min(e * e, 0.25);
+    }
+  }
+  return sum / std::max(1.0, tmpl.ink);
+}
+
 std::vector<Peak> PeaksOf(const InkMap& map, const Template& tmpl, double minScore,
                           const std::vector<std::uint8_t>* only) {
   const int w = map.width;

@@ -96,6 +96,11 @@ struct Fit {
 Fit FitAt(const InkMap& map, const Template& tmpl, double x, double y,
           const std::vector<std::uint8_t>& explained);
 
+// How unlike a template the picture is at a place: the squared difference
+// of their shares over the template's square, each pixel's at most a
+// quarter (a line through it costs no more than its width), by its ink.
+double Unlike(const InkMap& map, const Template& tmpl, double x, double y);
+
 // The quick score of every place worth a look: cover less all the marker's
 // colour around, where the square holds ink enough. Local peaks only, best
 // first, as (score, x, y).
@@ -116,10 +121,11 @@ void RefineAt(const InkMap& map, const Template& tmpl, double& x, double& y,
 // The template of the marker of radius `radius` around (x, y), from the
 // map's pixels: the square's middle is the pixel nearest (x, y).
 Template CutTemplate(const InkMap& map, double x, double y, double radius);
-// The pixel by pixel median of the markers at the given places (the squares'
-// middles), each sampled at its sub-pixel place.
-Template MedianTemplate(const InkMap& map, const Template& like,
-                        const std::vector<std::array<double, 2>>& at);
+// The template learnt from the markers at the given places (the squares'
+// middles), each sampled at its sub-pixel place: pixel by pixel the mean of
+// the middle half of their shares.
+Template LearnTemplate(const InkMap& map, const Template& like,
+                       const std::vector<std::array<double, 2>>& at);
 
 // Adds the template's ink at (x, y) to `explained`.
 void Explain(const Template& tmpl, int x, int y, const InkMap& map,

@@ -16,6 +16,7 @@ namespace vantrel::markers {
 // the marker's middle and radius.
 struct Seed {
   std::uint32_t background = 0;
+  double mottle = 0;  // how much the paper around varies between pixels (0 unless scanned)
   std::uint32_t color = 0;
   InkMap map;
   double x = 0;  // the marker's middle, from its ink

@@ -1,6 +1,5 @@
-// The template of a marker (marker_match.h): cut from the map, or learnt as
-// the median of many; its middle and width; the lists of places Prepare
-// makes.
+// The template of a marker (marker_match.h): cut from the map, or learnt
+// from many; its middle and width; the lists of places Prepare makes.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -223,8 +222,8 @@ Template CutTemplate(const InkMap& map, double x, double y, double radius) {
   return tmpl;
 }
 
-Template MedianTemplate(const InkMap& map, const Template& like,
-                        const std::vector<std::array<double, 2>>& at) {
+Template LearnTemplate(const InkMap& map, const Template& like,
+                       const std::vector<std::array<double, 2>>& at) {
   Template tmpl;
   tmpl.h = like.h;
   const int side = 2 * tmpl.h + 1;
@@ -244,9 +243,17 @@ Template MedianTemplate(const InkMap& map, const Template& like,
         tmpl.t[std::size_t(dy + tmpl.h) * side + (dx + tmpl.h)] = kUnknown;
         continue;
       }
-      const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-      std::nth_element(values.begin(), middle, values.end());
-      tmpl.t[std::size_t(dy + tmpl.h) * side + (dx + tmpl.h)] = *middle;
+      // The mean of the middle half: a line through a few is left out as
+      // by a median, and where half the markers have a row of pixels more
+      // (drawn at another fraction of a pixel) the row is half inked.
+      std::sort(values.begin(), values.end());
+      const std::size_t from = values.size() / 4;
+      const std::size_t to = values.size() - values.size() / 4;
+      double sum = 0;
+      for (std::size_t k = from; k < to; ++k) {
+        sum += values[k];
+      }
+      tmpl.t[std::size_t(dy + tmpl.h) * side + (dx + tmpl.h)] = float(sum / double(to - from));
     }
   }
   Finish(tmpl);
