@@ -232,6 +232,9 @@ MarkerFind FindSimilarMarkers(const TBitmap& picture, int x, int y,
     tmpl = markers::LearnTemplate(map, tmpl, clearest);
     found = Match(picture, seed.background, map, tmpl, hue, options.minSeparation);
   }
+  if (blurred) {
+    markers::RecheckShape(map, tmpl, found);
+  }
   result.width = tmpl.width;
   result.clicked = {std::round(seed.x) + tmpl.centreX, std::round(seed.y) + tmpl.centreY};
   double nearest2 = tmpl.width * tmpl.width;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "platform/core/bitmap.h"
 
@@ -107,6 +108,172 @@ void RecheckHue(const TBitmap& picture, std::uint32_t background, const Template
       if (length >= kColoured && along < kLeast[kind] && found[i].verdict == Verdict::Sure) {
         found[i].verdict = Verdict::Unsure;
       }
+    }
+  }
+}
+
+namespace {
+
+// The set's template as the picture may draw it: a pixel wider or narrower
+// (a small marker at another fraction of a pixel), blurred by half a pixel
+// or by one (by the sampling between pixels, by a scan), and each of both;
+// with a row or column of pixels more or less on one side (a marker drawn
+// without smoothing, at another fraction of a pixel).
+std::vector<Template> LooksOf(const Template& tmpl) {
+  const int side = 2 * tmpl.h + 1;
+  auto value = [&](const std::vector<float>& t, int i, int j) {
+    i = std::clamp(i, 0, side - 1);
+    j = std::clamp(j, 0, side - 1);
+    return std::max(0.0f, t[std::size_t(j) * side + i]);
+  };
+  auto finish = [](Template& look) {
+    look.ink = 0;
+    for (const float v : look.t) {
+      look.ink += std::max(0.0f, v);
+    }
+  };
+  std::vector<Template> looks;
+  const double w = std::max(2.0, tmpl.width);
+  for (const double scale : {(w - 1) / w, 1.0, (w + 1) / w}) {
+    Template scaled = tmpl;
+    for (int j = 0; j < side; ++j) {
+      for (int i = 0; i < side; ++i) {
+        if (tmpl.t[std::size_t(j) * side + i] < 0) {
+          continue;
+        }
+        const double u = tmpl.h + tmpl.centreX + (i - tmpl.h - tmpl.centreX) / scale;
+        const double v = tmpl.h + tmpl.centreY + (j - tmpl.h - tmpl.centreY) / scale;
+        const int iu = int(std::floor(u));
+        const int iv = int(std::floor(v));
+        const double fu = u - iu;
+        const double fv = v - iv;
+        const double top = value(tmpl.t, iu, iv) * (1 - fu) + value(tmpl.t, iu + 1, iv) * fu;
+        const double bottom =
+            value(tmpl.t, iu, iv + 1) * (1 - fu) + value(tmpl.t, iu + 1, iv + 1) * fu;
+        scaled.t[std::size_t(j) * side + i] = float(top * (1 - fv) + bottom * fv);
+      }
+    }
+    finish(scaled);
+    looks.push_back(scaled);
+    Template blurred = scaled;
+    for (const double strength : {0.5, 1.0}) {
+      for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+          if (tmpl.t[std::size_t(j) * side + i] < 0) {
+            continue;
+          }
+          double sum = 0;
+          for (int dj = -1; dj <= 1; ++dj) {
+            for (int di = -1; di <= 1; ++di) {
+              sum += (di == 0 ? 2 : 1) * (dj == 0 ? 2 : 1) * value(scaled.t, i + di, j + dj);
+            }
+          }
+          const float own = value(scaled.t, i, j);
+          blurred.t[std::size_t(j) * side + i] = float(own + strength * (sum / 16 - own));
+        }
+      }
+      finish(blurred);
+      looks.push_back(blurred);
+    }
+  }
+  for (const auto& [di, dj] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+    Template more = tmpl;
+    Template less = tmpl;
+    for (int j = 0; j < side; ++j) {
+      for (int i = 0; i < side; ++i) {
+        const std::size_t at = std::size_t(j) * side + i;
+        if (tmpl.t[at] < 0) {
+          continue;
+        }
+        const float beside = value(tmpl.t, i + di, j + dj);
+        more.t[at] = std::max(value(tmpl.t, i, j), beside);
+        less.t[at] = std::min(value(tmpl.t, i, j), beside);
+      }
+    }
+    finish(more);
+    finish(less);
+    looks.push_back(more);
+    looks.push_back(less);
+  }
+  return looks;
+}
+
+double UnlikeAny(const InkMap& map, const std::vector<Template>& looks, double x, double y) {
+  double best = 1e9;
+  for (const Template& look : looks) {
+    best = std::min(best, Unlike(map, look, x, y));
+  }
+  return best;
+}
+
+}  // namespace
+
+void RecheckShape(const InkMap& map, const Template& tmpl, std::vector<Found>& found) {
+  constexpr std::size_t kEnough = 5;
+  constexpr double kMuchBetter = 0.25;
+  constexpr double kNearly = 1.5;
+  std::vector<double> unlike(found.size(), 0);
+  std::vector<double> sure;
+  const std::vector<Template> looks = LooksOf(tmpl);
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    unlike[i] = UnlikeAny(map, looks, found[i].x, found[i].y);
+    if (found[i].verdict == Verdict::Sure) {
+      sure.push_back(unlike[i]);
+    }
+  }
+  if (sure.size() < 2 * kEnough) {
+    return;
+  }
+  std::nth_element(sure.begin(), sure.begin() + std::ptrdiff_t(sure.size() / 2), sure.end());
+  const double middle = sure[sure.size() / 2];
+  std::vector<std::uint8_t> other(found.size(), 0);
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    other[i] = found[i].verdict == Verdict::Sure && unlike[i] > middle ? 1 : 0;
+  }
+  std::vector<double> otherUnlike(found.size(), 0);
+  std::vector<double> ratios;
+  std::vector<double> apart;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::array<double, 2>> at;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      if (other[i]) {
+        at.push_back({found[i].x, found[i].y});
+      }
+    }
+    if (at.size() < kEnough) {
+      return;
+    }
+    const Template second = LearnTemplate(map, tmpl, at);
+    ratios.clear();
+    apart.clear();
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      // Each template where it fits best: between two overlapping markers,
+      // or beside a line, the set's template may be pulled off the other's.
+      double ox = found[i].x;
+      double oy = found[i].y;
+      RefineAt(map, second, ox, oy, {});
+      otherUnlike[i] = Unlike(map, second, ox, oy);
+      other[i] = found[i].verdict == Verdict::Sure && otherUnlike[i] < unlike[i] ? 1 : 0;
+      if (other[i]) {
+        ratios.push_back(otherUnlike[i] / std::max(1e-9, unlike[i]));
+        apart.push_back(unlike[i]);
+      }
+    }
+  }
+  if (ratios.size() < kEnough) {
+    return;
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + std::ptrdiff_t(ratios.size() / 2),
+                   ratios.end());
+  if (std::count_if(ratios.begin(), ratios.end(), [](double r) { return r <= kMuchBetter; }) <
+      std::ptrdiff_t(kEnough)) {
+    return;
+  }
+  // Nor is a marker sure that the other shape explains nearly as well (two
+  // overlapping markers of either shape).
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (found[i].verdict == Verdict::Sure && otherUnlike[i] < kNearly * unlike[i]) {
+      found[i].verdict = Verdict::Unsure;
     }
   }
 }

@@ -1,6 +1,7 @@
 // The markers found by "Find similar markers", checked as a set: where most
-// of them share a hue, one of much less of it or another is only unsure.
-// No window.
+// of them share a hue, one of much less of it or another is only unsure;
+// on a scan, where a second shape of their colour explains some of them
+// much better than their own template, those are only unsure. No window.
 #pragma once
 
 #include <array>
@@ -52,5 +53,20 @@ bool SameHue(const Chroma& clicked, const Chroma& found);
 // one is as grey as black letters and markers, only spread does it differ.)
 void RecheckHue(const TBitmap& picture, std::uint32_t background, const Template& tmpl,
                 std::vector<Found>& found);
+
+// Two sets of one colour and nearly one shape (an 8 pixel diamond and a 9
+// pixel circle, once a scan has blurred them): a second template, learnt from
+// the sure markers the set's template explains worse than the others, then
+// from those it explains better than the set's, again. Where it explains at
+// least five of them four times better than the set's template could (at
+// any size a pixel apart, blurred or with a row more or less), they are
+// another shape's, and every marker it explains better, or nearly as well
+// (two overlapping markers of either shape), is only unsure. Markers under
+// lines or overlapping others are each unlike in their own way: their
+// template explains them little better. Only for a blurred picture, where
+// a marker's look changes smoothly with its place: drawn sharp, a marker has
+// a few looks at the fractions of a pixel, each as unlike the others as
+// another shape.
+void RecheckShape(const InkMap& map, const Template& tmpl, std::vector<Found>& found);
 
 }  // namespace vantrel::markers

@@ -151,6 +151,22 @@ void SmearHue(TBitmap& picture, int block) {
   }
 }
 
+void Mottle(TBitmap& picture, int amount) {
+  std::uint32_t state = 12345;
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      std::uint32_t& pixel = picture.Pixels()[std::size_t(y) * picture.Width() + x];
+      std::uint32_t out = 0xFF000000;
+      for (const int shift : {16, 8, 0}) {
+        state = state * 1664525u + 1013904223u;
+        const int off = int((state >> 16) % std::uint32_t(2 * amount + 1)) - amount;
+        out |= std::uint32_t(std::clamp(int((pixel >> shift) & 0xFF) + off, 0, 255)) << shift;
+      }
+      pixel = out;
+    }
+  }
+}
+
 void Fill(TBitmap& picture, std::uint32_t color) {
   std::fill_n(picture.Pixels(), std::size_t(picture.Width()) * picture.Height(),
               0xFF000000 | color);

@@ -1,6 +1,6 @@
 // Markers drawn on a bitmap for the marker finder's tests: anti-aliased at
 // known sub-pixel centres, with lines, and the ways a scan changes a chart
-// (blur, JPEG's colour in blocks).
+// (blur, JPEG's colour in blocks, mottled paper).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,10 @@ void Blur(TBitmap& picture);
 // A JPEG's colour: every pixel keeps its lightness (the mean of its
 // channels) but takes the mean hue of its block of `block` by `block`.
 void SmearHue(TBitmap& picture, int block);
+
+// A scan's mottled paper: every channel of every pixel off by up to
+// `amount`, the same each time.
+void Mottle(TBitmap& picture, int amount);
 
 void Fill(TBitmap& picture, std::uint32_t color);
 

@@ -1,7 +1,7 @@
 // The marker finder on charts as a scan gives them, drawn here: blurred,
-// washed out, the paper tinted, JPEG's colour in blocks. What only the set's
-// own hue tells apart is not taken, and the plot's thin grey frame is still
-// found.
+// washed out, the paper tinted and mottled, JPEG's colour in blocks. What
+// only the set's own hue or a second shape of its colour tells apart is not
+// taken, and the plot's thin grey frame is still found.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,6 +47,46 @@ TEST(MarkerScanTest, OnAJpegScanTheSetsSpreadHueTellsItsMarkers) {
   }
   for (const Place& p : brown) {
     EXPECT_NE(Near(find.points, p, 1), nullptr) << p.x << "," << p.y;
+  }
+}
+
+// On a scan two sets of one colour, diamonds and discs of the same side,
+// blur until each nearly fits the other's template: from either, the other
+// set's markers are not points (at most unsure), and two overlapping
+// diamonds are two points of the diamonds'.
+TEST(MarkerScanTest, ASecondShapeOfTheColourIsNotTheClickedSet) {
+  TBitmap picture;
+  picture.SetSize(420, 240);
+  Fill(picture, 0xF8EEDA);
+  std::vector<Place> diamonds;
+  std::vector<Place> discs;
+  for (int k = 0; k < 9; ++k) {
+    diamonds.push_back({30.3 + 42 * k, 40.6 + 2.3 * (k % 3)});
+    discs.push_back({30.7 + 42 * k, 120.2 - 1.7 * (k % 4)});
+  }
+  diamonds.push_back({60.4, 195.3});
+  diamonds.push_back({60.4 + 0.8 * 12.7, 195.9});
+  constexpr std::uint32_t kViolet = 0x9467BD;
+  for (const Place& p : diamonds) {
+    DrawMarker(picture, Shape::Diamond, 9, p.x, p.y, kViolet);
+  }
+  for (const Place& p : discs) {
+    DrawMarker(picture, Shape::Disc, 9, p.x, p.y, kViolet);
+  }
+  Blur(picture);
+  Mottle(picture, 4);
+  for (const bool fromDiamond : {true, false}) {
+    const std::vector<Place>& own = fromDiamond ? diamonds : discs;
+    const std::vector<Place>& other = fromDiamond ? discs : diamonds;
+    const MarkerFind find =
+        FindSimilarMarkers(picture, int(std::lround(own[0].x)), int(std::lround(own[0].y)));
+    ASSERT_TRUE(find.markerThere);
+    for (const Place& p : other) {
+      EXPECT_EQ(Near(find.points, p, 3), nullptr) << fromDiamond << " at " << p.x << "," << p.y;
+    }
+    for (const Place& p : own) {
+      EXPECT_NE(Near(find.points, p, 1), nullptr) << fromDiamond << " at " << p.x << "," << p.y;
+    }
   }
 }
 
