@@ -98,16 +98,29 @@ void RecheckHue(const TBitmap& picture, std::uint32_t background, const Template
     }
   }
   constexpr std::array<double, 2> kLeast = {0.5, 0.3};
+  // tan of 25 degrees
+  constexpr double kTurned = 0.466;
   for (std::size_t i = 0; i < found.size(); ++i) {
+    int turned = 0;
+    bool less = false;
     for (std::size_t kind = 0; kind < 2; ++kind) {
       const double length = set[kind].Length();
+      if (length < kColoured) {
+        continue;
+      }
       const Chroma& hue = hues[i][kind];
       const double along =
           (hue.c[0] * set[kind].c[0] + hue.c[1] * set[kind].c[1] + hue.c[2] * set[kind].c[2]) /
-          std::max(1e-9, length * length);
-      if (length >= kColoured && along < kLeast[kind] && found[i].verdict == Verdict::Sure) {
-        found[i].verdict = Verdict::Unsure;
+          (length * length);
+      double across2 = 0;
+      for (std::size_t k = 0; k < 3; ++k) {
+        across2 += std::pow(hue.c[k] / length - along * set[kind].c[k] / length, 2);
       }
+      less = less || along < kLeast[kind];
+      turned += std::sqrt(across2) > kTurned * along ? 1 : 0;
+    }
+    if (found[i].verdict == Verdict::Sure && (less || turned == 2)) {
+      found[i].verdict = Verdict::Unsure;
     }
   }
 }

@@ -48,9 +48,11 @@ bool SameHue(const Chroma& clicked, const Chroma& found);
 
 // The hue of the set, from the sure markers found: where it is coloured,
 // one with less than half as much of it at its core, or less than a third
-// spread around it, is no more than unsure. (On a washed-out JPEG scan a red
+// spread around it, or turned from it by more than 25 degrees both at its
+// core and spread, is no more than unsure. (On a washed-out JPEG scan a red
 // plus is brownish grey at its core, like a brown error bar's cap; a brown
-// one is as grey as black letters and markers, only spread does it differ.)
+// one is as grey as black letters and markers, only spread does it differ;
+// an orange triangle is nearly as red as a red error bar.)
 void RecheckHue(const TBitmap& picture, std::uint32_t background, const Template& tmpl,
                 std::vector<Found>& found);
 

@@ -17,36 +17,45 @@ namespace {
 
 using namespace drawn;
 
-// On a JPEG scan a small brown plus keeps its hue only spread around it, in
-// the blocks of its colour; its core is as grey as a grey plus's of its
-// lightness: the grey ones are not found as brown.
-TEST(MarkerScanTest, OnAJpegScanTheSetsSpreadHueTellsItsMarkers) {
-  TBitmap picture;
-  picture.SetSize(360, 140);
-  constexpr std::uint32_t kPaper = 0xF8ECDE;
-  Fill(picture, kPaper);
-  std::vector<Place> brown;
-  std::vector<Place> grey;
-  for (int k = 0; k < 8; ++k) {
-    brown.push_back({30.3 + 40 * k, 40.6 + 3 * k});
-    grey.push_back({30.6 + 40 * k, 100.2 + 2 * k});
-  }
-  for (const Place& p : brown) {
-    DrawMarker(picture, Shape::Plus, 6, p.x, p.y, 0x8C564B);
-  }
-  for (const Place& p : grey) {
-    DrawMarker(picture, Shape::Plus, 6, p.x, p.y, 0x646464);
-  }
-  Blur(picture);
-  SmearHue(picture, 4);
-  const MarkerFind find =
-      FindSimilarMarkers(picture, int(std::lround(brown[0].x)), int(std::lround(brown[0].y)));
-  ASSERT_TRUE(find.markerThere);
-  for (const Place& p : grey) {
-    EXPECT_EQ(Near(find.points, p, 3), nullptr) << p.x << "," << p.y;
-  }
-  for (const Place& p : brown) {
-    EXPECT_NE(Near(find.points, p, 1), nullptr) << p.x << "," << p.y;
+// On a JPEG scan a small plus keeps its hue only spread around it, in the
+// blocks of its colour: a brown plus's core is as grey as a grey plus's of
+// its lightness, and an orange-red one is nearly as red as a red one. The
+// others are not found as the clicked set's.
+TEST(MarkerScanTest, OnAJpegScanTheSetsHueTellsItsMarkers) {
+  struct Case {
+    const char* what;
+    std::uint32_t set;
+    std::uint32_t other;
+  };
+  for (const Case& c :
+       {Case{"brown, grey", 0x8C564B, 0x646464}, Case{"red, orange-red", 0xC8283C, 0xC86428}}) {
+    TBitmap picture;
+    picture.SetSize(360, 140);
+    Fill(picture, 0xF8ECDE);
+    // Fewer of the others, as an error bar's caps or a few letters are.
+    std::vector<Place> own;
+    std::vector<Place> other;
+    for (int k = 0; k < 8; ++k) {
+      own.push_back({30.3 + 40 * k, 40.6 + 3 * k});
+      (k % 2 == 0 ? other : own).push_back({30.6 + 40 * k, 100.2 + 2 * k});
+    }
+    for (const Place& p : own) {
+      DrawMarker(picture, Shape::Plus, 6, p.x, p.y, c.set);
+    }
+    for (const Place& p : other) {
+      DrawMarker(picture, Shape::Plus, 6, p.x, p.y, c.other);
+    }
+    Blur(picture);
+    SmearHue(picture, 4);
+    const MarkerFind find =
+        FindSimilarMarkers(picture, int(std::lround(own[0].x)), int(std::lround(own[0].y)));
+    ASSERT_TRUE(find.markerThere) << c.what;
+    for (const Place& p : other) {
+      EXPECT_EQ(Near(find.points, p, 3), nullptr) << c.what << " at " << p.x << "," << p.y;
+    }
+    for (const Place& p : own) {
+      EXPECT_NE(Near(find.points, p, 1), nullptr) << c.what << " at " << p.x << "," << p.y;
+    }
   }
 }
 
