@@ -7,6 +7,7 @@
 #include "commands/values_export.h"
 #include "commands/values_step.h"
 #include "model/axes.h"
+#include "model/axis_dates.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/errors.h"
 #include "platform/core/file_io.h"
@@ -57,21 +58,30 @@ void TForm1::YAxisValue1Click() {
 
 void TForm1::AddAxisPoint(Axis axis) {
   // The exact pixel under the pointer as the menu opened, not its column.
-  const AxisPoint pixel{PointerX, Picture().Height() - PointerY, 0};
+  const int height = Picture().Height() - PointerY;
+  const bool dates = Axes.Kind(axis) == AxisKind::Date;
   InputRequest request;
   request.caption = AxisValueCaption(axis, UiLanguage);
-  request.prompt = AxisValuePrompt(axis, pixel.x, pixel.height, UiLanguage);
+  request.prompt = dates ? AxisDatePrompt(axis, PointerX, height, UiLanguage)
+                         : AxisValuePrompt(axis, PointerX, height, UiLanguage);
   request.maxLength = kValueTextLength;
   request.rejectLineBreaks = true;
   const std::optional<std::string> text = dialogs_.Input(request);
   if (!text) {
     return;
   }
-  const std::optional<double> value = ParseAxisValue(*text);
-  if (!value) {
-    throw Exception(NotAValueMessage(*text));
+  std::optional<double> value = ParseKindValue(Axes.Kind(axis), *text);
+  if (!value && !dates && Axes.Points(axis).empty()) {
+    // The first point of an axis may make it a date axis.
+    value = ParseDateValue(*text);
+    if (value) {
+      Axes.SetKind(axis, AxisKind::Date);
+    }
   }
-  Axes.AddPoint(axis, {pixel.x, pixel.height, *value});
+  if (!value) {
+    throw Exception(dates ? NotADateMessage(*text) : NotAValueMessage(*text));
+  }
+  Axes.AddPoint(axis, {double(PointerX), double(height), *value});
   AxesChanged();
 }
 

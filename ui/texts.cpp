@@ -162,6 +162,24 @@ std::string AxisValuePrompt(Axis axis, std::int64_t x, std::int64_t height, Lang
             name + "軸の、画素 (" + pixel + ") での値 (例: 2.5, 2,5, 1e-3)");
 }
 
+std::string AxisDatePrompt(Axis axis, std::int64_t x, std::int64_t height, Language language) {
+  const std::string name = AxisName(axis);
+  const std::string pixel = "x " + std::to_string(x) + ", " +
+                            In<std::string>(language, "height ", "高さ ") + std::to_string(height);
+  return In(language,
+            name + " axis date at the pixel (" + pixel +
+                ") (for example 2024-03-15, 2024-03-15 12:30, 2024-03, 2024 or Mar 2024)",
+            name + "軸の、画素 (" + pixel +
+                ") での日付 (例: 2024-03-15, 2024-03-15 12:30, 2024-03, 2024, Mar 2024)");
+}
+
+std::string NotADateMessage(const std::string& text) {
+  return Both("'" + text + "' は日付ではありません",
+              "'" + text +
+                  "' is not a date: type one such as 2024-03-15, 2024-03-15 12:30, 2024-03, "
+                  "2024 or Mar 2024");
+}
+
 std::string NotAValueMessage(const std::string& text) {
   return Both("'" + text + "' は数値ではありません",
               "'" + text + "' is not a number: type a decimal such as 2.5, 2,5 or 1e-3");
@@ -199,6 +217,8 @@ std::string AxesFaultMessage(const AxesFault& fault) {
                   "that line");
     case AxesProblem::SameValue:
       return says("すべての点が同じ値です", "all points have the same value");
+    case AxesProblem::LogDate:
+      return says("日付の軸は対数にできません", "a date axis cannot be logarithmic");
     case AxesProblem::NotAboveZero: {
       const std::string value = ShortestText(fault.value);
       return says("対数軸の値は 0 より大きくなければなりません (" + value + ")",

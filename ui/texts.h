@@ -72,8 +72,11 @@ std::string JournalFailedMessage(const std::string& journalName, Language langua
 // The input box for a reference point's value at a picture pixel.
 std::string AxisValueCaption(Axis axis, Language language);
 std::string AxisValuePrompt(Axis axis, std::int64_t x, std::int64_t height, Language language);
+// The same box on an axis that holds dates.
+std::string AxisDatePrompt(Axis axis, std::int64_t x, std::int64_t height, Language language);
 // The program's own errors say it in both languages at once.
 std::string NotAValueMessage(const std::string& text);
+std::string NotADateMessage(const std::string& text);
 std::string AxesFileDamagedMessage(const std::string& fileName, const std::string& problem);
 // Why an axis has no fit, or why a point, scale or the axes file was refused.
 std::string AxesFaultMessage(const AxesFault& fault);
