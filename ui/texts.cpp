@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/file_io.h"
@@ -381,6 +382,108 @@ std::string CancelText(Language language) {
 std::string AxesGridUnfitMessage(const std::string& reason, Language language) {
   return In(language, "The axes grid needs both axes fitted. " + reason,
             "軸の格子には両方の軸の当てはめが必要です。" + reason);
+}
+
+std::string FindProblemMessage(const FoundAxis& axis) {
+  const std::string name = AxisName(axis.axis);
+  const bool x = axis.axis == Axis::X;
+  const auto says = [&name](const std::string& japanese, const std::string& english) {
+    return Both(name + "軸が見つかりません: " + japanese, name + " axis not found: " + english);
+  };
+  char residual[32];
+  std::snprintf(residual, sizeof residual, "%.2f", axis.residual);
+  switch (axis.problem) {
+    case FindProblem::None:
+      break;
+    case FindProblem::NoLabels:
+      return x ? says("グラフの下に目盛りの数字の行がありません",
+                      "no row of tick labels below the plot")
+               : says("グラフの左に目盛りの数字の列がありません",
+                      "no column of tick labels left of the plot");
+    case FindProblem::NoTicks:
+      return says("目盛りの数字のそばに目盛り線も格子線もありません",
+                  "no tick marks or grid lines beside its labels");
+    case FindProblem::TooFewAgree:
+      return says("一致する目盛りの数字が 3 つ未満です (" + std::to_string(axis.agreeing) + " 個)",
+                  "fewer than three labels agree (" + std::to_string(axis.agreeing) + ")");
+    case FindProblem::LooseFit:
+      return says(std::string("目盛りの数字が目盛りから最大 ") + residual +
+                      " 画素ずれています (0.5 画素まで)",
+                  std::string("its labels miss their ticks by up to ") + residual +
+                      " px, more than 0.5 px");
+    case FindProblem::TwoReadings:
+      switch (axis.rival) {
+        case Rival::Scale:
+          return says("線形と対数のどちらにも同じように合います",
+                      "its labels fit a linear and a logarithmic scale equally well");
+        case Rival::DecimalMark:
+          return says("小数点を . と読んでも , と読んでも同じように合います",
+                      "its labels fit as well with \".\" as with \",\" as the decimal mark");
+        case Rival::Direction:
+          return says("同じ数の目盛りの数字に合う当てはめが 2 つあります",
+                      "two different fits agree with as many labels");
+      }
+      break;
+    case FindProblem::UnreadFactor:
+      return says("軸の端の文字 (×10⁴ などの倍率?) が読めません",
+                  "a text at the axis' end (a factor such as ×10⁴?) could not be read");
+    case FindProblem::NotTheReader:
+      return says("Tesseract の英語データを読み込めません (tesseract-ocr-eng)",
+                  "Tesseract's English data could not be loaded (tesseract-ocr-eng)");
+  }
+  return {};
+}
+
+std::string FoundAxisLine(const FoundAxes& found, Axis axis, Language language) {
+  const FoundAxis& a = found.Of(axis);
+  if (!a.Found()) {
+    return FindProblemMessage(a);
+  }
+  std::string labels;
+  int count = 0;
+  for (const FoundLabel& label : found.labels) {
+    if (label.axis == axis && label.use == LabelUse::Used && label.value &&
+        (!a.factorText || label.text != *a.factorText)) {
+      labels += (labels.empty() ? "" : ", ") + label.text;
+      ++count;
+    }
+  }
+  char residual[32];
+  std::snprintf(residual, sizeof residual, "%.2f", a.residual);
+  const std::string name = AxisName(axis);
+  const bool log = a.scale == AxisScale::Logarithmic;
+  const bool dates = a.kind == AxisKind::Date;
+  const std::string factor = a.factorText ? " \u00d7 " + *a.factorText : "";
+  if (language == Language::Japanese) {
+    return name + "軸: " + (dates ? "日付、" : "") + (log ? "対数" : "線形") + "、目盛りの数字 " +
+           std::to_string(count) + " 個 (" + labels + ")" + factor + "、最大残差 " + residual +
+           " 画素";
+  }
+  return name + " axis: " + (dates ? "dates, " : "") + (log ? "logarithmic" : "linear") + ", " +
+         std::to_string(count) + " labels (" + labels + ")" + factor + ", worst residual " +
+         residual + " px";
+}
+
+std::string FindAxesReport(const FoundAxes& found, Language language) {
+  std::string report = FoundAxisLine(found, Axis::X, language) + "\n" +
+                       FoundAxisLine(found, Axis::Y, language) + "\n\n";
+  report += In<std::string>(
+      language,
+      "An axis found replaces its points; one not found is left as it was. The labels read are "
+      "boxed on the picture while the Axes window is open; check the fit with the axes grid "
+      "(Ctrl+G).",
+      "見つかった軸はその点を置き換え、見つからなかった軸はそのままです。読んだ目盛りの数字は軸の"
+      "ウィンドウを開いている間、画像の上に枠で示されます。軸の格子 (Ctrl+G) で確かめてください。");
+  return report;
+}
+
+std::string AxesFromCaption(Language language) {
+  return In<std::string>(language, "Use axes of another picture", "ほかの画像の軸を使う");
+}
+
+std::vector<std::string> AxesFromFilters(Language language) {
+  return {In<std::string>(language, "Axes files (*.axes)", "軸のファイル (*.axes)"),
+          In<std::string>(language, "All files (*)", "すべてのファイル (*)")};
 }
 
 const PlotWindowTexts& PlotWindowWords(Language language) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/axes_finder.h"
 #include "commands/values_step.h"
 #include "model/axes.h"
 #include "platform/core/progress.h"
@@ -134,6 +135,18 @@ std::string StepFaultMessage(const StepFault& fault);
 
 // "Axes grid" turned on while an axis has no fit: `reason` says why.
 std::string AxesGridUnfitMessage(const std::string& reason, Language language);
+
+// Find axes: why an axis was not found (both languages, as the program's own
+// errors), and one line per axis telling what was found: its scale, the
+// labels used and the worst residual, or the reason.
+std::string FindProblemMessage(const FoundAxis& axis);
+std::string FoundAxisLine(const FoundAxes& found, Axis axis, Language language);
+// The box after "Find axes" in the window: the lines of both axes, and what
+// to do next.
+std::string FindAxesReport(const FoundAxes& found, Language language);
+// "Use axes of another picture...": the file dialog's caption and filter.
+std::string AxesFromCaption(Language language);
+std::vector<std::string> AxesFromFilters(Language language);
 
 // The plot window's fixed words.
 struct PlotWindowTexts {

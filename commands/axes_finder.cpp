@@ -1,0 +1,406 @@
+#include "commands/axes_finder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "commands/axis_ticks.h"
+#include "platform/core/bitmap.h"
+
+namespace vantrel {
+
+namespace {
+
+// Tick labels' print, in pixels: smaller is noise, larger a title.
+constexpr int kSmallestPrint = 5;
+constexpr int kLargestPrint = 48;
+// The rows (X) or columns (Y) of words tried as labels, most words first.
+constexpr std::size_t kTries = 4;
+// The print height the text reader is given.
+constexpr int kReadHeight = 40;
+
+// How a label's words are written: level, or turned a quarter (read from
+// bottom to top, as plotting programs turn them).
+enum class Writing { Level, Upright };
+
+struct Candidate {
+  Word word;
+  Writing writing = Writing::Level;
+};
+
+// The words of a line of labels: X labels side by side at one height, Y
+// labels one above another at one right edge (level) or middle (upright).
+std::vector<std::vector<const Word*>> LabelLines(const std::vector<Word>& words, Axis axis,
+                                                 Writing writing) {
+  std::vector<std::vector<const Word*>> lines;
+  const auto key = [axis, writing](const Word& w) {
+    if (axis == Axis::X) {
+      return writing == Writing::Level ? w.box.CentreY() : double(w.box.top);
+    }
+    return writing == Writing::Level ? double(w.box.right) : w.box.CentreX();
+  };
+  const auto along = [axis](const Word& w) {
+    return axis == Axis::X ? w.box.CentreX() : w.box.CentreY();
+  };
+  std::vector<bool> taken(words.size());
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (taken[i]) {
+      continue;
+    }
+    const Word& seed = words[i];
+    const double size = seed.Size();
+    std::vector<const Word*> line;
+    for (std::size_t j = 0; j < words.size(); ++j) {
+      const Word& other = words[j];
+      const double ratio = double(other.Size()) / size;
+      // A turned scan moves a line of labels by up to 2 % of its length.
+      const double slack = std::max(2.0, 0.3 * size) + 0.02 * std::abs(along(other) - along(seed));
+      if (ratio > 0.6 && ratio < 1.6 && std::abs(key(other) - key(seed)) <= slack) {
+        line.push_back(&other);
+      }
+    }
+    if (line.size() < std::size_t(kLeastAgreeing)) {
+      continue;
+    }
+    std::sort(line.begin(), line.end(),
+              [&](const Word* a, const Word* b) { return along(*a) < along(*b); });
+    // Labels do not overlap along the axis.
+    bool apart = true;
+    for (std::size_t k = 1; k < line.size() && apart; ++k) {
+      apart = axis == Axis::X ? line[k]->box.left > line[k - 1]->box.right
+                              : line[k]->box.top > line[k - 1]->box.bottom;
+    }
+    if (!apart) {
+      continue;
+    }
+    for (std::size_t j = 0; j < words.size(); ++j) {
+      if (std::find(line.begin(), line.end(), &words[j]) != line.end()) {
+        taken[j] = true;
+      }
+    }
+    lines.push_back(std::move(line));
+  }
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  if (lines.size() > kTries) {
+    lines.resize(kTries);
+  }
+  return lines;
+}
+
+// Splits a level word's raised blobs (an exponent: 10³) from its print.
+struct WordParts {
+  PixelBox base;
+  PixelBox raised;
+  std::vector<Blob> baseBlobs;
+  std::vector<Blob> raisedBlobs;
+};
+WordParts PartsOf(const Word& word) {
+  WordParts parts;
+  int baseline = 0;
+  int tallest = 0;
+  for (const Blob& blob : word.blobs) {
+    baseline = std::max(baseline, blob.box.bottom);
+    tallest = std::max(tallest, blob.box.Height());
+  }
+  int firstRaised = -1;
+  for (std::size_t i = 0; i < word.blobs.size(); ++i) {
+    const PixelBox& b = word.blobs[i].box;
+    const bool raised = b.bottom < baseline - 0.35 * tallest && b.Height() <= 0.8 * tallest;
+    if (raised && firstRaised < 0) {
+      firstRaised = static_cast<int>(i);
+    }
+  }
+  for (std::size_t i = 0; i < word.blobs.size(); ++i) {
+    const bool after = firstRaised >= 0 && int(i) >= firstRaised;
+    (after ? parts.raised : parts.base).Add(word.blobs[i].box);
+    (after ? parts.raisedBlobs : parts.baseBlobs).push_back(word.blobs[i]);
+  }
+  // Raised print in the middle of a word is no exponent.
+  for (std::size_t i = std::size_t(std::max(firstRaised, 0));
+       firstRaised >= 0 && i < word.blobs.size(); ++i) {
+    const PixelBox& b = word.blobs[i].box;
+    if (b.bottom >= baseline - 0.35 * tallest && b.Height() > 0.8 * tallest) {
+      parts.base = word.box;
+      parts.raised = {};
+      parts.baseBlobs = word.blobs;
+      parts.raisedBlobs.clear();
+      break;
+    }
+  }
+  return parts;
+}
+
+// A decimal point or a minus sign the blobs show that the text does not have:
+// the text reader dropped it, and 0.5 read as 5 would fit the others as well.
+bool TextMissesMarks(const Word& word, const std::string& text) {
+  int tallest = 0;
+  int baseline = 0;
+  for (const Blob& blob : word.blobs) {
+    tallest = std::max(tallest, blob.box.Height());
+    baseline = std::max(baseline, blob.box.bottom);
+  }
+  const std::string plain = PlainLabelText(text);
+  const bool hasPoint = plain.find_first_of(".,") != std::string::npos;
+  const bool hasMinus = plain.find('-') != std::string::npos;
+  for (std::size_t i = 0; i < word.blobs.size(); ++i) {
+    const PixelBox& b = word.blobs[i].box;
+    const bool inside = i > 0 && i + 1 < word.blobs.size();
+    const bool dot = b.Width() <= 0.35 * tallest && b.Height() <= 0.35 * tallest &&
+                     b.bottom >= baseline - 0.25 * tallest;
+    if (inside && dot && !hasPoint) {
+      return true;
+    }
+    const bool dash = b.Height() <= 0.25 * tallest && b.Width() >= 1.5 * b.Height() &&
+                      b.CentreY() > baseline - 0.75 * tallest &&
+                      b.CentreY() < baseline - 0.25 * tallest;
+    if (i == 0 && word.blobs.size() > 1 && dash && !hasMinus) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string ReadWord(const ChartLightness& chart, TextReader& reader, const Word& word,
+                     Writing writing, TextSet set) {
+  if (writing == Writing::Upright) {
+    return reader.ReadLine(CutOut(chart, word.box, 3, 1, kReadHeight, word.blobs), set);
+  }
+  const WordParts parts = PartsOf(word);
+  if (parts.raised.right < parts.raised.left) {
+    return reader.ReadLine(CutOut(chart, word.box, 3, 0, kReadHeight, word.blobs), set);
+  }
+  // An exponent is read on its own, at the size of the print.
+  const std::string base =
+      reader.ReadLine(CutOut(chart, parts.base, 3, 0, kReadHeight, parts.baseBlobs), set);
+  const GreyImage up = CutOut(chart, parts.raised, 3, 0, kReadHeight, parts.raisedBlobs);
+  if (const char* dump = std::getenv("VANTREL_FIND_DUMP")) {
+    static int n = 0;
+    const std::string name = std::string(dump) + "/up" + std::to_string(n++) + ".pgm";
+    FILE* f = std::fopen(name.c_str(), "wb");
+    std::fprintf(f, "P5 %d %d 255\n", up.width, up.height);
+    std::fwrite(up.pixels.data(), 1, up.pixels.size(), f);
+    std::fclose(f);
+  }
+  const std::string raised = reader.ReadLine(up, TextSet::Numbers);
+  return base + "^" + raised;
+}
+
+struct LineResult {
+  FoundAxis axis;
+  std::vector<FoundLabel> labels;
+};
+
+// Words at the axis' end that are not labels: where programs print a factor.
+std::vector<const Word*> EndWords(const std::vector<Word>& words, Axis axis,
+                                  const std::vector<const Word*>& line) {
+  PixelBox all;
+  int size = 0;
+  for (const Word* w : line) {
+    all.Add(w->box);
+    size = std::max(size, w->Size());
+  }
+  std::vector<const Word*> end;
+  for (const Word& w : words) {
+    if (std::find(line.begin(), line.end(), &w) != line.end()) {
+      continue;
+    }
+    const PixelBox& b = w.box;
+    const bool near =
+        axis == Axis::X ? b.right > line.back()->box.right && b.CentreX() > line.back()->box.left &&
+                              b.left <= all.right + 6 * size && b.top >= all.top - size &&
+                              b.bottom <= all.bottom + 3 * size
+                        : b.bottom < all.top && b.bottom >= all.top - 3 * size &&
+                              b.right >= all.left - 2 * size && b.left <= all.right + 8 * size;
+    if (near && w.Size() >= kSmallestPrint && w.Size() <= kLargestPrint) {
+      end.push_back(&w);
+    }
+  }
+  return end;
+}
+
+LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
+                    const std::vector<Word>& words, const std::vector<const Word*>& line,
+                    Writing writing, double lean) {
+  LineResult result;
+  result.axis.axis = axis;
+  std::vector<std::string> texts;
+  for (const Word* word : line) {
+    texts.push_back(ReadWord(chart, reader, *word, writing, TextSet::Numbers));
+  }
+  // Mostly unreadable as numbers: dates, or words. Read again with letters.
+  int read = 0;
+  for (const std::string& text : texts) {
+    read += ReadLabelValue(text, DecimalMark::Point) || ReadLabelValue(text, DecimalMark::Comma);
+  }
+  if (read * 2 < int(texts.size())) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      texts[i] = ReadWord(chart, reader, *line[i], writing, TextSet::Any);
+    }
+  }
+  AxisFactor factor;
+  for (const Word* end : EndWords(words, axis, line)) {
+    const std::string text = ReadWord(chart, reader, *end, Writing::Level, TextSet::Numbers);
+    const std::optional<AxisFactor> read = ReadAxisFactor(text, DecimalMark::Point);
+    FoundLabel label{axis, end->box, text, std::nullopt, LabelUse::Unread};
+    result.labels.push_back(label);
+    if (!read) {
+      result.axis.problem = FindProblem::UnreadFactor;
+      return result;
+    }
+    factor = *read;
+    result.axis.factorText = text;
+    result.labels.back().use = LabelUse::Used;
+  }
+  const int height = chart.height;
+  std::vector<LabelReading> readings;
+  std::vector<TickPoint> ticks;
+  std::vector<std::size_t> labelOf;
+  int withTicks = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const Word& word = *line[i];
+    FoundLabel label{axis, word.box, texts[i], std::nullopt, LabelUse::Unread};
+    const std::optional<TickPoint> tick = TickBeside(chart, axis, word.box, word.Size());
+    withTicks += tick.has_value();
+    LabelReading reading;
+    reading.withPoint = ReadLabelValue(texts[i], DecimalMark::Point);
+    reading.withComma = ReadLabelValue(texts[i], DecimalMark::Comma);
+    if (writing == Writing::Level && TextMissesMarks(word, texts[i])) {
+      reading.withPoint.reset();
+      reading.withComma.reset();
+    }
+    if (reading.withPoint || reading.withComma) {
+      label.value = (reading.withPoint ? reading.withPoint : reading.withComma)->value;
+    }
+    if (std::getenv("VANTREL_FIND_DEBUG") && tick) {
+      std::fprintf(stderr, "tick %s %.3f %.3f '%s'\n", AxisName(axis), tick->x, tick->row,
+                   texts[i].c_str());
+    }
+    if (tick && label.value) {
+      const double h = height - tick->row;
+      reading.position = axis == Axis::X ? tick->x - lean * h : h - lean * tick->x;
+      const double along = axis == Axis::X ? tick->x : tick->row;
+      reading.slack = std::abs(along - std::round(along)) < 0.02 ? 0.5 : 0.0;
+      readings.push_back(reading);
+      ticks.push_back(*tick);
+      labelOf.push_back(result.labels.size());
+    }
+    result.labels.push_back(label);
+  }
+  if (withTicks == 0) {
+    result.axis.problem = FindProblem::NoTicks;
+    return result;
+  }
+  const LabelFit fit = FitLabels(readings, factor);
+  result.axis.problem = fit.problem;
+  result.axis.rival = fit.rival;
+  result.axis.agreeing = fit.agreeing;
+  result.axis.residual = fit.residual;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    FoundLabel& label = result.labels[labelOf[i]];
+    const std::optional<LabelValue>& value =
+        fit.mark == DecimalMark::Point ? readings[i].withPoint : readings[i].withComma;
+    if (value) {
+      label.value = value->kind == AxisKind::Number ? value->value * factor.factor + factor.offset
+                                                    : value->value;
+      result.axis.kind =
+          value->kind == AxisKind::Date && fit.used[i] ? AxisKind::Date : result.axis.kind;
+    }
+    label.use = fit.used[i] ? LabelUse::Used : value ? LabelUse::Rejected : LabelUse::Unread;
+  }
+  if (!result.axis.Found()) {
+    return result;
+  }
+  result.axis.scale = fit.scale;
+  result.axis.lean = lean;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    if (fit.used[i]) {
+      // To a thousandth of a pixel: the file's text stays short.
+      const auto round = [](double v) { return std::round(v * 1000) / 1000; };
+      result.axis.points.push_back(
+          {round(ticks[i].x), round(height - ticks[i].row), *result.labels[labelOf[i]].value});
+    }
+  }
+  return result;
+}
+
+// The better of two attempts: found, else the one that came nearer.
+bool Better(const LineResult& a, const LineResult& b) {
+  if (a.axis.Found() != b.axis.Found()) {
+    return a.axis.Found();
+  }
+  return a.axis.agreeing > b.axis.agreeing;
+}
+
+}  // namespace
+
+FoundAxes FindAxes(const TBitmap& picture, TextReader& reader) {
+  FoundAxes found;
+  const ChartLightness chart = LightnessOf(picture);
+  const int largest = std::clamp(std::min(chart.width, chart.height) / 6, 12, 80);
+  const std::vector<Blob> blobs = SmallBlobs(chart, largest);
+  std::vector<Blob> print;
+  for (const Blob& blob : blobs) {
+    if (blob.box.Height() <= kLargestPrint) {
+      print.push_back(blob);
+    }
+  }
+  std::vector<Word> level = WordsOf(print);
+  // Words turned a quarter: their blobs side by side up the picture.
+  std::vector<Blob> turned = print;
+  for (Blob& blob : turned) {
+    blob.box = {blob.box.top, blob.box.left, blob.box.bottom, blob.box.right};
+  }
+  std::vector<Word> upright = WordsOf(turned);
+  for (Word& word : upright) {
+    const auto flip = [](PixelBox& b) { b = {b.top, b.left, b.bottom, b.right}; };
+    flip(word.box);
+    for (Blob& blob : word.blobs) {
+      flip(blob.box);
+    }
+  }
+  const auto sized = [](std::vector<Word>& words) {
+    words.erase(std::remove_if(words.begin(), words.end(),
+                               [](const Word& w) {
+                                 return w.Size() < kSmallestPrint || w.Size() > kLargestPrint;
+                               }),
+                words.end());
+  };
+  sized(level);
+  sized(upright);
+  for (Axis axis : {Axis::X, Axis::Y}) {
+    // X: the lean of the upright lines; Y: of the level ones.
+    const std::optional<double> lines = LeanOfLines(chart, axis);
+    const double lean = lines ? 0.0 - *lines : 0.0;
+    LineResult best;
+    best.axis.axis = axis;
+    best.axis.problem = FindProblem::NoLabels;
+    for (const Writing writing : {Writing::Level, Writing::Upright}) {
+      const std::vector<Word>& words = writing == Writing::Level ? level : upright;
+      for (const std::vector<const Word*>& line : LabelLines(words, axis, writing)) {
+        // Upright words of one blob are level print seen the other way.
+        if (writing == Writing::Upright && std::all_of(line.begin(), line.end(), [](const Word* w) {
+              return w->blobs.size() < 2;
+            })) {
+          continue;
+        }
+        LineResult attempt = ReadLine(chart, reader, axis, words, line, writing, lean);
+        if (best.axis.problem == FindProblem::NoLabels || Better(attempt, best)) {
+          best = std::move(attempt);
+        }
+        if (best.axis.Found()) {
+          break;
+        }
+      }
+      if (best.axis.Found()) {
+        break;
+      }
+    }
+    found.axes[static_cast<std::size_t>(axis)] = best.axis;
+    found.labels.insert(found.labels.end(), best.labels.begin(), best.labels.end());
+  }
+  return found;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,281 @@
+#include "commands/axis_ticks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace vantrel {
+
+namespace {
+
+// Differences of lightness below this are the paper's grain or a scan's noise.
+constexpr float kNoise = 0.08f;
+// A scan is turned by a degree or two at most.
+constexpr double kMostLean = 0.035;
+
+float Median(std::vector<float>& values) {
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+// The chart seen along the band: `along` runs with the axis, `across` from
+// the label towards the plot.
+struct Band {
+  const ChartLightness& chart;
+  Axis axis;
+  float At(int along, int across) const {
+    return axis == Axis::X ? chart.At(along, across) : chart.At(across, along);
+  }
+};
+
+}  // namespace
+
+std::optional<TickPoint> TickBeside(const ChartLightness& chart, Axis axis, const PixelBox& label,
+                                    int size) {
+  const bool x = axis == Axis::X;
+  const int alongLimit = x ? chart.width : chart.height;
+  const int acrossLimit = x ? chart.height : chart.width;
+  const double middle = x ? label.CentreX() : label.CentreY();
+  const int extent = x ? label.Width() : label.Height();
+  const int reach = std::max(extent / 2 + size / 2, size);
+  const int from = std::max(int(std::floor(middle)) - reach, 0);
+  const int to = std::min(int(std::ceil(middle)) + reach, alongLimit - 1);
+  const int depth = 3 * size + 4;
+  // X: the rows above the label, nearest first; Y: the columns right of it.
+  const int start = x ? label.top - 1 : label.right + 1;
+  const int step = x ? -1 : 1;
+  std::vector<int> acrossAt;
+  for (int k = 0; k < depth; ++k) {
+    const int a = start + step * k;
+    if (a < 0 || a >= acrossLimit) {
+      break;
+    }
+    acrossAt.push_back(a);
+  }
+  const int width = to - from + 1;
+  if (acrossAt.size() < 3 || width < 5) {
+    return std::nullopt;
+  }
+  const Band band{chart, axis};
+  // Each line of the band less its median: lines along the axis go, strokes
+  // across it stay, darker or lighter than what is around them.
+  std::vector<float> deviation(acrossAt.size() * std::size_t(width));
+  std::vector<float> line(static_cast<std::size_t>(width));
+  for (std::size_t k = 0; k < acrossAt.size(); ++k) {
+    for (int i = 0; i < width; ++i) {
+      line[std::size_t(i)] = band.At(from + i, acrossAt[k]);
+    }
+    std::vector<float> sorted = line;
+    const float median = Median(sorted);
+    for (int i = 0; i < width; ++i) {
+      deviation[k * std::size_t(width) + std::size_t(i)] =
+          std::max(std::abs(line[std::size_t(i)] - median) - kNoise, 0.0f);
+    }
+  }
+  std::vector<double> profile(std::size_t(width), 0.0);
+  for (std::size_t k = 0; k < acrossAt.size(); ++k) {
+    for (int i = 0; i < width; ++i) {
+      profile[std::size_t(i)] += deviation[k * std::size_t(width) + std::size_t(i)];
+    }
+  }
+  const double highest = *std::max_element(profile.begin(), profile.end());
+  // A stroke of at least a pixel and a half's length at full contrast.
+  if (highest < 1.5) {
+    return std::nullopt;
+  }
+  int peak = -1;
+  for (int i = 0; i < width; ++i) {
+    const double p = profile[std::size_t(i)];
+    const bool top = (i == 0 || p >= profile[std::size_t(i - 1)]) &&
+                     (i == width - 1 || p > profile[std::size_t(i + 1)]);
+    if (top && p >= 0.35 * highest &&
+        (peak < 0 || std::abs(from + i - middle) < std::abs(from + peak - middle))) {
+      peak = i;
+    }
+  }
+  if (peak < 0) {
+    return std::nullopt;
+  }
+  // The stroke's middle: the centroid of the profile over the peak, across
+  // the stroke, and of its deviation along it.
+  const double floor = 0.2 * profile[std::size_t(peak)];
+  int left = peak;
+  int right = peak;
+  while (left > 0 && peak - left < 4 && profile[std::size_t(left - 1)] > floor &&
+         profile[std::size_t(left - 1)] <= profile[std::size_t(left)]) {
+    --left;
+  }
+  while (right < width - 1 && right - peak < 4 && profile[std::size_t(right + 1)] > floor &&
+         profile[std::size_t(right + 1)] <= profile[std::size_t(right)]) {
+    ++right;
+  }
+  double weight = 0;
+  double along = 0;
+  double across = 0;
+  double acrossWeight = 0;
+  for (int i = left; i <= right; ++i) {
+    const double w = profile[std::size_t(i)] - floor;
+    if (w <= 0) {
+      continue;
+    }
+    weight += w;
+    along += w * (from + i);
+    for (std::size_t k = 0; k < acrossAt.size(); ++k) {
+      const double d = deviation[k * std::size_t(width) + std::size_t(i)];
+      acrossWeight += d;
+      across += d * acrossAt[k];
+    }
+  }
+  if (!(weight > 0) || !(acrossWeight > 0)) {
+    return std::nullopt;
+  }
+  along /= weight;
+  across /= acrossWeight;
+  return x ? TickPoint{along, across} : TickPoint{across, along};
+}
+
+std::optional<double> LeanOfLines(const ChartLightness& chart, Axis axis) {
+  const bool upright = axis == Axis::X;
+  const int alongLimit = upright ? chart.height : chart.width;  // along the lines
+  const int acrossLimit = upright ? chart.width : chart.height;
+  const auto at = [&](int across, int along) {
+    return upright ? chart.At(across, along) : chart.At(along, across);
+  };
+  // Pixels of thin lines, darker or lighter than both sides, in runs along
+  // the lines long enough not to be print; then the middle of each line
+  // across, a point per two pixels along it.
+  constexpr int kSide = 3;
+  constexpr int kRun = 20;
+  const auto contrast = [&](int a, int l) {
+    const float v = at(a, l);
+    const float before = at(a - kSide, l);
+    const float after = at(a + kSide, l);
+    if (before - v > 0.2f && after - v > 0.2f) {
+      return std::min(before, after) - v;
+    }
+    if (v - before > 0.1f && v - after > 0.1f) {
+      return v - std::max(before, after);
+    }
+    return 0.0f;
+  };
+  std::vector<std::uint8_t> onLine(std::size_t(acrossLimit) * std::size_t(alongLimit));
+  for (int a = kSide; a < acrossLimit - kSide; ++a) {
+    int run = 0;
+    for (int l = 0; l <= alongLimit; ++l) {
+      if (l < alongLimit && contrast(a, l) > 0) {
+        ++run;
+        continue;
+      }
+      if (run >= kRun) {
+        for (int k = l - run; k < l; ++k) {
+          onLine[std::size_t(k) * std::size_t(acrossLimit) + std::size_t(a)] = 1;
+        }
+      }
+      run = 0;
+    }
+  }
+  std::vector<std::pair<float, float>> points;  // (across, along)
+  for (int l = 0; l < alongLimit; l += 2) {
+    const std::uint8_t* row = &onLine[std::size_t(l) * std::size_t(acrossLimit)];
+    for (int a = 0; a < acrossLimit;) {
+      if (!row[a]) {
+        ++a;
+        continue;
+      }
+      double weight = 0;
+      double middle = 0;
+      for (; a < acrossLimit && row[a]; ++a) {
+        const double w = contrast(a, l);
+        weight += w;
+        middle += w * a;
+      }
+      if (weight > 0) {
+        points.emplace_back(float(middle / weight), float(l));
+      }
+    }
+  }
+  // The points into lines: each joins the line whose last point lies within
+  // a pixel and a half across and a few pixels back along.
+  struct Track {
+    std::vector<std::pair<float, float>> points;
+  };
+  std::vector<Track> tracks;
+  std::vector<std::size_t> open;      // tracks still growing
+  for (const auto& point : points) {  // in along order
+    std::size_t joined = tracks.size();
+    double nearest = 1.5;
+    for (const std::size_t t : open) {
+      const auto& last = tracks[t].points.back();
+      const double off = std::abs(last.first - point.first);
+      if (point.second - last.second <= 6 && off <= nearest) {
+        nearest = off;
+        joined = t;
+      }
+    }
+    if (joined == tracks.size()) {
+      tracks.push_back({});
+      open.push_back(joined);
+    }
+    tracks[joined].points.push_back(point);
+    std::erase_if(open,
+                  [&](std::size_t t) { return point.second - tracks[t].points.back().second > 6; });
+  }
+  // Each long line's lean by least squares; their median, and the mean of
+  // those near it weighted by their points.
+  std::vector<std::pair<double, double>> leans;  // lean, weight
+  const double longest = std::max(60.0, alongLimit / 5.0);
+  for (const Track& track : tracks) {
+    const auto& p = track.points;
+    if (p.size() < 20 || p.back().second - p.front().second < longest) {
+      continue;
+    }
+    double n = 0, ma = 0, ml = 0;
+    for (const auto& [across, along] : p) {
+      n += 1;
+      ma += across;
+      ml += along;
+    }
+    ma /= n;
+    ml /= n;
+    double sll = 0, sla = 0;
+    for (const auto& [across, along] : p) {
+      sll += (along - ml) * (along - ml);
+      sla += (along - ml) * (across - ma);
+    }
+    const double lean = sla / sll;
+    if (std::abs(lean) <= kMostLean) {
+      leans.emplace_back(lean, n);
+    }
+  }
+  if (leans.empty()) {
+    return std::nullopt;
+  }
+  std::vector<double> sorted;
+  for (const auto& [lean, weight] : leans) {
+    sorted.push_back(lean);
+  }
+  std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2),
+                   sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  double sum = 0;
+  double weights = 0;
+  for (const auto& [lean, weight] : leans) {
+    if (std::abs(lean - median) <= 0.002) {
+      sum += lean * weight;
+      weights += weight;
+    }
+  }
+  const double best = sum / weights;
+  // A lean that moves the lines by less than a twentieth of a pixel over the
+  // whole picture is none.
+  if (std::abs(best) * alongLimit < 0.05) {
+    return 0.0;
+  }
+  return best;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,34 @@
+// Where a label's tick lies, and how far a scan's lines lean: the geometry
+// the axes finder ties the labels' values to. No window.
+#pragma once
+
+#include <optional>
+
+#include "commands/chart_marks.h"
+#include "model/axes.h"
+
+namespace vantrel {
+
+// The middle of a tick mark, in picture coordinates (x right, rows down, a
+// pixel's centre at whole numbers).
+struct TickPoint {
+  double x = 0;
+  double row = 0;
+};
+
+// The tick beside a label of `axis` whose box is `label`, its print `size`
+// pixels high: the stroke across the axis nearest the label's middle, in the
+// band between the label and the plot (above an X label, right of a Y label).
+// Tick marks outside or inside the axis line and grid lines, dark on light or
+// light on a grey panel, all count; the axis line along the band does not.
+// Nullopt when no stroke stands out there.
+std::optional<TickPoint> TickBeside(const ChartLightness& chart, Axis axis, const PixelBox& label,
+                                    int size);
+
+// How far the chart's long lines across `axis` lean: for X, the lines of
+// nearly upright print (frame, Y axis, grid), in pixels of x per pixel of row
+// down; for Y, the nearly level ones, in rows down per pixel of x. Zero on a
+// picture drawn straight; nullopt when it has no such lines.
+std::optional<double> LeanOfLines(const ChartLightness& chart, Axis axis);
+
+}  // namespace vantrel
