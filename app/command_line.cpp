@@ -50,6 +50,8 @@ void PrintHelp(std::ostream& out) {
          "             copy the axes of another picture (its .axes file) to\n"
          "             NAME.axes beside PICTURE first, for a series of charts drawn\n"
          "             alike; then open the window or export as asked\n"
+         "--output FILE\n"
+         "             with --export-values: write FILE instead (replaced if it is there)\n"
          "--help       show this help and exit\n"
          "--version    show the version and exit\n";
 }
@@ -77,6 +79,7 @@ constexpr ValueOption kValueOptions[] = {
 };
 
 constexpr std::string_view kExportOption = "--export-values";
+constexpr std::string_view kOutputOption = "--output";
 
 // short, long, or step: and three texts separated by ':' (read as numbers
 // later, where their problems are told apart).
@@ -170,6 +173,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
       result.exportValues = form;
       continue;
     }
+    if (argument == kOutputOption || argument.starts_with(std::string(kOutputOption) + "=")) {
+      std::optional<std::string> file;
+      if (argument != kOutputOption) {
+        file = argument.substr(kOutputOption.size() + 1);
+      } else if (i + 1 < arguments.size()) {
+        file = arguments[++i];
+      }
+      if (!file || file->empty()) {
+        return UsageError(err, "--output needs a file");
+      }
+      result.output = *file;
+      continue;
+    }
     const ValueOption* matched = nullptr;
     std::optional<std::string> value;
     for (const ValueOption& option : kValueOptions) {
@@ -203,6 +219,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
   }
   if (result.findAxes && result.axesFrom) {
     return UsageError(err, "--find-axes and --axes-from both set the axes: give one");
+  }
+  if (result.output && !result.exportValues) {
+    return UsageError(err, "--output goes with --export-values");
   }
   return result;
 }

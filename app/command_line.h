@@ -41,6 +41,9 @@ struct CommandLine {
   // --axes-from FILE: the axes file of another picture, copied to NAME.axes
   // before anything else is done with the picture.
   std::optional<std::string> axesFrom;
+  // --output FILE: where --export-values writes, instead of its name beside
+  // the picture (relative to the working folder the program started in).
+  std::optional<std::string> output;
 };
 
 // Reads the arguments after the program's name. --help and --version print to

@@ -42,8 +42,10 @@ Calibration ReadAxes(const std::string& name) {
   return Calibration::FromText(std::string_view(bytes.data(), bytes.size()));
 }
 
-// Writes the export in the picture's folder; returns the file's name there.
-std::string Export(const CommandLine& commandLine, const PictureSource& source) {
+// Writes the export in the picture's folder, or to `output` where given;
+// returns the file's name there.
+std::string Export(const CommandLine& commandLine, const PictureSource& source,
+                   const std::string& output) {
   RequireFile(source.fileName);
   const int pdfPage = StartsAsPdf(source.fileName) ? source.pdfPage : 0;
   TBitmap picture;
@@ -62,14 +64,14 @@ std::string Export(const CommandLine& commandLine, const PictureSource& source) 
     const StepRange range =
         ReadStepRange(fields.substr(0, first), fields.substr(first + 1, second - first - 1),
                       fields.substr(second + 1));
-    const std::string name = StepValuesFileName(dataFile);
+    const std::string name = output.empty() ? StepValuesFileName(dataFile) : output;
     SaveStepValues(cells, axes, range, name);
     return name;
   }
   ValuesOptions options;
   options.form = form == "long" ? ValuesForm::Long : ValuesForm::Short;
   options.pictureHeight = picture.Height();
-  const std::string name = ValuesFileName(dataFile, options.form);
+  const std::string name = output.empty() ? ValuesFileName(dataFile, options.form) : output;
   SaveValues(cells, axes, options, name);
   return name;
 }
@@ -81,13 +83,20 @@ int RunExportValues(const CommandLine& commandLine, std::ostream& out, std::ostr
   source.pdfPage = commandLine.pdfPage;
   source.pdfDpi = commandLine.pdfDpi;
   std::filesystem::path folder;
+  // Named from where the program started, before it moves to the picture.
+  std::string output;
+  if (commandLine.output) {
+    std::error_code error;
+    output = std::filesystem::absolute(*commandLine.output, error).string();
+  }
   if (commandLine.picture) {
     folder = std::filesystem::path(*commandLine.picture).parent_path();
     source = EnterPictureFolder(*commandLine.picture, commandLine.pdfPage, commandLine.pdfDpi);
   }
   std::string problem;
   try {
-    out << (folder / Export(commandLine, source)).string() << "\n";
+    const std::string written = Export(commandLine, source, output);
+    out << (output.empty() ? (folder / written).string() : written) << "\n";
     return kExitOk;
   } catch (const EAxesError& error) {
     problem = AxesFaultMessage(error.Fault());

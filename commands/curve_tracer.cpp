@@ -170,18 +170,49 @@ std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, in
   return columns;
 }
 
-// The span between the first and last column with a height, counted, with
-// each empty column's mark between its traced neighbours.
-TraceReport ReportOf(const std::vector<TracedColumn>& traced) {
+// Whether the walk saw the curve at a guide column: a height there, a guide
+// it left unsure, or one between the first and last pixel column it followed.
+bool InTracedSpan(const TracedColumn& column, const Walked& walked) {
+  if (column.outcome == TraceOutcome::Filled || column.outcome == TraceOutcome::Kept ||
+      column.outcome == TraceOutcome::Unsure) {
+    return true;
+  }
+  const int x = static_cast<int>(ColumnX(column.col));
+  return !walked.rows.empty() && x >= walked.rows.begin()->first &&
+         x <= walked.rows.rbegin()->first;
+}
+
+// The row the walk followed nearest to x (none when it followed nothing).
+std::optional<double> NearestRow(const std::map<int, double>& rows, int x) {
+  if (rows.empty()) {
+    return std::nullopt;
+  }
+  const auto after = rows.lower_bound(x);
+  if (after == rows.begin()) {
+    return after->second;
+  }
+  const auto before = std::prev(after);
+  if (after == rows.end() || x - before->first <= after->first - x) {
+    return before->second;
+  }
+  return after->second;
+}
+
+// Every guide the curve crosses, counted, with each empty column's mark
+// between its traced neighbours (beside the curve's nearest pixel at the
+// ends of the span, where one of them is missing).
+TraceReport ReportOf(const std::vector<TracedColumn>& traced, const Walked& walked,
+                     int pictureHeight) {
   TraceReport report;
   auto hasHeight = [](const TracedColumn& c) {
     return c.outcome == TraceOutcome::Filled || c.outcome == TraceOutcome::Kept;
   };
-  const auto first = std::find_if(traced.begin(), traced.end(), hasHeight);
+  auto inSpan = [&walked](const TracedColumn& c) { return InTracedSpan(c, walked); };
+  const auto first = std::find_if(traced.begin(), traced.end(), inSpan);
   if (first == traced.end()) {
     return report;
   }
-  const auto last = std::find_if(traced.rbegin(), traced.rend(), hasHeight).base();
+  const auto last = std::find_if(traced.rbegin(), traced.rend(), inSpan).base();
   report.columns.assign(first, last);
   const TracedColumn* before = nullptr;
   for (std::size_t i = 0; i < report.columns.size(); ++i) {
@@ -194,9 +225,17 @@ TraceReport ReportOf(const std::vector<TracedColumn>& traced) {
     (column.outcome == TraceOutcome::Unsure ? report.unsure : report.skipped) += 1;
     const auto after = std::find_if(report.columns.begin() + std::ptrdiff_t(i) + 1,
                                     report.columns.end(), hasHeight);
-    const double t = double(column.col - before->col) / double(after->col - before->col);
-    column.height =
-        static_cast<int>(std::lround(before->height + t * double(after->height - before->height)));
+    const int x = static_cast<int>(ColumnX(column.col));
+    if (before != nullptr && after != report.columns.end()) {
+      const double t = double(column.col - before->col) / double(after->col - before->col);
+      column.height = static_cast<int>(
+          std::lround(before->height + t * double(after->height - before->height)));
+    } else if (const std::optional<double> row = NearestRow(walked.rows, x)) {
+      column.height = HeightOfRow(pictureHeight, *row);
+    } else {
+      const TracedColumn& neighbour = before != nullptr ? *before : *after;
+      column.height = neighbour.height;
+    }
   }
   return report;
 }
@@ -241,7 +280,7 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
   if (const std::optional<WalkStart> start = tracing::FindStart(runs, pointerX, pointerY)) {
     walked = WalkBothWays(runs, guides, *start);
   }
-  return ReportOf(FillGuides(cells, line, lastCol, height, walked));
+  return ReportOf(FillGuides(cells, line, lastCol, height, walked), walked, height);
 }
 
 void MarkUntracedColumns(TCanvas& canvas, const TraceReport& report, int pictureHeight) {

@@ -193,9 +193,13 @@ void TForm1::ExportValues1Click() {
   options.form = *choice % 2 == 0 ? ValuesForm::Short : ValuesForm::Long;
   options.pictureHeight = Picture().Height();
   if (*choice < 2) {
-    const std::string& name = options.form == ValuesForm::Short ? shortFile : longFile;
-    SaveValues(Cells(), Axes, options, name);
-    dialogs_.ShowMessage(ValuesWrittenMessage(name, UiLanguage));
+    const std::optional<std::string> name =
+        AskValuesFile(options.form == ValuesForm::Short ? shortFile : longFile);
+    if (!name) {
+      return;
+    }
+    SaveValues(Cells(), Axes, options, *name);
+    dialogs_.ShowMessage(ValuesWrittenMessage(NameFromWorkingFolder(*name), UiLanguage));
   } else {
     options.separator = '\t';
     const std::string text = BuildValuesText(Cells(), Axes, options);
@@ -222,13 +226,28 @@ void TForm1::ExportStepValues() {
     }
     texts[i] = *text;
   }
-  const std::string name = StepValuesFileName(DataFileName);
+  StepRange range;
   try {
-    SaveStepValues(Cells(), Axes, ReadStepRange(texts[0], texts[1], texts[2]), name);
+    range = ReadStepRange(texts[0], texts[1], texts[2]);
   } catch (const EStepError& error) {
     throw Exception(StepFaultMessage(error.Fault()));
   }
-  dialogs_.ShowMessage(ValuesWrittenMessage(name, UiLanguage));
+  const std::optional<std::string> name = AskValuesFile(StepValuesFileName(DataFileName));
+  if (!name) {
+    return;
+  }
+  SaveStepValues(Cells(), Axes, range, *name);
+  dialogs_.ShowMessage(ValuesWrittenMessage(NameFromWorkingFolder(*name), UiLanguage));
+}
+
+std::optional<std::string> TForm1::AskValuesFile(const std::string& offered) {
+  FileRequest request;
+  request.caption = ValuesFileCaption(UiLanguage);
+  request.folder = ShownPictureFolder();
+  request.fileName = offered;
+  request.filters = ValuesFileFilters(UiLanguage);
+  request.defaultSuffix = "csv";
+  return dialogs_.AskSaveFile(request);
 }
 
 }  // namespace vantrel

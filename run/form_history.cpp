@@ -115,7 +115,7 @@ bool TForm1::OfferJournalChanges() {
   }
   for (std::size_t i = 0; i < contents.steps.size(); ++i) {
     ReportProgress(Work::kJournal, i, contents.steps.size());
-    history_->Replay(contents.steps[i]);
+    history_->Replay(contents.steps[i], kRestoredStep);
   }
   // The table now differs from its file by what the journal holds; the next
   // actions are added after its last whole step.

@@ -53,8 +53,18 @@ std::optional<std::string> DroppedFile(const QMimeData* data) {
 
 }  // namespace
 
+std::string TForm1::ShownPictureFolder() const {
+  // The working folder is the shown picture's folder.
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  return Image1->isEnabled() && !error ? here.string() : std::string();
+}
+
 void TForm1::Open1Click() {
-  if (const std::optional<std::string> chosen = ChoosePicture(this, UiLanguage)) {
+  // Where the picture shown lies, not where this user last opened one: that
+  // may be another running copy's folder.
+  if (const std::optional<std::string> chosen =
+          ChoosePicture(this, UiLanguage, ShownPictureFolder())) {
     OpenPicture(*chosen, 1);
   }
 }
@@ -131,10 +141,11 @@ void TForm1::Paste1Click() {
   ::localtime_r(&now, &local);
   FileRequest request;
   request.caption = SavePastedCaption(UiLanguage);
-  // Beside the picture shown (the working folder is its folder).
-  std::error_code error;
-  const std::filesystem::path here = std::filesystem::current_path(error);
-  request.folder = Image1->isEnabled() && !error ? here.string() : HomeFolder();
+  // Beside the picture shown.
+  request.folder = ShownPictureFolder();
+  if (request.folder.empty()) {
+    request.folder = HomeFolder();
+  }
   request.fileName = PastedPictureName(local);
   request.filters = SavePastedFilters(UiLanguage);
   request.defaultSuffix = "png";

@@ -68,6 +68,7 @@ void TForm1::ShutPictureSide() {
   Image1->setEnabled(false);
   Panel1->hide();
   Panel2->hide();
+  EnablePictureCommands(false);
   LayOut();
 }
 

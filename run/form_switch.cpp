@@ -94,6 +94,7 @@ void TForm1::ForgetPicture() {
   Image1->setEnabled(true);
   Panel1->show();
   Panel2->show();
+  EnablePictureCommands(true);
   LayOut();
 }
 

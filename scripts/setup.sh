@@ -13,6 +13,7 @@ packages=(
   xvfb xdotool openbox wmctrl x11-utils imagemagick python3 desktop-file-utils
   locales
   dpkg-dev file lintian appstream man-db
+  cmark-gfm
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -102,18 +103,20 @@ TForm1::TForm1(Dialogs& dialogs, PictureSource source, QWidget* parent)
   setFont(PixelFont(QStringLiteral("Arial"), 12));
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Button);  // the system's button face colour
-  resize(kClientWidth, kClientHeight);
 
   BuildControls();
   history_ = std::make_unique<EditHistory>(Cells());
   journal_ = std::make_unique<JournalWriter>();
   BuildMenus();
+  BuildMenuBar();
   WireEvents();
+  // The design size below the bar: the window grows by the bar's height.
+  resize(kClientWidth, kClientHeight + MenuBarHeight());
   LayOut();
   // A file dropped anywhere on the window is opened.
   setAcceptDrops(true);
 
-  RunGuarded([this] { FormCreate(); });
+  RunGuarded([this] { FormCreate(); }, "FormCreate");
   AfterStart();
 }
 
@@ -263,15 +266,35 @@ void TForm1::BuildMenus() {
   Paste1 = new QAction(this);
   Paste1->setObjectName(QStringLiteral("Paste1"));
   Paste1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  // The zoom works anywhere in the window. Ctrl+Shift+= matches Ctrl++
+  // through the keyboard map; a key sequence of its own would make it
+  // ambiguous.
+  ZoomIn1 = new QAction(Q(EnglishCaption("ZoomIn1")), this);
+  ZoomIn1->setObjectName(QStringLiteral("ZoomIn1"));
+  ZoomIn1->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  ZoomOut1 = new QAction(Q(EnglishCaption("ZoomOut1")), this);
+  ZoomOut1->setObjectName(QStringLiteral("ZoomOut1"));
+  ZoomOut1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+  ActualSize1 = new QAction(Q(EnglishCaption("ActualSize1")), this);
+  ActualSize1->setObjectName(QStringLiteral("ActualSize1"));
+  ActualSize1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+  FitPicture1 = new QAction(Q(EnglishCaption("FitPicture1")), this);
+  FitPicture1->setObjectName(QStringLiteral("FitPicture1"));
+  FitPicture1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_9));
   // Window keys, also while the picture menu is closed.
-  addActions({Undo1, Redo1, AxesGrid1, Open1, PreviousPage1, NextPage1, Paste1});
+  addActions({Undo1, Redo1, AxesGrid1, Open1, PreviousPage1, NextPage1, Paste1, Save1, ZoomIn1,
+              ZoomOut1, ActualSize1, FitPicture1});
 }
 
 void TForm1::WireEvents() {
-  // Every entry from Qt runs its handler inside the guard.
+  // Every entry from Qt runs its handler inside the guard; the sender's name
+  // names the step of the history it makes.
   auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
-    connect(sender, signal, this,
-            [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
+    connect(sender, signal, this, [this, handler, name = sender->objectName().toStdString()] {
+      RunGuarded([this, handler] { (this->*handler)(); }, name);
+    });
   };
   on(Button1, &QPushButton::clicked, &TForm1::Button1Click);
   on(Button2, &QPushButton::clicked, &TForm1::Button2Click);
@@ -318,6 +341,18 @@ void TForm1::WireEvents() {
   on(PreviousPage1, &QAction::triggered, &TForm1::PreviousPage1Click);
   on(NextPage1, &QAction::triggered, &TForm1::NextPage1Click);
   on(Paste1, &QAction::triggered, &TForm1::Paste1Click);
+  on(ZoomIn1, &QAction::triggered, &TForm1::ZoomIn1Click);
+  on(ZoomOut1, &QAction::triggered, &TForm1::ZoomOut1Click);
+  on(ActualSize1, &QAction::triggered, &TForm1::ActualSize1Click);
+  on(FitPicture1, &QAction::triggered, &TForm1::FitPicture1Click);
+  on(UserGuide1, &QAction::triggered, &TForm1::UserGuide1Click);
+  on(KeyboardShortcuts1, &QAction::triggered, &TForm1::KeyboardShortcuts1Click);
+  on(About1, &QAction::triggered, &TForm1::About1Click);
+  // Closing runs its handler in the guard itself.
+  connect(Quit1, &QAction::triggered, this, &QWidget::close);
+  // A button and the menu item of the same command are greyed together.
+  connect(Save1, &QAction::enabledChanged, Button2, &QWidget::setEnabled);
+  connect(Line1, &QAction::enabledChanged, Button3, &QWidget::setEnabled);
   // The table and the current-line box keep their own Page Up and Down.
   pageUpKey_ = new QShortcut(QKeySequence(Qt::Key_PageUp), ScrollBox1);
   pageDownKey_ = new QShortcut(QKeySequence(Qt::Key_PageDown), ScrollBox1);
@@ -327,40 +362,37 @@ void TForm1::WireEvents() {
   on(pageUpKey_, &QShortcut::activated, &TForm1::PreviousPage1Click);
   on(pageDownKey_, &QShortcut::activated, &TForm1::NextPage1Click);
   on(PopupMenu2, &QMenu::aboutToShow, &TForm1::FillRecentMenu);
+  on(FileMenu1, &QMenu::aboutToShow, &TForm1::FillRecentMenu);
 
   connect(Image1, &TImage::MouseMoved, this,
           [this](int x, int y) { RunGuarded([&] { Image1MouseMove(x, y); }); });
   connect(Image1, &TImage::ContextMenuRequested, this,
           [this](QPoint globalPos) { PopupMenu2->popup(globalPos); });
 
-  // The zoom keys work anywhere in the window. Ctrl+Shift+= matches Ctrl++
-  // through the keyboard map; a key sequence of its own would make it ambiguous.
-  const std::pair<QKeySequence, void (TImage::*)()> zoomKeys[] = {
-      {Qt::CTRL | Qt::Key_Plus, &TImage::ZoomIn},
-      {Qt::CTRL | Qt::Key_Equal, &TImage::ZoomIn},
-      {Qt::CTRL | Qt::Key_Minus, &TImage::ZoomOut},
-      {Qt::CTRL | Qt::Key_0, &TImage::ResetZoom},
-      {Qt::CTRL | Qt::Key_9, &TImage::ZoomToFit}};
-  for (const auto& [keys, zoom] : zoomKeys) {
-    // One closure, not two nested ones: with the sanitizers on, GCC 12 gives
-    // the inner closure a wrong window.
-    connect(new QShortcut(keys, this), &QShortcut::activated, this,
-            [this, step = zoom] { RunGuarded(std::bind(step, Image1)); });
-  }
   connect(Image1, &TImage::ZoomChanged, this,
           [this] { PictureNotes->Show(Qt::TopRightCorner, Image1->ZoomText()); });
+  // The grid's labels stay clear of the notes over the picture.
+  connect(PictureNotes, &CornerNotes::Changed, this,
+          [this] { Image1->SetOverlayKeepClear(PictureNotes->ShownRects()); });
+}
+
+int TForm1::MenuBarHeight() const {
+  return MenuBar1->sizeHint().height();
 }
 
 void TForm1::LayOut() {
-  // The table along the bottom at full width, the command panel on the right
-  // above it, the picture's scrolling area in the rest.
+  // The menu bar along the top, the table along the bottom at full width,
+  // the command panel on the right between them, the picture's scrolling
+  // area in the rest.
   const int w = width();
   const int h = height();
-  const int gridTop = std::max(0, h - kGridHeight);
+  const int top = MenuBarHeight();
+  MenuBar1->setGeometry(0, 0, w, top);
+  const int gridTop = std::max(top, h - kGridHeight);
   StringGrid1->setGeometry(0, gridTop, w, kGridHeight);
-  Panel1->setGeometry(std::max(0, w - kPanelWidth), 0, kPanelWidth, gridTop);
+  Panel1->setGeometry(std::max(0, w - kPanelWidth), top, kPanelWidth, gridTop - top);
   const int scrollWidth = Panel1->isHidden() ? w : w - kPanelWidth;
-  ScrollBox1->setGeometry(0, 0, std::max(0, scrollWidth), gridTop);
+  ScrollBox1->setGeometry(0, top, std::max(0, scrollWidth), gridTop - top);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -390,7 +422,7 @@ bool TForm1::LeaveWithoutSaving() {
   return leave;
 }
 
-bool TForm1::RunGuarded(const std::function<void()>& handler) {
+bool TForm1::RunGuarded(const std::function<void()>& handler, std::string_view command) {
   // Input let through while long work shows its progress waits: no handler
   // starts inside another one's work.
   if (BusyProgress::LettingEventsThrough()) {
@@ -408,7 +440,7 @@ bool TForm1::RunGuarded(const std::function<void()>& handler) {
   }
   ++guardDepth_;
   // One user action is one step of the history, also when it fails midway.
-  history_->BeginAction();
+  history_->BeginAction(command);
   const bool done = Guard(dialogs_, [&handler] {
     // A refused axes change comes from the model as its fault; the error box
     // says it in words.
@@ -419,7 +451,9 @@ bool TForm1::RunGuarded(const std::function<void()>& handler) {
     }
   });
   JournalAction();
-  --guardDepth_;
+  if (--guardDepth_ == 0) {
+    ShowUndoState();
+  }
   return done;
 }
 

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "model/axes.h"
 #include "model/picture_source.h"
@@ -18,6 +20,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
@@ -49,14 +52,34 @@ class TForm1 : public QWidget {
   explicit TForm1(Dialogs& dialogs, PictureSource source = {}, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // Client size at design time (with the frame the window is 735 by 614), the
-  // table's height along the bottom and the command panel's width.
+  // Client size at design time (with the frame the window is 735 by 614),
+  // below the menu bar, which the window grows by; the table's height along
+  // the bottom and the command panel's width.
   static constexpr int kClientWidth = 727;
   static constexpr int kClientHeight = 587;
   static constexpr int kGridHeight = 145;
   static constexpr int kPanelWidth = 97;
 
   // --- Controls -----------------------------------------------------------
+  // The menu bar, in menu order. Its items are the very actions of the
+  // buttons and the popup menus, so that a command's key, caption and
+  // enabled state are the same wherever it is offered.
+  QMenuBar* MenuBar1 = nullptr;
+  QMenu* FileMenu1 = nullptr;  // Open1, OpenRecent1, Save1, ExportValues1, Quit1
+  QAction* Quit1 = nullptr;    // Ctrl+Q
+  QMenu* EditMenu1 = nullptr;  // Undo1, Redo1
+  QMenu* ViewMenu1 = nullptr;  // the zoom, AxesGrid1, PlotValues1
+  QAction* ZoomIn1 = nullptr;
+  QAction* ZoomOut1 = nullptr;
+  QAction* ActualSize1 = nullptr;
+  QAction* FitPicture1 = nullptr;
+  QMenu* LineMenu1 = nullptr;  // NextLine1, PreviousLine1, TraceCurve1, cRearLine1
+  QMenu* AxesMenu1 = nullptr;  // XAxisValue1, YAxisValue1, Axes1
+  QMenu* HelpMenu1 = nullptr;
+  QAction* UserGuide1 = nullptr;  // F1
+  QAction* KeyboardShortcuts1 = nullptr;
+  QAction* About1 = nullptr;
+
   QScrollArea* ScrollBox1 = nullptr;
   TImage* Image1 = nullptr;
   TStringGrid* StringGrid1 = nullptr;
@@ -130,8 +153,9 @@ class TForm1 : public QWidget {
   QAction* Action2 = nullptr;
 
   // Window keys: Ctrl+Z takes back the table's last change, Ctrl+Shift+Z and
-  // Ctrl+Y make it again. While the current-line box has the focus its own
-  // text undo takes Ctrl+Z.
+  // Ctrl+Y make it again; each is greyed when there is nothing to take back
+  // or make again, and names the step. While the current-line box has the
+  // focus its own text undo takes Ctrl+Z.
   QAction* Undo1 = nullptr;
   QAction* Redo1 = nullptr;
   // Ctrl+V: a picture on the clipboard, saved as PNG and opened. The
@@ -173,6 +197,10 @@ class TForm1 : public QWidget {
 
   // --- Handlers (view/) ---------------------------------------------------
   void Button3Click();  // Line: the redraw
+  void ZoomIn1Click();
+  void ZoomOut1Click();
+  void ActualSize1Click();
+  void FitPicture1Click();
 
   // --- Handlers (commands/) -----------------------------------------------
   void Image1MouseMove(int x, int y);
@@ -222,6 +250,11 @@ class TForm1 : public QWidget {
   void Undo1Click();
   void Redo1Click();
 
+  // --- Handlers (ui/form_menu_bar.cpp) ------------------------------------
+  void UserGuide1Click();
+  void KeyboardShortcuts1Click();
+  void About1Click();
+
   // --- Handlers (run/form_open.cpp): another picture ----------------------
   void Open1Click();
   void OpenRecent1Click(const RecentPicture& picture);
@@ -260,6 +293,8 @@ class TForm1 : public QWidget {
   void JournalAction();
   // After a save: the journal is no longer needed.
   void ForgetJournal();
+  // Undo and Redo greyed or not, each naming the step it would take.
+  void ShowUndoState();
   // view/
   void Redraw();  // the picture again, every line, the current one in lime
   // commands/
@@ -273,6 +308,9 @@ class TForm1 : public QWidget {
   void PlaceAxesWindow();  // beside the main window, the first time it shows
   void ShowChartValues();
   void ExportStepValues();  // the values at a regular X step
+  // The save dialog for an export, offering `offered` beside the picture;
+  // nullopt when cancelled.
+  std::optional<std::string> AskValuesFile(const std::string& offered);
   // The fitted grid over the picture while "Axes grid" is on and both axes
   // are fitted, none otherwise (view/form_axes_grid.cpp).
   void ShowAxesGrid();
@@ -309,12 +347,17 @@ class TForm1 : public QWidget {
   // run/form_open.cpp
   void TurnPage(int step);
   void FillRecentMenu();
+  // The folder of the picture shown, empty in the table-only window.
+  std::string ShownPictureFolder() const;
 
   // run/
   // The page shown when the picture is a PDF, 0 when it is not.
   int PdfPage() const;
-  // The table-only window: no picture surface, no command panel.
+  // The table-only window: no picture surface, no command panel, and the
+  // commands that need a picture greyed in the menu bar.
   void ShutPictureSide();
+  // The commands of the picture side, enabled or greyed with it.
+  void EnablePictureCommands(bool enabled);
 
   // view/
   void PreparePicture(const std::string& fileName);
@@ -326,14 +369,19 @@ class TForm1 : public QWidget {
   void SizeColumns();
   void DrawAllLines();
 
-  // Runs a handler entered from Qt inside the guard (error box on failure).
-  bool RunGuarded(const std::function<void()>& handler);
+  // Runs a handler entered from Qt inside the guard (error box on failure);
+  // `command` names what it changes in the table for Undo and Redo (the
+  // control's or action's name).
+  bool RunGuarded(const std::function<void()>& handler, std::string_view command = {});
 
   void BuildControls();
   // A new, empty table view in the table's place (at start, and for each
   // picture opened after it).
   void BuildTable();
   void BuildMenus();
+  int MenuBarHeight() const;
+  // ui/form_menu_bar.cpp: the menu bar over the menus' own actions.
+  void BuildMenuBar();
   void WireEvents();
   // After a failed save at closing: true when the user chooses to close all
   // the same.

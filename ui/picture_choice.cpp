@@ -70,10 +70,11 @@ void ForgetRecentPicture(const RecentPicture& gone) {
   Store(Without(RecentPictures(), gone));
 }
 
-std::optional<std::string> ChoosePicture(QWidget* parent, Language language) {
+std::optional<std::string> ChoosePicture(QWidget* parent, Language language,
+                                         const std::string& folder) {
   FileRequest request;
   request.caption = OpenPictureCaption(language);
-  request.folder = LastPictureFolder(RecentPictures(), HomeFolder());
+  request.folder = folder.empty() ? LastPictureFolder(RecentPictures(), HomeFolder()) : folder;
   request.filters = OpenPictureFilters(language);
   return AskFileToOpen(parent, request);
 }

@@ -14,10 +14,12 @@ class QWidget;
 
 namespace vantrel {
 
-// The Open dialog, opening in the last picture's folder (or the home folder),
-// offering the pictures the program reads, then all files. The chosen file's
-// absolute path; nullopt when cancelled.
-std::optional<std::string> ChoosePicture(QWidget* parent, Language language);
+// The Open dialog, opening in `folder`, or where that is empty in the last
+// picture's folder (or the home folder), offering the pictures the program
+// reads, then all files. The chosen file's absolute path; nullopt when
+// cancelled.
+std::optional<std::string> ChoosePicture(QWidget* parent, Language language,
+                                         const std::string& folder = {});
 
 // The recent pictures, most recent first.
 std::vector<RecentPicture> RecentPictures();

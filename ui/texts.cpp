@@ -12,7 +12,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::array<CaptionText, 39> kCaptions{{
+constexpr std::array<CaptionText, 53> kCaptions{{
     {"Button1", "Load", "開く"},
     {"Button2", "Save", "保存"},
     {"Button3", "Line", "線引"},
@@ -52,6 +52,20 @@ constexpr std::array<CaptionText, 39> kCaptions{{
     {"OpenRecent1", "Open &recent", "最近開いた画像(&R)"},
     {"PreviousPage1", "Previo&us page", "前のページ(&U)"},
     {"NextPage1", "Next p&age", "次のページ(&A)"},
+    {"FileMenu1", "&File", "ファイル(&F)"},
+    {"Quit1", "&Quit", "終了(&Q)"},
+    {"EditMenu1", "&Edit", "編集(&E)"},
+    {"ViewMenu1", "&View", "表示(&V)"},
+    {"ZoomIn1", "Zoom &in", "拡大(&I)"},
+    {"ZoomOut1", "Zoom o&ut", "縮小(&U)"},
+    {"ActualSize1", "&100%", "100%(&1)"},
+    {"FitPicture1", "&Fit picture", "画像全体を表示(&F)"},
+    {"LineMenu1", "&Line", "線(&L)"},
+    {"AxesMenu1", "&Axes", "軸(&A)"},
+    {"HelpMenu1", "&Help", "ヘルプ(&H)"},
+    {"UserGuide1", "&User guide", "ユーザーガイド(&U)"},
+    {"KeyboardShortcuts1", "&Keyboard shortcuts", "キーボードショートカット(&K)"},
+    {"About1", "&About Vantrel", "Vantrel について(&A)"},
 }};
 
 // What the Open dialog offers first: every kind the program reads, by the
@@ -110,6 +124,100 @@ std::string MessageText(Message message, Language language) {
                 "横線が必要なときには10-15の数字を入力");
   }
   return {};
+}
+
+std::string PlainCaption(std::string_view caption) {
+  std::string name(caption);
+  // A Japanese caption carries its key at the end: "曲線を追跡(&T)".
+  const std::size_t key = name.rfind("(&");
+  if (key != std::string::npos && name.size() == key + 4 && name.back() == ')') {
+    name.erase(key);
+  }
+  std::erase(name, '&');
+  while (name.ends_with(".")) {
+    name.pop_back();
+  }
+  return name;
+}
+
+std::string StepName(std::string_view command, Language language) {
+  struct Named {
+    std::string_view command;
+    const char* english;
+    const char* japanese;
+  };
+  // The commands that change the table without a caption of their own.
+  static constexpr Named kNamed[] = {
+      {"Image1", "Click", "クリック"},
+      {"SpinEdit1", "Current line", "現在の線"},
+      {"FormCreate", "Holizonal Lines", "横線"},
+      {"Action1", "Holizonal Lines", "横線"},
+      {kRestoredStep, "Restored changes", "復元した変更"},
+  };
+  for (const Named& named : kNamed) {
+    if (named.command == command) {
+      return In(language, named.english, named.japanese);
+    }
+  }
+  for (const CaptionText& caption : kCaptions) {
+    if (caption.control == command) {
+      return PlainCaption(In(language, caption.english, caption.japanese));
+    }
+  }
+  return {};
+}
+
+std::string UndoCaption(std::string_view command, Language language) {
+  const std::string name = StepName(command, language);
+  if (language == Language::Japanese) {
+    return name.empty() ? "元に戻す(&U)" : "元に戻す: " + name + "(&U)";
+  }
+  return name.empty() ? "&Undo" : "&Undo " + name;
+}
+
+std::string RedoCaption(std::string_view command, Language language) {
+  const std::string name = StepName(command, language);
+  if (language == Language::Japanese) {
+    return name.empty() ? "やり直し(&R)" : "やり直し: " + name + "(&R)";
+  }
+  return name.empty() ? "&Redo" : "&Redo " + name;
+}
+
+std::string AboutText(std::string_view version, Language language) {
+  const std::string name = "Vantrel " + std::string(version);
+  return In(language,
+            name +
+                "\n\nTraces curves on a picture into a table of heights, and turns them into "
+                "chart values.\n\nLicence: GNU General Public License, version 3 or any later "
+                "version (GPL-3.0-or-later). There is no warranty.",
+            name +
+                "\n\n画像上の曲線をなぞって高さの表にし、グラフの値に変換します。\n\n"
+                "ライセンス: GNU 一般公衆利用許諾書 バージョン 3 またはそれ以降 "
+                "(GPL-3.0-or-later)。無保証です。");
+}
+
+std::string KeyboardShortcutsHeading(Language language) {
+  return In(language, "Keyboard shortcuts", "キーボードショートカット");
+}
+
+std::vector<KeyText> KeysOutsideTheMenus(Language language) {
+  if (language == Language::Japanese) {
+    return {{"Ctrl+V", "クリップボードの画像を開く"},
+            {"Ctrl+ホイール", "拡大・縮小"},
+            {"Page Up / Page Down", "PDF の前・次のページ (画像の領域で)"},
+            {"右クリック (画像)", "画像のメニュー"},
+            {"右クリック (表)", "表のメニュー"}};
+  }
+  return {{"Ctrl+V", "Open the picture on the clipboard"},
+          {"Ctrl+wheel", "Zoom in or out"},
+          {"Page Up / Page Down", "A PDF's previous or next page (in the picture area)"},
+          {"Right-click (picture)", "The picture menu"},
+          {"Right-click (table)", "The table menu"}};
+}
+
+std::string UserGuideMissingMessage(const std::string& path, Language language) {
+  return In(language, "The user guide could not be opened. It should be " + path + ".",
+            "ユーザーガイドを開けませんでした。" + path + " にあるはずです。");
 }
 
 std::string MirrorDoneMessage(const std::string& fileName, Language language) {
@@ -279,6 +387,15 @@ std::vector<std::string> ExportValuesOptions(const std::string& shortFile,
 
 std::string ValuesWrittenMessage(const std::string& fileName, Language language) {
   return In(language, "Wrote " + fileName + ".", fileName + " に書き出しました。");
+}
+
+std::string ValuesFileCaption(Language language) {
+  return In(language, "Save values as", "値の保存先");
+}
+
+std::vector<std::string> ValuesFileFilters(Language language) {
+  return {In(language, "Comma-separated values (*.csv)", "CSV ファイル (*.csv)"),
+          In(language, "All files (*)", "すべてのファイル (*)")};
 }
 
 std::string ValuesCopiedMessage(Language language) {

@@ -53,6 +53,30 @@ enum class Message {
 
 std::string MessageText(Message message, Language language);
 
+// A caption without its access key ("&T", or "(&T)" at the end) and the
+// dots of a command that asks first.
+std::string PlainCaption(std::string_view caption);
+
+// Help: About Vantrel, with its version and licence; the keyboard shortcuts'
+// heading and the keys that no menu item shows; the user guide not found
+// where it was looked for.
+std::string AboutText(std::string_view version, Language language);
+std::string KeyboardShortcutsHeading(Language language);
+struct KeyText {
+  std::string keys;
+  std::string what;
+};
+std::vector<KeyText> KeysOutsideTheMenus(Language language);
+std::string UserGuideMissingMessage(const std::string& path, Language language);
+
+// The name of a step of the history, from the command that made it (a
+// control's or action's name, or kRestoredStep); empty when it has none.
+constexpr const char* kRestoredStep = "journal";
+std::string StepName(std::string_view command, Language language);
+// Undo and Redo as the Edit menu shows them, naming the step they take.
+std::string UndoCaption(std::string_view command, Language language);
+std::string RedoCaption(std::string_view command, Language language);
+
 // Shown after a mirror command, naming the table file to open.
 std::string MirrorDoneMessage(const std::string& fileName, Language language);
 
@@ -105,6 +129,9 @@ std::string ExportValuesPrompt(Language language);
 std::vector<std::string> ExportValuesOptions(const std::string& shortFile,
                                              const std::string& longFile, Language language);
 std::string ValuesWrittenMessage(const std::string& fileName, Language language);
+// The save dialog of an export to a file, and its filters.
+std::string ValuesFileCaption(Language language);
+std::vector<std::string> ValuesFileFilters(Language language);
 std::string ValuesCopiedMessage(Language language);
 
 // The Open dialog: its caption, and its filters, the pictures the program

@@ -76,12 +76,12 @@ void TForm1::FitWindowToPicture() {
   const int scrollFrame = 2 * ScrollBox1->frameWidth();
   WindowParts parts;
   parts.besideWidth = (Panel1->isHidden() ? 0 : kPanelWidth) + scrollFrame;
-  parts.besideHeight = kGridHeight + scrollFrame;
+  parts.besideHeight = MenuBarHeight() + kGridHeight + scrollFrame;
   parts.frameWidth = frame.width();
   parts.frameHeight = frame.height();
   parts.scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollBox1);
   parts.minWidth = kClientWidth + frame.width();
-  parts.minHeight = kClientHeight + frame.height();
+  parts.minHeight = kClientHeight + MenuBarHeight() + frame.height();
   const QRect area = shown->availableGeometry();
   const ScreenBox box = FitMainWindow(Picture().Width(), Picture().Height(), parts,
                                       {area.x(), area.y(), area.width(), area.height()});
@@ -91,6 +91,22 @@ void TForm1::FitWindowToPicture() {
 
 void TForm1::Button3Click() {
   Redraw();
+}
+
+void TForm1::ZoomIn1Click() {
+  Image1->ZoomIn();
+}
+
+void TForm1::ZoomOut1Click() {
+  Image1->ZoomOut();
+}
+
+void TForm1::ActualSize1Click() {
+  Image1->ResetZoom();
+}
+
+void TForm1::FitPicture1Click() {
+  Image1->ZoomToFit();
 }
 
 void TForm1::Redraw() {

@@ -186,5 +186,21 @@ TEST(ParseCommandLine, ExportValuesNamesItsFormAndStillOpensNoWindowOfItsOwn) {
   EXPECT_EQ(Parse({"scan.png"}).line.exportValues, std::nullopt);
 }
 
+TEST(ParseCommandLine, OutputNamesTheExportsFileAndGoesOnlyWithIt) {
+  EXPECT_EQ(Parse({"--export-values", "--output", "out/v.csv", "scan.png"}).line.output,
+            "out/v.csv");
+  EXPECT_EQ(Parse({"scan.png", "--output=v.csv", "--export-values=long"}).line.output, "v.csv");
+  const std::pair<std::vector<std::string>, const char*> refused[] = {
+      {{"--export-values", "--output"}, "--output needs a file"},
+      {{"--export-values", "--output="}, "--output needs a file"},
+      {{"--output", "v.csv", "scan.png"}, "--output goes with --export-values"},
+  };
+  for (const auto& [arguments, says] : refused) {
+    const Parsed parsed = Parse(arguments);
+    EXPECT_EQ(parsed.line.exitCode, kExitUsage) << says;
+    EXPECT_NE(parsed.err.find(says), std::string::npos) << parsed.err;
+  }
+}
+
 }  // namespace
 }  // namespace vantrel

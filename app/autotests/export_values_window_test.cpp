@@ -139,6 +139,20 @@ TEST_F(ExportValuesCommandTest, ANamedPictureInAnotherFolderAndAPdfPage) {
   EXPECT_EQ(ReadText("doc-p2-values.csv"), window);
 }
 
+TEST_F(ExportValuesCommandTest, OutputWritesTheFileNamedFromWhereTheCommandStarted) {
+  fs::create_directory(dir() / "charts");
+  fs::create_directory(dir() / "out");
+  WriteFolder("charts/scan.bmp");
+  WriteText("out/scan.csv", "in the way");
+  const ExportRun run =
+      Export({"--export-values=long", "charts/scan.bmp", "--output", "out/scan.csv"});
+  fs::current_path(dir().path());
+  EXPECT_EQ(run.exit, kExitOk) << run.err;
+  EXPECT_EQ(run.out, (fs::current_path() / "out/scan.csv").string() + "\n");
+  EXPECT_EQ(ReadText("out/scan.csv").rfind("line,x,y\r\n", 0), 0u) << "replaced";
+  EXPECT_FALSE(fs::exists(dir() / "charts/scan-values-long.csv"));
+}
+
 TEST_F(ExportValuesCommandTest, FailuresSayWhyOnOneLineAndWriteNothing) {
   struct FailureCase {
     const char* name;

@@ -257,6 +257,49 @@ TEST_F(AxesCalibrationTest, ExportIsNamedAfterTheTableAndPrefersTheLongFormForAP
   EXPECT_FALSE(FileExists("scan-values-long.csv"));
 }
 
+TEST_F(AxesCalibrationTest, ExportAsksWhereOfferingTheValuesFileBesideThePicture) {
+  StartOn();
+  SetAlignedAxes();
+  TraceTwoPoints();
+  std::filesystem::create_directory("out");
+  const std::string out = (std::filesystem::current_path() / "out").string();
+  struct Case {
+    int choice;
+    std::vector<std::string> inputs;  // the step's start, step and end
+    std::string offered;
+    std::optional<std::string> answer;  // nullopt: cancelled
+  };
+  const Case cases[] = {
+      {0, {}, "image-values.csv", std::nullopt},
+      {0, {}, "image-values.csv", out + "/short.csv"},
+      {1, {}, "image-values-long.csv", out + "/long.csv"},
+      {4, {"0", "5", "10"}, "image-values-step.csv", out + "/step.csv"},
+  };
+  for (const Case& c : cases) {
+    dialogs().Clear();
+    dialogs().QueueChoice(c.choice);
+    for (const std::string& input : c.inputs) {
+      dialogs().QueueInput(input);
+    }
+    dialogs().QueueSaveFile(c.answer);
+    form().ExportValues1->trigger();
+    const FileRequest& asked = dialogs().LastSaveFile();
+    EXPECT_EQ(asked.fileName, c.offered);
+    EXPECT_EQ(std::filesystem::path(asked.folder), std::filesystem::current_path());
+    EXPECT_EQ(asked.caption, "Save values as");
+    EXPECT_EQ(asked.defaultSuffix, "csv");
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_FALSE(FileExists(c.offered)) << "only where the user chose";
+    if (c.answer) {
+      EXPECT_TRUE(FileExists(*c.answer)) << *c.answer;
+      EXPECT_EQ(dialogs().Messages(), std::vector<std::string>{"Wrote " + *c.answer + "."});
+    } else {
+      EXPECT_TRUE(dialogs().Messages().empty());
+    }
+  }
+  EXPECT_EQ(ReadText("out/long.csv"), "line,x,y\r\n1,6.25,2.5\r\n1,12.5,6.25\r\n");
+}
+
 TEST_F(AxesCalibrationTest, ExportRefusesABadCellOrAnUnfittedAxisAndWritesNothing) {
   StartOn();
   SetPointAt(form().XAxisValue1, 20, kHeight - 10, "0");

@@ -222,6 +222,26 @@ TEST(CurveTracer, TakesTheColourOfTheLineBesideThePointer) {
   EXPECT_EQ(CurveColorAt(picture, 15, 20), 0x1020A0u);
 }
 
+TEST(CurveTracer, CountsAndMarksTheGuidesAtTheEndOfTheTracedSpan) {
+  // The curve forks at x 160 and both branches run to x 234: the guides from
+  // 160 to 230 are crossed by the curve, so they count as unsure and are
+  // marked, although no height follows them.
+  Fixture f([](TCanvas& c) {
+    Segment(c, 0, 160, 100);
+    Segment(c, 160, 235, 94);
+    Segment(c, 160, 235, 106);
+  });
+  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 10, 100);
+  EXPECT_EQ(f.Line(1), Concat({Repeat("100", 16), Repeat("", 14)}));
+  EXPECT_EQ(report.filled, 16);
+  EXPECT_EQ(report.skipped + report.unsure, 8);
+  ASSERT_EQ(report.columns.size(), 24u);
+  EXPECT_EQ(report.columns.back().col, 24);  // x 230
+  for (const TracedColumn& column : report.columns) {
+    EXPECT_NEAR(column.height, 100, 6) << "column " << column.col;
+  }
+}
+
 TEST(CurveTracer, MarksSkippedAndUnsureColumnsAtTheirNeighboursHeight) {
   TBitmap picture;
   picture.SetSize(100, 100);

@@ -188,8 +188,9 @@ EditHistory::~EditHistory() {
   cells_.SetRecorder(nullptr);
 }
 
-void EditHistory::BeginAction() {
+void EditHistory::BeginAction(std::string_view name) {
   if (depth_++ == 0) {
+    openName_ = name;
     open_.clear();
     savedUpTo_ = 0;
     movedInHistory_ = false;
@@ -217,8 +218,10 @@ std::span<const TableChange> EditHistory::EndAction() {
   Compact(open_);
   const TableStep* written = &open_;
   if (!open_.empty()) {
+    doneNames_.push_back(openName_);
     done_.push_back(std::move(open_));
     undone_.clear();
+    undoneNames_.clear();
     written = &done_.back();
   }
   open_.clear();
@@ -235,6 +238,8 @@ bool EditHistory::Undo() {
   movedInHistory_ = true;
   TableStep step = std::move(done_.back());
   done_.pop_back();
+  undoneNames_.push_back(std::move(doneNames_.back()));
+  doneNames_.pop_back();
   // Pushed first, so that a failure halfway leaves it where Redo finds it.
   undone_.push_back(std::move(step));
   ApplyBackward(cells_, undone_.back());
@@ -248,6 +253,8 @@ bool EditHistory::Redo() {
   movedInHistory_ = true;
   TableStep step = std::move(undone_.back());
   undone_.pop_back();
+  doneNames_.push_back(std::move(undoneNames_.back()));
+  undoneNames_.pop_back();
   done_.push_back(std::move(step));
   ApplyForward(cells_, done_.back());
   return true;
@@ -257,14 +264,16 @@ void EditHistory::MarkSaved() {
   savedUpTo_ = open_.size();
 }
 
-void EditHistory::Replay(const TableStep& step) {
+void EditHistory::Replay(const TableStep& step, std::string_view name) {
   {
     const Pause pause(*this);
     ApplyForward(cells_, step);
   }
   if (!step.empty()) {
+    doneNames_.emplace_back(name);
     done_.push_back(step);
     undone_.clear();
+    undoneNames_.clear();
   }
 }
 

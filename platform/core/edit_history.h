@@ -62,9 +62,10 @@ class EditHistory : public GridRecorder {
   EditHistory& operator=(const EditHistory&) = delete;
 
   // One user action, entered and left by the handler guard; nested actions
-  // (a handler run while another is running) belong to the outermost one.
+  // (a handler run while another is running) belong to the outermost one,
+  // whose `name` (the command's, as the window knows it) names the step.
   // Writes outside any action are not recorded.
-  void BeginAction();
+  void BeginAction(std::string_view name = {});
   // Ends an action; at the outermost level closes its step (none when nothing
   // changed; a new step drops what could be redone) and returns the changes
   // made since the last MarkSaved within it, undos and redos included: what
@@ -79,6 +80,10 @@ class EditHistory : public GridRecorder {
   bool Redo();
   bool CanUndo() const { return !done_.empty(); }
   bool CanRedo() const { return !undone_.empty(); }
+  // The name of the step Undo or Redo would take (empty when there is none,
+  // or the action had no name).
+  std::string UndoName() const { return done_.empty() ? std::string() : doneNames_.back(); }
+  std::string RedoName() const { return undone_.empty() ? std::string() : undoneNames_.back(); }
   std::size_t UndoCount() const { return done_.size(); }
   std::size_t RedoCount() const { return undone_.size(); }
 
@@ -87,8 +92,8 @@ class EditHistory : public GridRecorder {
   void MarkSaved();
 
   // Applies a step made in an earlier run (the journal) and makes it the last
-  // step that can be undone, without recording its writes again.
-  void Replay(const TableStep& step);
+  // step that can be undone, named `name`, without recording its writes again.
+  void Replay(const TableStep& step, std::string_view name = {});
 
   // While one lives, writes are not recorded (the load at start-up).
   class Pause {
@@ -113,6 +118,10 @@ class EditHistory : public GridRecorder {
   GridCells& cells_;
   std::vector<TableStep> done_;
   std::vector<TableStep> undone_;
+  // Each step's name, beside it.
+  std::vector<std::string> doneNames_;
+  std::vector<std::string> undoneNames_;
+  std::string openName_;
   TableStep open_;               // what the running action wrote
   TableStep unsaved_;            // after a save midway: what followed it
   TableStep lastMove_;           // what the last undo or redo action wrote

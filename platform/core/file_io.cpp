@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "platform/core/errors.h"
@@ -332,6 +333,15 @@ std::string FolderOf(std::string_view path) {
 std::string BaseNameOf(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string NameFromWorkingFolder(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty() || std::filesystem::equivalent(folder, ".", error)) {
+    return BaseNameOf(path);
+  }
+  return path;
 }
 
 void SyncFolder(const std::string& folder) {

@@ -50,6 +50,9 @@ void WriteFileAtomically(const std::string& name, const std::function<std::strin
 // and the name without its folder.
 std::string FolderOf(std::string_view path);
 std::string BaseNameOf(std::string_view path);
+// A path as a message names it: the bare name for a file of the working
+// folder, the path as given otherwise.
+std::string NameFromWorkingFolder(const std::string& path);
 
 // Makes the names in `folder` (a new or renamed file's) last through a crash.
 // A folder that cannot be opened or flushed is passed over: the file's

@@ -31,12 +31,13 @@ void CornerNotes::Show(Qt::Corner corner, const QString& text) {
   label->setText(text);
   if (text.isEmpty()) {
     label->hide();
-    return;
+  } else {
+    label->adjustSize();
+    Place(corner);
+    label->show();
+    label->raise();
   }
-  label->adjustSize();
-  Place(corner);
-  label->show();
-  label->raise();
+  emit Changed();
 }
 
 QString CornerNotes::Text(Qt::Corner corner) const {
@@ -46,6 +47,16 @@ QString CornerNotes::Text(Qt::Corner corner) const {
 
 QLabel* CornerNotes::Label(Qt::Corner corner) const {
   return labels_[corner];
+}
+
+std::vector<QRect> CornerNotes::ShownRects() const {
+  std::vector<QRect> rects;
+  for (const QLabel* label : labels_) {
+    if (!label->isHidden()) {
+      rects.push_back(label->geometry());
+    }
+  }
+  return rects;
 }
 
 void CornerNotes::Place(Qt::Corner corner) {
@@ -66,6 +77,9 @@ bool CornerNotes::eventFilter(QObject* watched, QEvent* event) {
         Place(static_cast<Qt::Corner>(corner));
         labels_[corner]->raise();
       }
+    }
+    if (event->type() == QEvent::Resize) {
+      emit Changed();
     }
   }
   return QObject::eventFilter(watched, event);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <vector>
 
 class QLabel;
 class QScrollArea;
@@ -24,6 +25,12 @@ class CornerNotes : public QObject {
   QString Text(Qt::Corner corner) const;
   // The label of `corner` (for tests: its place and visibility).
   QLabel* Label(Qt::Corner corner) const;
+  // Where the notes shown lie, in the scrolling area's viewport.
+  std::vector<QRect> ShownRects() const;
+
+ signals:
+  // A note was shown, hidden, changed or moved.
+  void Changed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

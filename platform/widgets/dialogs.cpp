@@ -9,7 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/widgets/busy_progress.h"
 
@@ -101,6 +103,14 @@ std::optional<int> QtDialogs::Choose(const ChoiceRequest& request) {
     list->addItem(Q(option));
   }
   list->setCurrentRow(request.initial);
+  // Every option whole, without scrolling either way.
+  const int widest = list->sizeHintForColumn(0);
+  const int frame = 2 * list->frameWidth();
+  list->setMinimumWidth(widest + frame +
+                        list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list));
+  if (list->count() > 0) {
+    list->setMinimumHeight(list->sizeHintForRow(0) * std::min(list->count(), 12) + frame);
+  }
   prompt->setBuddy(list);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
@@ -115,6 +125,11 @@ std::optional<int> QtDialogs::Choose(const ChoiceRequest& request) {
     return std::nullopt;
   }
   return list->currentRow();
+}
+
+std::optional<std::string> QtDialogs::AskSaveFile(const FileRequest& request) {
+  BusyProgress::Interrupt();
+  return AskFileToSave(parent_, request);
 }
 
 }  // namespace vantrel

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/widgets/file_dialogs.h"
+
 class QWidget;
 
 namespace vantrel {
@@ -44,6 +46,9 @@ class Dialogs {
   virtual std::optional<std::string> Input(const InputRequest& request) = 0;
   // A modal list of options; the chosen option's index, nullopt when cancelled.
   virtual std::optional<int> Choose(const ChoiceRequest& request) = 0;
+  // The save dialog offering `request.fileName` in `request.folder`, which
+  // asks before it replaces a file; the path chosen, nullopt when cancelled.
+  virtual std::optional<std::string> AskSaveFile(const FileRequest& request) = 0;
 };
 
 class QtDialogs : public Dialogs {
@@ -56,6 +61,7 @@ class QtDialogs : public Dialogs {
   bool Ask(const std::string& text) override;
   std::optional<std::string> Input(const InputRequest& request) override;
   std::optional<int> Choose(const ChoiceRequest& request) override;
+  std::optional<std::string> AskSaveFile(const FileRequest& request) override;
 
  private:
   std::string title_;

@@ -197,6 +197,25 @@ void TImage::SetOverlay(PictureOverlay overlay) {
   update();
 }
 
+void TImage::SetOverlayKeepClear(std::vector<QRect> parentRects) {
+  if (parentRects == keepClear_) {
+    return;
+  }
+  keepClear_ = std::move(parentRects);
+  if (!overlay_.Empty()) {
+    update();
+  }
+}
+
+void TImage::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // Scrolling moves the labels' place under the notes: the part scrolled in
+  // is not all that changes.
+  if (!overlay_.Empty() && !keepClear_.empty()) {
+    update();
+  }
+}
+
 double TImage::Scale() const {
   const Zoom& zoom = kZooms[zoomStep_];
   return double(zoom.num) / zoom.den;
@@ -207,8 +226,13 @@ void TImage::paintEvent(QPaintEvent* event) {
   PaintPicture(painter, *event);
   if (!overlay_.Empty()) {
     const QRect pictureRect(QPoint(0, 0), ZoomedSize());
+    std::vector<QRect> keepClear;
+    for (const QRect& rect : keepClear_) {
+      keepClear.push_back(rect.translated(-pos()));
+    }
     for (const QRect& rect : event->region().intersected(pictureRect)) {
-      PaintOverlay(painter, overlay_, Scale(), QSize(picture_.Width(), picture_.Height()), rect);
+      PaintOverlay(painter, overlay_, Scale(), QSize(picture_.Width(), picture_.Height()), rect,
+                   keepClear);
     }
   }
 }

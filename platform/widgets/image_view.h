@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/bitmap.h"
 #include "platform/widgets/picture_overlay.h"
@@ -48,6 +49,10 @@ class TImage : public QWidget {
   // the scrolling; an empty overlay draws nothing.
   void SetOverlay(PictureOverlay overlay);
   const PictureOverlay& Overlay() const { return overlay_; }
+  // Where the overlay's labels must not go: rectangles of the parent (the
+  // scrolling area's viewport), such as notes shown over the picture, which
+  // stay put while the picture scrolls under them.
+  void SetOverlayKeepClear(std::vector<QRect> parentRects);
   // Screen pixels per picture pixel at the current zoom.
   double Scale() const;
 
@@ -90,6 +95,7 @@ class TImage : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -113,6 +119,7 @@ class TImage : public QWidget {
 
   TBitmap picture_;
   PictureOverlay overlay_;
+  std::vector<QRect> keepClear_;
   bool leftPressed_ = false;
   std::optional<QPoint> lastReported_;
   std::optional<QPoint> rightClickAt_;  // the right button's last event

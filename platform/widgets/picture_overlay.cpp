@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace vantrel {
@@ -22,10 +23,31 @@ QRectF LabelBox(const QFontMetrics& metrics, const QString& text, QPointF at, QS
   return {topLeft, QSizeF(width, height)};
 }
 
+// The box moved out from under every rectangle of `keepClear` it meets.
+QRectF ClearOf(QRectF box, const OverlayLine& line, const std::vector<QRect>& keepClear) {
+  const bool steep = std::abs(line.to.y() - line.from.y()) > std::abs(line.to.x() - line.from.x());
+  // Each move clears one rectangle; a moved box may meet another.
+  for (std::size_t moves = 0; moves <= keepClear.size(); ++moves) {
+    const auto under = std::find_if(keepClear.begin(), keepClear.end(),
+                                    [&box](const QRect& r) { return QRectF(r).intersects(box); });
+    if (under == keepClear.end()) {
+      break;
+    }
+    const QRectF clear(*under);
+    if (steep) {
+      box.moveBottom(clear.top() - kLabelPadding);
+    } else {
+      box.moveLeft(clear.right() + kLabelPadding);
+    }
+  }
+  return box;
+}
+
 }  // namespace
 
 void PaintOverlay(QPainter& painter, const PictureOverlay& overlay, double scale,
-                  const QSize& pictureSize, const QRect& exposed) {
+                  const QSize& pictureSize, const QRect& exposed,
+                  const std::vector<QRect>& keepClear) {
   if (overlay.Empty()) {
     return;
   }
@@ -55,7 +77,8 @@ void PaintOverlay(QPainter& painter, const PictureOverlay& overlay, double scale
   // meet the same corner) is left out.
   std::vector<QRectF> written;
   for (const OverlayLine& line : overlay.lines) {
-    const QRectF box = LabelBox(metrics, line.label, line.labelAt * scale, shownSize);
+    const QRectF box =
+        ClearOf(LabelBox(metrics, line.label, line.labelAt * scale, shownSize), line, keepClear);
     const bool covers = std::any_of(written.begin(), written.end(),
                                     [&box](const QRectF& other) { return other.intersects(box); });
     if (covers) {

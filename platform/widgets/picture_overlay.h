@@ -30,8 +30,11 @@ struct PictureOverlay {
 // Paints the overlay at `scale` screen pixels per picture pixel, only what
 // lies in `exposed` (screen pixels of the surface). Each label is written
 // beside its end, inside a picture of `pictureSize` picture pixels, over a
-// light box so that it reads over any ink.
+// light box so that it reads over any ink. A label that would lie under one
+// of `keepClear` (screen pixels of the surface: notes shown over it) moves
+// along its line until it is clear: up a steep line, right along a flat one.
 void PaintOverlay(QPainter& painter, const PictureOverlay& overlay, double scale,
-                  const QSize& pictureSize, const QRect& exposed);
+                  const QSize& pictureSize, const QRect& exposed,
+                  const std::vector<QRect>& keepClear = {});
 
 }  // namespace vantrel

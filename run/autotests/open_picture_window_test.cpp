@@ -34,6 +34,7 @@
 #include "support/file_size_limit.h"
 #include "support/form_fixture.h"
 #include "ui/axes_window.h"
+#include "ui/picture_choice.h"
 #include "ui/plot_window.h"
 #include "ui/texts.h"
 
@@ -108,7 +109,7 @@ class OpenPictureTest : public FormTest {
   }
 };
 
-TEST_F(OpenPictureTest, CtrlOShowsQtsOwnOpenDialogInTheLastFolderAndOpensTheFileTyped) {
+TEST_F(OpenPictureTest, CtrlOShowsQtsOwnOpenDialogInThePicturesFolderAndOpensTheFileTyped) {
   auto seen = std::make_shared<FileDialogSeen>();
   AnswerFileDialog(&form(), PathOf("other/b.bmp"), seen);
   QTest::keyClick(&form(), Qt::Key_O, Qt::ControlModifier);
@@ -117,7 +118,7 @@ TEST_F(OpenPictureTest, CtrlOShowsQtsOwnOpenDialogInTheLastFolderAndOpensTheFile
   EXPECT_TRUE(seen->qtsOwn);
   EXPECT_FALSE(seen->save);
   EXPECT_EQ(seen->caption, "Open picture");
-  // a.bmp, the picture last opened, lies there.
+  // a.bmp, the picture shown, lies there.
   EXPECT_EQ(fs::path(seen->folder), fs::canonical(dir() / "charts"));
   ASSERT_EQ(seen->filters.size(), 2);
   EXPECT_TRUE(seen->filters[0].startsWith("Pictures ("));
@@ -128,6 +129,16 @@ TEST_F(OpenPictureTest, CtrlOShowsQtsOwnOpenDialogInTheLastFolderAndOpensTheFile
   EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick) << "saved as at closing";
   ExpectOnB();
   TraceBAndClose();
+}
+
+TEST_F(OpenPictureTest, CtrlOOpensInTheShownPicturesFolderWhateverAnotherCopyOpenedLast) {
+  // Another running copy opened other/b.bmp after this window opened a.bmp.
+  RememberPicture({PathOf("other/b.bmp"), 0});
+  auto seen = std::make_shared<FileDialogSeen>();
+  AnswerFileDialog(&form(), std::nullopt, seen);
+  QTest::keyClick(&form(), Qt::Key_O, Qt::ControlModifier);
+  ASSERT_TRUE(seen->opened);
+  EXPECT_EQ(fs::path(seen->folder), fs::canonical(dir() / "charts"));
 }
 
 TEST_F(OpenPictureTest, TheMenuItemShowsTheSameDialogAndCancelChangesNothing) {
@@ -384,6 +395,21 @@ TEST_F(TableOnlyWindowTest, ADroppedPictureBringsThePictureSideBack) {
   ASSERT_TRUE(form().close());
   EXPECT_EQ(ReadText("other/b.csv"), kSecondClick);
   EXPECT_FALSE(fs::exists(dir() / "image.csv")) << "nothing saved for the start without a picture";
+}
+
+// Without a picture shown, the Open dialog starts where this user last opened
+// one.
+TEST_F(TableOnlyWindowTest, CtrlOOpensInTheLastPicturesFolder) {
+  fs::create_directory(dir() / "other");
+  WritePicture(40, 30, "other/b.bmp");
+  RememberPicture({(dir() / "other/b.bmp").string(), 0});
+  StartShown();
+  ASSERT_FALSE(form().Image1->isEnabled());
+  auto seen = std::make_shared<FileDialogSeen>();
+  AnswerFileDialog(&form(), std::nullopt, seen);
+  QTest::keyClick(&form(), Qt::Key_O, Qt::ControlModifier);
+  ASSERT_TRUE(seen->opened);
+  EXPECT_EQ(fs::path(seen->folder), fs::canonical(dir() / "other"));
 }
 
 }  // namespace

@@ -166,11 +166,18 @@ class Window:
         self.session.xdotool("mousemove", self.origin[0] + x, self.origin[1] + y,
                              "click", button)
 
+    def panel_top(self):
+        """The command panel's top, level with the picture area's, below the
+        menu bar: the picture's top-left pixel lies inside the area's frame,
+        as far from its top as from the client area's left edge."""
+        left = self.client[0]
+        return self.origin[1] - (self.origin[0] - left)
+
     def click_panel(self, control):
-        left, top, width, _ = self.client
+        left, _, width, _ = self.client
         x, y, w, h = control
         self.session.xdotool("mousemove", left + width - PANEL_WIDTH + x + w // 2,
-                             top + y + h // 2, "click", 1)
+                             self.panel_top() + y + h // 2, "click", 1)
 
     def picture_menu(self, key):
         """Right click on the picture, then the item's access key. Successive
@@ -410,9 +417,10 @@ def scenario_japanese(args, session):
     # of 保存 (it must match) and of the English caption (it must not: this
     # keeps the comparison honest). Tofu boxes or a Latin-1 misreading of the
     # UTF-8 text match neither.
-    left, top, width, _ = window.client
+    left, _, width, _ = window.client
     x, y, w, h = SAVE_BUTTON
-    shown, _ = ink_mask(shot, left + width - PANEL_WIDTH + x + 3, top + y + 3, w - 6, h - 6)
+    shown, _ = ink_mask(shot, left + width - PANEL_WIDTH + x + 3, window.panel_top() + y + 3, w - 6,
+                        h - 6)
     check(shown, "the Save button shows no caption at all")
     japanese = best_agreement(shown, rendered_masks(args, session, "保存"))
     english = best_agreement(shown, rendered_masks(args, session, "Save"))
@@ -452,6 +460,13 @@ def scenario_mirror(args, session):
                                          for d in (-1, 0, 1)))
     session.xdotool("mousemove", 0, 0)  # no cross-hair in the picture
     session.save_window_png(window.id, os.path.join(work, "window.png"))
+    # The menu bar's Line menu, opened by its key, for the README.
+    before = session.app_windows()
+    menu = session.popup_after(before, lambda: session.xdotool("key", "alt+l"))
+    left, top, _, _ = window.client
+    session.save_area_png(os.path.join(work, "menu-bar.png"), left, top, 400, 160)
+    session.xdotool("key", "Escape")
+    session.window_gone(menu)
 
     window.click_panel(SAFETY_BUTTON)
     before = session.app_windows()
@@ -669,6 +684,10 @@ def scenario_axes(args, session):
     window.picture_menu_at(150, 120, "v")
     choice = session.window_named("Export values")
     session.activate(choice)
+    session.xdotool("key", "Return")
+    # The save dialog offers image-values.csv beside the picture.
+    save = session.window_named("Save values as")
+    session.activate(save)
     before = session.app_windows()
     message = session.popup_after(before, lambda: session.xdotool("key", "Return"))
     session.activate(message)

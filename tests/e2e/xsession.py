@@ -228,6 +228,11 @@ class Session:
     def save_window_png(self, window, path):
         self.output(["import", "-frame", "-window", str(window), path])
 
+    def save_area_png(self, path, left, top, width, height):
+        """A part of the screen: a window with a menu open over it."""
+        self.output(["import", "-window", "root", "-crop",
+                     "%dx%d+%d+%d" % (width, height, left, top), "+repage", path])
+
 
 def scratch_folder(path):
     """An empty folder at path (removed and made again)."""

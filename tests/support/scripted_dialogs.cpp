@@ -63,6 +63,17 @@ std::optional<int> ScriptedDialogs::Choose(const ChoiceRequest& request) {
   return choice;
 }
 
+std::optional<std::string> ScriptedDialogs::AskSaveFile(const FileRequest& request) {
+  lastSaveFile_ = request;
+  Record({Shown::SaveFile, request.fileName, request.caption});
+  if (saveFiles_.empty()) {
+    return request.folder.empty() ? request.fileName : request.folder + "/" + request.fileName;
+  }
+  std::optional<std::string> path = std::move(saveFiles_.front());
+  saveFiles_.pop_front();
+  return path;
+}
+
 std::vector<std::string> ScriptedDialogs::TextsOf(Shown::Kind kind) const {
   std::vector<std::string> out;
   for (const Shown& s : shown_) {

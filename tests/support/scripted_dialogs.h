@@ -18,9 +18,11 @@ namespace vantrel {
 class ScriptedDialogs : public Dialogs {
  public:
   struct Shown {
-    enum Kind { Message, Error, Input, Question, Choice } kind;
-    std::string text;     // message text, error text, question, or the input or choice prompt
-    std::string caption;  // input caption (empty for the other boxes)
+    enum Kind { Message, Error, Input, Question, Choice, SaveFile } kind;
+    // message text, error text, question, the input or choice prompt, or the
+    // file name a save dialog offered
+    std::string text;
+    std::string caption;  // input, choice or save dialog caption (empty for the other boxes)
   };
 
   void QueueInput(std::optional<std::string> answer) { answers_.push_back(std::move(answer)); }
@@ -29,6 +31,9 @@ class ScriptedDialogs : public Dialogs {
   // option the box opened on, as Enter would.
   static constexpr int kInitialChoice = -1;
   void QueueChoice(std::optional<int> index) { choices_.push_back(index); }
+  // A save dialog with no queued answer takes the name it offered in the
+  // folder it opened in, as Enter would; nullopt cancels it, a path is typed.
+  void QueueSaveFile(std::optional<std::string> path) { saveFiles_.push_back(std::move(path)); }
   // Runs while each box is "open", after it is recorded: what a user or the
   // system might do meanwhile.
   void WhileShown(std::function<void(const Shown&)> hook) { whileShown_ = std::move(hook); }
@@ -37,6 +42,7 @@ class ScriptedDialogs : public Dialogs {
   bool Ask(const std::string& text) override;
   std::optional<std::string> Input(const InputRequest& request) override;
   std::optional<int> Choose(const ChoiceRequest& request) override;
+  std::optional<std::string> AskSaveFile(const FileRequest& request) override;
 
   const std::vector<Shown>& shown() const { return shown_; }
   std::vector<std::string> Errors() const;
@@ -45,6 +51,7 @@ class ScriptedDialogs : public Dialogs {
   void Clear() { shown_.clear(); }
   const InputRequest& LastInput() const { return lastInput_; }
   const ChoiceRequest& LastChoice() const { return lastChoice_; }
+  const FileRequest& LastSaveFile() const { return lastSaveFile_; }
 
  private:
   void Record(Shown shown);
@@ -53,6 +60,8 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::optional<std::string>> answers_;
   std::deque<bool> questionAnswers_;
   std::deque<std::optional<int>> choices_;
+  std::deque<std::optional<std::string>> saveFiles_;
+  FileRequest lastSaveFile_;
   ChoiceRequest lastChoice_;
   std::function<void(const Shown&)> whileShown_;
   std::vector<Shown> shown_;

@@ -98,6 +98,24 @@ const Caption kCaptions[] = {
     {"PreviousPage1", [](TForm1& f) { return S(f.PreviousPage1->text()); }, "Previo&us page",
      "前のページ(&U)"},
     {"NextPage1", [](TForm1& f) { return S(f.NextPage1->text()); }, "Next p&age", "次のページ(&A)"},
+    {"FileMenu1", [](TForm1& f) { return S(f.FileMenu1->title()); }, "&File", "ファイル(&F)"},
+    {"Quit1", [](TForm1& f) { return S(f.Quit1->text()); }, "&Quit", "終了(&Q)"},
+    {"EditMenu1", [](TForm1& f) { return S(f.EditMenu1->title()); }, "&Edit", "編集(&E)"},
+    {"ViewMenu1", [](TForm1& f) { return S(f.ViewMenu1->title()); }, "&View", "表示(&V)"},
+    {"ZoomIn1", [](TForm1& f) { return S(f.ZoomIn1->text()); }, "Zoom &in", "拡大(&I)"},
+    {"ZoomOut1", [](TForm1& f) { return S(f.ZoomOut1->text()); }, "Zoom o&ut", "縮小(&U)"},
+    {"ActualSize1", [](TForm1& f) { return S(f.ActualSize1->text()); }, "&100%", "100%(&1)"},
+    {"FitPicture1", [](TForm1& f) { return S(f.FitPicture1->text()); }, "&Fit picture",
+     "画像全体を表示(&F)"},
+    {"LineMenu1", [](TForm1& f) { return S(f.LineMenu1->title()); }, "&Line", "線(&L)"},
+    {"AxesMenu1", [](TForm1& f) { return S(f.AxesMenu1->title()); }, "&Axes", "軸(&A)"},
+    {"HelpMenu1", [](TForm1& f) { return S(f.HelpMenu1->title()); }, "&Help", "ヘルプ(&H)"},
+    {"UserGuide1", [](TForm1& f) { return S(f.UserGuide1->text()); }, "&User guide",
+     "ユーザーガイド(&U)"},
+    {"KeyboardShortcuts1", [](TForm1& f) { return S(f.KeyboardShortcuts1->text()); },
+     "&Keyboard shortcuts", "キーボードショートカット(&K)"},
+    {"About1", [](TForm1& f) { return S(f.About1->text()); }, "&About Vantrel",
+     "Vantrel について(&A)"},
 };
 
 TEST(CaptionTable, ListsEveryCaptionInReplacementOrder) {
@@ -121,6 +139,13 @@ TEST(CaptionTable, NoTwoItemsOfAMenuShareAnAccessKey) {
       {"Before1", "After1"},
       {"Begin1", "End1", "EndCulcBegin1", "Clear1", "Inputdirect1", "Upsameas1", "Downsameas1",
        "Leftsameas1", "Rightsameas1"},
+      // The menu bar and its menus.
+      {"FileMenu1", "EditMenu1", "ViewMenu1", "LineMenu1", "AxesMenu1", "HelpMenu1"},
+      {"Open1", "OpenRecent1", "PreviousPage1", "NextPage1", "Save1", "ExportValues1", "Quit1"},
+      {"ZoomIn1", "ZoomOut1", "ActualSize1", "FitPicture1", "AxesGrid1", "PlotValues1"},
+      {"NextLine1", "PreviousLine1", "TraceCurve1", "cRearLine1"},
+      {"XAxisValue1", "YAxisValue1", "Axes1"},
+      {"UserGuide1", "KeyboardShortcuts1", "About1"},
   };
   for (const auto& menu : menus) {
     for (bool japanese : {false, true}) {

@@ -1,6 +1,7 @@
 // The main window as a whole: every control where the layout puts it, the
-// menus, the wiring of buttons and actions, the focus rule of the current
-// line, and the window without a picture.
+// menus and the menu bar over the same actions, Undo and Redo greyed and
+// named, the Help menu, the wiring of buttons and actions, the focus rule of
+// the current line, and the window without a picture.
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include <gtest/gtest.h>
@@ -8,11 +9,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -27,7 +30,9 @@
 #include "platform/widgets/grid_view.h"
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/spin_edit.h"
+#include "support/bmp_writer.h"
 #include "support/form_fixture.h"
+#include "ui/texts.h"
 
 namespace vantrel {
 namespace {
@@ -66,6 +71,17 @@ std::vector<std::string> Items(const QMenu& menu, const std::string& indent = ""
   return items;
 }
 
+// Stands in for the desktop's viewer of files.
+class GuideViewer : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> opened;
+
+ public slots:
+  void Open(const QUrl& url) { opened.push_back(url); }
+};
+
 class MainWindowTest : public testing::FormTest {
  protected:
   void StartShown() {
@@ -103,11 +119,15 @@ TEST_F(MainWindowTest, EveryControlHasItsPlaceSizeCaptionAndState) {
     const char* caption;
     bool enabled;
   };
+  // Everything lies below the menu bar, the window grown by its height.
+  const int bar = f.MenuBar1->height();
+  ASSERT_GT(bar, 0);
   const std::vector<Control> controls = {
-      {"ScrollBox1", f.ScrollBox1, &f, {0, 0, 630, 442}, "", true},
+      {"MenuBar1", f.MenuBar1, &f, {0, 0, 727, bar}, "", true},
+      {"ScrollBox1", f.ScrollBox1, &f, {0, bar, 630, 442}, "", true},
       {"Image1", f.Image1, f.ScrollBox1->viewport(), {0, 0, 150, 120}, "", true},
-      {"StringGrid1", f.StringGrid1, &f, {0, 442, 727, 145}, "", true},
-      {"Panel1", f.Panel1, &f, {630, 0, 97, 442}, "", true},
+      {"StringGrid1", f.StringGrid1, &f, {0, bar + 442, 727, 145}, "", true},
+      {"Panel1", f.Panel1, &f, {630, bar, 97, 442}, "", true},
       {"Button1", f.Button1, f.Panel1, {14, 8, 67, 17}, "Load", false},
       {"Button2", f.Button2, f.Panel1, {14, 28, 67, 21}, "Save", true},
       {"Panel7", f.Panel7, f.Panel1, {52, 54, 35, 17}, "", true},
@@ -139,7 +159,7 @@ TEST_F(MainWindowTest, EveryControlHasItsPlaceSizeCaptionAndState) {
   }
 
   EXPECT_EQ(f.windowTitle(), QStringLiteral("Vantrel"));
-  EXPECT_EQ(f.size(), QSize(727, 587));
+  EXPECT_EQ(f.size(), QSize(727, 587 + bar));
   EXPECT_EQ(f.backgroundRole(), QPalette::Button);
   EXPECT_EQ(Caption(f.RadioGroup1On), "On ");
   EXPECT_EQ(Caption(f.RadioGroup1Off), "Off");
@@ -249,6 +269,126 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
   EXPECT_EQ(f.cRearLine1->actions(), (QList<QAction*>{f.Before1, f.After1}));
 }
 
+TEST_F(MainWindowTest, TheMenuBarOffersTheCommandsByTheSameActionsAsThePopupMenus) {
+  WritePicture(20, 20);
+  StartShown();
+  TForm1& f = form();
+  std::vector<std::string> titles;
+  for (const QAction* menu : f.MenuBar1->actions()) {
+    titles.push_back(menu->text().toStdString());
+  }
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"&File", "&Edit", "&View", "&Line", "&Axes", "&Help"}));
+  // The very actions of the popup menus and window keys, so that a key,
+  // caption or greyed state is the same wherever the command is offered.
+  EXPECT_EQ(f.FileMenu1->actions().size(), 9);
+  EXPECT_EQ(f.FileMenu1->actions().mid(0, 4),
+            (QList<QAction*>{f.Open1, f.OpenRecent1->menuAction(), f.PreviousPage1, f.NextPage1}));
+  EXPECT_EQ(f.FileMenu1->actions().mid(5, 2), (QList<QAction*>{f.Save1, f.ExportValues1}));
+  EXPECT_EQ(f.FileMenu1->actions().back(), f.Quit1);
+  EXPECT_EQ(f.EditMenu1->actions(), (QList<QAction*>{f.Undo1, f.Redo1}));
+  EXPECT_EQ(Items(*f.ViewMenu1),
+            (std::vector<std::string>{"Zoom &in", "Zoom o&ut", "&100%", "&Fit picture", "-",
+                                      "Axes &grid", "Pl&ot values..."}));
+  EXPECT_EQ(f.ViewMenu1->actions().mid(5), (QList<QAction*>{f.AxesGrid1, f.PlotValues1}));
+  EXPECT_EQ(f.LineMenu1->actions().mid(0, 2), (QList<QAction*>{f.NextLine1, f.PreviousLine1}));
+  EXPECT_EQ(f.LineMenu1->actions().mid(3),
+            (QList<QAction*>{f.TraceCurve1, f.cRearLine1->menuAction()}));
+  EXPECT_EQ(f.AxesMenu1->actions(), (QList<QAction*>{f.XAxisValue1, f.YAxisValue1, f.Axes1}));
+  EXPECT_EQ(Items(*f.HelpMenu1), (std::vector<std::string>{"&User guide", "&Keyboard shortcuts",
+                                                           "-", "&About Vantrel"}));
+  EXPECT_EQ(f.Save1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+  EXPECT_EQ(f.Quit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+  EXPECT_EQ(f.ZoomIn1->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                                                         QKeySequence(Qt::CTRL | Qt::Key_Equal)}));
+
+  // As a user does: Alt and the menu's key, then the item's.
+  auto fromTheBar = [&](Qt::Key menu, Qt::Key item) {
+    QTest::keyClick(&f, menu, Qt::AltModifier);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClick(popup, item);
+  };
+  fromTheBar(Qt::Key_L, Qt::Key_N);
+  EXPECT_EQ(f.CurrentLine(), 2);
+  fromTheBar(Qt::Key_F, Qt::Key_S);
+  EXPECT_EQ(ReadText("image.csv").substr(0, 9), ",0,10,20,");
+  fromTheBar(Qt::Key_V, Qt::Key_I);
+  EXPECT_EQ(f.Image1->ZoomText().toStdString(), "150%");
+  EXPECT_TRUE(dialogs().Errors().empty());
+
+  // A button and its menu item are greyed together.
+  f.Save1->setEnabled(false);
+  EXPECT_FALSE(f.Button2->isEnabled());
+  f.Save1->setEnabled(true);
+  EXPECT_TRUE(f.Button2->isEnabled());
+}
+
+TEST_F(MainWindowTest, UndoAndRedoAreGreyedWithNothingToTakeAndNameTheStep) {
+  // A black stroke along row 10 to trace.
+  testing::WriteBmp(dir() / "image.bmp", testing::MakeBmp24(60, 40, [](int, int y) {
+                      return y == 10 ? 0x000000u : 0xFFFFFFu;
+                    }));
+  StartShown();
+  TForm1& f = form();
+  auto state = [&] {
+    return std::vector<std::string>{
+        f.Undo1->text().toStdString() + (f.Undo1->isEnabled() ? "" : " (disabled)"),
+        f.Redo1->text().toStdString() + (f.Redo1->isEnabled() ? "" : " (disabled)")};
+  };
+  using State = std::vector<std::string>;
+  EXPECT_EQ(state(), (State{"&Undo (disabled)", "&Redo (disabled)"}));
+  ClickPicture(20, 30);
+  EXPECT_EQ(state(), (State{"&Undo Click", "&Redo (disabled)"}));
+  ClickPicture(15, 10);
+  f.TraceCurve1->trigger();
+  ASSERT_EQ(CellText(4, 1), "30");
+  EXPECT_EQ(state(), (State{"&Undo Trace curve", "&Redo (disabled)"}));
+  QTest::keyClick(&f, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(CellText(4, 1), "");
+  EXPECT_EQ(state(), (State{"&Undo Click", "&Redo Trace curve"}));
+  f.Undo1->trigger();
+  f.Undo1->trigger();
+  EXPECT_EQ(state(), (State{"&Undo (disabled)", "&Redo Click"}));
+  f.Redo1->trigger();
+  f.Redo1->trigger();
+  EXPECT_EQ(state(), (State{"&Undo Click", "&Redo Trace curve"}));
+  // The step's name in the interface's language.
+  EXPECT_EQ(UndoCaption("TraceCurve1", Language::Japanese), "元に戻す: 曲線を追跡(&U)");
+  EXPECT_EQ(RedoCaption("Axes1", Language::English), "&Redo Axes");
+}
+
+TEST_F(MainWindowTest, TheHelpMenuOpensTheGuideListsTheKeysAndTellsTheVersion) {
+  WritePicture(20, 20);
+  StartShown();
+  TForm1& f = form();
+  // The guide goes to the desktop's viewer, caught here.
+  GuideViewer viewer;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "Open");
+  QTest::keyClick(&f, Qt::Key_F1);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  ASSERT_EQ(viewer.opened.size(), 1);
+  const QString guide = viewer.opened[0].toLocalFile();
+  EXPECT_TRUE(guide.endsWith(QStringLiteral("/user-guide.html"))) << guide.toStdString();
+  EXPECT_NE(testing::ReadFile(guide.toStdString()).find("<h2>Tracing a chart</h2>"),
+            std::string::npos);
+  EXPECT_TRUE(dialogs().Messages().empty());
+
+  f.KeyboardShortcuts1->trigger();
+  ASSERT_EQ(dialogs().Messages().size(), 1u);
+  const std::string keys = dialogs().Messages()[0];
+  for (const char* line : {"\nCtrl+O\tOpen picture", "\nCtrl+Z\tUndo", "\nCtrl+G\tAxes grid",
+                           "\nCtrl++, Ctrl+=\tZoom in", "\nF1\tUser guide", "\nCtrl+V\t"}) {
+    EXPECT_NE(keys.find(line), std::string::npos) << line << " in\n" << keys;
+  }
+
+  dialogs().Clear();
+  f.About1->trigger();
+  ASSERT_EQ(dialogs().Messages().size(), 1u);
+  EXPECT_EQ(dialogs().Messages()[0].rfind("Vantrel " VANTREL_VERSION "\n", 0), 0u);
+  EXPECT_NE(dialogs().Messages()[0].find("GPL-3.0-or-later"), std::string::npos);
+}
+
 TEST_F(MainWindowTest, ButtonsAndActionsReachTheirHandlers) {
   WritePicture(60, 40);
   StartShown();
@@ -344,7 +484,7 @@ TEST_F(MainWindowTest, WithoutAPictureThePictureSideIsOffAndTheTableStays) {
   EXPECT_FALSE(f.Image1->isEnabled());
   EXPECT_FALSE(f.Panel1->isVisibleTo(&f));
   EXPECT_TRUE(f.Panel2->isHidden());
-  EXPECT_EQ(f.ScrollBox1->geometry(), QRect(0, 0, 727, 442));
+  EXPECT_EQ(f.ScrollBox1->geometry(), QRect(0, f.MenuBar1->height(), 727, 442));
   EXPECT_TRUE(f.StringGrid1->isVisibleTo(&f));
   EXPECT_EQ(f.Cells().ColCount(), 5);
   EXPECT_EQ(f.Cells().RowCount(), 5);
@@ -358,6 +498,15 @@ TEST_F(MainWindowTest, WithoutAPictureThePictureSideIsOffAndTheTableStays) {
   QTest::mouseClick(f.Image1, Qt::LeftButton, Qt::NoModifier, QPoint(15, 6));
   QTest::mouseClick(f.Image1, Qt::RightButton, Qt::NoModifier, QPoint(16, 7));
   EXPECT_FALSE(f.PopupMenu2->isVisible());
+  // The menu bar greys what needs a picture, and keeps opening one.
+  EXPECT_EQ(Items(*f.LineMenu1),
+            (std::vector<std::string>{"&Next Line (disabled)", "&Previous Line (disabled)", "-",
+                                      "&Trace curve (disabled)", "&Clear Line (disabled)",
+                                      "  &Before", "  &After"}));
+  EXPECT_FALSE(f.ZoomIn1->isEnabled());
+  EXPECT_FALSE(f.Save1->isEnabled());
+  EXPECT_TRUE(f.Open1->isEnabled());
+  EXPECT_TRUE(f.Quit1->isEnabled());
   EXPECT_EQ(f.PointerX, 0);
   EXPECT_EQ(f.PointerY, 0);
   EXPECT_EQ(f.Panel7->text().toStdString(), "");
@@ -374,3 +523,5 @@ TEST_F(MainWindowTest, WithoutAPictureThePictureSideIsOffAndTheTableStays) {
 
 }  // namespace
 }  // namespace vantrel
+
+#include "main_window_test.moc"

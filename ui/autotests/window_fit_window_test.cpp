@@ -4,6 +4,7 @@
 // Axes window opens beside the main window and keeps its place.
 #include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,11 +27,12 @@ namespace fs = std::filesystem;
 constexpr int kScreenWidth = 1600;
 constexpr int kScreenHeight = 1000;
 
-// The client size without a picture argument.
-const QSize kDesignSize(727, 587);
-
 class WindowFitTest : public FormTest {
  protected:
+  // The client size without a picture argument: the design size below the
+  // menu bar.
+  QSize DesignSize() { return QSize(727, 587 + form().MenuBar1->height()); }
+
   void Fit() {
     form().FitWindowToPicture();
     // The resize reaches the layout through the platform.
@@ -79,19 +81,19 @@ TEST_F(WindowFitTest, GrowsToShowThePictureWithinTheScreenNeverBelowItsOwnSize) 
     Fit();
     ExpectWholePictureShows();
     ExpectCentred();
-    EXPECT_GE(form().width(), kDesignSize.width());
-    EXPECT_GE(form().height(), kDesignSize.height());
+    EXPECT_GE(form().width(), DesignSize().width());
+    EXPECT_GE(form().height(), DesignSize().height());
     // No larger than showing the picture takes.
     const QSize viewport = form().ScrollBox1->viewport()->size();
-    EXPECT_TRUE(form().width() == kDesignSize.width() || viewport.width() == c.width);
-    EXPECT_TRUE(form().height() == kDesignSize.height() || viewport.height() == c.height);
+    EXPECT_TRUE(form().width() == DesignSize().width() || viewport.width() == c.width);
+    EXPECT_TRUE(form().height() == DesignSize().height() || viewport.height() == c.height);
   }
   // The small one keeps the size without a picture.
   EXPECT_TRUE(form().close());
   fs::current_path(dir().path());
   StartShown(EnterPictureFolder("small.bmp", 1, 150));
   Fit();
-  EXPECT_EQ(form().size(), kDesignSize);
+  EXPECT_EQ(form().size(), DesignSize());
 }
 
 TEST_F(WindowFitTest, APictureLargerThanTheScreenTakesItsWholeArea) {
@@ -112,7 +114,7 @@ TEST_F(WindowFitTest, EachSwitchFitsTheWindowToTheNewPicture) {
   WritePicture(1100, 700, "large.bmp");
   StartShown(EnterPictureFolder("small.bmp", 1, 150));
   Fit();
-  ASSERT_EQ(form().size(), kDesignSize);
+  ASSERT_EQ(form().size(), DesignSize());
   ClickPicture(10, 5);
   Drop("large.bmp");
   EXPECT_EQ(form().DataFileName, "large.csv");
@@ -121,7 +123,7 @@ TEST_F(WindowFitTest, EachSwitchFitsTheWindowToTheNewPicture) {
   EXPECT_GT(form().width(), 1100);
   ClickPicture(10, 5);
   Drop("small.bmp");
-  EXPECT_EQ(form().size(), kDesignSize);
+  EXPECT_EQ(form().size(), DesignSize());
   ExpectCentred();
   ASSERT_TRUE(form().close());
   EXPECT_EQ(ReadText("small.csv"),

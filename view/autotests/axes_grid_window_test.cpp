@@ -1,18 +1,23 @@
 // "Axes grid" through the real window: the lines of the fitted axes over the
 // picture on the screen, never in the picture the tracer reads; Ctrl+G; the
-// zoom; a change of point; the message while an axis has no fit.
+// zoom; a change of point; the message while an axis has no fit; labels clear
+// of the notes over the picture.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/core/bitmap.h"
+#include "platform/widgets/corner_notes.h"
 #include "platform/widgets/image_view.h"
 #include "support/form_fixture.h"
 #include "ui/Unit1.h"
@@ -134,6 +139,51 @@ TEST_F(AxesGridWindowTest, FollowsAChangedPointAndSaysWhyWithoutAFit) {
   EXPECT_EQ(dialogs().Messages(), std::vector<std::string>{AxesGridUnfitMessage(
                                       AxesFaultMessage(fault), Language::English)});
   EXPECT_TRUE(form().Image1->Overlay().Empty());
+}
+
+TEST_F(AxesGridWindowTest, TheLabelsStayClearOfTheNotesAtThePicturesBottomEdge) {
+  // A picture larger than its area, scrolled to its bottom right corner: the
+  // X lines' labels lie along the bottom edge, where the chart values under
+  // the pointer and the trace's note are shown.
+  WritePicture(800, 900);
+  WriteText("image.csv", ",0,10,\r\n1,,\r\n");
+  WriteText("image.axes", kAxes);
+  StartShown();
+  form().resize(727, 587);
+  QScrollArea* area = form().ScrollBox1;
+  area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+  area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+  PressCtrlG();
+  const QPoint inView = area->viewport()->rect().center();
+  QTest::mouseMove(form().Image1, form().Image1->mapFrom(area->viewport(), inView));
+  form().TraceCurve1->trigger();
+  CornerNotes& notes = *form().PictureNotes;
+  ASSERT_FALSE(notes.Text(Qt::BottomLeftCorner).isEmpty());
+  ASSERT_FALSE(notes.Text(Qt::BottomRightCorner).isEmpty());
+
+  // The labels' letters are the grid's colour unblended; the lines are
+  // translucent, and lighter even where two cross.
+  auto letter = [](QRgb pixel) { return qRed(pixel) < 20 && qBlue(pixel) > 200; };
+  const QImage screen = Screen();
+  int lettersSeen = 0;
+  for (const Qt::Corner corner : {Qt::BottomLeftCorner, Qt::BottomRightCorner}) {
+    const QRect note = notes.Label(corner)->geometry().translated(-form().Image1->pos());
+    int under = 0;
+    for (int y = note.top(); y <= note.bottom(); ++y) {
+      for (int x = note.left(); x <= note.right(); ++x) {
+        under += letter(screen.pixel(x, y)) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(under, 0) << "label ink under the note of corner " << corner;
+    // The labels are still written, just above the note.
+    const QRect above = note.translated(0, -note.height() - 4);
+    for (int y = above.top(); y <= above.bottom(); ++y) {
+      for (int x = above.left(); x <= above.right(); ++x) {
+        lettersSeen += letter(screen.pixel(x, y)) ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(lettersSeen, 0);
 }
 
 TEST_F(AxesGridWindowTest, TheMenuItemHasItsOwnKeyInBothLanguages) {

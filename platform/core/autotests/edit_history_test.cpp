@@ -85,6 +85,40 @@ TEST_F(EditHistoryTest, NestedActionsBelongToTheOutermost) {
   EXPECT_EQ(grid_.Cell(3, 2), "");
 }
 
+TEST_F(EditHistoryTest, EachStepKeepsTheNameOfTheOutermostActionThroughUndoAndRedo) {
+  auto named = [&](const char* name, auto edit) {
+    history_.BeginAction(name);
+    edit();
+    history_.EndAction();
+  };
+  EXPECT_EQ(history_.UndoName(), "");
+  named("Image1", [&] { grid_.SetCell(1, 1, "11"); });
+  named("TraceCurve1", [&] {
+    grid_.SetCell(1, 2, "a");
+    named("SpinEdit1", [&] { grid_.SetCell(2, 2, "b"); });
+  });
+  named("Panel7", [] {});  // no change, no step: the names stay
+  EXPECT_EQ(history_.UndoName(), "TraceCurve1");
+  EXPECT_EQ(history_.RedoName(), "");
+  named("Undo1", [&] { history_.Undo(); });
+  EXPECT_EQ(history_.UndoName(), "Image1");
+  EXPECT_EQ(history_.RedoName(), "TraceCurve1");
+  named("Undo1", [&] { history_.Undo(); });
+  EXPECT_EQ(history_.UndoName(), "");
+  EXPECT_EQ(history_.RedoName(), "Image1");
+  named("Redo1", [&] { history_.Redo(); });
+  EXPECT_EQ(history_.UndoName(), "Image1");
+  EXPECT_EQ(history_.RedoName(), "TraceCurve1");
+  // A new step drops the redo branch and its names; a replayed one is named
+  // as given.
+  named("Clear1", [&] { grid_.SetCell(3, 1, "c"); });
+  EXPECT_EQ(history_.RedoName(), "");
+  history_.Replay({TableChange{TableChange::Kind::kCell, 3, 2, 0, 0, "", "r"}}, "journal");
+  EXPECT_EQ(history_.UndoName(), "journal");
+  named("Undo1", [&] { history_.Undo(); });
+  EXPECT_EQ(history_.UndoName(), "Clear1");
+}
+
 TEST_F(EditHistoryTest, AnActionThatChangesNothingMakesNoStepAndKeepsTheRedo) {
   Act([&] { grid_.SetCell(1, 1, "11"); });
   Act([&] { history_.Undo(); });

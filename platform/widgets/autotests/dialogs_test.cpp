@@ -1,5 +1,6 @@
 // The real dialogs under the offscreen platform: every box shows its text as
-// plain text, and the question box answers as its buttons say.
+// plain text, the question box answers as its buttons say, the choice shows
+// its options whole and the save dialog asks before it replaces a file.
 #include "platform/widgets/dialogs.h"
 
 #include <gtest/gtest.h>
@@ -7,17 +8,22 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "support/modal_box.h"
+#include "support/temp_dir.h"
 
 namespace vantrel {
 namespace {
@@ -218,6 +224,71 @@ TEST_F(DialogsTest, ChoiceBoxAnswersTheOptionChosenOrNothing) {
     EXPECT_EQ(format, Qt::PlainText) << act.name;
     EXPECT_EQ(shownRow, 1) << act.name;
     EXPECT_EQ(count, 3) << act.name;
+  }
+}
+
+TEST_F(DialogsTest, ChoiceBoxShowsEveryOptionWhole) {
+  ChoiceRequest request;
+  request.caption = "Export values";
+  request.options = {
+      "a-rather-long-picture-name-from-a-scanner-values-long.csv (a row per "
+      "point: line,x,y)",
+      "short", "Clipboard, a column per table column (tab-separated)"};
+  bool shown = false;
+  WhenModalOpen(&owner_, [&](QWidget* widget) {
+    auto* list = widget->findChild<QListWidget*>();
+    if (list != nullptr) {
+      shown = true;
+      const QFontMetrics metrics(list->font());
+      for (int row = 0; row < list->count(); ++row) {
+        const QRect item = list->visualItemRect(list->item(row));
+        EXPECT_TRUE(list->viewport()->rect().contains(item)) << row;
+        EXPECT_GE(item.width(), metrics.horizontalAdvance(list->item(row)->text())) << row;
+      }
+      EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    }
+    widget->close();
+  });
+  dialogs_.Choose(request);
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(DialogsTest, SaveDialogAsksBeforeItReplacesAFile) {
+  testing::TempDir dir;
+  const std::string offered = "chart-values.csv";
+  testing::WriteFile(dir / offered, "before");
+  FileRequest request;
+  request.caption = "Save values as";
+  request.folder = dir.path().string();
+  request.fileName = offered;
+  request.filters = {"Comma-separated values (*.csv)"};
+  for (const bool replace : {false, true}) {
+    QString question;
+    // Enter on the name offered, then the dialog's own question about the
+    // file that is there: No goes back to the dialog, which is then closed.
+    WhenModalOpen(&owner_, [&](QWidget* widget) {
+      auto* dialog = qobject_cast<QFileDialog*>(widget);
+      ASSERT_NE(dialog, nullptr);
+      WhenModalOpen(&owner_, [&, dialog](QWidget* box) {
+        auto* ask = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(ask, nullptr);
+        question = ask->text();
+        ask->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+        if (!replace) {
+          dialog->reject();
+        }
+      });
+      QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")),
+                      Qt::Key_Return);
+    });
+    const std::optional<std::string> chosen = dialogs_.AskSaveFile(request);
+    EXPECT_TRUE(question.contains(QString::fromStdString(offered))) << question.toStdString();
+    if (replace) {
+      ASSERT_TRUE(chosen.has_value());
+      EXPECT_EQ(std::filesystem::path(*chosen), dir.path() / offered);
+    } else {
+      EXPECT_EQ(chosen, std::nullopt);
+    }
   }
 }
 
