@@ -26,6 +26,11 @@ def _hex(color) -> str:
     return f"#{r:02x}{g:02x}{b:02x}"
 
 
+def _finite(box):
+    """The box, or None where matplotlib has no extent for it."""
+    return box if all(np.isfinite(v) for v in box) else None
+
+
 def draw(spec: dict):
     width, height = spec["width"], spec["height"]
     with plt.style.context(STYLES[spec["style"]]):
@@ -108,7 +113,8 @@ def draw(spec: dict):
             for text, handle in zip(legend.get_texts(), handles):
                 entries.append({"text": text.get_text(), "color": _hex(handle.get_color()),
                                 "text_box": box_of(text.get_window_extent()),
-                                "sample_box": box_of(handle.get_window_extent(fig.canvas.get_renderer()))})
+                                "sample_box": _finite(box_of(handle.get_window_extent(
+                                    fig.canvas.get_renderer())))})
             legends.append({"box": box_of(legend.get_frame().get_window_extent()),
                             "framed": bool(legend.get_frame_on()),
                             "alpha": legend.get_frame().get_alpha(), "entries": entries})

@@ -90,7 +90,7 @@ def write_truth(path: Path, spec: dict, picture: str, size, drawn: dict, curves_
     }
     if scan is not None:
         doc["scan"] = scan
-    path.write_text(json.dumps(doc, separators=(",", ":")) + "\n")
+    path.write_text(json.dumps(doc, separators=(",", ":"), allow_nan=False) + "\n")
 
 
 def make_chart(out: Path, program: str, style: str, index: int, seed: int):
