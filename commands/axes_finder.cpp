@@ -89,6 +89,27 @@ std::vector<std::vector<const Word*>> LabelLines(const std::vector<Word>& words,
   return lines;
 }
 
+// A word's last blobs when they are level bars across its middle: the tick
+// beside a Y label, taken into the word for its closeness (a number never
+// ends in a dash).
+void DropTrailingTicks(Word& word) {
+  int tallest = 0;
+  for (const Blob& blob : word.blobs) {
+    tallest = std::max(tallest, blob.box.Height());
+  }
+  while (word.blobs.size() > 1) {
+    const PixelBox& b = word.blobs.back().box;
+    if (b.Height() > 0.3 * tallest || b.Width() < 1.5 * b.Height()) {
+      break;
+    }
+    word.blobs.pop_back();
+    word.box = {};
+    for (const Blob& blob : word.blobs) {
+      word.box.Add(blob.box);
+    }
+  }
+}
+
 // Splits a level word's raised blobs (an exponent: 10³) from its print.
 struct WordParts {
   PixelBox base;
@@ -132,58 +153,95 @@ WordParts PartsOf(const Word& word) {
   return parts;
 }
 
-// A decimal point or a minus sign the blobs show that the text does not have:
-// the text reader dropped it, and 0.5 read as 5 would fit the others as well.
-bool TextMissesMarks(const Word& word, const std::string& text) {
+// What a word's blobs show of its marks: a leading minus (a level bar across
+// its middle), a decimal point (a small round blob on its baseline between
+// others) and where it stands among the other blobs.
+struct WordMarks {
+  bool minus = false;
+  int point = -1;  // the blobs before it, -1 for none
+  int others = 0;  // blobs that are neither
+};
+WordMarks MarksOf(const Word& word) {
+  WordMarks marks;
   int tallest = 0;
   int baseline = 0;
   for (const Blob& blob : word.blobs) {
     tallest = std::max(tallest, blob.box.Height());
     baseline = std::max(baseline, blob.box.bottom);
   }
-  const std::string plain = PlainLabelText(text);
-  const bool hasPoint = plain.find_first_of(".,") != std::string::npos;
-  const bool hasMinus = plain.find('-') != std::string::npos;
   for (std::size_t i = 0; i < word.blobs.size(); ++i) {
     const PixelBox& b = word.blobs[i].box;
     const bool inside = i > 0 && i + 1 < word.blobs.size();
     const bool dot = b.Width() <= 0.35 * tallest && b.Height() <= 0.35 * tallest &&
-                     b.bottom >= baseline - 0.25 * tallest;
-    if (inside && dot && !hasPoint) {
-      return true;
-    }
+                     b.Height() <= 1.6 * b.Width() && b.bottom >= baseline - 0.25 * tallest &&
+                     b.bottom <= baseline;
     const bool dash = b.Height() <= 0.25 * tallest && b.Width() >= 1.5 * b.Height() &&
                       b.CentreY() > baseline - 0.75 * tallest &&
                       b.CentreY() < baseline - 0.25 * tallest;
-    if (i == 0 && word.blobs.size() > 1 && dash && !hasMinus) {
-      return true;
+    if (i == 0 && word.blobs.size() > 1 && dash) {
+      marks.minus = true;
+    } else if (inside && dot && marks.point < 0) {
+      marks.point = marks.others;
+    } else {
+      ++marks.others;
     }
   }
-  return false;
+  return marks;
+}
+
+// The text with the marks the blobs show and the text reader dropped put
+// back: 0.5 read as 5 would fit the other labels as well as the truth, so a
+// text that still lacks one is no reading.
+std::optional<std::string> WithMarks(const Word& word, const std::string& text) {
+  const WordMarks marks = MarksOf(word);
+  std::string plain = PlainLabelText(text);
+  const bool digits = !plain.empty() && std::all_of(plain.begin(), plain.end(), [](char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '-';
+  });
+  if (marks.point >= 0 && plain.find_first_of(".,") == std::string::npos) {
+    const std::size_t lead = plain.starts_with("-") ? 1 : 0;
+    if (!digits || int(plain.size() - lead) != marks.others) {
+      return std::nullopt;
+    }
+    plain.insert(lead + std::size_t(marks.point), ".");
+  }
+  if (marks.minus && !plain.starts_with("-")) {
+    if (!digits) {
+      return std::nullopt;
+    }
+    plain = "-" + plain;
+  }
+  return plain;
+}
+
+std::string Read(TextReader& reader, const GreyImage& image, TextSet set) {
+  const std::string text = reader.ReadLine(image, set);
+  if (const char* dump = std::getenv("VANTREL_FIND_DUMP")) {
+    static int n = 0;
+    const std::string name = std::string(dump) + "/cut" + std::to_string(n++) + ".pgm";
+    FILE* f = std::fopen(name.c_str(), "wb");
+    std::fprintf(f, "P5 %d %d 255\n", image.width, image.height);
+    std::fwrite(image.pixels.data(), 1, image.pixels.size(), f);
+    std::fclose(f);
+    std::fprintf(stderr, "%s '%s'\n", name.c_str(), text.c_str());
+  }
+  return text;
 }
 
 std::string ReadWord(const ChartLightness& chart, TextReader& reader, const Word& word,
                      Writing writing, TextSet set) {
   if (writing == Writing::Upright) {
-    return reader.ReadLine(CutOut(chart, word.box, 3, 1, kReadHeight, word.blobs), set);
+    return Read(reader, CutOut(chart, word.box, 3, 1, kReadHeight, word.blobs), set);
   }
   const WordParts parts = PartsOf(word);
   if (parts.raised.right < parts.raised.left) {
-    return reader.ReadLine(CutOut(chart, word.box, 3, 0, kReadHeight, word.blobs), set);
+    return Read(reader, CutOut(chart, word.box, 3, 0, kReadHeight, word.blobs), set);
   }
   // An exponent is read on its own, at the size of the print.
   const std::string base =
-      reader.ReadLine(CutOut(chart, parts.base, 3, 0, kReadHeight, parts.baseBlobs), set);
+      Read(reader, CutOut(chart, parts.base, 3, 0, kReadHeight, parts.baseBlobs), set);
   const GreyImage up = CutOut(chart, parts.raised, 3, 0, kReadHeight, parts.raisedBlobs);
-  if (const char* dump = std::getenv("VANTREL_FIND_DUMP")) {
-    static int n = 0;
-    const std::string name = std::string(dump) + "/up" + std::to_string(n++) + ".pgm";
-    FILE* f = std::fopen(name.c_str(), "wb");
-    std::fprintf(f, "P5 %d %d 255\n", up.width, up.height);
-    std::fwrite(up.pixels.data(), 1, up.pixels.size(), f);
-    std::fclose(f);
-  }
-  const std::string raised = reader.ReadLine(up, TextSet::Numbers);
+  const std::string raised = Read(reader, up, TextSet::Numbers);
   return base + "^" + raised;
 }
 
@@ -218,6 +276,12 @@ std::vector<const Word*> EndWords(const std::vector<Word>& words, Axis axis,
     }
   }
   return end;
+}
+
+bool SnappedForward(const TickPoint& tick) {
+  const double edge = std::max(tick.before, tick.after);
+  return tick.centre > 0.3 && edge >= 0.03 * tick.centre && edge <= 0.45 * tick.centre &&
+         std::abs(tick.before - tick.after) <= 0.25 * edge + 0.01;
 }
 
 LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
@@ -261,14 +325,26 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
   for (std::size_t i = 0; i < line.size(); ++i) {
     const Word& word = *line[i];
     FoundLabel label{axis, word.box, texts[i], std::nullopt, LabelUse::Unread};
-    const std::optional<TickPoint> tick = TickBeside(chart, axis, word.box, word.Size());
+    std::optional<TickPoint> tick = TickBeside(chart, axis, word.box, word.Size());
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 0.02; };
+    const bool crisp = tick && whole(axis == Axis::X ? tick->x : tick->row);
+    // A tick on one whole pixel with the same faint edge on both sides (a
+    // line wider than a pixel, 0.8 points at 100 dpi, centred on the pixel):
+    // drawn by a renderer that snaps lines to the pixel at or after their
+    // place (Agg: matplotlib), which puts each tick up to a pixel, half a
+    // pixel on average, after its value. Others round to the nearest pixel,
+    // or draw where the value is.
+    if (crisp && SnappedForward(*tick)) {
+      (axis == Axis::X ? tick->x : tick->row) -= 0.5;
+    }
     withTicks += tick.has_value();
     LabelReading reading;
-    reading.withPoint = ReadLabelValue(texts[i], DecimalMark::Point);
-    reading.withComma = ReadLabelValue(texts[i], DecimalMark::Comma);
-    if (writing == Writing::Level && TextMissesMarks(word, texts[i])) {
-      reading.withPoint.reset();
-      reading.withComma.reset();
+    const std::optional<std::string> marked =
+        writing == Writing::Level ? WithMarks(word, texts[i]) : texts[i];
+    if (marked) {
+      reading.withPoint = ReadLabelValue(*marked, DecimalMark::Point);
+      reading.withComma = ReadLabelValue(*marked, DecimalMark::Comma);
+      label.text = *marked;
     }
     if (reading.withPoint || reading.withComma) {
       label.value = (reading.withPoint ? reading.withPoint : reading.withComma)->value;
@@ -280,8 +356,7 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
     if (tick && label.value) {
       const double h = height - tick->row;
       reading.position = axis == Axis::X ? tick->x - lean * h : h - lean * tick->x;
-      const double along = axis == Axis::X ? tick->x : tick->row;
-      reading.slack = std::abs(along - std::round(along)) < 0.02 ? 0.5 : 0.0;
+      reading.slack = crisp ? 0.5 : 0.0;
       readings.push_back(reading);
       ticks.push_back(*tick);
       labelOf.push_back(result.labels.size());
@@ -367,6 +442,9 @@ FoundAxes FindAxes(const TBitmap& picture, TextReader& reader) {
                                }),
                 words.end());
   };
+  for (Word& word : level) {
+    DropTrailingTicks(word);
+  }
   sized(level);
   sized(upright);
   for (Axis axis : {Axis::X, Axis::Y}) {

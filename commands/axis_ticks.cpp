@@ -135,7 +135,29 @@ std::optional<TickPoint> TickBeside(const ChartLightness& chart, Axis axis, cons
   }
   along /= weight;
   across /= acrossWeight;
-  return x ? TickPoint{along, across} : TickPoint{across, along};
+  // The ink on the pixels around the middle, over the lines of the band
+  // where the stroke shows; beside it, against the paper two pixels further.
+  const int middleAt = int(std::lround(along)) - from;
+  double ink[3] = {0, 0, 0};
+  int lines = 0;
+  for (std::size_t k = 0; k < acrossAt.size() && middleAt >= 3 && middleAt + 3 < width; ++k) {
+    const auto light = [&](int i) { return double(band.At(from + i, acrossAt[k])); };
+    const double paper = (light(middleAt - 3) + light(middleAt + 3)) / 2;
+    if (std::abs(paper - light(middleAt)) < 0.3) {
+      continue;
+    }
+    ink[0] += std::abs(paper - light(middleAt - 1));
+    ink[1] += std::abs(paper - light(middleAt));
+    ink[2] += std::abs(paper - light(middleAt + 1));
+    ++lines;
+  }
+  TickPoint tick = x ? TickPoint{along, across} : TickPoint{across, along};
+  if (lines > 0) {
+    tick.before = ink[0] / lines;
+    tick.centre = ink[1] / lines;
+    tick.after = ink[2] / lines;
+  }
+  return tick;
 }
 
 std::optional<double> LeanOfLines(const ChartLightness& chart, Axis axis) {

@@ -14,6 +14,13 @@ namespace vantrel {
 struct TickPoint {
   double x = 0;
   double row = 0;
+  // The stroke's ink across it on the pixel nearest its middle and on the
+  // pixels before and after, each as much lightness as it takes away there
+  // (the mean over the pixels along it): a line of 0.8 points at 100 dpi
+  // drawn on one pixel gives 0.055, 1 and 0.055.
+  double before = 0;
+  double centre = 0;
+  double after = 0;
 };
 
 // The tick beside a label of `axis` whose box is `label`, its print `size`

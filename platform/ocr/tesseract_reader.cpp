@@ -2,7 +2,6 @@
 
 #include <tesseract/baseapi.h>
 
-#include <cstdlib>
 
 namespace vantrel {
 
@@ -20,9 +19,6 @@ void Quiet(tesseract::TessBaseAPI& api) {
 }  // namespace
 
 TesseractReader::TesseractReader() : api_(std::make_unique<tesseract::TessBaseAPI>()) {
-  // One thread: the labels are a few small lines, and OpenMP's start costs
-  // more than it gains there (and takes the other cores from the window).
-  setenv("OMP_THREAD_LIMIT", "1", 0);
   Quiet(*api_);
   ready_ = api_->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0;
   if (ready_) {
@@ -41,6 +37,19 @@ TesseractReader::~TesseractReader() {
 }
 
 std::string TesseractReader::ReadLine(const GreyImage& line, TextSet set) {
+  std::string text = Read(line, set);
+  if (text.empty() && set == TextSet::Numbers) {
+    // The character list keeps some lone digits from being read at all; read
+    // them as any text, and the letters that look like digits as those.
+    text = Read(line, TextSet::Any);
+    for (char& c : text) {
+      c = c == 'O' || c == 'o' || c == 'D' ? '0' : c == 'l' || c == 'I' || c == '|' ? '1' : c;
+    }
+  }
+  return text;
+}
+
+std::string TesseractReader::Read(const GreyImage& line, TextSet set) {
   if (!ready_ || line.width <= 0 || line.height <= 0) {
     return {};
   }
@@ -48,12 +57,22 @@ std::string TesseractReader::ReadLine(const GreyImage& line, TextSet set) {
     api_->SetVariable("tessedit_char_whitelist", set == TextSet::Numbers ? kNumberCharacters : "");
     set_ = set;
   }
-  api_->SetImage(line.pixels.data(), line.width, line.height, 1, line.width);
-  api_->SetSourceResolution(300);
-  const std::unique_ptr<char[]> text(api_->GetUTF8Text());
-  std::string result = text ? std::string(text.get()) : std::string();
-  while (!result.empty() && (result.back() == '\n' || result.back() == ' ')) {
-    result.pop_back();
+  std::string result;
+  // A line; what it misses, a word or a lone character (a "0" alone is often
+  // not read as a line).
+  for (const auto mode :
+       {tesseract::PSM_SINGLE_LINE, tesseract::PSM_SINGLE_WORD, tesseract::PSM_SINGLE_CHAR}) {
+    api_->SetPageSegMode(mode);
+    api_->SetImage(line.pixels.data(), line.width, line.height, 1, line.width);
+    api_->SetSourceResolution(300);
+    const std::unique_ptr<char[]> text(api_->GetUTF8Text());
+    result = text ? std::string(text.get()) : std::string();
+    while (!result.empty() && (result.back() == '\n' || result.back() == ' ')) {
+      result.pop_back();
+    }
+    if (!result.empty() || line.width > 2 * line.height) {
+      break;
+    }
   }
   // A line break inside is a second line the cut-out should not have held.
   for (char& c : result) {

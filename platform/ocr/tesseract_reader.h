@@ -26,6 +26,8 @@ class TesseractReader : public TextReader {
   std::string ReadLine(const GreyImage& line, TextSet set) override;
 
  private:
+  std::string Read(const GreyImage& line, TextSet set);
+
   std::unique_ptr<tesseract::TessBaseAPI> api_;
   bool ready_ = false;
   TextSet set_ = TextSet::Any;
