@@ -92,7 +92,7 @@ int RunFindAxes(const CommandLine& commandLine, std::ostream& out, std::ostream&
         for (const AxisPoint& p : a.points) {
           err << AxisName(a.axis) << " point " << p.x << " " << p.height << " " << p.value << "\n";
         }
-        err << "lean " << a.lean << "\n";
+        err << "lean " << a.lean.lean << " fan " << a.lean.fan << "\n";
       }
     }
     const std::string name = AxesFileName(TableOf(source));

@@ -280,13 +280,26 @@ std::vector<const Word*> EndWords(const std::vector<Word>& words, Axis axis,
 
 bool SnappedForward(const TickPoint& tick) {
   const double edge = std::max(tick.before, tick.after);
-  return tick.centre > 0.3 && edge >= 0.03 * tick.centre && edge <= 0.45 * tick.centre &&
-         std::abs(tick.before - tick.after) <= 0.25 * edge + 0.01;
+  // Wider than a pixel: the same faint edge on both sides. (A thinner line
+  // on one pixel part-inked is Agg's too, but R's cairo draws its ticks so
+  // where they are.)
+  const bool wide = tick.centre > 0.3 && edge >= 0.03 * tick.centre &&
+                    edge <= 0.45 * tick.centre && std::abs(tick.before - tick.after) <= 0.25 * edge + 0.01;
+  return wide;
 }
 
+// Where the line of one value through (x, h) meets the bottom row (X) or the
+// left column (Y): the position along the axis the fit takes.
+double Along(Axis axis, const AxisLean& lean, double x, double h) {
+  return axis == Axis::X ? (x - lean.lean * h) / (1 + lean.fan * h)
+                         : (h - lean.lean * x) / (1 + lean.fan * x);
+}
+
+// `lean` is the axis' own (how its lines of one value lean), `across` the
+// other axis' (how the line of this axis' ticks leans).
 LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
                     const std::vector<Word>& words, const std::vector<const Word*>& line,
-                    Writing writing, double lean) {
+                    Writing writing, const AxisLean& lean, const AxisLean& across) {
   LineResult result;
   result.axis.axis = axis;
   std::vector<std::string> texts;
@@ -350,12 +363,12 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
       label.value = (reading.withPoint ? reading.withPoint : reading.withComma)->value;
     }
     if (std::getenv("VANTREL_FIND_DEBUG") && tick) {
-      std::fprintf(stderr, "tick %s %.3f %.3f '%s'\n", AxisName(axis), tick->x, tick->row,
+      std::fprintf(stderr, "tick %s %.3f %.3f %.3f %.3f %.3f '%s'\n", AxisName(axis), tick->x, tick->row, tick->before, tick->centre, tick->after,
                    texts[i].c_str());
     }
     if (tick && label.value) {
       const double h = height - tick->row;
-      reading.position = axis == Axis::X ? tick->x - lean * h : h - lean * tick->x;
+      reading.position = Along(axis, lean, tick->x, h);
       reading.slack = crisp ? 0.5 : 0.0;
       readings.push_back(reading);
       ticks.push_back(*tick);
@@ -366,6 +379,34 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
   if (withTicks == 0) {
     result.axis.problem = FindProblem::NoTicks;
     return result;
+  }
+  // The ticks lie along the axis' line: across it each is put on that line
+  // (through their median, leaning as the level or upright lines do), so that
+  // a tick's stroke cut short by a label or lengthened by a grid line moves
+  // no position along the axis.
+  if (!ticks.empty()) {
+    // The other axis' lean where this axis' ticks lie, in rows per x (X) or
+    // x per row (Y).
+    double where = 0;
+    for (const TickPoint& t : ticks) {
+      where += axis == Axis::X ? height - t.row : t.x;
+    }
+    where /= double(ticks.size());
+    const double slope = -(across.lean + across.fan * where);
+    std::vector<double> offsets;
+    for (const TickPoint& t : ticks) {
+      offsets.push_back(axis == Axis::X ? t.row - slope * t.x : t.x - slope * t.row);
+    }
+    std::vector<double> sorted = offsets;
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2),
+                     sorted.end());
+    const double middle = sorted[sorted.size() / 2];
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+      TickPoint& t = ticks[i];
+      (axis == Axis::X ? t.row : t.x) = middle + slope * (axis == Axis::X ? t.x : t.row);
+      const double h = height - t.row;
+      readings[i].position = Along(axis, lean, t.x, h);
+    }
   }
   const LabelFit fit = FitLabels(readings, factor);
   result.axis.problem = fit.problem;
@@ -447,10 +488,14 @@ FoundAxes FindAxes(const TBitmap& picture, TextReader& reader) {
   }
   sized(level);
   sized(upright);
+  // X: the lean of the upright lines; Y: of the level ones.
+  AxisLean leans[2];
   for (Axis axis : {Axis::X, Axis::Y}) {
-    // X: the lean of the upright lines; Y: of the level ones.
-    const std::optional<double> lines = LeanOfLines(chart, axis);
-    const double lean = lines ? 0.0 - *lines : 0.0;
+    leans[static_cast<int>(axis)] = LeanOfLines(chart, axis).value_or(AxisLean{});
+  }
+  for (Axis axis : {Axis::X, Axis::Y}) {
+    const AxisLean lean = leans[static_cast<int>(axis)];
+    const AxisLean across = leans[1 - static_cast<int>(axis)];
     LineResult best;
     best.axis.axis = axis;
     best.axis.problem = FindProblem::NoLabels;
@@ -463,7 +508,7 @@ FoundAxes FindAxes(const TBitmap& picture, TextReader& reader) {
             })) {
           continue;
         }
-        LineResult attempt = ReadLine(chart, reader, axis, words, line, writing, lean);
+        LineResult attempt = ReadLine(chart, reader, axis, words, line, writing, lean, across);
         if (best.axis.problem == FindProblem::NoLabels || Better(attempt, best)) {
           best = std::move(attempt);
         }

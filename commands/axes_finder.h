@@ -60,7 +60,7 @@ struct FoundAxis {
   std::vector<AxisPoint> points;
   AxisScale scale = AxisScale::Linear;
   AxisKind kind = AxisKind::Number;
-  double lean = 0;
+  AxisLean lean;
   // The factor printed at the axis' end, applied to every label.
   std::optional<std::string> factorText;
   bool Found() const { return problem == FindProblem::None; }

@@ -136,20 +136,30 @@ std::optional<TickPoint> TickBeside(const ChartLightness& chart, Axis axis, cons
   along /= weight;
   across /= acrossWeight;
   // The ink on the pixels around the middle, over the lines of the band
-  // where the stroke shows; beside it, against the paper two pixels further.
+  // where the stroke shows darkest (a tick, not the grid line beyond it);
+  // beside it, against the paper two pixels further.
   const int middleAt = int(std::lround(along)) - from;
   double ink[3] = {0, 0, 0};
   int lines = 0;
-  for (std::size_t k = 0; k < acrossAt.size() && middleAt >= 3 && middleAt + 3 < width; ++k) {
-    const auto light = [&](int i) { return double(band.At(from + i, acrossAt[k])); };
-    const double paper = (light(middleAt - 3) + light(middleAt + 3)) / 2;
-    if (std::abs(paper - light(middleAt)) < 0.3) {
-      continue;
+  if (middleAt >= 3 && middleAt + 3 < width) {
+    const auto light = [&](std::size_t k, int i) { return double(band.At(from + i, acrossAt[k])); };
+    const auto paper = [&](std::size_t k) {
+      return (light(k, middleAt - 3) + light(k, middleAt + 3)) / 2;
+    };
+    double darkest = 0;
+    for (std::size_t k = 0; k < acrossAt.size(); ++k) {
+      darkest = std::max(darkest, std::abs(paper(k) - light(k, middleAt)));
     }
-    ink[0] += std::abs(paper - light(middleAt - 1));
-    ink[1] += std::abs(paper - light(middleAt));
-    ink[2] += std::abs(paper - light(middleAt + 1));
-    ++lines;
+    for (std::size_t k = 0; k < acrossAt.size() && darkest >= 0.3; ++k) {
+      const double p = paper(k);
+      if (std::abs(p - light(k, middleAt)) < 0.7 * darkest) {
+        continue;
+      }
+      ink[0] += std::abs(p - light(k, middleAt - 1));
+      ink[1] += std::abs(p - light(k, middleAt));
+      ink[2] += std::abs(p - light(k, middleAt + 1));
+      ++lines;
+    }
   }
   TickPoint tick = x ? TickPoint{along, across} : TickPoint{across, along};
   if (lines > 0) {
@@ -160,7 +170,7 @@ std::optional<TickPoint> TickBeside(const ChartLightness& chart, Axis axis, cons
   return tick;
 }
 
-std::optional<double> LeanOfLines(const ChartLightness& chart, Axis axis) {
+std::optional<AxisLean> LeanOfLines(const ChartLightness& chart, Axis axis) {
   const bool upright = axis == Axis::X;
   const int alongLimit = upright ? chart.height : chart.width;  // along the lines
   const int acrossLimit = upright ? chart.width : chart.height;
@@ -246,13 +256,20 @@ std::optional<double> LeanOfLines(const ChartLightness& chart, Axis axis) {
     std::erase_if(open,
                   [&](std::size_t t) { return point.second - tracks[t].points.back().second > 6; });
   }
-  // Each long line's lean by least squares; their median, and the mean of
-  // those near it weighted by their points.
-  std::vector<std::pair<double, double>> leans;  // lean, weight
+  // Each long straight line's lean by least squares (a curve's stretch
+  // bends away from its line), where it meets the bottom row (X) or left
+  // column (Y) and its lean there as AxisLean counts it, in heights.
+  struct Line {
+    double u;
+    double lean;
+    double weight;
+  };
+  std::vector<Line> lines;
   const double longest = std::max(60.0, alongLimit / 5.0);
   for (const Track& track : tracks) {
     const auto& p = track.points;
-    if (p.size() < 20 || p.back().second - p.front().second < longest) {
+    const double length = p.empty() ? 0 : p.back().second - p.front().second;
+    if (p.size() < 20 || length < longest) {
       continue;
     }
     double n = 0, ma = 0, ml = 0;
@@ -268,36 +285,68 @@ std::optional<double> LeanOfLines(const ChartLightness& chart, Axis axis) {
       sll += (along - ml) * (along - ml);
       sla += (along - ml) * (across - ma);
     }
-    const double lean = sla / sll;
-    if (std::abs(lean) <= kMostLean) {
-      leans.emplace_back(lean, n);
+    const double slope = sla / sll;
+    double squares = 0;
+    for (const auto& [across, along] : p) {
+      const double miss = across - ma - slope * (along - ml);
+      squares += miss * miss;
     }
+    if (std::abs(slope) > kMostLean || std::sqrt(squares / n) > 0.35) {
+      continue;
+    }
+    // X: x = ma + slope * (row - ml), row = H - h; Y: row = ma + slope * (x - ml).
+    const double h = chart.height;
+    const double u = upright ? ma + slope * (h - ml) : h - ma + slope * ml;
+    lines.push_back({u, -slope, length * length});
   }
-  if (leans.empty()) {
+  if (lines.empty()) {
     return std::nullopt;
   }
+  // Their median lean; then, of the lines near it, the lean by least squares
+  // against where they lie: the frame's two sides give the fan.
   std::vector<double> sorted;
-  for (const auto& [lean, weight] : leans) {
-    sorted.push_back(lean);
+  for (const Line& line : lines) {
+    sorted.push_back(line.lean);
   }
-  std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2),
-                   sorted.end());
+  std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
   const double median = sorted[sorted.size() / 2];
-  double sum = 0;
-  double weights = 0;
-  for (const auto& [lean, weight] : leans) {
-    if (std::abs(lean - median) <= 0.002) {
-      sum += lean * weight;
-      weights += weight;
+  std::vector<Line> near;
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  for (const Line& line : lines) {
+    if (std::abs(line.lean - median) <= 0.006) {
+      near.push_back(line);
+      low = std::min(low, line.u);
+      high = std::max(high, line.u);
     }
   }
-  const double best = sum / weights;
-  // A lean that moves the lines by less than a twentieth of a pixel over the
-  // whole picture is none.
-  if (std::abs(best) * alongLimit < 0.05) {
-    return 0.0;
+  double w = 0, mu = 0, ml = 0;
+  for (const Line& line : near) {
+    w += line.weight;
+    mu += line.weight * line.u;
+    ml += line.weight * line.lean;
   }
-  return best;
+  mu /= w;
+  ml /= w;
+  AxisLean lean{ml, 0};
+  if (high - low >= acrossLimit / 3.0) {
+    double suu = 0, sul = 0;
+    for (const Line& line : near) {
+      suu += line.weight * (line.u - mu) * (line.u - mu);
+      sul += line.weight * (line.u - mu) * (line.lean - ml);
+    }
+    lean.fan = sul / suu;
+    lean.lean = ml - lean.fan * mu;
+  }
+  // Less than a twentieth of a pixel over the whole picture is none.
+  const double reach = std::max(chart.width, chart.height);
+  if (std::abs(lean.fan) * reach * reach < 0.05) {
+    lean.fan = 0;
+    lean.lean = ml;
+  }
+  if (lean.fan == 0 && std::abs(lean.lean) * alongLimit < 0.05) {
+    lean.lean = 0;
+  }
+  return lean;
 }
 
 }  // namespace vantrel

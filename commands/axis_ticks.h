@@ -32,10 +32,11 @@ struct TickPoint {
 std::optional<TickPoint> TickBeside(const ChartLightness& chart, Axis axis, const PixelBox& label,
                                     int size);
 
-// How far the chart's long lines across `axis` lean: for X, the lines of
-// nearly upright print (frame, Y axis, grid), in pixels of x per pixel of row
-// down; for Y, the nearly level ones, in rows down per pixel of x. Zero on a
-// picture drawn straight; nullopt when it has no such lines.
-std::optional<double> LeanOfLines(const ChartLightness& chart, Axis axis);
+// How the chart's long straight lines across `axis` lean, as a found axis'
+// lines of one value do (AxisLean): for X, the nearly upright ones (frame, Y
+// axis, grid), for Y the nearly level ones, with the fan of a slight
+// perspective where such lines lie far apart. Zero on a picture drawn
+// straight; nullopt when it has no such lines.
+std::optional<AxisLean> LeanOfLines(const ChartLightness& chart, Axis axis);
 
 }  // namespace vantrel

@@ -150,23 +150,34 @@ std::string ShortestText(double value) {
 
 double AxisFit::ValueAt(double x, double height) const {
   const double t =
-      plane ? a + bx * x + bh * height
+      plane ? (a + bx * x + bh * height) / (1 + dx * x + dh * height)
             : fromValue + ((alongHeight ? height : x) - from) * (toValue - fromValue) / (to - from);
   return scale == AxisScale::Logarithmic ? std::pow(10.0, t) : t;
 }
 
 double AxisFit::Residual(const AxisPoint& point) const {
-  const double miss = a + bx * point.x + bh * point.height - Transformed(scale, point.value);
-  return std::abs(miss) / std::hypot(bx, bh);
+  if (dx == 0 && dh == 0) {
+    const double miss = a + bx * point.x + bh * point.height - Transformed(scale, point.value);
+    return std::abs(miss) / std::hypot(bx, bh);
+  }
+  // Through the value's gradient at the point: the divisor bends it.
+  const double divisor = 1 + dx * point.x + dh * point.height;
+  const double t = (a + bx * point.x + bh * point.height) / divisor;
+  const double gx = (bx - t * dx) / divisor;
+  const double gh = (bh - t * dh) / divisor;
+  return std::abs(t - Transformed(scale, point.value)) / std::hypot(gx, gh);
 }
 
 namespace {
 
 // The least-squares fit of a found axis along u (see FitAxis).
 AxisFit FitAlongLean(Axis axis, AxisScale scale, const std::vector<AxisPoint>& points,
-                     double lean) {
-  const auto along = [axis, lean](const AxisPoint& p) {
-    return axis == Axis::X ? p.x - lean * p.height : p.height - lean * p.x;
+                     AxisLean leaning) {
+  const double lean = leaning.lean;
+  const double fan = leaning.fan;
+  const auto along = [axis, lean, fan](const AxisPoint& p) {
+    return axis == Axis::X ? (p.x - lean * p.height) / (1 + fan * p.height)
+                           : (p.height - lean * p.x) / (1 + fan * p.x);
   };
   long double mu = 0, mv = 0;
   for (const AxisPoint& p : points) {
@@ -193,11 +204,13 @@ AxisFit FitAlongLean(Axis axis, AxisScale scale, const std::vector<AxisPoint>& p
   fit.found = true;
   fit.scale = scale;
   fit.a = static_cast<double>(mv - suv / suu * mu);
+  // (a + slope * (x - lean * h) / (1 + fan * h)), over the divisor (X).
   double& along_ = axis == Axis::X ? fit.bx : fit.bh;
   double& across = axis == Axis::X ? fit.bh : fit.bx;
   along_ = slope;
-  across = -slope * lean;
-  if (lean == 0) {
+  across = fit.a * fan - slope * lean;
+  (axis == Axis::X ? fit.dh : fit.dx) = fan;
+  if (lean == 0 && fan == 0) {
     // Aligned with the picture: taken between two positions as a two-point
     // fit is, so that exports and the grid treat it alike.
     fit.alongHeight = axis == Axis::Y;
@@ -214,7 +227,7 @@ AxisFit FitAlongLean(Axis axis, AxisScale scale, const std::vector<AxisPoint>& p
 }  // namespace
 
 AxisFit FitAxis(Axis axis, AxisScale scale, const std::vector<AxisPoint>& points,
-                std::optional<double> lean) {
+                std::optional<AxisLean> lean) {
   if (points.size() < 2) {
     Refuse(axis, AxesProblem::TooFewPoints);
   }
@@ -335,7 +348,7 @@ void Calibration::SetKind(Axis axis, AxisKind kind) {
 }
 
 void Calibration::ReplaceAxis(Axis axis, std::vector<AxisPoint> points, AxisScale scale,
-                              AxisKind kind, std::optional<double> lean) {
+                              AxisKind kind, std::optional<AxisLean> lean) {
   if (kind == AxisKind::Date && scale == AxisScale::Logarithmic) {
     Refuse(axis, AxesProblem::LogDate);
   }
@@ -392,8 +405,12 @@ std::string Calibration::ToText() const {
     if (Kind(axis) == AxisKind::Date) {
       text += axis == Axis::X ? "kind x date\n" : "kind y date\n";
     }
-    if (Lean(axis)) {
-      text += (axis == Axis::X ? "found x " : "found y ") + ShortestText(*Lean(axis)) + "\n";
+    if (const std::optional<AxisLean> lean = Lean(axis)) {
+      text += (axis == Axis::X ? "found x " : "found y ") + ShortestText(lean->lean);
+      if (lean->fan != 0) {
+        text += " " + ShortestText(lean->fan);
+      }
+      text += "\n";
     }
   }
   const auto pixel = [](double value) {
@@ -490,12 +507,15 @@ Calibration Calibration::FromText(std::string_view text) {
             words[2] == "date" ? AxisKind::Date : AxisKind::Number;
         good = true;
       }
-    } else if (words[0] == "found" && words.size() == 3) {
+    } else if (words[0] == "found" && (words.size() == 3 || words.size() == 4)) {
       const std::optional<Axis> axis = AxisWord(words[1]);
-      const std::optional<double> lean =
-          words[2].find(',') == std::string_view::npos ? ParseAxisValue(words[2]) : std::nullopt;
-      if (axis && lean) {
-        calibration.axes_[Index(*axis)].lean = *lean;
+      const auto number = [](std::string_view word) {
+        return word.find(',') == std::string_view::npos ? ParseAxisValue(word) : std::nullopt;
+      };
+      const std::optional<double> lean = number(words[2]);
+      const std::optional<double> fan = words.size() == 4 ? number(words[3]) : 0.0;
+      if (axis && lean && fan) {
+        calibration.axes_[Index(*axis)].lean = AxisLean{*lean, *fan};
         good = true;
       }
     } else if (words.size() == 4) {

@@ -72,7 +72,19 @@ std::optional<double> ParseAxisValue(std::string_view text);
 // (std::to_chars, whatever the locale).
 std::string ShortestText(double value);
 
-// value (or log10 of it on a logarithmic axis) = a + bx * x + bh * height.
+// How a found axis' lines of one value lean across it, in pixels across per
+// pixel along them: `lean` where they meet the picture's bottom row (X) or
+// left column (Y), changing by `fan` per pixel along the axis on a scan
+// seen in a slight perspective, whose lines of one value meet far away.
+struct AxisLean {
+  double lean = 0;
+  double fan = 0;
+  bool operator==(const AxisLean&) const = default;
+};
+
+// value (or log10 of it on a logarithmic axis) = (a + bx * x + bh * height)
+// / (1 + dx * x + dh * height); the divisor is 1 but for a found axis with a
+// fan.
 struct AxisFit {
   bool plane = false;  // false: aligned with the picture (one of bx, bh is 0)
   // Fitted along its found axis line by least squares (see FitAxis).
@@ -80,6 +92,8 @@ struct AxisFit {
   double a = 0;
   double bx = 0;
   double bh = 0;
+  double dx = 0;
+  double dh = 0;
   AxisScale scale = AxisScale::Linear;
   AxisKind kind = AxisKind::Number;
   // An aligned fit's two points, as pixel positions (x or height) and
@@ -105,12 +119,13 @@ struct AxisFit {
 // on one line, or a value at or below 0 on a logarithmic axis.
 //
 // A found axis (`lean` given) lies along one line of ticks, which gives no
-// plane: its values are fitted by least squares along the axis, against
-// u = x - lean * height (X) or u = height - lean * x (Y), `lean` being how
-// far its lines of one value lean across it (0 on a picture that is not
-// turned). Two or more points with different u are needed.
+// plane: its values are fitted by least squares along the axis, against u,
+// where its line of one value through the point meets the picture's bottom
+// row (X: u = (x - lean * height) / (1 + fan * height)) or left column (Y:
+// u = (height - lean * x) / (1 + fan * x)); lean and fan are 0 on a picture
+// that is not turned. Two or more points with different u are needed.
 AxisFit FitAxis(Axis axis, AxisScale scale, const std::vector<AxisPoint>& points,
-                std::optional<double> lean = std::nullopt);
+                std::optional<AxisLean> lean = std::nullopt);
 
 // The text of a value on a fitted axis: the shortest number text, or on a date
 // axis the ISO 8601 date to the precision a pixel of the axis needs.
@@ -125,7 +140,7 @@ class Calibration {
   AxisKind Kind(Axis axis) const { return axes_[Index(axis)].kind; }
   // A found axis' lean (see FitAxis); none for points placed by hand. It
   // goes with the axis' last point.
-  std::optional<double> Lean(Axis axis) const { return axes_[Index(axis)].lean; }
+  std::optional<AxisLean> Lean(Axis axis) const { return axes_[Index(axis)].lean; }
 
   // Raises EAxesError, changing nothing, for a value at or below 0 on a
   // logarithmic axis.
@@ -139,7 +154,7 @@ class Calibration {
   void SetKind(Axis axis, AxisKind kind);
   // Puts a found axis in the place of the axis' points, scale and kind.
   void ReplaceAxis(Axis axis, std::vector<AxisPoint> points, AxisScale scale, AxisKind kind,
-                   std::optional<double> lean);
+                   std::optional<AxisLean> lean);
 
   // The fit, or nullptr when the axis has none; Problem() then says why.
   const AxisFit* Fit(Axis axis) const;
@@ -150,7 +165,8 @@ class Calibration {
   std::string ValueText(Axis axis, double value) const;
 
   // The axes file's content: "scale x linear|log", "scale y ...", then
-  // "kind x|y date" for a date axis and "found x|y LEAN" for a found one,
+  // "kind x|y date" for a date axis and "found x|y LEAN [FAN]" for a found
+  // one,
   // then one "x|y PIXELX HEIGHT VALUE" line per point, each ending in LF.
   // The pixels of a found axis' points may have decimals; a date's value is
   // its seconds. Without dates and found axes the text is what it always was.
@@ -163,7 +179,7 @@ class Calibration {
     std::vector<AxisPoint> points;
     AxisScale scale = AxisScale::Linear;
     AxisKind kind = AxisKind::Number;
-    std::optional<double> lean;
+    std::optional<AxisLean> lean;
     std::optional<AxisFit> fit;
     AxesFault problem;
   };

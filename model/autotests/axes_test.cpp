@@ -323,7 +323,7 @@ TEST(FitAxis, AFoundAxisIsFittedAlongItsLineOfTicks) {
   const std::vector<AxisPoint> level = {
       {100.2, 40, 0}, {199.9, 40, 10}, {300.1, 40, 20}, {399.8, 40, 30}, {500, 40, 40}};
   EXPECT_EQ(ProblemOf([&] { FitAxis(Axis::X, AxisScale::Linear, level); }), AxesProblem::OnOneLine);
-  const AxisFit x = FitAxis(Axis::X, AxisScale::Linear, level, 0.0);
+  const AxisFit x = FitAxis(Axis::X, AxisScale::Linear, level, AxisLean{});
   EXPECT_TRUE(x.found);
   EXPECT_FALSE(x.plane);
   EXPECT_NEAR(x.ValueAt(300, 0), 20, 0.01);
@@ -340,7 +340,7 @@ TEST(FitAxis, AFoundAxisIsFittedAlongItsLineOfTicks) {
   for (const AxisPoint& p : level) {
     turned.push_back({p.x, p.height - lean * (p.x - 100), p.value});
   }
-  const AxisFit tx = FitAxis(Axis::X, AxisScale::Linear, turned, lean);
+  const AxisFit tx = FitAxis(Axis::X, AxisScale::Linear, turned, AxisLean{lean, 0});
   EXPECT_TRUE(tx.plane);
   // 300 px up the value line of 20, which starts at its tick: x 300.1 + 300 * lean.
   EXPECT_NEAR(tx.ValueAt(300.1 + lean * 300, turned[2].height + 300), 20, 0.02);
@@ -348,18 +348,18 @@ TEST(FitAxis, AFoundAxisIsFittedAlongItsLineOfTicks) {
 
   // Y, logarithmic: decades 50 px apart.
   const AxisFit y = FitAxis(Axis::Y, AxisScale::Logarithmic,
-                            {{60, 10, 1}, {60, 60, 10}, {60, 110, 100}, {60, 160, 1000}}, 0.0);
+                            {{60, 10, 1}, {60, 60, 10}, {60, 110, 100}, {60, 160, 1000}}, AxisLean{});
   EXPECT_NEAR(y.ValueAt(0, 85), std::sqrt(1000.0), 1e-9);
   EXPECT_EQ(ProblemOf([&] {
-              FitAxis(Axis::X, AxisScale::Linear, {{5, 1, 1}, {5, 9, 2}}, 0.0);
+              FitAxis(Axis::X, AxisScale::Linear, {{5, 1, 1}, {5, 9, 2}}, AxisLean{});
             }),
             AxesProblem::SameColumn);
   EXPECT_EQ(ProblemOf([&] {
-              FitAxis(Axis::Y, AxisScale::Linear, {{5, 1, 1}}, 0.0);
+              FitAxis(Axis::Y, AxisScale::Linear, {{5, 1, 1}}, AxisLean{});
             }),
             AxesProblem::TooFewPoints);
   EXPECT_EQ(ProblemOf([&] {
-              FitAxis(Axis::Y, AxisScale::Linear, {{5, 1, 1}, {9, 7, 1}}, 0.0);
+              FitAxis(Axis::Y, AxisScale::Linear, {{5, 1, 1}, {9, 7, 1}}, AxisLean{});
             }),
             AxesProblem::SameValue);
 }
@@ -370,7 +370,7 @@ TEST(Calibration, AFoundAxisKeepsItsLeanAndKindUntilItsLastPointGoes) {
                           {{100.25, 40, DateSeconds(2024, 1, 1)},
                            {200.5, 40, DateSeconds(2024, 2, 1)},
                            {300, 40, DateSeconds(2024, 3, 1)}},
-                          AxisScale::Linear, AxisKind::Date, 0.0);
+                          AxisScale::Linear, AxisKind::Date, AxisLean{});
   ASSERT_NE(calibration.Fit(Axis::X), nullptr);
   EXPECT_EQ(calibration.Fit(Axis::X)->kind, AxisKind::Date);
   // About 7 hours a pixel: to the minute.
@@ -392,7 +392,7 @@ TEST(Calibration, AFoundAxisKeepsItsLeanAndKindUntilItsLastPointGoes) {
   EXPECT_EQ(calibration.Problem(Axis::X).problem, AxesProblem::OnOneLine);
   EXPECT_EQ(ProblemOf([&] {
               calibration.ReplaceAxis(Axis::Y, {{1, 2, 3}, {1, 5, 4}}, AxisScale::Logarithmic,
-                                      AxisKind::Date, 0.0);
+                                      AxisKind::Date, AxisLean{});
             }),
             AxesProblem::LogDate);
   EXPECT_TRUE(calibration.Points(Axis::Y).empty());
@@ -404,7 +404,7 @@ TEST(Calibration, FileTextOfFoundAndDateAxesRoundTripsAndOldTextsReadAsBefore) {
                           {{100.25, 40.5, DateSeconds(2024, 1, 1)},
                            {200.5, 41, DateSeconds(2024, 2, 1)},
                            {300, 41.75, DateSeconds(2024, 3, 1)}},
-                          AxisScale::Linear, AxisKind::Date, -0.0075);
+                          AxisScale::Linear, AxisKind::Date, AxisLean{-0.0075, 0});
   calibration.AddPoint(Axis::Y, {12, 3, 1});
   calibration.AddPoint(Axis::Y, {12, 303, 2});
   const std::string text = calibration.ToText();
@@ -421,7 +421,7 @@ TEST(Calibration, FileTextOfFoundAndDateAxesRoundTripsAndOldTextsReadAsBefore) {
   const Calibration back = Calibration::FromText(text);
   EXPECT_EQ(back.ToText(), text);
   EXPECT_EQ(back.Kind(Axis::X), AxisKind::Date);
-  EXPECT_EQ(back.Lean(Axis::X), std::optional<double>(-0.0075));
+  EXPECT_EQ(back.Lean(Axis::X), std::optional<AxisLean>(AxisLean{-0.0075, 0}));
   EXPECT_EQ(back.Fit(Axis::X)->ValueAt(250, 41), calibration.Fit(Axis::X)->ValueAt(250, 41));
   EXPECT_EQ(back.Lean(Axis::Y), std::nullopt);
 
