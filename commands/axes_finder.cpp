@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "commands/axis_ticks.h"
 #include "platform/core/bitmap.h"
@@ -248,6 +249,7 @@ std::string ReadWord(const ChartLightness& chart, TextReader& reader, const Word
 struct LineResult {
   FoundAxis axis;
   std::vector<FoundLabel> labels;
+  std::vector<TickPoint> ticks;  // beside the labels read, as drawn
 };
 
 // Words at the axis' end that are not labels: where programs print a factor.
@@ -334,6 +336,8 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
   std::vector<LabelReading> readings;
   std::vector<TickPoint> ticks;
   std::vector<std::size_t> labelOf;
+  std::vector<std::string> marks;        // each word's text with its marks, plain
+  std::vector<std::size_t> readingText;  // per reading, its word
   int withTicks = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const Word& word = *line[i];
@@ -349,6 +353,12 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
     // or draw where the value is.
     if (crisp && SnappedForward(*tick)) {
       (axis == Axis::X ? tick->x : tick->row) -= 0.5;
+    } else if (crisp && tick->centre < 0.95 && std::max(tick->before, tick->after) < 0.01) {
+      // One pixel part-inked and nothing beside it, a line thinner than a
+      // pixel: Agg's, half a pixel after its value on average, or R's cairo,
+      // which draws such ticks where they are. A quarter of a pixel back
+      // leaves either within three quarters.
+      (axis == Axis::X ? tick->x : tick->row) -= 0.25;
     }
     withTicks += tick.has_value();
     LabelReading reading;
@@ -359,6 +369,7 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
       reading.withComma = ReadLabelValue(*marked, DecimalMark::Comma);
       label.text = *marked;
     }
+    marks.push_back(marked ? PlainLabelText(*marked) : std::string());
     if (reading.withPoint || reading.withComma) {
       label.value = (reading.withPoint ? reading.withPoint : reading.withComma)->value;
     }
@@ -371,6 +382,7 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
       reading.position = Along(axis, lean, tick->x, h);
       reading.slack = crisp ? 0.5 : 0.0;
       readings.push_back(reading);
+      readingText.push_back(marks.size() - 1);
       ticks.push_back(*tick);
       labelOf.push_back(result.labels.size());
     }
@@ -380,6 +392,7 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
     result.axis.problem = FindProblem::NoTicks;
     return result;
   }
+  result.ticks = ticks;
   // The ticks lie along the axis' line: across it each is put on that line
   // (through their median, leaning as the level or upright lines do), so that
   // a tick's stroke cut short by a label or lengthened by a grid line moves
@@ -408,15 +421,44 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
       readings[i].position = Along(axis, lean, t.x, h);
     }
   }
-  const LabelFit fit = FitLabels(readings, factor);
+  // Decimals the line's labels show, which one read without its point lost.
+  std::vector<int> decimals(8, 0);
+  for (const std::string& text : marks) {
+    const std::size_t point = text.find_first_of(".,");
+    if (point != std::string::npos && text.size() - point - 1 < decimals.size() &&
+        std::all_of(text.begin() + std::ptrdiff_t(point) + 1, text.end(),
+                    [](char c) { return c >= '0' && c <= '9'; })) {
+      ++decimals[text.size() - point - 1];
+    }
+  }
+  const int shown = int(std::max_element(decimals.begin() + 1, decimals.end()) - decimals.begin());
+  if (decimals[std::size_t(shown)] > 0) {
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+      const std::string& text = marks[readingText[i]];
+      const std::size_t lead = text.starts_with("-") ? 1 : 0;
+      const bool digits =
+          text.size() > lead + std::size_t(shown) &&
+          std::all_of(text.begin() + std::ptrdiff_t(lead), text.end(),
+                      [](char c) { return c >= '0' && c <= '9'; });
+      if (digits && readings[i].withPoint) {
+        readings[i].lostPoint = readings[i].withPoint;
+        readings[i].lostPoint->value /= std::pow(10.0, shown);
+      }
+    }
+  }
+  const LabelFit fit = FitLabels(readings, factor, int(line.size()));
+
   result.axis.problem = fit.problem;
   result.axis.rival = fit.rival;
   result.axis.agreeing = fit.agreeing;
+  result.axis.labels = int(line.size());
   result.axis.residual = fit.residual;
   for (std::size_t i = 0; i < readings.size(); ++i) {
     FoundLabel& label = result.labels[labelOf[i]];
     const std::optional<LabelValue>& value =
-        fit.mark == DecimalMark::Point ? readings[i].withPoint : readings[i].withComma;
+        fit.lost && readings[i].lostPoint ? readings[i].lostPoint
+        : fit.mark == DecimalMark::Point  ? readings[i].withPoint
+                                          : readings[i].withComma;
     if (value) {
       label.value = value->kind == AxisKind::Number ? value->value * factor.factor + factor.offset
                                                     : value->value;
@@ -451,8 +493,99 @@ bool Better(const LineResult& a, const LineResult& b) {
 
 }  // namespace
 
-FoundAxes FindAxes(const TBitmap& picture, TextReader& reader) {
+namespace {
+
+// The texts read, by cut-out: a line tried again with another lean is not
+// read again.
+class RememberingReader : public TextReader {
+ public:
+  explicit RememberingReader(TextReader& reader) : reader_(reader) {}
+  std::string ReadLine(const GreyImage& line, TextSet set) override {
+    std::string key(reinterpret_cast<const char*>(line.pixels.data()), line.pixels.size());
+    key += char(set == TextSet::Numbers) + std::to_string(line.width);
+    const auto known = texts_.find(key);
+    if (known != texts_.end()) {
+      return known->second;
+    }
+    return texts_[key] = reader_.ReadLine(line, set);
+  }
+
+ private:
+  TextReader& reader_;
+  std::map<std::string, std::string> texts_;
+};
+
+// The best of the lines of labels tried for `axis`.
+LineResult BestLine(const ChartLightness& chart, TextReader& reader, Axis axis,
+                    const std::vector<Word>& level, const std::vector<Word>& upright,
+                    const AxisLean& lean, const AxisLean& across) {
+  LineResult best;
+  best.axis.axis = axis;
+  best.axis.problem = FindProblem::NoLabels;
+  for (const Writing writing : {Writing::Level, Writing::Upright}) {
+    const std::vector<Word>& words = writing == Writing::Level ? level : upright;
+    for (const std::vector<const Word*>& line : LabelLines(words, axis, writing)) {
+      // Upright words of one blob are level print seen the other way.
+      if (writing == Writing::Upright &&
+          std::all_of(line.begin(), line.end(), [](const Word* w) { return w->blobs.size() < 2; })) {
+        continue;
+      }
+      LineResult attempt = ReadLine(chart, reader, axis, words, line, writing, lean, across);
+      if (best.axis.problem == FindProblem::NoLabels || Better(attempt, best)) {
+        best = std::move(attempt);
+      }
+      if (best.axis.Found()) {
+        return best;
+      }
+    }
+  }
+  return best;
+}
+
+// The lean of a line of ticks, rows per x along X's ticks, x per row along
+// Y's: the median of the slopes between pairs far enough apart (a tick
+// moved by a curve over it does not tilt the line); nullopt for fewer than
+// three or a short line.
+std::optional<double> TickLineSlope(Axis axis, const std::vector<TickPoint>& ticks,
+                                    int extent) {
+  if (ticks.size() < std::size_t(kLeastAgreeing)) {
+    return std::nullopt;
+  }
+  const auto along = [axis](const TickPoint& t) { return axis == Axis::X ? t.x : t.row; };
+  const auto across = [axis](const TickPoint& t) { return axis == Axis::X ? t.row : t.x; };
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  for (const TickPoint& t : ticks) {
+    low = std::min(low, along(t));
+    high = std::max(high, along(t));
+  }
+  if (!(high - low >= extent / 4.0)) {
+    return std::nullopt;
+  }
+  std::vector<double> slopes;
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    for (std::size_t j = i + 1; j < ticks.size(); ++j) {
+      const double d = along(ticks[j]) - along(ticks[i]);
+      if (std::abs(d) >= (high - low) / 4) {
+        slopes.push_back((across(ticks[j]) - across(ticks[i])) / d);
+      }
+    }
+  }
+  if (slopes.empty()) {
+    return std::nullopt;
+  }
+  std::nth_element(slopes.begin(), slopes.begin() + std::ptrdiff_t(slopes.size() / 2),
+                   slopes.end());
+  // A drift of less than a third of a pixel over the picture is the ticks'
+  // own scatter: a picture drawn straight.
+  const double slope = slopes[slopes.size() / 2];
+  return std::abs(slope) * extent < 0.3 ? 0.0 : slope;
+}
+
+}  // namespace
+
+FoundAxes FindAxes(const TBitmap& picture, TextReader& textReader) {
   FoundAxes found;
+  RememberingReader reader(textReader);
   const ChartLightness chart = LightnessOf(picture);
   const int largest = std::clamp(std::min(chart.width, chart.height) / 6, 12, 80);
   const std::vector<Blob> blobs = SmallBlobs(chart, largest);
@@ -488,40 +621,55 @@ FoundAxes FindAxes(const TBitmap& picture, TextReader& reader) {
   }
   sized(level);
   sized(upright);
-  // X: the lean of the upright lines; Y: of the level ones.
-  AxisLean leans[2];
+  // X: the lean of the upright lines; Y: of the level ones. Without such
+  // lines (a grey panel, no frame) the other axis' line of ticks tells it:
+  // Y's ticks lie on a line of one X value, and X's, turned a quarter, lean
+  // as Y's lines do.
+  std::optional<AxisLean> measured[2];
   for (Axis axis : {Axis::X, Axis::Y}) {
-    leans[static_cast<int>(axis)] = LeanOfLines(chart, axis).value_or(AxisLean{});
+    measured[static_cast<int>(axis)] = LeanOfLines(chart, axis);
   }
-  for (Axis axis : {Axis::X, Axis::Y}) {
-    const AxisLean lean = leans[static_cast<int>(axis)];
-    const AxisLean across = leans[1 - static_cast<int>(axis)];
-    LineResult best;
-    best.axis.axis = axis;
-    best.axis.problem = FindProblem::NoLabels;
-    for (const Writing writing : {Writing::Level, Writing::Upright}) {
-      const std::vector<Word>& words = writing == Writing::Level ? level : upright;
-      for (const std::vector<const Word*>& line : LabelLines(words, axis, writing)) {
-        // Upright words of one blob are level print seen the other way.
-        if (writing == Writing::Upright && std::all_of(line.begin(), line.end(), [](const Word* w) {
-              return w->blobs.size() < 2;
-            })) {
-          continue;
-        }
-        LineResult attempt = ReadLine(chart, reader, axis, words, line, writing, lean, across);
-        if (best.axis.problem == FindProblem::NoLabels || Better(attempt, best)) {
-          best = std::move(attempt);
-        }
-        if (best.axis.Found()) {
-          break;
-        }
+  AxisLean leans[2] = {measured[0].value_or(AxisLean{}), measured[1].value_or(AxisLean{})};
+  LineResult best[2];
+  for (int round = 0; round < 2; ++round) {
+    for (Axis axis : {Axis::X, Axis::Y}) {
+      const int i = static_cast<int>(axis);
+      best[i] = BestLine(chart, reader, axis, level, upright, leans[i], leans[1 - i]);
+    }
+    if (measured[0] && measured[1]) {
+      break;
+    }
+    bool changed = false;
+    for (Axis axis : {Axis::X, Axis::Y}) {
+      const int i = static_cast<int>(axis);
+      if (measured[i]) {
+        continue;
       }
-      if (best.axis.Found()) {
-        break;
+      const Axis other = axis == Axis::X ? Axis::Y : Axis::X;
+      const std::optional<double> slope =
+          TickLineSlope(other, best[1 - i].ticks, other == Axis::X ? chart.width : chart.height);
+      if (slope && round == 0) {
+        // Y's ticks: x per row, so x per height -slope; X's: rows per x, so
+        // heights per x -slope.
+        leans[i] = AxisLean{-*slope, 0};
+        measured[i] = leans[i];
+        changed = true;
       }
     }
-    found.axes[static_cast<std::size_t>(axis)] = best.axis;
-    found.labels.insert(found.labels.end(), best.labels.begin(), best.labels.end());
+    if (!changed) {
+      break;
+    }
+  }
+  for (Axis axis : {Axis::X, Axis::Y}) {
+    LineResult& result = best[static_cast<int>(axis)];
+    if (result.axis.Found() && !measured[static_cast<int>(axis)]) {
+      // Nothing tells how the picture is turned: on a scan the fit would
+      // miss by the turn over the plot's height.
+      result.axis.problem = FindProblem::NoLean;
+      result.axis.points.clear();
+    }
+    found.axes[static_cast<std::size_t>(axis)] = result.axis;
+    found.labels.insert(found.labels.end(), result.labels.begin(), result.labels.end());
   }
   return found;
 }

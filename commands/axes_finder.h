@@ -40,10 +40,12 @@ enum class FindProblem {
   None,
   NoLabels,      // no row (X) or column (Y) of labels beside the plot
   NoTicks,       // labels, but no tick mark or grid line beside them
-  TooFewAgree,   // fewer than three labels agree on one fit
+  TooFewAgree,   // fewer than three labels, or than half of the row's, agree on one fit
+  UnevenSteps,   // the labels that agree are not evenly stepped values
   LooseFit,      // the labels that agree miss their ticks by more than the limit
   TwoReadings,   // two readings fit equally well and disagree
   UnreadFactor,  // a text at the axis' end (a factor?) could not be read
+  NoLean,        // no line across the axis, nor the other axis' ticks, tells how it leans
   NotTheReader,  // the text reader could not start
 };
 
@@ -55,6 +57,7 @@ struct FoundAxis {
   FindProblem problem = FindProblem::None;
   Rival rival = Rival::Scale;
   int agreeing = 0;     // labels on the best fit
+  int labels = 0;       // words in the row (X) or column (Y) of labels
   double residual = 0;  // the worst of them, in pixels
   // The found axis, as Calibration::ReplaceAxis takes it.
   std::vector<AxisPoint> points;
@@ -85,6 +88,8 @@ FoundAxes FindAxes(const TBitmap& picture, TextReader& reader);
 // The fit of one axis' labels: a label's position along the axis (pixels) and
 // its readings with either decimal mark (none where the mark reads no value).
 struct LabelReading {
+  // The text as read, and, where the other labels of the line show decimals
+  // and this one none, its value had the reader dropped its point.
   double position = 0;
   // How far the tick may lie from its value as drawn: half a pixel for a
   // tick drawn on whole pixels (the program moved it there to draw it
@@ -92,19 +97,26 @@ struct LabelReading {
   double slack = 0;
   std::optional<LabelValue> withPoint;
   std::optional<LabelValue> withComma;
+  std::optional<LabelValue> lostPoint;
 };
 struct LabelFit {
   FindProblem problem = FindProblem::None;
   Rival rival = Rival::Scale;
   AxisScale scale = AxisScale::Linear;
   DecimalMark mark = DecimalMark::Point;
+  bool lost = false;       // the dropped points read back
   std::vector<bool> used;  // per reading
   double residual = 0;
+  double rms = 0;  // of the labels used, in pixels, before any slack
   int agreeing = 0;
 };
-// Tries both scales and both decimal marks, each robustly (every pair of
-// labels as a start, misread labels left out), and applies the limits above.
-// A date axis is linear; `factor` multiplies every number.
-LabelFit FitLabels(const std::vector<LabelReading>& readings, AxisFactor factor = {});
+// Tries both scales and both decimal marks (and the points dropped), each
+// robustly (every pair of labels as a start, misread labels left out), and
+// applies the limits above; the labels that agree must also be at least half
+// of the `words` in their line, and on a linear scale of numbers evenly
+// stepped (every step a whole number of the smallest). A date axis is linear;
+// `factor` multiplies every number.
+LabelFit FitLabels(const std::vector<LabelReading>& readings, AxisFactor factor = {},
+                   int words = 0);
 
 }  // namespace vantrel

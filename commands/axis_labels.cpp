@@ -107,6 +107,11 @@ std::optional<double> ReadNumber(std::string_view text, std::size_t& i, DecimalM
   }
   const std::size_t digitsAt = plain.size();
   const int first = Digits(text, i, plain);
+  // No program prints a number with a leading zero ("08" is 0.8 or 8 read
+  // wrongly).
+  if (first > 1 && plain[digitsAt] == '0') {
+    return std::nullopt;
+  }
   int whole = first;
   // Thousands groups: one to three digits first, then groups of exactly three.
   while (first > 0 && i < text.size() && (text[i] == thousands || text[i] == ' ')) {

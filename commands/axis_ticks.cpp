@@ -115,17 +115,24 @@ std::optional<TickPoint> TickBeside(const ChartLightness& chart, Axis axis, cons
   }
   double weight = 0;
   double along = 0;
-  double across = 0;
-  double acrossWeight = 0;
   for (int i = left; i <= right; ++i) {
     const double w = profile[std::size_t(i)] - floor;
-    if (w <= 0) {
-      continue;
+    if (w > 0) {
+      weight += w;
+      along += w * (from + i);
     }
-    weight += w;
-    along += w * (from + i);
-    for (std::size_t k = 0; k < acrossAt.size(); ++k) {
-      const double d = deviation[k * std::size_t(width) + std::size_t(i)];
+  }
+  // Across, the middle of the stroke where it shows strongest at its peak:
+  // a grid line beyond the tick or a label's edge does not move it.
+  double strongest = 0;
+  for (std::size_t k = 0; k < acrossAt.size(); ++k) {
+    strongest = std::max(strongest, double(deviation[k * std::size_t(width) + std::size_t(peak)]));
+  }
+  double across = 0;
+  double acrossWeight = 0;
+  for (std::size_t k = 0; k < acrossAt.size(); ++k) {
+    const double d = deviation[k * std::size_t(width) + std::size_t(peak)];
+    if (d >= 0.5 * strongest) {
       acrossWeight += d;
       across += d * acrossAt[k];
     }

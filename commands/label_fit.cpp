@@ -28,6 +28,7 @@ struct Line {
 
 struct Trial {
   bool possible = false;
+  bool lost = false;  // reading the dropped points
   AxisScale scale = AxisScale::Linear;
   DecimalMark mark = DecimalMark::Point;
   AxisKind kind = AxisKind::Number;
@@ -178,15 +179,21 @@ void Robust(Trial& trial) {
 }
 
 Trial TrialOf(const std::vector<LabelReading>& readings, AxisFactor factor, DecimalMark mark,
-              AxisScale scale) {
+              AxisScale scale, bool lost) {
   Trial trial;
   trial.scale = scale;
   trial.mark = mark;
+  trial.lost = lost;
+  const auto valueOf = [mark, lost](const LabelReading& r) -> const std::optional<LabelValue>& {
+    if (lost && r.lostPoint) {
+      return r.lostPoint;
+    }
+    return mark == DecimalMark::Point ? r.withPoint : r.withComma;
+  };
   int dates = 0;
   int numbers = 0;
   for (const LabelReading& reading : readings) {
-    const std::optional<LabelValue>& value =
-        mark == DecimalMark::Point ? reading.withPoint : reading.withComma;
+    const std::optional<LabelValue>& value = valueOf(reading);
     if (value) {
       (value->kind == AxisKind::Date ? dates : numbers) += 1;
     }
@@ -197,8 +204,7 @@ Trial TrialOf(const std::vector<LabelReading>& readings, AxisFactor factor, Deci
   }
   trial.readings = std::max(dates, numbers);
   for (std::size_t i = 0; i < readings.size(); ++i) {
-    const std::optional<LabelValue>& value =
-        mark == DecimalMark::Point ? readings[i].withPoint : readings[i].withComma;
+    const std::optional<LabelValue>& value = valueOf(readings[i]);
     if (!value || value->kind != trial.kind) {
       continue;
     }
@@ -219,25 +225,62 @@ Trial TrialOf(const std::vector<LabelReading>& readings, AxisFactor factor, Deci
   return trial;
 }
 
-bool Passes(const Trial& trial) {
-  return trial.possible && !trial.ambiguous && trial.agreeing >= kLeastAgreeing &&
-         trial.agreeing > trial.readings - trial.agreeing && trial.residual <= kWorstResidual;
+// On a linear scale of numbers, the values that agree step evenly: each
+// step between neighbours a whole number of the smallest (a label or two
+// may be missing, but 1, 3, 6 are no axis' labels).
+bool EvenSteps(const Trial& trial) {
+  if (trial.scale != AxisScale::Linear || trial.kind != AxisKind::Number) {
+    return true;
+  }
+  std::vector<double> values;
+  for (std::size_t i = 0; i < trial.samples.size(); ++i) {
+    if (trial.in[i]) {
+      values.push_back(trial.samples[i].t);
+    }
+  }
+  std::sort(values.begin(), values.end());
+  double smallest = HUGE_VAL;
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    smallest = std::min(smallest, values[i] - values[i - 1]);
+  }
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    const double steps = (values[i] - values[i - 1]) / smallest;
+    if (!(std::abs(steps - std::round(steps)) <= 0.01)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Agreed(const Trial& trial, int words) {
+  return trial.possible && trial.agreeing >= kLeastAgreeing &&
+         trial.agreeing > trial.readings - trial.agreeing && 2 * trial.agreeing >= words;
+}
+
+bool Passes(const Trial& trial, int words) {
+  return Agreed(trial, words) && !trial.ambiguous && trial.residual <= kWorstResidual &&
+         EvenSteps(trial);
 }
 
 }  // namespace
 
-LabelFit FitLabels(const std::vector<LabelReading>& readings, AxisFactor factor) {
+LabelFit FitLabels(const std::vector<LabelReading>& readings, AxisFactor factor, int words) {
   std::vector<Trial> trials;
+  const bool lostPoints = std::any_of(readings.begin(), readings.end(),
+                                      [](const LabelReading& r) { return r.lostPoint.has_value(); });
   for (const DecimalMark mark : {DecimalMark::Point, DecimalMark::Comma}) {
     for (const AxisScale scale : {AxisScale::Linear, AxisScale::Logarithmic}) {
-      trials.push_back(TrialOf(readings, factor, mark, scale));
+      trials.push_back(TrialOf(readings, factor, mark, scale, false));
+      if (lostPoints && mark == DecimalMark::Point) {
+        trials.push_back(TrialOf(readings, factor, mark, scale, true));
+      }
     }
   }
   LabelFit fit;
   fit.used.assign(readings.size(), false);
   const Trial* best = nullptr;
   for (const Trial& trial : trials) {
-    if (Passes(trial) && (!best || trial.agreeing > best->agreeing ||
+    if (Passes(trial, words) && (!best || trial.agreeing > best->agreeing ||
                           (trial.agreeing == best->agreeing && trial.residual < best->residual))) {
       best = &trial;
     }
@@ -251,8 +294,7 @@ LabelFit FitLabels(const std::vector<LabelReading>& readings, AxisFactor factor)
       }
     }
     fit.problem = FindProblem::TooFewAgree;
-    if (nearest && nearest->agreeing >= kLeastAgreeing &&
-        nearest->agreeing > nearest->readings - nearest->agreeing) {
+    if (nearest && Agreed(*nearest, words)) {
       fit.agreeing = nearest->agreeing;
       fit.residual = nearest->residual;
       if (nearest->ambiguous) {
@@ -260,6 +302,8 @@ LabelFit FitLabels(const std::vector<LabelReading>& readings, AxisFactor factor)
         fit.rival = Rival::Direction;
       } else if (nearest->residual > kWorstResidual) {
         fit.problem = FindProblem::LooseFit;
+      } else if (!EvenSteps(*nearest)) {
+        fit.problem = FindProblem::UnevenSteps;
       }
     } else if (nearest) {
       fit.agreeing = nearest->agreeing;
@@ -268,12 +312,13 @@ LabelFit FitLabels(const std::vector<LabelReading>& readings, AxisFactor factor)
   }
   // Another reading that fits as many labels as well is a guess between two.
   for (const Trial& trial : trials) {
-    if (&trial == best || !Passes(trial) || trial.agreeing < best->agreeing) {
+    if (&trial == best || !Passes(trial, words) || trial.agreeing < best->agreeing) {
       continue;
     }
     if (!Agree(*best, trial)) {
       fit.problem = FindProblem::TwoReadings;
-      fit.rival = trial.mark != best->mark ? Rival::DecimalMark : Rival::Scale;
+      fit.rival = trial.mark != best->mark || trial.lost != best->lost ? Rival::DecimalMark
+                                                                       : Rival::Scale;
       fit.agreeing = best->agreeing;
       fit.residual = best->residual;
       return fit;
@@ -281,11 +326,18 @@ LabelFit FitLabels(const std::vector<LabelReading>& readings, AxisFactor factor)
   }
   fit.scale = best->scale;
   fit.mark = best->mark;
+  fit.lost = best->lost;
   fit.agreeing = best->agreeing;
   fit.residual = best->residual;
+  double squares = 0;
   for (std::size_t i = 0; i < best->samples.size(); ++i) {
     fit.used[best->samples[i].index] = best->in[i];
+    if (best->in[i]) {
+      const double miss = best->samples[i].position - best->line.At(best->samples[i].t);
+      squares += miss * miss;
+    }
   }
+  fit.rms = std::sqrt(squares / std::max(best->agreeing, 1));
   return fit;
 }
 

@@ -520,9 +520,15 @@ std::string FindProblemMessage(const FoundAxis& axis) {
     case FindProblem::NoTicks:
       return says("目盛りの数字のそばに目盛り線も格子線もありません",
                   "no tick marks or grid lines beside its labels");
-    case FindProblem::TooFewAgree:
-      return says("一致する目盛りの数字が 3 つ未満です (" + std::to_string(axis.agreeing) + " 個)",
-                  "fewer than three labels agree (" + std::to_string(axis.agreeing) + ")");
+    case FindProblem::TooFewAgree: {
+      const std::string counts =
+          std::to_string(axis.agreeing) + " / " + std::to_string(axis.labels);
+      return says("一致する目盛りの数字が 3 つ未満か、並びの半分未満です (" + counts + ")",
+                  "fewer than three labels, or than half of its row, agree (" + counts + ")");
+    }
+    case FindProblem::UnevenSteps:
+      return says("一致する目盛りの数字の間隔がそろっていません",
+                  "the labels that agree are not evenly stepped values");
     case FindProblem::LooseFit:
       return says(std::string("目盛りの数字が目盛りから最大 ") + residual +
                       " 画素ずれています (0.5 画素まで)",
@@ -544,6 +550,9 @@ std::string FindProblemMessage(const FoundAxis& axis) {
     case FindProblem::UnreadFactor:
       return says("軸の端の文字 (×10⁴ などの倍率?) が読めません",
                   "a text at the axis' end (a factor such as ×10⁴?) could not be read");
+    case FindProblem::NoLean:
+      return says("画像の傾きを示す線も、もう一方の軸の目盛りもありません",
+                  "no line across it, nor the other axis' ticks, tells how the picture is turned");
     case FindProblem::NotTheReader:
       return says("Tesseract の英語データを読み込めません (tesseract-ocr-eng)",
                   "Tesseract's English data could not be loaded (tesseract-ocr-eng)");
