@@ -63,9 +63,9 @@ struct Truth {
   std::string style;
   bool scanned = false;
   TruthAxis axes[2];
-  double plotBox[4] = {0, 0, 0, 0};  // left, top, right, bottom (original)
+  double plotBox[4] = {0, 0, 0, 0};           // left, top, right, bottom (original)
   double h[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // original -> this picture
-  std::string kind[2];                         // what the bench groups by
+  std::string kind[2];                        // what the bench groups by
 };
 
 std::array<double, 2> Map(const double* h, double x, double y) {
@@ -92,8 +92,9 @@ bool ReadTruth(const fs::path& file, Truth& truth) {
       t.data[k] = a["data"].toArray()[k].toDouble();
       t.pixel[k] = a["pixel"].toArray()[k].toDouble();
     }
-    truth.kind[i] = std::string(i == 0 ? "x " : "y ") +
-                    (t.date ? "date" : t.log ? "log" : "linear");
+    truth.kind[i] = std::string(i == 0 ? "x " : "y ") + (t.date  ? "date"
+                                                         : t.log ? "log"
+                                                                 : "linear");
     const QString extra = a["look"].toString();
     if (!extra.isEmpty()) {
       truth.kind[i] += " " + extra.toStdString();
@@ -252,13 +253,15 @@ int main(int argc, char** argv) {
       } else if (error <= kWrong) {
         ++tally.loose;
         ++overall.loose;
-        cases.push_back({chart, kind, std::string("found, off by ") + text + ": " +
-                                          FoundAxisLine(found, axis, Language::English)});
+        cases.push_back({chart, kind,
+                         std::string("found, off by ") + text + ": " +
+                             FoundAxisLine(found, axis, Language::English)});
       } else {
         ++tally.wrong;
         ++overall.wrong;
-        cases.push_back({chart, kind, std::string("WRONG, off by ") + text + ": " +
-                                          FoundAxisLine(found, axis, Language::English)});
+        cases.push_back({chart, kind,
+                         std::string("WRONG, off by ") + text + ": " +
+                             FoundAxisLine(found, axis, Language::English)});
       }
     }
   }

@@ -285,8 +285,8 @@ bool SnappedForward(const TickPoint& tick) {
   // Wider than a pixel: the same faint edge on both sides. (A thinner line
   // on one pixel part-inked is Agg's too, but R's cairo draws its ticks so
   // where they are.)
-  const bool wide = tick.centre > 0.3 && edge >= 0.03 * tick.centre &&
-                    edge <= 0.45 * tick.centre && std::abs(tick.before - tick.after) <= 0.25 * edge + 0.01;
+  const bool wide = tick.centre > 0.3 && edge >= 0.03 * tick.centre && edge <= 0.45 * tick.centre &&
+                    std::abs(tick.before - tick.after) <= 0.25 * edge + 0.01;
   return wide;
 }
 
@@ -374,8 +374,8 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
       label.value = (reading.withPoint ? reading.withPoint : reading.withComma)->value;
     }
     if (std::getenv("VANTREL_FIND_DEBUG") && tick) {
-      std::fprintf(stderr, "tick %s %.3f %.3f %.3f %.3f %.3f '%s'\n", AxisName(axis), tick->x, tick->row, tick->before, tick->centre, tick->after,
-                   texts[i].c_str());
+      std::fprintf(stderr, "tick %s %.3f %.3f %.3f %.3f %.3f '%s'\n", AxisName(axis), tick->x,
+                   tick->row, tick->before, tick->centre, tick->after, texts[i].c_str());
     }
     if (tick && label.value) {
       const double h = height - tick->row;
@@ -436,10 +436,9 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
     for (std::size_t i = 0; i < readings.size(); ++i) {
       const std::string& text = marks[readingText[i]];
       const std::size_t lead = text.starts_with("-") ? 1 : 0;
-      const bool digits =
-          text.size() > lead + std::size_t(shown) &&
-          std::all_of(text.begin() + std::ptrdiff_t(lead), text.end(),
-                      [](char c) { return c >= '0' && c <= '9'; });
+      const bool digits = text.size() > lead + std::size_t(shown) &&
+                          std::all_of(text.begin() + std::ptrdiff_t(lead), text.end(),
+                                      [](char c) { return c >= '0' && c <= '9'; });
       if (digits && readings[i].withPoint) {
         readings[i].lostPoint = readings[i].withPoint;
         readings[i].lostPoint->value /= std::pow(10.0, shown);
@@ -460,6 +459,7 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
         : fit.mark == DecimalMark::Point  ? readings[i].withPoint
                                           : readings[i].withComma;
     if (value) {
+      label.kind = value->kind;
       label.value = value->kind == AxisKind::Number ? value->value * factor.factor + factor.offset
                                                     : value->value;
       result.axis.kind =
@@ -526,8 +526,9 @@ LineResult BestLine(const ChartLightness& chart, TextReader& reader, Axis axis,
     const std::vector<Word>& words = writing == Writing::Level ? level : upright;
     for (const std::vector<const Word*>& line : LabelLines(words, axis, writing)) {
       // Upright words of one blob are level print seen the other way.
-      if (writing == Writing::Upright &&
-          std::all_of(line.begin(), line.end(), [](const Word* w) { return w->blobs.size() < 2; })) {
+      if (writing == Writing::Upright && std::all_of(line.begin(), line.end(), [](const Word* w) {
+            return w->blobs.size() < 2;
+          })) {
         continue;
       }
       LineResult attempt = ReadLine(chart, reader, axis, words, line, writing, lean, across);
@@ -546,8 +547,7 @@ LineResult BestLine(const ChartLightness& chart, TextReader& reader, Axis axis,
 // Y's: the median of the slopes between pairs far enough apart (a tick
 // moved by a curve over it does not tilt the line); nullopt for fewer than
 // three or a short line.
-std::optional<double> TickLineSlope(Axis axis, const std::vector<TickPoint>& ticks,
-                                    int extent) {
+std::optional<double> TickLineSlope(Axis axis, const std::vector<TickPoint>& ticks, int extent) {
   if (ticks.size() < std::size_t(kLeastAgreeing)) {
     return std::nullopt;
   }

@@ -33,6 +33,7 @@ struct FoundLabel {
   std::string text;  // as read
   std::optional<double> value;
   LabelUse use = LabelUse::Unread;
+  AxisKind kind = AxisKind::Number;
 };
 
 // Why an axis was not found.

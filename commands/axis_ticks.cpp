@@ -315,7 +315,8 @@ std::optional<AxisLean> LeanOfLines(const ChartLightness& chart, Axis axis) {
   for (const Line& line : lines) {
     sorted.push_back(line.lean);
   }
-  std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+  std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2),
+                   sorted.end());
   const double median = sorted[sorted.size() / 2];
   std::vector<Line> near;
   double low = HUGE_VAL, high = -HUGE_VAL;

@@ -138,6 +138,8 @@ void TForm1::Axes1Click() {
     connect(AxesWindow1, &AxesWindow::ScaleRequested, this, [this](Axis axis, AxisScale scale) {
       RunGuarded([&] { AxesWindow1ScaleChange(axis, scale); });
     });
+    connect(AxesWindow1, &AxesWindow::ShownChanged, this,
+            [this] { RunGuarded([this] { ShowAxesGrid(); }); });
   }
   AxesWindow1->ShowAxes(Axes, UiLanguage);
   if (first) {

@@ -266,8 +266,9 @@ bool Passes(const Trial& trial, int words) {
 
 LabelFit FitLabels(const std::vector<LabelReading>& readings, AxisFactor factor, int words) {
   std::vector<Trial> trials;
-  const bool lostPoints = std::any_of(readings.begin(), readings.end(),
-                                      [](const LabelReading& r) { return r.lostPoint.has_value(); });
+  const bool lostPoints = std::any_of(readings.begin(), readings.end(), [](const LabelReading& r) {
+    return r.lostPoint.has_value();
+  });
   for (const DecimalMark mark : {DecimalMark::Point, DecimalMark::Comma}) {
     for (const AxisScale scale : {AxisScale::Linear, AxisScale::Logarithmic}) {
       trials.push_back(TrialOf(readings, factor, mark, scale, false));
@@ -280,8 +281,9 @@ LabelFit FitLabels(const std::vector<LabelReading>& readings, AxisFactor factor,
   fit.used.assign(readings.size(), false);
   const Trial* best = nullptr;
   for (const Trial& trial : trials) {
-    if (Passes(trial, words) && (!best || trial.agreeing > best->agreeing ||
-                          (trial.agreeing == best->agreeing && trial.residual < best->residual))) {
+    if (Passes(trial, words) &&
+        (!best || trial.agreeing > best->agreeing ||
+         (trial.agreeing == best->agreeing && trial.residual < best->residual))) {
       best = &trial;
     }
   }
@@ -317,8 +319,8 @@ LabelFit FitLabels(const std::vector<LabelReading>& readings, AxisFactor factor,
     }
     if (!Agree(*best, trial)) {
       fit.problem = FindProblem::TwoReadings;
-      fit.rival = trial.mark != best->mark || trial.lost != best->lost ? Rival::DecimalMark
-                                                                       : Rival::Scale;
+      fit.rival =
+          trial.mark != best->mark || trial.lost != best->lost ? Rival::DecimalMark : Rival::Scale;
       fit.agreeing = best->agreeing;
       fit.residual = best->residual;
       return fit;

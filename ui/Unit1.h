@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "commands/axes_finder.h"
 #include "model/axes.h"
 #include "model/picture_source.h"
 #include "ui/texts.h"
@@ -29,6 +31,8 @@ class QShortcut;
 namespace vantrel {
 
 class AxesWindow;
+class TextReader;
+struct PictureOverlay;
 class PlotWindow;
 class CornerNotes;
 class Dialogs;
@@ -133,6 +137,8 @@ class TForm1 : public QWidget {
   QAction* XAxisValue1 = nullptr;
   QAction* YAxisValue1 = nullptr;
   QAction* Axes1 = nullptr;
+  QAction* FindAxes1 = nullptr;  // Ctrl+F anywhere in the window
+  QAction* AxesFrom1 = nullptr;
   QAction* ExportValues1 = nullptr;
   QAction* AxesGrid1 = nullptr;  // checkable; Ctrl+G anywhere in the window
   QAction* PlotValues1 = nullptr;
@@ -187,6 +193,9 @@ class TForm1 : public QWidget {
   // empty until the table's axes file was looked for at start-up.
   Calibration Axes;
   std::string AxesFile;
+  // The labels the last "Find axes" read, boxed on the picture while the
+  // Axes window is open; none after the axes were taken from elsewhere.
+  std::vector<FoundLabel> FoundLabels;
 
   // --- Handlers (run/) ----------------------------------------------------
   void FormCreate();
@@ -216,6 +225,8 @@ class TForm1 : public QWidget {
   void XAxisValue1Click();
   void YAxisValue1Click();
   void Axes1Click();
+  void FindAxes1Click();  // commands/form_find_axes.cpp
+  void AxesFrom1Click();
   void ExportValues1Click();
   void AxesGrid1Click();    // view/form_axes_grid.cpp
   void PlotValues1Click();  // commands/form_plot.cpp
@@ -314,6 +325,9 @@ class TForm1 : public QWidget {
   // The fitted grid over the picture while "Axes grid" is on and both axes
   // are fitted, none otherwise (view/form_axes_grid.cpp).
   void ShowAxesGrid();
+  // The labels Find axes read, onto the overlay, while the Axes window is
+  // open (commands/form_find_axes.cpp).
+  void AddFoundLabels(PictureOverlay& overlay) const;
   // The plot window's lines and axes again, when it is open.
   void RefreshPlot();
   // The plot window follows the changes of the table view (a new view for
@@ -400,8 +414,14 @@ class TForm1 : public QWidget {
   // and after each switch.
   void FitWindowToPicture();
 
+ public:
+  // What reads the labels for Find axes: Tesseract, made at first use, or
+  // one a test puts in its place.
+  void SetTextReader(std::unique_ptr<TextReader> reader);
+
  private:
   Dialogs& dialogs_;
+  std::unique_ptr<TextReader> textReader_;
   // The table's changes, grouped per user action (run/form_history.cpp).
   std::unique_ptr<EditHistory> history_;
   std::unique_ptr<JournalWriter> journal_;

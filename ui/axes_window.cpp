@@ -122,6 +122,16 @@ void AxesWindow::ShowAxes(const Calibration& axes, Language language) {
   Points->resizeColumnsToContents();
 }
 
+void AxesWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  emit ShownChanged();
+}
+
+void AxesWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  emit ShownChanged();
+}
+
 void AxesWindow::DeleteSelected() {
   const int row = Points->currentRow();
   if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) {

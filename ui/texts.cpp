@@ -12,7 +12,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::array<CaptionText, 53> kCaptions{{
+constexpr std::array<CaptionText, 55> kCaptions{{
     {"Button1", "Load", "開く"},
     {"Button2", "Save", "保存"},
     {"Button3", "Line", "線引"},
@@ -35,6 +35,8 @@ constexpr std::array<CaptionText, 53> kCaptions{{
     {"XAxisValue1", "&X axis value...", "X軸の値...(&X)"},
     {"YAxisValue1", "&Y axis value...", "Y軸の値...(&Y)"},
     {"Axes1", "Ax&es...", "軸...(&E)"},
+    {"FindAxes1", "&Find axes", "軸を探す(&F)"},
+    {"AxesFrom1", "Use axes of anot&her picture...", "ほかの画像の軸を使う...(&H)"},
     {"ExportValues1", "Export &values...", "値の書き出し...(&V)"},
     {"AxesGrid1", "Axes &grid", "軸の格子(&G)"},
     {"PlotValues1", "Pl&ot values...", "値のグラフ...(&O)"},

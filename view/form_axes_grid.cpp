@@ -48,9 +48,12 @@ void TForm1::AxesGrid1Click() {
 }
 
 void TForm1::ShowAxesGrid() {
-  Image1->SetOverlay(AxesGrid1->isChecked() && Axes.BothFitted()
-                         ? AxesGridOverlay(Axes, Picture().Width(), Picture().Height())
-                         : PictureOverlay{});
+  PictureOverlay overlay = AxesGrid1->isChecked() && Axes.BothFitted()
+                               ? AxesGridOverlay(Axes, Picture().Width(), Picture().Height())
+                               : PictureOverlay{};
+  // And the labels Find axes read, while the Axes window is open.
+  AddFoundLabels(overlay);
+  Image1->SetOverlay(std::move(overlay));
 }
 
 }  // namespace vantrel

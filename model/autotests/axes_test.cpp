@@ -347,8 +347,9 @@ TEST(FitAxis, AFoundAxisIsFittedAlongItsLineOfTicks) {
   EXPECT_NEAR(tx.ValueAt(300.1, turned[2].height + 300), 20 - 300 * lean / 10, 0.02);
 
   // Y, logarithmic: decades 50 px apart.
-  const AxisFit y = FitAxis(Axis::Y, AxisScale::Logarithmic,
-                            {{60, 10, 1}, {60, 60, 10}, {60, 110, 100}, {60, 160, 1000}}, AxisLean{});
+  const AxisFit y =
+      FitAxis(Axis::Y, AxisScale::Logarithmic,
+              {{60, 10, 1}, {60, 60, 10}, {60, 110, 100}, {60, 160, 1000}}, AxisLean{});
   EXPECT_NEAR(y.ValueAt(0, 85), std::sqrt(1000.0), 1e-9);
   EXPECT_EQ(ProblemOf([&] {
               FitAxis(Axis::X, AxisScale::Linear, {{5, 1, 1}, {5, 9, 2}}, AxisLean{});

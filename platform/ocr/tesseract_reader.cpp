@@ -2,7 +2,6 @@
 
 #include <tesseract/baseapi.h>
 
-
 namespace vantrel {
 
 namespace {

@@ -70,6 +70,9 @@ const Caption kCaptions[] = {
     {"YAxisValue1", [](TForm1& f) { return S(f.YAxisValue1->text()); }, "&Y axis value...",
      "Y軸の値...(&Y)"},
     {"Axes1", [](TForm1& f) { return S(f.Axes1->text()); }, "Ax&es...", "軸...(&E)"},
+    {"FindAxes1", [](TForm1& f) { return S(f.FindAxes1->text()); }, "&Find axes", "軸を探す(&F)"},
+    {"AxesFrom1", [](TForm1& f) { return S(f.AxesFrom1->text()); },
+     "Use axes of anot&her picture...", "ほかの画像の軸を使う...(&H)"},
     {"ExportValues1", [](TForm1& f) { return S(f.ExportValues1->text()); }, "Export &values...",
      "値の書き出し...(&V)"},
     {"AxesGrid1", [](TForm1& f) { return S(f.AxesGrid1->text()); }, "Axes &grid", "軸の格子(&G)"},
@@ -134,8 +137,8 @@ TEST(CaptionTable, ListsEveryCaptionInReplacementOrder) {
 TEST(CaptionTable, NoTwoItemsOfAMenuShareAnAccessKey) {
   const std::vector<std::vector<const char*>> menus = {
       {"CrearData1", "cRearLine1", "Save1", "Line1", "PreviousLine1", "NextLine1", "XAxisValue1",
-       "YAxisValue1", "Axes1", "ExportValues1", "AxesGrid1", "PlotValues1", "TraceCurve1", "Open1",
-       "OpenRecent1", "PreviousPage1", "NextPage1"},
+       "YAxisValue1", "Axes1", "FindAxes1", "AxesFrom1", "ExportValues1", "AxesGrid1",
+       "PlotValues1", "TraceCurve1", "Open1", "OpenRecent1", "PreviousPage1", "NextPage1"},
       {"Before1", "After1"},
       {"Begin1", "End1", "EndCulcBegin1", "Clear1", "Inputdirect1", "Upsameas1", "Downsameas1",
        "Leftsameas1", "Rightsameas1"},
@@ -144,7 +147,7 @@ TEST(CaptionTable, NoTwoItemsOfAMenuShareAnAccessKey) {
       {"Open1", "OpenRecent1", "PreviousPage1", "NextPage1", "Save1", "ExportValues1", "Quit1"},
       {"ZoomIn1", "ZoomOut1", "ActualSize1", "FitPicture1", "AxesGrid1", "PlotValues1"},
       {"NextLine1", "PreviousLine1", "TraceCurve1", "cRearLine1"},
-      {"XAxisValue1", "YAxisValue1", "Axes1"},
+      {"XAxisValue1", "YAxisValue1", "Axes1", "FindAxes1", "AxesFrom1"},
       {"UserGuide1", "KeyboardShortcuts1", "About1"},
   };
   for (const auto& menu : menus) {

@@ -232,6 +232,8 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
                                       "&X axis value...",
                                       "&Y axis value...",
                                       "Ax&es...",
+                                      "&Find axes",
+                                      "Use axes of anot&her picture...",
                                       "Export &values...",
                                       "Axes &grid",
                                       "Pl&ot values...",
@@ -253,6 +255,8 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
                                                       f.XAxisValue1,
                                                       f.YAxisValue1,
                                                       f.Axes1,
+                                                      f.FindAxes1,
+                                                      f.AxesFrom1,
                                                       f.ExportValues1,
                                                       f.AxesGrid1,
                                                       f.PlotValues1,
@@ -294,7 +298,11 @@ TEST_F(MainWindowTest, TheMenuBarOffersTheCommandsByTheSameActionsAsThePopupMenu
   EXPECT_EQ(f.LineMenu1->actions().mid(0, 2), (QList<QAction*>{f.NextLine1, f.PreviousLine1}));
   EXPECT_EQ(f.LineMenu1->actions().mid(3),
             (QList<QAction*>{f.TraceCurve1, f.cRearLine1->menuAction()}));
-  EXPECT_EQ(f.AxesMenu1->actions(), (QList<QAction*>{f.XAxisValue1, f.YAxisValue1, f.Axes1}));
+  EXPECT_EQ(f.AxesMenu1->actions().size(), 6);
+  EXPECT_EQ(f.AxesMenu1->actions().mid(0, 3),
+            (QList<QAction*>{f.XAxisValue1, f.YAxisValue1, f.Axes1}));
+  EXPECT_TRUE(f.AxesMenu1->actions()[3]->isSeparator());
+  EXPECT_EQ(f.AxesMenu1->actions().mid(4), (QList<QAction*>{f.FindAxes1, f.AxesFrom1}));
   EXPECT_EQ(Items(*f.HelpMenu1), (std::vector<std::string>{"&User guide", "&Keyboard shortcuts",
                                                            "-", "&About Vantrel"}));
   EXPECT_EQ(f.Save1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
