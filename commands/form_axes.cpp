@@ -213,13 +213,14 @@ void TForm1::ExportValues1Click() {
 
 void TForm1::ExportStepValues() {
   const StepRange offered = DefaultStepRange(Cells(), Axes);
-  const double defaults[] = {offered.start, offered.step, offered.end};
+  const AxisKind xKind = Axes.Kind(Axis::X);
   std::string texts[3];
   for (int i = 0; i < 3; ++i) {
     InputRequest request;
     request.caption = StepValueCaption(i, UiLanguage);
-    request.prompt = StepValuePrompt(i, UiLanguage);
-    request.initial = ShortestText(defaults[i]);
+    request.prompt =
+        xKind == AxisKind::Date ? StepDatePrompt(i, UiLanguage) : StepValuePrompt(i, UiLanguage);
+    request.initial = StepRangeText(offered, i, xKind);
     request.maxLength = kValueTextLength;
     request.rejectLineBreaks = true;
     const std::optional<std::string> text = dialogs_.Input(request);
@@ -230,7 +231,7 @@ void TForm1::ExportStepValues() {
   }
   StepRange range;
   try {
-    range = ReadStepRange(texts[0], texts[1], texts[2]);
+    range = ReadStepRange(texts[0], texts[1], texts[2], xKind);
   } catch (const EStepError& error) {
     throw Exception(StepFaultMessage(error.Fault()));
   }

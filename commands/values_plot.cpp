@@ -11,7 +11,7 @@ namespace {
 
 // A twentieth of the span on each side (in log10 on a logarithmic axis), or
 // a unit (a decade) around a single value.
-void FitRange(PlotAxis& axis, double low, double high) {
+void FitRange(PlotAxis& axis, const AxisFit& fit, double low, double high) {
   const bool log = axis.scale == AxisScale::Logarithmic;
   if (!(low <= high)) {
     low = log ? 1 : 0;
@@ -24,7 +24,10 @@ void FitRange(PlotAxis& axis, double low, double high) {
   b += margin;
   axis.low = log ? std::pow(10.0, a) : a;
   axis.high = log ? std::pow(10.0, b) : b;
-  axis.ticks = RoundValues(axis.low, axis.high, axis.scale);
+  axis.ticks = RoundValuesOf(fit, axis.low, axis.high);
+  for (const double tick : axis.ticks) {
+    axis.tickTexts.push_back(RoundValueText(fit, tick, axis.ticks));
+  }
 }
 
 }  // namespace
@@ -42,6 +45,8 @@ PlotData BuildPlotData(const GridCells& cells, const Calibration& calibration) {
   plot.lines = ChartLines(cells, calibration, NonNumberCells::Skip);
   plot.x.scale = calibration.Scale(Axis::X);
   plot.y.scale = calibration.Scale(Axis::Y);
+  plot.x.kind = calibration.Kind(Axis::X);
+  plot.y.kind = calibration.Kind(Axis::Y);
   double xLow = HUGE_VAL, xHigh = -HUGE_VAL, yLow = HUGE_VAL, yHigh = -HUGE_VAL;
   for (const ChartLine& line : plot.lines) {
     for (const ChartPoint& p : line.points) {
@@ -51,8 +56,8 @@ PlotData BuildPlotData(const GridCells& cells, const Calibration& calibration) {
       yHigh = std::max(yHigh, p.y);
     }
   }
-  FitRange(plot.x, xLow, xHigh);
-  FitRange(plot.y, yLow, yHigh);
+  FitRange(plot.x, FitOrRaise(calibration, Axis::X), xLow, xHigh);
+  FitRange(plot.y, FitOrRaise(calibration, Axis::Y), yLow, yHigh);
   return plot;
 }
 

@@ -8,6 +8,7 @@
 #include "commands/chart_points.h"
 #include "commands/fit_texts.h"
 #include "commands/values_export.h"
+#include "model/axis_dates.h"
 #include "model/round_values.h"
 #include "platform/core/file_io.h"
 #include "platform/core/progress.h"
@@ -18,6 +19,15 @@ namespace vantrel {
 namespace {
 
 constexpr std::size_t kPiece = std::size_t{256} << 10;
+constexpr double kDaySeconds = 86400;
+
+// Dates at a step of whole days are days; of whole minutes, minutes.
+DatePrecision DateStepPrecision(double step) {
+  return std::fmod(step, kDaySeconds) == 0 ? DatePrecision::Day
+         : std::fmod(step, 60) == 0        ? DatePrecision::Minute
+         : std::fmod(step, 1) == 0         ? DatePrecision::Second
+                                           : DatePrecision::Millisecond;
+}
 
 [[noreturn]] void Refuse(StepProblem problem, std::string text = {}) {
   throw EStepError({problem, std::move(text)});
@@ -65,10 +75,33 @@ SweptLine Sweepable(const ChartLine& line, bool logX, bool logY) {
 
 }  // namespace
 
-StepRange ReadStepRange(std::string_view start, std::string_view step, std::string_view end) {
+StepRange ReadStepRange(std::string_view start, std::string_view step, std::string_view end,
+                        AxisKind xKind) {
+  if (xKind == AxisKind::Date) {
+    const auto date = [](std::string_view text) {
+      const std::optional<double> value = ParseDateValue(text);
+      if (!value) {
+        Refuse(StepProblem::NotANumber, std::string(text));
+      }
+      return *value;
+    };
+    StepRange range{date(start), Number(step) * kDaySeconds, date(end)};
+    StepRowCount(range);
+    return range;
+  }
   StepRange range{Number(start), Number(step), Number(end)};
   StepRowCount(range);
   return range;
+}
+
+std::string StepRangeText(const StepRange& range, int which, AxisKind xKind) {
+  if (xKind != AxisKind::Date) {
+    return ShortestText(which == 0 ? range.start : which == 1 ? range.step : range.end);
+  }
+  if (which == 1) {
+    return ShortestText(range.step / kDaySeconds);
+  }
+  return DateText(which == 0 ? range.start : range.end, DateStepPrecision(range.step));
 }
 
 std::int64_t StepRowCount(const StepRange& range) {
@@ -109,6 +142,12 @@ StepRange DefaultStepRange(const GridCells& cells, const Calibration& calibratio
   if (low == high) {
     return {low, 1, high};
   }
+  if (calibration.Kind(Axis::X) == AxisKind::Date) {
+    // A round number of days, from midnights.
+    const RoundStep days = StepNear((high - low) / kDaySeconds, 100);
+    const double unit = days.Value() * kDaySeconds;
+    return {std::ceil(low / unit - 1e-9) * unit, unit, std::floor(high / unit + 1e-9) * unit};
+  }
   const RoundStep step = StepNear(high - low, 100);
   const double unit = step.Value();
   return {step.Times(static_cast<long long>(std::ceil(low / unit - 1e-9))), unit,
@@ -122,6 +161,7 @@ class StepText {
       : range_(range), rows_(StepRowCount(range)), separator_(separator) {
     const std::vector<ChartLine> lines = ChartLines(cells, calibration);
     logX_ = calibration.Scale(Axis::X) == AxisScale::Logarithmic;
+    dates_ = calibration.Kind(Axis::X) == AxisKind::Date;
     logY_ = calibration.Scale(Axis::Y) == AxisScale::Logarithmic;
     header_ += 'x';
     for (const ChartLine& line : lines) {
@@ -149,7 +189,14 @@ class StepText {
       const double at = logX_ ? std::log10(x) : x;
       const std::size_t used = text_.size();
       text_.resize(used + line);
-      char* out = std::to_chars(text_.data() + used, text_.data() + used + kNumberRoom, x).ptr;
+      char* out = text_.data() + used;
+      if (dates_) {
+        const std::string date = DateText(x, DateStepPrecision(range_.step));
+        std::memcpy(out, date.data(), std::min(date.size(), kNumberRoom));
+        out += std::min(date.size(), kNumberRoom);
+      } else {
+        out = std::to_chars(out, out + kNumberRoom, x).ptr;
+      }
       for (SweptLine& swept : lines_) {
         *out++ = separator_;
         out = PutY(out, swept, at);
@@ -192,6 +239,7 @@ class StepText {
   char separator_;
   bool logX_ = false;
   bool logY_ = false;
+  bool dates_ = false;
   bool started_ = false;
   std::vector<SweptLine> lines_;
   std::int64_t row_ = 0;

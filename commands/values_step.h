@@ -48,8 +48,14 @@ class EStepError : public Exception {
 };
 
 // Reads the three texts as the axes' values are read (ParseAxisValue) and
-// checks the range; raises EStepError.
-StepRange ReadStepRange(std::string_view start, std::string_view step, std::string_view end);
+// checks the range; raises EStepError. On a date X axis (`xKind` Date) the
+// start and end are dates (ParseDateValue) and the step a number of days.
+StepRange ReadStepRange(std::string_view start, std::string_view step, std::string_view end,
+                        AxisKind xKind = AxisKind::Number);
+
+// The texts the boxes offer for a range: numbers, or on a date X axis the
+// start and end as dates and the step in days.
+std::string StepRangeText(const StepRange& range, int which, AxisKind xKind);
 
 // The rows' X values: start + k * step up to the end (a hair of rounding
 // allowed), each cut to 15 significant digits so that steps of 0.1 give 0.3

@@ -477,6 +477,17 @@ std::string StepValuePrompt(int which, Language language) {
   return In(language, kEnglish[i], kJapanese[i]);
 }
 
+std::string StepDatePrompt(int which, Language language) {
+  static constexpr const char* kEnglish[] = {
+      "Date of the first row (2024-03-15, 2024-03-15 12:30, 2024-03, 2024 or Mar 2024)",
+      "Step between rows in days, above 0 (0.25 for 6 hours)", "Date of the last row at most"};
+  static constexpr const char* kJapanese[] = {
+      "最初の行の日付 (2024-03-15, 2024-03-15 12:30, 2024-03, 2024, Mar 2024)",
+      "行ごとの刻み (日数、0 より大きい。6 時間は 0.25)", "最後の行の日付の上限"};
+  const int i = std::clamp(which, 0, 2);
+  return In(language, kEnglish[i], kJapanese[i]);
+}
+
 std::string StepFaultMessage(const StepFault& fault) {
   switch (fault.problem) {
     case StepProblem::None:

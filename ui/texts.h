@@ -156,6 +156,8 @@ std::string CancelText(Language language);
 std::string StepValuesOption(const std::string& stepFile, Language language);
 std::string StepValueCaption(int which, Language language);
 std::string StepValuePrompt(int which, Language language);
+// The same on a date X axis: dates, and the step in days.
+std::string StepDatePrompt(int which, Language language);
 // Why a start, step or end was refused (both languages, as the program's
 // own errors).
 std::string StepFaultMessage(const StepFault& fault);

@@ -108,7 +108,8 @@ std::vector<GridLine> AxesGridLines(const Calibration& calibration, int width, i
         high = std::max(high, value);
       }
     }
-    for (const double value : RoundValues(low, high, fit->scale)) {
+    const std::vector<double> values = RoundValuesOf(*fit, low, high);
+    for (const double value : values) {
       std::vector<Point> ends = LineEnds(*fit, value, width, height);
       if (ends.size() != 2) {
         continue;
@@ -126,7 +127,7 @@ std::vector<GridLine> AxesGridLines(const Calibration& calibration, int width, i
       const Point& label = firstCarries ? ends[0] : ends[1];
       line.labelX = label.x;
       line.labelY = label.y;
-      line.label = ShortestText(value);
+      line.label = RoundValueText(*fit, value, values);
       lines.push_back(std::move(line));
     }
   }
