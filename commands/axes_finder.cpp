@@ -268,11 +268,16 @@ std::vector<const Word*> EndWords(const std::vector<Word>& words, Axis axis,
     }
     const PixelBox& b = w.box;
     const bool near =
-        axis == Axis::X ? b.right > line.back()->box.right && b.CentreX() > line.back()->box.left &&
-                              b.left <= all.right + 6 * size && b.top >= all.top - size &&
-                              b.bottom <= all.bottom + 3 * size
-                        : b.bottom < all.top && b.bottom >= all.top - 3 * size &&
-                              b.right >= all.left - 2 * size && b.left <= all.right + 8 * size;
+        // X: right of the last label, or below the row's last labels
+        // (matplotlib's offset sits under the last label, flush right).
+        axis == Axis::X
+            ? b.left <= all.right + 6 * size && b.bottom <= all.bottom + 3 * size &&
+                  ((b.left > line.back()->box.right && b.top >= all.top - size) ||
+                   (b.top >= all.bottom - size / 3 &&
+                    b.CentreX() >
+                        (line[line.size() - 2]->box.CentreX() + line.back()->box.CentreX()) / 2))
+            : b.bottom < all.top && b.bottom >= all.top - 3 * size &&
+                  b.right >= all.left - 2 * size && b.left <= all.right + 8 * size;
     if (near && w.Size() >= kSmallestPrint && w.Size() <= kLargestPrint) {
       end.push_back(&w);
     }

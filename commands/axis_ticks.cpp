@@ -202,19 +202,31 @@ std::optional<AxisLean> LeanOfLines(const ChartLightness& chart, Axis axis) {
     return 0.0f;
   };
   std::vector<std::uint8_t> onLine(std::size_t(acrossLimit) * std::size_t(alongLimit));
+  // A run goes on over a short gap: where a tick or another line meets the
+  // line, it is not darker than that side.
+  constexpr int kGap = 6;
   for (int a = kSide; a < acrossLimit - kSide; ++a) {
-    int run = 0;
+    int start = -1;
+    int last = -1;  // the run's last line pixel
     for (int l = 0; l <= alongLimit; ++l) {
-      if (l < alongLimit && contrast(a, l) > 0) {
-        ++run;
+      const bool on = l < alongLimit && contrast(a, l) > 0;
+      if (on) {
+        if (start < 0 || l - last > kGap + 1) {
+          start = l;
+        }
+        last = l;
         continue;
       }
-      if (run >= kRun) {
-        for (int k = l - run; k < l; ++k) {
-          onLine[std::size_t(k) * std::size_t(acrossLimit) + std::size_t(a)] = 1;
+      if (start >= 0 && (l == alongLimit || l - last > kGap)) {
+        if (last - start + 1 >= kRun) {
+          for (int k = start; k <= last; ++k) {
+            if (contrast(a, k) > 0) {
+              onLine[std::size_t(k) * std::size_t(acrossLimit) + std::size_t(a)] = 1;
+            }
+          }
         }
+        start = -1;
       }
-      run = 0;
     }
   }
   std::vector<std::pair<float, float>> points;  // (across, along)
