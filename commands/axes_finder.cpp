@@ -295,6 +295,56 @@ bool SnappedForward(const TickPoint& tick) {
   return wide;
 }
 
+// On a linear axis of numbers every tick beside a label of the row, read,
+// misread or not read at all, lies within a pixel of a whole step of the fit
+// from the labels used: a fit from a few labels at one end that misses the
+// others' ticks is no fit.
+bool TicksOnTheSteps(const std::vector<LabelReading>& readings, const LabelFit& fit) {
+  if (fit.scale != AxisScale::Linear || fit.lost) {
+    return true;
+  }
+  std::vector<std::pair<double, double>> used;  // value, position
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    const std::optional<LabelValue>& v =
+        fit.mark == DecimalMark::Point ? readings[i].withPoint : readings[i].withComma;
+    if (fit.used[i] && v) {
+      if (v->kind != AxisKind::Number) {
+        return true;
+      }
+      used.emplace_back(v->value, readings[i].position);
+    }
+  }
+  if (used.size() < 2) {
+    return true;
+  }
+  double mv = 0, mp = 0;
+  for (const auto& [v, p] : used) {
+    mv += v;
+    mp += p;
+  }
+  mv /= double(used.size());
+  mp /= double(used.size());
+  double svv = 0, svp = 0;
+  for (const auto& [v, p] : used) {
+    svv += (v - mv) * (v - mv);
+    svp += (v - mv) * (p - mp);
+  }
+  const double k = svp / svv;  // pixels per unit
+  std::sort(used.begin(), used.end());
+  double step = HUGE_VAL;
+  for (std::size_t i = 1; i < used.size(); ++i) {
+    step = std::min(step, used[i].first - used[i - 1].first);
+  }
+  for (const LabelReading& r : readings) {
+    const double value = mv + (r.position - mp) / k;
+    const double steps = (value - used.front().first) / step;
+    if (std::abs(steps - std::round(steps)) * step * std::abs(k) > 1.0 + r.slack) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Where the line of one value through (x, h) meets the bottom row (X) or the
 // left column (Y): the position along the axis the fit takes.
 double Along(Axis axis, const AxisLean& lean, double x, double h) {
@@ -436,8 +486,10 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
       ++decimals[text.size() - point - 1];
     }
   }
+  // Two labels at least must show them: one point read where there is none
+  // would make every other label a tenth.
   const int shown = int(std::max_element(decimals.begin() + 1, decimals.end()) - decimals.begin());
-  if (decimals[std::size_t(shown)] > 0) {
+  if (decimals[std::size_t(shown)] >= 2) {
     for (std::size_t i = 0; i < readings.size(); ++i) {
       const std::string& text = marks[readingText[i]];
       const std::size_t lead = text.starts_with("-") ? 1 : 0;
@@ -471,6 +523,9 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
           value->kind == AxisKind::Date && fit.used[i] ? AxisKind::Date : result.axis.kind;
     }
     label.use = fit.used[i] ? LabelUse::Used : value ? LabelUse::Rejected : LabelUse::Unread;
+  }
+  if (result.axis.Found() && !TicksOnTheSteps(readings, fit)) {
+    result.axis.problem = FindProblem::UnevenSteps;
   }
   if (!result.axis.Found()) {
     return result;

@@ -193,7 +193,7 @@ std::optional<AxisLean> LeanOfLines(const ChartLightness& chart, Axis axis) {
     const float v = at(a, l);
     const float before = at(a - kSide, l);
     const float after = at(a + kSide, l);
-    if (before - v > 0.2f && after - v > 0.2f) {
+    if (before - v > 0.12f && after - v > 0.12f) {
       return std::min(before, after) - v;
     }
     if (v - before > 0.1f && v - after > 0.1f) {
