@@ -357,13 +357,14 @@ std::optional<AxisLean> LeanOfLines(const ChartLightness& chart, Axis axis) {
     lean.fan = sul / suu;
     lean.lean = ml - lean.fan * mu;
   }
-  // Less than a twentieth of a pixel over the whole picture is none.
+  // A fan that moves lines by less than a fifth of a pixel over the whole
+  // picture, or a lean by less than a tenth, is the lines' own scatter: none.
   const double reach = std::max(chart.width, chart.height);
-  if (std::abs(lean.fan) * reach * reach < 0.05) {
+  if (std::abs(lean.fan) * reach * reach < 0.2) {
     lean.fan = 0;
     lean.lean = ml;
   }
-  if (lean.fan == 0 && std::abs(lean.lean) * alongLimit < 0.05) {
+  if (lean.fan == 0 && std::abs(lean.lean) * alongLimit < 0.1) {
     lean.lean = 0;
   }
   return lean;

@@ -2,6 +2,8 @@
 
 #include <tesseract/baseapi.h>
 
+#include <algorithm>
+
 namespace vantrel {
 
 namespace {
@@ -36,6 +38,11 @@ TesseractReader::~TesseractReader() {
 }
 
 std::string TesseractReader::ReadLine(const GreyImage& line, TextSet set) {
+  // Asked to read a lone character, Tesseract finds one even in paper.
+  if (std::none_of(line.pixels.begin(), line.pixels.end(),
+                   [](std::uint8_t v) { return v < 128; })) {
+    return {};
+  }
   std::string text = Read(line, set);
   if (text.empty() && set == TextSet::Numbers) {
     // The character list keeps some lone digits from being read at all; read
