@@ -1,6 +1,5 @@
 #include "app/find_axes.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -81,19 +80,6 @@ int RunFindAxes(const CommandLine& commandLine, std::ostream& out, std::ostream&
         axis.problem = FindProblem::NotTheReader;
       }
       found.axes[1].axis = Axis::Y;
-    }
-    if (std::getenv("VANTREL_FIND_DEBUG")) {
-      for (const FoundLabel& l : found.labels) {
-        err << AxisName(l.axis) << " [" << l.box.left << "," << l.box.top << "," << l.box.right
-            << "," << l.box.bottom << "] '" << l.text << "' "
-            << (l.value ? ShortestText(*l.value) : std::string("-")) << " " << int(l.use) << "\n";
-      }
-      for (const FoundAxis& a : found.axes) {
-        for (const AxisPoint& p : a.points) {
-          err << AxisName(a.axis) << " point " << p.x << " " << p.height << " " << p.value << "\n";
-        }
-        err << "lean " << a.lean.lean << " fan " << a.lean.fan << "\n";
-      }
     }
     const std::string name = AxesFileName(TableOf(source));
     // What the file held stays for an axis not found; a damaged file is
