@@ -9,6 +9,7 @@
 #include <set>
 
 #include "commands/table_edits.h"
+#include "commands/trace_check.h"
 #include "commands/trace_inks.h"
 #include "commands/trace_walk.h"
 #include "model/conventions.h"
@@ -45,6 +46,7 @@ int HeightOfRow(int pictureHeight, double row) {
 // columns left unsure, and the columns reached either side.
 struct Walked {
   std::map<int, double> rows;
+  std::map<int, tracing::WalkedPoint> points;
   std::set<int> unsure;
   int left = 0;
   int right = 0;
@@ -63,6 +65,7 @@ Walked WalkBothWays(ColumnRuns& runs, const WalkGuides& guides, const WalkStart&
   }
   for (const PathPoint& point : path) {
     walked.rows.emplace(point.x, point.row);
+    walked.points.emplace(point.x, tracing::WalkedPoint{point.row, point.length});
   }
   walked.unsure.insert(unsure.begin(), unsure.end());
   return walked;
@@ -141,8 +144,9 @@ void WriteLine(GridCells& cells, int line, int lastCol, const std::vector<Traced
 // The outcome of every guide column the walks reached; the heights found are
 // written into the line.
 std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, int pictureHeight,
-                                     const Walked& walked) {
+                                     const Walked& walked, ColumnRuns& runs) {
   std::vector<TracedColumn> columns;
+  tracing::HeightCheck check(runs, walked.points);
   for (int col = 1; col <= lastCol; ++col) {
     const int x = static_cast<int>(ColumnX(col));
     if (x < walked.left || x > walked.right) {
@@ -158,9 +162,11 @@ std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, in
     } else {
       row = BridgedRow(walked.rows, x);
     }
-    if (row) {
-      const int h = HeightOfRow(pictureHeight, *row);
-      columns.push_back({col, TraceOutcome::Filled, h});
+    if (row && check.Confirms(x, *row)) {
+      columns.push_back({col, TraceOutcome::Filled, HeightOfRow(pictureHeight, *row)});
+    } else if (row) {
+      // The ink does not bear the height out: the user looks.
+      columns.push_back({col, TraceOutcome::Unsure, 0});
     } else {
       columns.push_back(
           {col, walked.unsure.count(x) ? TraceOutcome::Unsure : TraceOutcome::Skipped, 0});
@@ -280,7 +286,7 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
   if (const std::optional<WalkStart> start = tracing::FindStart(runs, pointerX, pointerY)) {
     walked = WalkBothWays(runs, guides, *start);
   }
-  return ReportOf(FillGuides(cells, line, lastCol, height, walked), walked, height);
+  return ReportOf(FillGuides(cells, line, lastCol, height, walked, runs), walked, height);
 }
 
 void MarkUntracedColumns(TCanvas& canvas, const TraceReport& report, int pictureHeight) {
