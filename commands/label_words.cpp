@@ -243,8 +243,11 @@ std::vector<const Word*> EndWords(const std::vector<Word>& words, Axis axis,
                    (b.top >= all.bottom - size / 3 &&
                     b.CentreX() >
                         (line[line.size() - 2]->box.CentreX() + line.back()->box.CentreX()) / 2))
-            : b.bottom < all.top && b.bottom >= all.top - 3 * size &&
-                  b.right >= all.left - 2 * size && b.left <= all.right + 8 * size;
+            // Y: above the column, or right of its top label at the axis
+            // (matplotlib's ×10⁶ there).
+            : b.top >= all.top - 4 * size && b.right >= all.left - 2 * size &&
+                  b.left <= all.right + 8 * size &&
+                  (b.bottom < all.top || (b.bottom < all.top + size && b.left > all.right));
     if (near && w.Size() >= kSmallestPrint && w.Size() <= kLargestPrint) {
       end.push_back(&w);
     }

@@ -3,9 +3,11 @@
 // axes found set as points that the Axes window lists and the labels read
 // boxed on the picture while it is open; an axis not found keeps its points.
 #include <QAction>
+#include <QApplication>
 #include <QColor>
 #include <QTableWidget>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -163,6 +165,26 @@ TEST_F(FindAxesWindowTest, UsesTheAxesOfAnotherPicture) {
   EXPECT_EQ(dialogs().Errors().size(), 1u);
   EXPECT_EQ(ReadText("second.axes"), other);
   EXPECT_TRUE(form().Axes.BothFitted());
+}
+
+// The README's picture of the labels read (run by hand):
+//   VANTREL_SCREENSHOTS=/tmp/shots find_axes_window_test --gtest_also_run_disabled_tests
+//   --gtest_filter='*Screenshot'
+TEST_F(FindAxesWindowTest, DISABLED_Screenshot) {
+  const char* target = std::getenv("VANTREL_SCREENSHOTS");
+  if (target == nullptr) {
+    GTEST_SKIP() << "VANTREL_SCREENSHOTS names the folder";
+  }
+  fs::copy_file(fs::path(VANTREL_CORPUS) / kCharts[1].file, dir() / "chart.png");
+  PictureSource source;
+  source.fileName = "chart.png";
+  source.named = true;
+  StartShown(source);
+  form().resize(780, 720);
+  form().FindAxes1->trigger();
+  form().Axes1->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(form().grab().toImage().save(QString::fromUtf8(target) + "/find-axes.png"));
 }
 
 }  // namespace
