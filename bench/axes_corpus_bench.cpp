@@ -138,6 +138,42 @@ double WorstError(const Truth& truth, Axis axis, const AxisFit& fit, int picture
   return worst;
 }
 
+// Where each point found lies against the line of its value in the
+// program's map (along the axis, signed), and the fit's worst miss along the
+// axis' own line and along the far side of the plot area.
+void PrintDetail(const std::string& chart, const Truth& truth, Axis axis, const FoundAxis& a,
+                 const AxisFit& fit, int pictureHeight, double error) {
+  const TruthAxis& t = truth.axes[static_cast<int>(axis)];
+  const bool x = axis == Axis::X;
+  std::printf("%s %s err %.2f lean %.6f fan %.3g res %.2f\n", chart.c_str(), x ? "X" : "Y", error,
+              a.lean.lean, a.lean.fan, a.residual);
+  for (const AxisPoint& p : a.points) {
+    const double o = t.PixelOf(p.value);
+    // The value's line, through two points of the original.
+    const auto q0 = x ? Map(truth.h, o, truth.plotBox[3]) : Map(truth.h, truth.plotBox[0], o);
+    const auto q1 = x ? Map(truth.h, o, truth.plotBox[1]) : Map(truth.h, truth.plotBox[2], o);
+    const double px = p.x, pr = pictureHeight - p.height;
+    const double dx = q1[0] - q0[0], dy = q1[1] - q0[1];
+    const double miss = ((px - q0[0]) * dy - (pr - q0[1]) * dx) / std::hypot(dx, dy);
+    std::printf("   %-12g at %8.2f %8.2f  tick off %+.2f\n", p.value, px, pr, x ? -miss : miss);
+  }
+  // Near and far: X's own row is the bottom, Y's column the left.
+  for (int side = 0; side < 2; ++side) {
+    double worst = 0;
+    for (int i = 0; i <= 20; ++i) {
+      const double s = double(i) / 20;
+      const double ox = x ? truth.plotBox[0] + (truth.plotBox[2] - truth.plotBox[0]) * s
+                          : truth.plotBox[side == 0 ? 0 : 2];
+      const double oy = x ? truth.plotBox[side == 0 ? 3 : 1]
+                          : truth.plotBox[1] + (truth.plotBox[3] - truth.plotBox[1]) * s;
+      const auto [u, v] = Map(truth.h, ox, oy);
+      const double back = t.PixelOf(fit.ValueAt(u, pictureHeight - v));
+      worst = std::max(worst, std::abs(back - (x ? ox : oy)));
+    }
+    std::printf("   %s side worst %.2f\n", side == 0 ? "near" : "far", worst);
+  }
+}
+
 struct Tally {
   int axes = 0;
   int good = 0;     // within kGood
@@ -160,9 +196,12 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   std::vector<fs::path> folders;
   std::string only;
+  bool detail = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--only" && i + 1 < argc) {
+    if (a == "--detail") {
+      detail = true;
+    } else if (a == "--only" && i + 1 < argc) {
       only = argv[++i];
     } else {
       folders.emplace_back(a);
@@ -243,6 +282,9 @@ int main(int argc, char** argv) {
       calibration.ReplaceAxis(axis, a.points, a.scale, a.kind, a.lean);
       const AxisFit* fit = calibration.Fit(axis);
       const double error = fit ? WorstError(truth, axis, *fit, bitmap.Height()) : HUGE_VAL;
+      if (detail && fit) {
+        PrintDetail(chart, truth, axis, a, *fit, bitmap.Height(), error);
+      }
       tally.errors.push_back(error);
       tally.worst = std::max(tally.worst, error);
       char text[64];

@@ -449,12 +449,22 @@ FoundAxes FindAxes(const TBitmap& picture, TextReader& textReader) {
       break;
     }
   }
+  // A picture whose lines lean or fan out is turned, or seen in a slight
+  // perspective: a scan or a photograph. Its ticks, blurred, and the lean
+  // measured over the plot's height leave a found axis up to pixels off
+  // (the chart corpus' scanned copies: 1 to 6 px), more than its labels'
+  // residuals show, so no axis is set on it.
+  const bool leaning = std::any_of(std::begin(leans), std::end(leans),
+                                   [](const AxisLean& l) { return l != AxisLean{}; });
   for (Axis axis : {Axis::X, Axis::Y}) {
     LineResult& result = best[static_cast<int>(axis)];
     if (result.axis.Found() && !measured[static_cast<int>(axis)]) {
       // Nothing tells how the picture is turned: on a scan the fit would
       // miss by the turn over the plot's height.
       result.axis.problem = FindProblem::NoLean;
+      result.axis.points.clear();
+    } else if (result.axis.Found() && leaning) {
+      result.axis.problem = FindProblem::Turned;
       result.axis.points.clear();
     }
     found.axes[static_cast<std::size_t>(axis)] = result.axis;

@@ -47,6 +47,7 @@ enum class FindProblem {
   TwoReadings,   // two readings fit equally well and disagree
   UnreadFactor,  // a text at the axis' end (a factor?) could not be read
   NoLean,        // no line across the axis, nor the other axis' ticks, tells how it leans
+  Turned,        // the picture is turned or seen in perspective, as a scan is
   NotTheReader,  // the text reader could not start
 };
 

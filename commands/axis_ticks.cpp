@@ -98,41 +98,50 @@ std::optional<TickPoint> TickBeside(const ChartLightness& chart, Axis axis, cons
   if (peak < 0) {
     return std::nullopt;
   }
-  // The stroke's middle: the centroid of the profile over the peak, across
-  // the stroke, and of its deviation along it.
-  const double floor = 0.2 * profile[std::size_t(peak)];
+  // The lines of the band the stroke crosses: where it shows at least half
+  // as strong as at its strongest. A curve or a label beyond the axis line
+  // moves no tick then.
+  double strongest = 0;
+  for (std::size_t k = 0; k < acrossAt.size(); ++k) {
+    strongest = std::max(strongest, double(deviation[k * std::size_t(width) + std::size_t(peak)]));
+  }
+  std::vector<bool> stroke(acrossAt.size());
+  std::vector<double> own(std::size_t(width), 0.0);
+  double across = 0;
+  double acrossWeight = 0;
+  for (std::size_t k = 0; k < acrossAt.size(); ++k) {
+    const double d = deviation[k * std::size_t(width) + std::size_t(peak)];
+    stroke[k] = d >= 0.5 * strongest;
+    if (stroke[k]) {
+      // Across, the middle of the stroke where it shows strongest at its
+      // peak: a grid line beyond the tick or a label's edge does not move it.
+      acrossWeight += d;
+      across += d * acrossAt[k];
+      for (int i = 0; i < width; ++i) {
+        own[std::size_t(i)] += deviation[k * std::size_t(width) + std::size_t(i)];
+      }
+    }
+  }
+  // The stroke's middle along: the centroid of its own lines' profile over
+  // the peak.
+  const double floor = 0.2 * own[std::size_t(peak)];
   int left = peak;
   int right = peak;
-  while (left > 0 && peak - left < 4 && profile[std::size_t(left - 1)] > floor &&
-         profile[std::size_t(left - 1)] <= profile[std::size_t(left)]) {
+  while (left > 0 && peak - left < 4 && own[std::size_t(left - 1)] > floor &&
+         own[std::size_t(left - 1)] <= own[std::size_t(left)]) {
     --left;
   }
-  while (right < width - 1 && right - peak < 4 && profile[std::size_t(right + 1)] > floor &&
-         profile[std::size_t(right + 1)] <= profile[std::size_t(right)]) {
+  while (right < width - 1 && right - peak < 4 && own[std::size_t(right + 1)] > floor &&
+         own[std::size_t(right + 1)] <= own[std::size_t(right)]) {
     ++right;
   }
   double weight = 0;
   double along = 0;
   for (int i = left; i <= right; ++i) {
-    const double w = profile[std::size_t(i)] - floor;
+    const double w = own[std::size_t(i)] - floor;
     if (w > 0) {
       weight += w;
       along += w * (from + i);
-    }
-  }
-  // Across, the middle of the stroke where it shows strongest at its peak:
-  // a grid line beyond the tick or a label's edge does not move it.
-  double strongest = 0;
-  for (std::size_t k = 0; k < acrossAt.size(); ++k) {
-    strongest = std::max(strongest, double(deviation[k * std::size_t(width) + std::size_t(peak)]));
-  }
-  double across = 0;
-  double acrossWeight = 0;
-  for (std::size_t k = 0; k < acrossAt.size(); ++k) {
-    const double d = deviation[k * std::size_t(width) + std::size_t(peak)];
-    if (d >= 0.5 * strongest) {
-      acrossWeight += d;
-      across += d * acrossAt[k];
     }
   }
   if (!(weight > 0) || !(acrossWeight > 0)) {
@@ -288,6 +297,28 @@ std::optional<AxisLean> LeanOfLines(const ChartLightness& chart, Axis axis) {
     const double length = p.empty() ? 0 : p.back().second - p.front().second;
     if (p.size() < 20 || length < longest) {
       continue;
+    }
+    // A long line that is the same pixels across all along, to the last
+    // grey level (a few points where something crosses it aside): the chart
+    // was drawn straight on the pixel grid, as a program draws it, and no
+    // stretch of a curve that looks straight tells otherwise. A scan's grain
+    // changes its edges from point to point, however it is turned.
+    const auto& [middleAcross, middleAlong] = p[p.size() / 2];
+    const int centre = int(std::lround(middleAcross));
+    const auto same = [&](const std::pair<float, float>& q) {
+      if (int(std::lround(q.first)) != centre) {
+        return false;
+      }
+      for (int d = -2; d <= 2; ++d) {
+        if (std::abs(at(centre + d, int(q.second)) - at(centre + d, int(middleAlong))) > 1e-4f) {
+          return false;
+        }
+      }
+      return true;
+    };
+    if (centre >= 2 && centre + 2 < acrossLimit &&
+        10 * std::count_if(p.begin(), p.end(), same) >= 9 * std::ptrdiff_t(p.size())) {
+      return AxisLean{};
     }
     double n = 0, ma = 0, ml = 0;
     for (const auto& [across, along] : p) {

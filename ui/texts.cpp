@@ -800,6 +800,12 @@ std::string FindProblemMessage(const FoundAxis& axis) {
     case FindProblem::NoLean:
       return says("画像の傾きを示す線も、もう一方の軸の目盛りもありません",
                   "no line across it, nor the other axis' ticks, tells how the picture is turned");
+    case FindProblem::Turned:
+      return says(
+          "画像が傾いているか、斜めから写っています (スキャンや写真): "
+          "見つけた軸が 1 画素以上ずれることがあるので設定しません",
+          "the picture is turned or seen in perspective, as a scan or a photograph is: "
+          "an axis found on it may be more than a pixel off, so none is set");
     case FindProblem::NotTheReader:
       return says("Tesseract の英語データを読み込めません (tesseract-ocr-eng)",
                   "Tesseract's English data could not be loaded (tesseract-ocr-eng)");

@@ -265,7 +265,9 @@ TEST(FindAxes, AFactorAtTheAxisEndMultipliesItsLabels) {
   EXPECT_EQ(FindAxes(picture, reader).Of(Axis::X).problem, FindProblem::UnreadFactor);
 }
 
-TEST(FindAxes, ATurnedPictureIsFittedAlongItsLeaningLines) {
+// A turned picture's found axes could be a pixel off over the plot (the
+// lean measured from its lines): both are refused, whatever their labels.
+TEST(FindAxes, ATurnedPictureIsRefused) {
   for (const double degrees : {0.8, -0.6}) {
     Chart chart = AxesChart();
     chart.degrees = degrees;
@@ -274,10 +276,8 @@ TEST(FindAxes, ATurnedPictureIsFittedAlongItsLeaningLines) {
     ScriptedReader reader(Script());
     const FoundAxes found = FindAxes(picture, reader);
     for (const Axis axis : {Axis::X, Axis::Y}) {
-      const FoundAxis& a = found.Of(axis);
-      ASSERT_TRUE(a.Found()) << degrees << " " << AxisName(axis);
-      EXPECT_NE(a.lean.lean, 0) << degrees;
-      EXPECT_LT(WorstMiss(chart, a, axis, picture.Height()), 0.3) << degrees << AxisName(axis);
+      EXPECT_EQ(found.Of(axis).problem, FindProblem::Turned) << degrees << " " << AxisName(axis);
+      EXPECT_TRUE(found.Of(axis).points.empty());
     }
   }
 }
