@@ -7,11 +7,12 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <cstdio>
 
 #include "commands/table_edits.h"
 #include "commands/trace_check.h"
 #include "commands/trace_inks.h"
-#include "commands/trace_walk.h"
+#include "commands/trace_path.h"
 #include "model/conventions.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/canvas.h"
@@ -25,9 +26,8 @@ namespace {
 
 using tracing::ColumnRuns;
 using tracing::InkClassifier;
+using tracing::PathGuides;
 using tracing::PathPoint;
-using tracing::Walker;
-using tracing::WalkGuides;
 using tracing::WalkStart;
 
 // A guide the curve does not cross visibly (a dash's gap, a marker, a grid
@@ -42,7 +42,7 @@ int HeightOfRow(int pictureHeight, double row) {
   return static_cast<int>(RoundHalfEven(static_cast<long double>(pictureHeight) - row));
 }
 
-// What the walks found: the curve's row at each pixel column taken, the guide
+// What the path found: the curve's row at each pixel column taken, the guide
 // columns left unsure, and the columns reached either side.
 struct Walked {
   std::map<int, double> rows;
@@ -52,22 +52,16 @@ struct Walked {
   int right = 0;
 };
 
-Walked WalkBothWays(ColumnRuns& runs, const WalkGuides& guides, const WalkStart& start) {
+Walked FollowPath(ColumnRuns& runs, const PathGuides& guides, const WalkStart& start) {
+  const tracing::TracedPath path = tracing::FindPath(runs, guides, start);
   Walked walked;
-  walked.left = walked.right = start.x;
-  std::vector<PathPoint> path = {{start.x, start.run.Centre(), start.run.Length()}};
-  std::vector<int> unsure;
-  for (const int dir : {1, -1}) {
-    Walker walker(runs, guides, start, dir, &path, &unsure);
-    while (walker.Step()) {
-    }
-    (dir > 0 ? walked.right : walked.left) = walker.Reached();
-  }
-  for (const PathPoint& point : path) {
+  walked.left = std::min(path.left, start.x);
+  walked.right = std::max(path.right, start.x);
+  for (const PathPoint& point : path.points) {
     walked.rows.emplace(point.x, point.row);
     walked.points.emplace(point.x, tracing::WalkedPoint{point.row, point.length});
   }
-  walked.unsure.insert(unsure.begin(), unsure.end());
+  walked.unsure = path.unsure;
   return walked;
 }
 
@@ -162,14 +156,16 @@ std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, in
     } else {
       row = BridgedRow(walked.rows, x);
     }
-    if (row && check.Confirms(x, *row)) {
+    if (walked.unsure.count(x)) {
+      // Another way was about as good: the user looks.
+      columns.push_back({col, TraceOutcome::Unsure, 0});
+    } else if (row && check.Confirms(x, *row)) {
       columns.push_back({col, TraceOutcome::Filled, HeightOfRow(pictureHeight, *row)});
     } else if (row) {
       // The ink does not bear the height out: the user looks.
       columns.push_back({col, TraceOutcome::Unsure, 0});
     } else {
-      columns.push_back(
-          {col, walked.unsure.count(x) ? TraceOutcome::Unsure : TraceOutcome::Skipped, 0});
+      columns.push_back({col, TraceOutcome::Skipped, 0});
     }
   }
   WriteLine(cells, line, lastCol, columns);
@@ -265,7 +261,19 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
   InkClassifier inks(picture, tracing::CurveColorNear(picture, pointerX, pointerY, background),
                      background);
   ColumnRuns runs(inks);
-  const WalkGuides guides{
+  if (std::getenv("VANTREL_PATH_DEBUG")) {
+    std::fprintf(stderr, "pointer %d %d curve %06x background %06x\n", pointerX, pointerY, inks.CurveColor(), background);
+    for (int y = pointerY - 5; y <= pointerY + 5; ++y) {
+      if (y < 0 || y >= height) continue;
+      std::fprintf(stderr, "  row %d:", y);
+      for (int x = pointerX - 3; x <= pointerX + 3; ++x) {
+        if (x < 0 || x >= width) continue;
+        std::fprintf(stderr, " %06x%c", inks.Pixel(x, y), "BCEO"[int(inks.At(x, y))]);
+      }
+      std::fprintf(stderr, "\n");
+    }
+  }
+  const PathGuides guides{
       [lastCol](int x) {
         const bool guide = x % kColumnStep == 0 && x / kColumnStep + 1 <= lastCol;
         if (guide) {
@@ -284,7 +292,7 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
   Walked walked;
   walked.left = walked.right = pointerX;
   if (const std::optional<WalkStart> start = tracing::FindStart(runs, pointerX, pointerY)) {
-    walked = WalkBothWays(runs, guides, *start);
+    walked = FollowPath(runs, guides, *start);
   }
   return ReportOf(FillGuides(cells, line, lastCol, height, walked, runs), walked, height);
 }

@@ -43,6 +43,9 @@ class InkPalette {
     return ((color >> 9) & 0x7C00) | ((color >> 6) & 0x3E0) | ((color >> 3) & 0x1F);
   }
 
+  // The picture is read in square tiles of this many pixels a side.
+  static constexpr int kTile = 128;
+
   explicit InkPalette(const TBitmap& picture);
 
   // The peaks of the tile holding (x, y), read on the first call for it. A
@@ -57,7 +60,6 @@ class InkPalette {
   double ShareAlone(int x, int y, std::uint32_t peak, Near&& near) const;
 
  private:
-  static constexpr int kTile = 128;
   const TBitmap& picture_;
   int tilesAcross_;
   std::vector<std::vector<std::uint32_t>> peaks_;
@@ -71,8 +73,10 @@ class InkPalette {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> rowRuns_;
 };
 
-// Sorts a pixel into the curve's ink, the background or another ink. The other
-// inks grow as the walk reaches new parts of the picture.
+// Sorts a pixel into the curve's ink, the background or another ink. The
+// other inks are those of the pixel's tile and the tiles around it, read as
+// the path reaches them: an ink elsewhere on the chart (another curve's pale
+// blend on a scan, a legend's fill) does not decide here.
 class InkClassifier {
  public:
   InkClassifier(const TBitmap& picture, std::uint32_t curve, std::uint32_t background);
@@ -86,22 +90,27 @@ class InkClassifier {
   std::uint32_t CurveColor() const { return curve_; }
 
  private:
-  Ink Classify(std::uint32_t color) const;
-  void LearnTileOf(int x, int y);
-  void Learn(std::uint32_t peak);
+  Ink Classify(std::uint32_t color, const std::vector<std::uint32_t>& others) const;
+  const std::vector<std::uint32_t>& LearnTile(int tile);
+  void BuildAround(int tile);
+  void Learn(std::uint32_t peak, int x, int y, std::vector<std::uint32_t>& others);
 
   const TBitmap& picture_;
   InkPalette palette_;
   std::uint32_t curve_;
   std::uint32_t background_;
   double contrast_;  // the distance from the background to the curve's colour
-  std::vector<std::uint32_t> others_;
-  // A point of the tile being learnt.
-  int tileX_ = 0;
-  int tileY_ = 0;
-  // Decisions by colour, direct-mapped; the key is the colour plus one, so
-  // that 0 is free.
+  int tilesAcross_;
+  int tilesDown_;
+  // Each tile's other inks, and those of it and the tiles around it.
+  std::vector<std::vector<std::uint32_t>> tileOthers_;
+  std::vector<bool> tileLearnt_;
+  std::vector<std::vector<std::uint32_t>> around_;
+  std::vector<bool> aroundKnown_;
+  // Decisions by colour and tile, direct-mapped; the key is the colour plus
+  // one, so that 0 is free.
   std::vector<std::uint32_t> cacheKeys_;
+  std::vector<int> cacheTiles_;
   std::vector<Ink> cacheInks_;
 };
 

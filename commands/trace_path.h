@@ -1,0 +1,44 @@
+// The curve's path as a whole: the picture's runs of the curve's ink are
+// joined into pieces where each run touches only the next (no fork, no
+// merge, nothing longer than the curve is tall), and the path from the start
+// is the chain of pieces, across gaps, that explains the most of the curve's
+// ink while every join lies on the course of what came before it. All the
+// ways past a break are weighed before one is taken; a way that only one
+// short stub past a frame or a long gap bears out is not.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "commands/trace_runs.h"
+
+namespace vantrel::tracing {
+
+// What the path is told of the guide columns and the table.
+struct PathGuides {
+  // Whether x is a guide column inside the table.
+  std::function<bool(int x)> isGuide;
+  // The row a height the user gave at guide x stands for, when there is one:
+  // the path passes there.
+  std::function<std::optional<double>(int x)> keptRow;
+  // Guides in a row where the course across a gap lies on open paper, from
+  // which on the gap ends the curve.
+  int missesToStop = 8;
+};
+
+struct TracedPath {
+  // The curve's own runs the path took, one a pixel column, left to right.
+  std::vector<PathPoint> points;
+  // Guide columns where another way was about as good as the one taken.
+  std::set<int> unsure;
+  // The columns reached either way, including the guides probed past the
+  // path's ends.
+  int left = 0;
+  int right = 0;
+};
+
+TracedPath FindPath(ColumnRuns& runs, const PathGuides& guides, const WalkStart& start);
+
+}  // namespace vantrel::tracing
