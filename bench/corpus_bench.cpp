@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,7 @@ int Run(int argc, char** argv) {
   std::string only;
   bool unsureCutouts = false;
   std::string overlays;
+  std::optional<std::pair<int, double>> onlyStart;
   int startsPerCurve = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -133,6 +135,12 @@ int Run(int argc, char** argv) {
       only = argv[++i];
     } else if (arg == "--starts" && hasValue) {
       startsPerCurve = std::stoi(argv[++i]);
+    } else if (arg == "--start" && hasValue) {
+      int x = 0;
+      double y = 0;
+      if (std::sscanf(argv[++i], "%d,%lf", &x, &y) == 2) {
+        onlyStart = std::pair<int, double>(x, y);
+      }
     } else if (arg == "--overlays" && hasValue) {
       overlays = argv[++i];
     } else if (arg == "--unsure-cutouts") {
@@ -168,12 +176,17 @@ int Run(int argc, char** argv) {
     const char* copy = chart->scanned ? "scanned" : "born-digital";
     for (std::size_t c = 0; c < chart->curves.size(); ++c) {
       const CurveTruth& curve = chart->curves[c];
-      const auto starts =
+      auto starts =
           PickStarts(curve, startsPerCurve, std::uint32_t(charts * 7919 + int(c) * 104729 + 32));
+      if (onlyStart) {
+        starts = {*onlyStart};
+      }
       for (std::size_t s = 0; s < starts.size(); ++s) {
         const TraceScore score = TraceAndScore(curve, picture, starts[s]);
         if (!overlays.empty()) {
           std::filesystem::create_directories(overlays);
+          std::printf("trace %s curve %zu start %zu (%d,%.2f): filled %d of %d\n", chart->name.c_str(),
+                      c, s, starts[s].first, starts[s].second, score.filled, score.guides);
           SaveOverlay(picture, score, starts[s],
                       overlays + "/" + Stem(chart->name) + "-c" + std::to_string(c) + "-s" +
                           std::to_string(s) + ".png");

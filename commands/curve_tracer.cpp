@@ -37,6 +37,8 @@ constexpr int kBridgeReach = 6;
 // Each side's straight line is fitted to the heights this far back from its
 // nearest one.
 constexpr int kSideSpan = 5;
+// Two sides' lines whose slopes differ by more than this meet in a kink.
+constexpr double kKinkSlopes = 0.2;
 
 int HeightOfRow(int pictureHeight, double row) {
   return static_cast<int>(RoundHalfEven(static_cast<long double>(pictureHeight) - row));
@@ -107,6 +109,19 @@ std::optional<double> BridgedRow(const std::map<int, double>& rows, int x) {
   const double fromRight = LineAt(rows, rightX, rightX + kSideSpan, x);
   const double toLeft = x - leftX;
   const double toRight = rightX - x;
+  // Where the two lines cross inside the gap (a kink under a marker), the
+  // curve is the left one up to the crossing and the right one after it.
+  const double leftSlope = LineAt(rows, leftX - kSideSpan, leftX, leftX + 1) -
+                           LineAt(rows, leftX - kSideSpan, leftX, leftX);
+  const double rightSlope = LineAt(rows, rightX, rightX + kSideSpan, rightX + 1) -
+                            LineAt(rows, rightX, rightX + kSideSpan, rightX);
+  if (std::abs(leftSlope - rightSlope) > kKinkSlopes) {
+    // Both lines at x, written as values at x plus slope times the offset.
+    const double crossing = x + (fromRight - fromLeft) / (leftSlope - rightSlope);
+    if (crossing > leftX && crossing < rightX) {
+      return x <= crossing ? fromLeft : fromRight;
+    }
+  }
   return (toRight * fromLeft + toLeft * fromRight) / (toLeft + toRight);
 }
 

@@ -81,7 +81,7 @@ constexpr double kCurveShare = 0.4;
 // A pixel further from the background than the curve's colour, the same way,
 // is the curve's up to this share of the way: JPEG and a blur leave the
 // pointer's pixels paler than the curve's core.
-constexpr double kBeyondCurve = 1.5;
+constexpr double kBeyondCurve = 1.75;
 // How far a pixel may lie off the blend of background and curve, at least
 // and as a share of their distance: JPEG noise and colour bleeding.
 constexpr double kResidualFloor = 30;
@@ -443,13 +443,19 @@ std::uint32_t CurveColorAt(const TBitmap& picture, int x, int y) {
   x = std::clamp(x, 0, picture.Width() - 1);
   y = std::clamp(y, 0, picture.Height() - 1);
   const std::uint32_t background = tracing::BackgroundAround(picture, x, y);
-  std::uint32_t best = picture.Pixel(x, y) & 0xFFFFFF;
+  const std::uint32_t pointed = picture.Pixel(x, y) & 0xFFFFFF;
+  std::uint32_t best = pointed;
   int bestDistance = tracing::DistanceSquared(best, background);
   // Nearer pixels first, so that of equally strong ones the pointer's own wins.
+  // A stronger pixel counts only where the pointer's lies on its way from the
+  // background (an edge of it): not a black grid dot beside a magenta curve.
   for (int radius = 1; radius <= 2; ++radius) {
     tracing::ForEachOnRing(picture, x, y, radius, [&](std::uint32_t c) {
       const int distance = tracing::DistanceSquared(c, background);
-      if (distance > bestDistance) {
+      const double reach =
+          std::max(tracing::kResidualFloor, tracing::kResidualShare * std::sqrt(double(distance)));
+      if (distance > bestDistance &&
+          tracing::BlendOf(pointed, background, c).residualSquared <= reach * reach) {
         best = c;
         bestDistance = distance;
       }

@@ -40,6 +40,7 @@ constexpr int kSlopeColumns = 4;
 constexpr double kTurn = 0.44;          // 25 degrees
 constexpr double kTurnPerColumn = 0.026;  // 1.5 degrees
 constexpr double kTurnLimit = 0.79;     // 45 degrees
+constexpr double kMarkerTurn = 1.4;     // 80 degrees
 // Another way is as good as the one taken when its join costs at most this
 // much more.
 constexpr double kOtherWayCost = 0.5;
@@ -48,6 +49,10 @@ constexpr double kOtherWayCost = 0.5;
 // it unsure.
 constexpr double kOtherWayMargin = 1.0;
 constexpr double kOtherWayApart = 1.5;
+// A run within this many columns of a piece's end that is shorter than this
+// share of the longest beside it gives no height.
+constexpr int kEndColumns = 2;
+constexpr double kCutShare = 0.75;
 
 struct Piece {
   int x0 = 0;
@@ -75,6 +80,18 @@ struct CourseLine {
   double row = 0;
   double slope = 0;
   double At(double at) const { return row + slope * (at - x); }
+};
+
+struct Cloud {
+  double n = 0;
+  double sx = 0;
+  double sy = 0;
+  double sxx = 0;
+  double syy = 0;
+  double sxy = 0;
+  int columns = 0;
+  void Add(int x, const Run& run);
+  std::optional<CourseLine> Line(double at) const;
 };
 
 struct Node {
@@ -119,13 +136,14 @@ class PathBuilder {
     int need = 0;
   };
   void Joins(int from, const Node& node, int dir, std::vector<Join>& joins);
-  double StartSlope(const Piece& piece, int dir) const;
-  double MeetDistance(const Piece& far, int dir, const CourseLine& course, int lastX) const;
+  Cloud CloudOf(const Piece& piece, int from, int to) const;
+  std::optional<CourseLine> StartLine(const Piece& piece, int dir) const;
   void NoteOtherWays(const std::vector<int>& path, int dir, const std::vector<Node>& nodes,
                      std::set<int>& unsure);
   void ProbePastEnd(const CourseLine& course, int fromX, int dir, std::set<int>& unsure,
                     int& reached);
   bool Ambiguous(int x, double predicted, int guidesAway);
+  bool InkInGap(int lastX, int x, const CourseLine& course, double farRow);
 
   ColumnRuns& runs_;
   const PathGuides& guides_;
@@ -361,105 +379,97 @@ int PathBuilder::StartPiece() {
   return int(pieces_.size()) - 1;
 }
 
+// Sums of the pixels of runs, for the line along their main axis: a dash's
+// or a dot's ends, cut square across a steep stroke, leave its column
+// middles off its centre line, but not the axis of its pixels.
+void Cloud::Add(int x, const Run& run) {
+  const double length = run.Length();
+  const double centre = run.Centre();
+  n += length;
+  sx += x * length;
+  sy += centre * length;
+  sxx += double(x) * x * length;
+  sxy += x * centre * length;
+  // The sum of the rows' squares from top to bottom.
+  const auto squares = [](double r) { return r * (r + 1) * (2 * r + 1) / 6; };
+  syy += squares(run.bottom) - squares(run.top - 1);
+  columns += 1;
+}
+
+std::optional<CourseLine> Cloud::Line(double at) const {
+  if (columns < 2 || n < 3) {
+    return std::nullopt;
+  }
+  const double mx = sx / n;
+  const double my = sy / n;
+  const double vx = sxx / n - mx * mx;
+  const double vy = syy / n - my * my;
+  const double cxy = sxy / n - mx * my;
+  const double angle = 0.5 * std::atan2(2 * cxy, vx - vy);
+  const double c = std::cos(angle);
+  const double slope = std::abs(c) < 1e-3 ? (std::sin(angle) > 0 ? 1e3 : -1e3) : std::tan(angle);
+  return CourseLine{at, my + slope * (at - mx), slope};
+}
+
+Cloud PathBuilder::CloudOf(const Piece& piece, int from, int to) const {
+  Cloud cloud;
+  for (int x = std::max(std::min(from, to), piece.x0); x <= std::min(std::max(from, to), piece.x1);
+       ++x) {
+    cloud.Add(x, piece.At(x));
+  }
+  return cloud;
+}
+
 CourseLine PathBuilder::CourseAtEnd(int piece, int dir, const std::vector<Node>& nodes) const {
   const int end = Last(pieces_[std::size_t(piece)], dir);
   const int before = nodes[std::size_t(piece)].from;
-  CourseLine course{double(end), 0, before >= 0 ? nodes[std::size_t(before)].course.slope
-                                                : start_.slope};
-  // The path's rows back from the piece's end, through the pieces before it;
+  CourseLine course{double(end), pieces_[std::size_t(piece)].At(end).Centre(),
+                    before >= 0 ? nodes[std::size_t(before)].course.slope : start_.slope};
+  // The path's runs back from the piece's end, through the pieces before it;
   // a height the user gave starts the course anew.
-  std::vector<std::pair<double, double>> points;
+  Cloud cloud;
   for (int p = piece; p >= 0; p = nodes[std::size_t(p)].from) {
     const Piece& here = pieces_[std::size_t(p)];
     if (std::abs(Last(here, dir) - end) > kFitReach) {
       break;
     }
     if (here.kept) {
-      points.emplace_back(here.x0, here.keptRow);
+      if (cloud.columns == 0) {
+        course.row = here.keptRow;
+        return course;
+      }
+      Run run;
+      run.top = run.bottom = static_cast<int>(std::lround(here.keptRow));
+      cloud.Add(here.x0, run);
       break;
     }
-    for (int x = Last(here, dir); std::abs(x - end) <= kFitReach; x -= dir) {
-      points.emplace_back(x, CentreOf(here.At(x), course.slope));
-      if (x == First(here, dir)) {
-        break;
-      }
-    }
+    const Cloud part = CloudOf(here, Last(here, dir), end - dir * kFitReach);
+    cloud.n += part.n;
+    cloud.sx += part.sx;
+    cloud.sy += part.sy;
+    cloud.sxx += part.sxx;
+    cloud.syy += part.syy;
+    cloud.sxy += part.sxy;
+    cloud.columns += part.columns;
   }
-  course.row = points.front().second;
-  double lo = end;
-  double hi = end;
-  for (const auto& point : points) {
-    lo = std::min(lo, point.first);
-    hi = std::max(hi, point.first);
-  }
-  if (points.size() < kFitLeast || hi - lo < 3) {
+  const double lo = std::min(end, end - dir * kFitReach);
+  (void)lo;
+  if (cloud.columns < int(kFitLeast)) {
     return course;
   }
-  double n = 0;
-  double sx = 0;
-  double sr = 0;
-  for (const auto& [x, row] : points) {
-    n += 1;
-    sx += x;
-    sr += row;
+  if (const std::optional<CourseLine> line = cloud.Line(end)) {
+    return *line;
   }
-  double sxx = 0;
-  double sxr = 0;
-  for (const auto& [x, row] : points) {
-    sxx += (x - sx / n) * (x - sx / n);
-    sxr += (x - sx / n) * (row - sr / n);
-  }
-  course.slope = sxr / sxx;
-  course.row = sr / n + course.slope * (end - sx / n);
   return course;
 }
 
-// The slope of a piece's first columns in the walk's direction.
-double PathBuilder::StartSlope(const Piece& piece, int dir) const {
+// The line of a piece's first columns in the walk's direction.
+std::optional<CourseLine> PathBuilder::StartLine(const Piece& piece, int dir) const {
   const int first = First(piece, dir);
-  const int count = std::min(piece.Length(), kConfirmColumns);
-  double n = 0;
-  double su = 0;
-  double sr = 0;
-  double suu = 0;
-  double sur = 0;
-  for (int k = 0; k < count; ++k) {
-    const double u = dir * k;
-    const double r = piece.At(first + dir * k).Centre();
-    n += 1;
-    su += u;
-    sr += r;
-    suu += u * u;
-    sur += u * r;
+  if (piece.kept || piece.Length() < 3) {
+    return std::nullopt;
   }
-  const double d = n * suu - su * su;
-  return d > 0 ? (n * sur - su * sr) / d : 0;
-}
-
-// How far apart the far piece's own line, carried back to the gap's middle,
-// and the course carried forward to it lie: both sides of one curve meet.
-double PathBuilder::MeetDistance(const Piece& far, int dir, const CourseLine& course,
-                                 int lastX) const {
-  double n = 0;
-  double su = 0;
-  double sr = 0;
-  const int first = First(far, dir);
-  const int count = std::min(far.Length(), kConfirmColumns);
-  for (int k = 0; k < count; ++k) {
-    n += 1;
-    su += dir * k;
-    sr += far.At(first + dir * k).Centre();
-  }
-  double suu = 0;
-  double sur = 0;
-  for (int k = 0; k < count; ++k) {
-    suu += (dir * k - su / n) * (dir * k - su / n);
-    sur += (dir * k - su / n) * (far.At(first + dir * k).Centre() - sr / n);
-  }
-  const double farSlope = suu > 0 ? sur / suu : course.slope;
-  const double farRow = sr / n - farSlope * su / n;
-  const double middle = (first + lastX) / 2.0;
-  return std::abs(course.At(middle) - (farRow + farSlope * (middle - first)));
+  return CloudOf(piece, first, first + dir * (kConfirmColumns - 1)).Line(first);
 }
 
 void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& joins) {
@@ -495,7 +505,11 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
       bool meets = true;
       if (!far.kept) {
         const Run& run = far.At(x);
-        join.off = std::abs(CentreOf(run, course.slope) - predicted);
+        const std::optional<CourseLine> farLine = StartLine(far, dir);
+        // Where the far piece starts, by its own line: a dash's first column
+        // is cut across.
+        const double there = farLine ? farLine->row : CentreOf(run, course.slope);
+        join.off = std::abs(there - predicted);
         const Run& end = piece.At(last);
         // Runs that touch across no gap at all are one line, whatever their
         // middles.
@@ -504,10 +518,16 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
                                    : reach;
         join.off = std::max(0.0, join.off - (allowed - reach));
         share = join.off / reach;
-        if (gap > kShortGap && !piece.kept && far.Length() >= 3) {
+        if (gap > kShortGap && !piece.kept && !farLine && !joined) {
+          // A speck past a longer gap tells no course: a letter's stroke, a
+          // tick, a grain of a scan.
+          continue;
+        }
+        if (gap > kShortGap && !piece.kept && farLine) {
           // Past a longer gap the two sides' lines meet in its middle: a
           // kink under a marker is where they meet, not on either's course.
-          const double meet = MeetDistance(far, dir, course, last);
+          const double middle = (x + last) / 2.0;
+          const double meet = std::abs(course.At(middle) - farLine->At(middle));
           const double tolerance = std::min(kMeetTolerance + kMeetGrowth * gap, kMeetLimit) * across;
           meets = meet <= tolerance;
           share = meet / tolerance;
@@ -516,13 +536,18 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
           }
         } else if (!joined && join.off > reach) {
           continue;
-        } else if (!joined && far.Length() >= kSlopeColumns) {
-          // Across a short gap the curve keeps its course: a line of its
-          // colour that leaves at another slope (a grid line, an axis, the
-          // other line of a crossing) is not it.
-          const double turn = std::min(kTurn + kTurnPerColumn * gap, kTurnLimit);
+        }
+        if (!joined && farLine && far.Length() >= kSlopeColumns && !piece.kept) {
+          // The curve keeps its course: a line of its colour that leaves at
+          // another slope (a grid line, an axis, the other line of a
+          // crossing) is not it. Under a marker in the gap a polyline may
+          // turn at its point.
+          const double turn =
+              gap > kShortGap && InkInGap(last, x, course, farLine->At((x + last) / 2.0))
+                  ? kMarkerTurn
+                  : std::min(kTurn + kTurnPerColumn * gap, kTurnLimit);
           const double turned =
-              std::abs(std::atan(StartSlope(far, dir)) - std::atan(course.slope)) / turn;
+              std::abs(std::atan(farLine->slope) - std::atan(course.slope)) / turn;
           if (turned > 1) {
             continue;
           }
@@ -554,6 +579,22 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
       }
     }
   }
+}
+
+// Whether the curve's ink lies in the middle of a gap, where both sides'
+// lines meet: a marker on the curve's point.
+bool PathBuilder::InkInGap(int lastX, int x, const CourseLine& course, double farRow) {
+  const int middle = (lastX + x) / 2;
+  const double row = (course.At(middle) + farRow) / 2;
+  const double reach = thickness_ + 3;
+  for (int column = middle - 1; column <= middle + 1; ++column) {
+    for (const Run& run : columns_[std::size_t(column)]) {
+      if (run.top <= row + reach && run.bottom >= row - reach) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 bool PathBuilder::Ambiguous(int x, double predicted, int guidesAway) {
@@ -750,6 +791,17 @@ TracedPath PathBuilder::Build() {
     }
     for (int x = p.x0; x <= p.x1; ++x) {
       const Run& run = p.At(x);
+      // A dash's or a line's end is cut across a steep stroke: the last
+      // columns hold only a part of it, off its centre line.
+      if (std::min(x - p.x0, p.x1 - x) < kEndColumns && p.Length() >= 3) {
+        int longest = 0;
+        for (int k = std::max(p.x0, x - kEndColumns); k <= std::min(p.x1, x + kEndColumns); ++k) {
+          longest = std::max(longest, p.At(k).Length());
+        }
+        if (run.Length() < kCutShare * longest && run.Length() + 1 < longest) {
+          continue;
+        }
+      }
       points[x] = {x, CentreOf(run, 0), run.Length()};
     }
   };
