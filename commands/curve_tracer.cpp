@@ -178,6 +178,7 @@ std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, in
       columns.push_back({col, TraceOutcome::Filled, HeightOfRow(pictureHeight, *row)});
     } else if (row) {
       // The ink does not bear the height out: the user looks.
+      if (std::getenv("VANTREL_PATH_DEBUG")) std::fprintf(stderr, "unsure %d by the check, row %.1f\n", x, *row);
       columns.push_back({col, TraceOutcome::Unsure, 0});
     } else {
       columns.push_back({col, TraceOutcome::Skipped, 0});

@@ -43,7 +43,7 @@ constexpr double kTurnLimit = 0.79;     // 45 degrees
 constexpr double kMarkerTurn = 1.4;     // 80 degrees
 // Another way is as good as the one taken when its join costs at most this
 // much more.
-constexpr double kOtherWayCost = 0.5;
+constexpr double kOtherWayCost = 0.25;
 // Another way that lies off its course by at most this many pixels more than
 // the way taken, and parts from it by more than this, leaves the guides on
 // it unsure.
@@ -52,6 +52,8 @@ constexpr double kOtherWayApart = 1.5;
 // A run within this many columns of a piece's end that is shorter than this
 // share of the longest beside it gives no height.
 constexpr int kEndColumns = 2;
+// Pieces of at most this many columns between marks are the marks' own.
+constexpr std::size_t kSpeck = 2;
 constexpr double kCutShare = 0.75;
 
 struct Piece {
@@ -82,15 +84,15 @@ struct CourseLine {
   double At(double at) const { return row + slope * (at - x); }
 };
 
+// The least-squares line through the middles of runs.
 struct Cloud {
   double n = 0;
   double sx = 0;
   double sy = 0;
   double sxx = 0;
-  double syy = 0;
   double sxy = 0;
   int columns = 0;
-  void Add(int x, const Run& run);
+  void Add(int x, double centre);
   std::optional<CourseLine> Line(double at) const;
 };
 
@@ -136,8 +138,10 @@ class PathBuilder {
     int need = 0;
   };
   void Joins(int from, const Node& node, int dir, std::vector<Join>& joins);
-  Cloud CloudOf(const Piece& piece, int from, int to) const;
-  std::optional<CourseLine> StartLine(const Piece& piece, int dir) const;
+  Cloud CloudOf(const Piece& piece, int from, int to, double slope) const;
+  bool CutEnd(const Piece& piece, int x) const;
+  bool Merged(const Piece& piece) const;
+  std::optional<CourseLine> StartLine(const Piece& piece, int dir, double slope) const;
   void NoteOtherWays(const std::vector<int>& path, int dir, const std::vector<Node>& nodes,
                      std::set<int>& unsure);
   void ProbePastEnd(const CourseLine& course, int fromX, int dir, std::set<int>& unsure,
@@ -264,6 +268,12 @@ void PathBuilder::AddChain(const std::vector<std::pair<int, Run>>& chain) {
     while (end + 1 < n && clean[end + 1]) {
       ++end;
     }
+    // A column or two between runs too long on both sides is a part of a
+    // marker or a merge, not the curve alone.
+    if (k > 0 && end + 1 < n && end - k + 1 <= kSpeck) {
+      k = end + 1;
+      continue;
+    }
     Piece piece;
     piece.x0 = chain[k].first;
     piece.x1 = chain[end].first;
@@ -382,40 +392,66 @@ int PathBuilder::StartPiece() {
 // Sums of the pixels of runs, for the line along their main axis: a dash's
 // or a dot's ends, cut square across a steep stroke, leave its column
 // middles off its centre line, but not the axis of its pixels.
-void Cloud::Add(int x, const Run& run) {
-  const double length = run.Length();
-  const double centre = run.Centre();
-  n += length;
-  sx += x * length;
-  sy += centre * length;
-  sxx += double(x) * x * length;
-  sxy += x * centre * length;
-  // The sum of the rows' squares from top to bottom.
-  const auto squares = [](double r) { return r * (r + 1) * (2 * r + 1) / 6; };
-  syy += squares(run.bottom) - squares(run.top - 1);
+void Cloud::Add(int x, double centre) {
+  n += 1;
+  sx += x;
+  sy += centre;
+  sxx += double(x) * x;
+  sxy += x * centre;
   columns += 1;
 }
 
 std::optional<CourseLine> Cloud::Line(double at) const {
-  if (columns < 2 || n < 3) {
+  const double d = n * sxx - sx * sx;
+  if (columns < 2 || d <= 0) {
     return std::nullopt;
   }
-  const double mx = sx / n;
-  const double my = sy / n;
-  const double vx = sxx / n - mx * mx;
-  const double vy = syy / n - my * my;
-  const double cxy = sxy / n - mx * my;
-  const double angle = 0.5 * std::atan2(2 * cxy, vx - vy);
-  const double c = std::cos(angle);
-  const double slope = std::abs(c) < 1e-3 ? (std::sin(angle) > 0 ? 1e3 : -1e3) : std::tan(angle);
-  return CourseLine{at, my + slope * (at - mx), slope};
+  const double slope = (n * sxy - sx * sy) / d;
+  return CourseLine{at, (sy - slope * sx) / n + slope * at, slope};
 }
 
-Cloud PathBuilder::CloudOf(const Piece& piece, int from, int to) const {
+// Whether a piece is clearly thicker than the curve: two lines merged.
+bool PathBuilder::Merged(const Piece& piece) const {
+  return !piece.kept && piece.Length() >= kSlopeColumns &&
+         piece.width - thickness_ >= std::max(kOtherThickness, kOtherShare * thickness_);
+}
+
+// A dash's or a line's end is cut across a steep stroke: the last columns
+// hold only a part of it, off its centre line.
+bool PathBuilder::CutEnd(const Piece& piece, int x) const {
+  if (std::min(x - piece.x0, piece.x1 - x) >= kEndColumns || piece.Length() < 3) {
+    return false;
+  }
+  int longest = 0;
+  for (int k = std::max(piece.x0, x - kEndColumns); k <= std::min(piece.x1, x + kEndColumns); ++k) {
+    longest = std::max(longest, piece.At(k).Length());
+  }
+  const int length = piece.At(x).Length();
+  return length < kCutShare * longest && length + 1 < longest;
+}
+
+Cloud PathBuilder::CloudOf(const Piece& piece, int from, int to, double slope) const {
   Cloud cloud;
-  for (int x = std::max(std::min(from, to), piece.x0); x <= std::min(std::max(from, to), piece.x1);
-       ++x) {
-    cloud.Add(x, piece.At(x));
+  const int lo = std::max(std::min(from, to), piece.x0);
+  const int hi = std::min(std::max(from, to), piece.x1);
+  // Runs another ink touches are left out where enough others show: where a
+  // line crosses over the curve, its edge cuts them.
+  int clear = 0;
+  for (int x = lo; x <= hi; ++x) {
+    const Run& run = piece.At(x);
+    clear += run.topHidden || run.bottomHidden || run.covered ? 0 : 1;
+  }
+  const bool skipTouched = clear >= int(kFitLeast) + 2;
+  for (int x = lo; x <= hi; ++x) {
+    const Run& run = piece.At(x);
+    if (skipTouched && (run.topHidden || run.bottomHidden || run.covered)) {
+      continue;
+    }
+    // A run another ink covers at one end stands for the whole curve there.
+    if (CutEnd(piece, x)) {
+      continue;
+    }
+    cloud.Add(x, CentreOf(run, slope));
   }
   return cloud;
 }
@@ -423,6 +459,14 @@ Cloud PathBuilder::CloudOf(const Piece& piece, int from, int to) const {
 CourseLine PathBuilder::CourseAtEnd(int piece, int dir, const std::vector<Node>& nodes) const {
   const int end = Last(pieces_[std::size_t(piece)], dir);
   const int before = nodes[std::size_t(piece)].from;
+  // Two lines merged into one run are neither's course: the course from
+  // before the merge goes on across it.
+  if (Merged(pieces_[std::size_t(piece)]) && before >= 0) {
+    CourseLine carried = nodes[std::size_t(before)].course;
+    carried.row = carried.At(end);
+    carried.x = end;
+    return carried;
+  }
   CourseLine course{double(end), pieces_[std::size_t(piece)].At(end).Centre(),
                     before >= 0 ? nodes[std::size_t(before)].course.slope : start_.slope};
   // The path's runs back from the piece's end, through the pieces before it;
@@ -438,22 +482,20 @@ CourseLine PathBuilder::CourseAtEnd(int piece, int dir, const std::vector<Node>&
         course.row = here.keptRow;
         return course;
       }
-      Run run;
-      run.top = run.bottom = static_cast<int>(std::lround(here.keptRow));
-      cloud.Add(here.x0, run);
+      cloud.Add(here.x0, here.keptRow);
       break;
     }
-    const Cloud part = CloudOf(here, Last(here, dir), end - dir * kFitReach);
+    if (Merged(here)) {
+      continue;
+    }
+    const Cloud part = CloudOf(here, Last(here, dir), end - dir * kFitReach, course.slope);
     cloud.n += part.n;
     cloud.sx += part.sx;
     cloud.sy += part.sy;
     cloud.sxx += part.sxx;
-    cloud.syy += part.syy;
     cloud.sxy += part.sxy;
     cloud.columns += part.columns;
   }
-  const double lo = std::min(end, end - dir * kFitReach);
-  (void)lo;
   if (cloud.columns < int(kFitLeast)) {
     return course;
   }
@@ -464,12 +506,12 @@ CourseLine PathBuilder::CourseAtEnd(int piece, int dir, const std::vector<Node>&
 }
 
 // The line of a piece's first columns in the walk's direction.
-std::optional<CourseLine> PathBuilder::StartLine(const Piece& piece, int dir) const {
+std::optional<CourseLine> PathBuilder::StartLine(const Piece& piece, int dir, double slope) const {
   const int first = First(piece, dir);
   if (piece.kept || piece.Length() < 3) {
     return std::nullopt;
   }
-  return CloudOf(piece, first, first + dir * (kConfirmColumns - 1)).Line(first);
+  return CloudOf(piece, first, first + dir * (kConfirmColumns - 1), slope).Line(first);
 }
 
 void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& joins) {
@@ -505,7 +547,7 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
       bool meets = true;
       if (!far.kept) {
         const Run& run = far.At(x);
-        const std::optional<CourseLine> farLine = StartLine(far, dir);
+        const std::optional<CourseLine> farLine = StartLine(far, dir, course.slope);
         // Where the far piece starts, by its own line: a dash's first column
         // is cut across.
         const double there = farLine ? farLine->row : CentreOf(run, course.slope);
@@ -624,7 +666,7 @@ void PathBuilder::ProbePastEnd(const CourseLine& course, int fromX, int dir,
       return;
     }
     if (Ambiguous(x, predicted, guides)) {
-      unsure.insert(x);
+      unsure.insert(x); if (std::getenv("VANTREL_PATH_DEBUG")) std::fprintf(stderr, "unsure %d past end\n", x);
       reached = x;
     }
     ++guides;
@@ -666,7 +708,7 @@ void PathBuilder::NoteOtherWays(const std::vector<int>& path, int dir,
       for (int x = lo; x <= hi; ++x) {
         if (guides_.isGuide(x) &&
             std::abs(way.At(x).Centre() - taken.At(x).Centre()) > kOtherWayApart) {
-          unsure.insert(x);
+          unsure.insert(x); if (std::getenv("VANTREL_PATH_DEBUG")) std::fprintf(stderr, "unsure %d other way %d\n", x, other.to);
         }
       }
     }
@@ -750,6 +792,13 @@ std::vector<int> PathBuilder::Walk(int startPiece, int dir, std::set<int>& unsur
       std::fprintf(stderr, "  piece %d x %d..%d rows %.1f..%.1f w %.2f blob %d%d kept %d cost %.2f tail %d need %d course %.1f@%.0f s %.2f\n", p, q.x0, q.x1, q.runs.front().Centre(), q.runs.back().Centre(), q.width, q.blobBefore, q.blobAfter, q.kept, n.cost, n.tail, n.need, n.course.row, n.course.x, n.course.slope);
     }
     const Node& e = nodes[std::size_t(best)];
+    for (int k = -14; k <= 0; ++k) {
+      const Piece& q = pieces_[std::size_t(best)];
+      const int x = Last(q, dir) + dir * k;
+      if (x < q.x0 || x > q.x1) continue;
+      const Run& r = q.At(x);
+      std::fprintf(stderr, "    own %d: %d..%d%s%s%s\n", x, r.top, r.bottom, r.topHidden ? "^" : "", r.bottomHidden ? "v" : "", r.covered ? "c" : "");
+    }
     for (int k = 1; k <= 14; ++k) {
       const int x = Last(pieces_[std::size_t(best)], dir) + dir * k;
       if (x < 0 || x >= runs_.Width()) break;
@@ -791,16 +840,8 @@ TracedPath PathBuilder::Build() {
     }
     for (int x = p.x0; x <= p.x1; ++x) {
       const Run& run = p.At(x);
-      // A dash's or a line's end is cut across a steep stroke: the last
-      // columns hold only a part of it, off its centre line.
-      if (std::min(x - p.x0, p.x1 - x) < kEndColumns && p.Length() >= 3) {
-        int longest = 0;
-        for (int k = std::max(p.x0, x - kEndColumns); k <= std::min(p.x1, x + kEndColumns); ++k) {
-          longest = std::max(longest, p.At(k).Length());
-        }
-        if (run.Length() < kCutShare * longest && run.Length() + 1 < longest) {
-          continue;
-        }
+      if (CutEnd(p, x)) {
+        continue;
       }
       points[x] = {x, CentreOf(run, 0), run.Length()};
     }
@@ -828,7 +869,7 @@ TracedPath PathBuilder::Build() {
       const double t = double(x - a.x) / double(b.x - a.x);
       const int away = std::min(x - a.x, b.x - x) / kColumnStep;
       if (Ambiguous(x, a.row + t * (b.row - a.row), away)) {
-        traced.unsure.insert(x);
+        traced.unsure.insert(x); if (std::getenv("VANTREL_PATH_DEBUG")) std::fprintf(stderr, "unsure %d in gap\n", x);
       }
     }
   }

@@ -22,7 +22,7 @@ constexpr double kFitWidth = 3;
 // The start's slope is taken from this many runs joined to it, or else from
 // the curve's ink this many pixels around it.
 constexpr std::size_t kChainForSlope = 4;
-constexpr std::size_t kShortChain = 6;
+constexpr std::size_t kShortChain = 4;
 constexpr int kInkReach = 8;
 
 }  // namespace
