@@ -123,6 +123,7 @@ int Run(int argc, char** argv) {
   bool unsureCutouts = false;
   std::string overlays;
   std::optional<std::pair<int, double>> onlyStart;
+  bool sliceStarts = false;
   int startsPerCurve = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -135,6 +136,8 @@ int Run(int argc, char** argv) {
       only = argv[++i];
     } else if (arg == "--starts" && hasValue) {
       startsPerCurve = std::stoi(argv[++i]);
+    } else if (arg == "--slice-starts") {
+      sliceStarts = true;
     } else if (arg == "--start" && hasValue) {
       int x = 0;
       double y = 0;
@@ -180,6 +183,9 @@ int Run(int argc, char** argv) {
           PickStarts(curve, startsPerCurve, std::uint32_t(charts * 7919 + int(c) * 104729 + 32));
       if (onlyStart) {
         starts = {*onlyStart};
+      } else if (sliceStarts) {
+        // The starts the corpus slice test traces from.
+        starts = PickStarts(curve, 3, std::uint32_t(32 + c));
       }
       for (std::size_t s = 0; s < starts.size(); ++s) {
         const TraceScore score = TraceAndScore(curve, picture, starts[s]);

@@ -26,8 +26,9 @@ namespace {
 
 using tracing::ColumnRuns;
 using tracing::InkClassifier;
-using tracing::PathGuides;
 using tracing::PathPoint;
+using tracing::Walker;
+using tracing::WalkGuides;
 using tracing::WalkStart;
 
 // A guide the curve does not cross visibly (a dash's gap, a marker, a grid
@@ -39,10 +40,22 @@ constexpr int kBridgeReach = 6;
 constexpr int kSideSpan = 5;
 // Two sides' lines whose slopes differ by more than this meet in a kink.
 constexpr double kKinkSlopes = 0.2;
+// Where the path and the greedy walk read heights this many rows apart, the
+// user looks.
+constexpr double kSecondOpinion = 1.5;
 
 int HeightOfRow(int pictureHeight, double row) {
   return static_cast<int>(RoundHalfEven(static_cast<long double>(pictureHeight) - row));
 }
+
+// The greedy walk's reading: its rows, its runs' lengths, the columns it
+// reached either side.
+struct WalkReading {
+  std::map<int, double> rows;
+  std::map<int, tracing::WalkedPoint> points;
+  int left = 0;
+  int right = 0;
+};
 
 // What the path found: the curve's row at each pixel column taken, the guide
 // columns left unsure, and the columns reached either side.
@@ -50,11 +63,32 @@ struct Walked {
   std::map<int, double> rows;
   std::map<int, tracing::WalkedPoint> points;
   std::set<int> unsure;
+  // The greedy walk's, the second reading.
+  WalkReading walk;
   int left = 0;
   int right = 0;
 };
 
-Walked FollowPath(ColumnRuns& runs, const PathGuides& guides, const WalkStart& start) {
+// The greedy walk, column by column from the start: a second reading of the
+// curve that the path's heights are held against, and that gives a height
+// where the path has none.
+WalkReading WalkBothWays(ColumnRuns& runs, const WalkGuides& guides, const WalkStart& start) {
+  std::vector<PathPoint> path = {{start.x, start.run.Centre(), start.run.Length()}};
+  WalkReading reading;
+  for (const int dir : {1, -1}) {
+    Walker walker(runs, guides, start, dir, &path, nullptr);
+    while (walker.Step()) {
+    }
+    (dir > 0 ? reading.right : reading.left) = walker.Reached();
+  }
+  for (const PathPoint& point : path) {
+    reading.rows.emplace(point.x, point.row);
+    reading.points.emplace(point.x, tracing::WalkedPoint{point.row, point.length});
+  }
+  return reading;
+}
+
+Walked FollowPath(ColumnRuns& runs, const WalkGuides& guides, const WalkStart& start) {
   const tracing::TracedPath path = tracing::FindPath(runs, guides, start);
   Walked walked;
   walked.left = std::min(path.left, start.x);
@@ -156,6 +190,7 @@ std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, in
                                      const Walked& walked, ColumnRuns& runs) {
   std::vector<TracedColumn> columns;
   tracing::HeightCheck check(runs, walked.points);
+  tracing::HeightCheck walkCheck(runs, walked.walk.points);
   for (int col = 1; col <= lastCol; ++col) {
     const int x = static_cast<int>(ColumnX(col));
     if (x < walked.left || x > walked.right) {
@@ -171,9 +206,19 @@ std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, in
     } else {
       row = BridgedRow(walked.rows, x);
     }
-    if (walked.unsure.count(x)) {
+    std::optional<double> second;
+    if (const auto found = walked.walk.rows.find(x); found != walked.walk.rows.end()) {
+      second = found->second;
+    } else {
+      second = BridgedRow(walked.walk.rows, x);
+    }
+    if (std::getenv("VANTREL_PATH_DEBUG") && row && second && std::abs(*row - *second) > kSecondOpinion) std::fprintf(stderr, "veto %d path %.1f walk %.1f\n", x, *row, *second);
+    if (walked.unsure.count(x) || (row && second && std::abs(*row - *second) > kSecondOpinion)) {
       // Another way was about as good: the user looks.
       columns.push_back({col, TraceOutcome::Unsure, 0});
+    } else if (!row && second && std::getenv("VANTREL_UNION") && walkCheck.Confirms(x, *second)) {
+      // Inside the path's span, the walk read a guide the path could not.
+      columns.push_back({col, TraceOutcome::Filled, HeightOfRow(pictureHeight, *second)});
     } else if (row && check.Confirms(x, *row)) {
       columns.push_back({col, TraceOutcome::Filled, HeightOfRow(pictureHeight, *row)});
     } else if (row) {
@@ -289,7 +334,7 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
       std::fprintf(stderr, "\n");
     }
   }
-  const PathGuides guides{
+  const WalkGuides guides{
       [lastCol](int x) {
         const bool guide = x % kColumnStep == 0 && x / kColumnStep + 1 <= lastCol;
         if (guide) {
@@ -309,6 +354,9 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
   walked.left = walked.right = pointerX;
   if (const std::optional<WalkStart> start = tracing::FindStart(runs, pointerX, pointerY)) {
     walked = FollowPath(runs, guides, *start);
+    walked.walk = WalkBothWays(runs, guides, *start);
+    walked.left = std::min(walked.left, walked.walk.left);
+    walked.right = std::max(walked.right, walked.walk.right);
   }
   return ReportOf(FillGuides(cells, line, lastCol, height, walked, runs), walked, height);
 }

@@ -54,6 +54,8 @@ constexpr double kOtherWayApart = 1.5;
 constexpr int kEndColumns = 2;
 // Pieces of at most this many columns between marks are the marks' own.
 constexpr std::size_t kSpeck = 2;
+// A start piece of at most this many columns takes the start's slope.
+constexpr int kShortPiece = 5;
 constexpr double kCutShare = 0.75;
 
 struct Piece {
@@ -86,12 +88,7 @@ struct CourseLine {
 
 // The least-squares line through the middles of runs.
 struct Cloud {
-  double n = 0;
-  double sx = 0;
-  double sy = 0;
-  double sxx = 0;
-  double sxy = 0;
-  int columns = 0;
+  std::vector<std::pair<double, double>> points;
   void Add(int x, double centre);
   std::optional<CourseLine> Line(double at) const;
 };
@@ -109,7 +106,7 @@ struct Node {
 
 class PathBuilder {
  public:
-  PathBuilder(ColumnRuns& runs, const PathGuides& guides, const WalkStart& start)
+  PathBuilder(ColumnRuns& runs, const WalkGuides& guides, const WalkStart& start)
       : runs_(runs), guides_(guides), start_(start), thickness_(start.thickness) {}
 
   TracedPath Build();
@@ -150,7 +147,7 @@ class PathBuilder {
   bool InkInGap(int lastX, int x, const CourseLine& course, double farRow);
 
   ColumnRuns& runs_;
-  const PathGuides& guides_;
+  const WalkGuides& guides_;
   const WalkStart& start_;
   double thickness_;
   std::vector<std::vector<Run>> columns_;
@@ -393,21 +390,27 @@ int PathBuilder::StartPiece() {
 // or a dot's ends, cut square across a steep stroke, leave its column
 // middles off its centre line, but not the axis of its pixels.
 void Cloud::Add(int x, double centre) {
-  n += 1;
-  sx += x;
-  sy += centre;
-  sxx += double(x) * x;
-  sxy += x * centre;
-  columns += 1;
+  points.emplace_back(x, centre);
 }
 
 std::optional<CourseLine> Cloud::Line(double at) const {
-  const double d = n * sxx - sx * sx;
-  if (columns < 2 || d <= 0) {
+  // Sums in powers of the offset from `at`.
+  double s[3] = {0, 0, 0};
+  double t[2] = {0, 0};
+  for (const auto& [x, row] : points) {
+    const double u = x - at;
+    s[0] += 1;
+    s[1] += u;
+    s[2] += u * u;
+    t[0] += row;
+    t[1] += u * row;
+  }
+  const double d = s[0] * s[2] - s[1] * s[1];
+  if (points.size() < 2 || d <= 0) {
     return std::nullopt;
   }
-  const double slope = (n * sxy - sx * sy) / d;
-  return CourseLine{at, (sy - slope * sx) / n + slope * at, slope};
+  const CourseLine line{at, (t[0] * s[2] - s[1] * t[1]) / d, (s[0] * t[1] - s[1] * t[0]) / d};
+  return line;
 }
 
 // Whether a piece is clearly thicker than the curve: two lines merged.
@@ -478,7 +481,7 @@ CourseLine PathBuilder::CourseAtEnd(int piece, int dir, const std::vector<Node>&
       break;
     }
     if (here.kept) {
-      if (cloud.columns == 0) {
+      if (cloud.points.empty()) {
         course.row = here.keptRow;
         return course;
       }
@@ -489,14 +492,9 @@ CourseLine PathBuilder::CourseAtEnd(int piece, int dir, const std::vector<Node>&
       continue;
     }
     const Cloud part = CloudOf(here, Last(here, dir), end - dir * kFitReach, course.slope);
-    cloud.n += part.n;
-    cloud.sx += part.sx;
-    cloud.sy += part.sy;
-    cloud.sxx += part.sxx;
-    cloud.sxy += part.sxy;
-    cloud.columns += part.columns;
+    cloud.points.insert(cloud.points.end(), part.points.begin(), part.points.end());
   }
-  if (cloud.columns < int(kFitLeast)) {
+  if (cloud.points.size() < kFitLeast) {
     return course;
   }
   if (const std::optional<CourseLine> line = cloud.Line(end)) {
@@ -721,8 +719,9 @@ std::vector<int> PathBuilder::Walk(int startPiece, int dir, std::set<int>& unsur
   first.reached = true;
   first.cost = -pieces_[std::size_t(startPiece)].Length();
   first.course = CourseAtEnd(startPiece, dir, nodes);
-  // Where the start is a piece of one column, its slope is the start's.
-  if (pieces_[std::size_t(startPiece)].Length() < 3) {
+  // A dot or a short dash does not tell its own course: the ink around the
+  // start does.
+  if (pieces_[std::size_t(startPiece)].Length() <= kShortPiece) {
     first.course.slope = start_.slope;
   }
   first.tail = pieces_[std::size_t(startPiece)].Length();
@@ -878,7 +877,7 @@ TracedPath PathBuilder::Build() {
 
 }  // namespace
 
-TracedPath FindPath(ColumnRuns& runs, const PathGuides& guides, const WalkStart& start) {
+TracedPath FindPath(ColumnRuns& runs, const WalkGuides& guides, const WalkStart& start) {
   return PathBuilder(runs, guides, start).Build();
 }
 

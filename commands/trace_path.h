@@ -7,26 +7,12 @@
 // short stub past a frame or a long gap bears out is not.
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <set>
 #include <vector>
 
-#include "commands/trace_runs.h"
+#include "commands/trace_walk.h"
 
 namespace vantrel::tracing {
-
-// What the path is told of the guide columns and the table.
-struct PathGuides {
-  // Whether x is a guide column inside the table.
-  std::function<bool(int x)> isGuide;
-  // The row a height the user gave at guide x stands for, when there is one:
-  // the path passes there.
-  std::function<std::optional<double>(int x)> keptRow;
-  // Guides in a row where the course across a gap lies on open paper, from
-  // which on the gap ends the curve.
-  int missesToStop = 8;
-};
 
 struct TracedPath {
   // The curve's own runs the path took, one a pixel column, left to right.
@@ -39,6 +25,7 @@ struct TracedPath {
   int right = 0;
 };
 
-TracedPath FindPath(ColumnRuns& runs, const PathGuides& guides, const WalkStart& start);
+// The path from `start`, told of the guides and the table as the walk is.
+TracedPath FindPath(ColumnRuns& runs, const WalkGuides& guides, const WalkStart& start);
 
 }  // namespace vantrel::tracing
