@@ -6,10 +6,14 @@
 // the curve takes across the guide's column, or where it does not cross the guide at all) and
 // the time per trace. Each wrong height is written as a cut-out for a person to look at.
 //
-//   vantrel_corpus_bench [--corpus DIR] [--cutouts DIR] [--unsure-cutouts] [--overlays DIR]
-//                        [--only TEXT] [--starts N]
+//   vantrel_corpus_bench [--method walk|path] [--corpus DIR] [--cutouts DIR] [--unsure-cutouts]
+//                        [--overlays DIR] [--only TEXT] [--starts N] [--start X,Y]
+//                        [--slice-starts]
 //
-// --overlays writes each trace's verdicts over the whole chart.
+// --method chooses the tracer's way of following a curve (the walk by default, or the global
+// path); --overlays writes each trace's verdicts over the whole chart and a line per trace;
+// --start traces every curve of the charts from one point, --slice-starts from the starts the
+// corpus slice test uses, to look at one trace.
 //
 // Exit status 1 when a goal is missed: a wrong height, less than 95% of the guides filled on
 // solid curves or 90% on dashed, dotted and marker curves, or more than 50 ms per trace of a
@@ -124,6 +128,7 @@ int Run(int argc, char** argv) {
   std::string overlays;
   std::optional<std::pair<int, double>> onlyStart;
   bool sliceStarts = false;
+  TraceOptions options;
   int startsPerCurve = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -136,6 +141,9 @@ int Run(int argc, char** argv) {
       only = argv[++i];
     } else if (arg == "--starts" && hasValue) {
       startsPerCurve = std::stoi(argv[++i]);
+    } else if (arg == "--method" && hasValue) {
+      const std::string method = argv[++i];
+      options.method = method == "path" ? TraceMethod::Path : TraceMethod::Walk;
     } else if (arg == "--slice-starts") {
       sliceStarts = true;
     } else if (arg == "--start" && hasValue) {
@@ -150,8 +158,8 @@ int Run(int argc, char** argv) {
       unsureCutouts = true;
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--corpus DIR] [--cutouts DIR] [--unsure-cutouts] [--overlays DIR] "
-                   "[--only TEXT] [--starts N]\n",
+                   "usage: %s [--method walk|path] [--corpus DIR] [--cutouts DIR] [--unsure-cutouts] "
+                   "[--overlays DIR] [--only TEXT] [--starts N] [--start X,Y] [--slice-starts]\n",
                    argv[0]);
       return 2;
     }
@@ -188,7 +196,7 @@ int Run(int argc, char** argv) {
         starts = PickStarts(curve, 3, std::uint32_t(32 + c));
       }
       for (std::size_t s = 0; s < starts.size(); ++s) {
-        const TraceScore score = TraceAndScore(curve, picture, starts[s]);
+        const TraceScore score = TraceAndScore(curve, picture, starts[s], options);
         if (!overlays.empty()) {
           std::filesystem::create_directories(overlays);
           std::printf("trace %s curve %zu start %zu (%d,%.2f): filled %d of %d\n", chart->name.c_str(),

@@ -7,7 +7,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <cstdio>
 
 #include "commands/table_edits.h"
 #include "commands/trace_check.h"
@@ -48,46 +47,39 @@ int HeightOfRow(int pictureHeight, double row) {
   return static_cast<int>(RoundHalfEven(static_cast<long double>(pictureHeight) - row));
 }
 
-// The greedy walk's reading: its rows, its runs' lengths, the columns it
-// reached either side.
-struct WalkReading {
-  std::map<int, double> rows;
-  std::map<int, tracing::WalkedPoint> points;
-  int left = 0;
-  int right = 0;
-};
-
-// What the path found: the curve's row at each pixel column taken, the guide
+// What a trace read: the curve's row at each pixel column taken, the guide
 // columns left unsure, and the columns reached either side.
 struct Walked {
   std::map<int, double> rows;
   std::map<int, tracing::WalkedPoint> points;
   std::set<int> unsure;
-  // The greedy walk's, the second reading.
-  WalkReading walk;
+  // The path's columns on long pieces of the curve's ink.
+  std::set<int> firm;
   int left = 0;
   int right = 0;
 };
 
-// The greedy walk, column by column from the start: a second reading of the
-// curve that the path's heights are held against, and that gives a height
-// where the path has none.
-WalkReading WalkBothWays(ColumnRuns& runs, const WalkGuides& guides, const WalkStart& start) {
+// The greedy walk, column by column from the start, right and then left.
+Walked WalkBothWays(ColumnRuns& runs, const WalkGuides& guides, const WalkStart& start) {
+  Walked walked;
+  walked.left = walked.right = start.x;
   std::vector<PathPoint> path = {{start.x, start.run.Centre(), start.run.Length()}};
-  WalkReading reading;
+  std::vector<int> unsure;
   for (const int dir : {1, -1}) {
-    Walker walker(runs, guides, start, dir, &path, nullptr);
+    Walker walker(runs, guides, start, dir, &path, &unsure);
     while (walker.Step()) {
     }
-    (dir > 0 ? reading.right : reading.left) = walker.Reached();
+    (dir > 0 ? walked.right : walked.left) = walker.Reached();
   }
   for (const PathPoint& point : path) {
-    reading.rows.emplace(point.x, point.row);
-    reading.points.emplace(point.x, tracing::WalkedPoint{point.row, point.length});
+    walked.rows.emplace(point.x, point.row);
+    walked.points.emplace(point.x, tracing::WalkedPoint{point.row, point.length});
   }
-  return reading;
+  walked.unsure.insert(unsure.begin(), unsure.end());
+  return walked;
 }
 
+// The global path over the curve's pieces.
 Walked FollowPath(ColumnRuns& runs, const WalkGuides& guides, const WalkStart& start) {
   const tracing::TracedPath path = tracing::FindPath(runs, guides, start);
   Walked walked;
@@ -98,6 +90,7 @@ Walked FollowPath(ColumnRuns& runs, const WalkGuides& guides, const WalkStart& s
     walked.points.emplace(point.x, tracing::WalkedPoint{point.row, point.length});
   }
   walked.unsure = path.unsure;
+  walked.firm = path.firm;
   return walked;
 }
 
@@ -128,8 +121,9 @@ double LineAt(const std::map<int, double>& rows, int first, int last, int x) {
 // The row at a guide x the curve does not show at: the curve's line on each
 // side carried to x, the nearer side weighing more. Each side is judged
 // alone, so that a kink under a marker on the guide is where both lines
-// meet, not cut off between them.
-std::optional<double> BridgedRow(const std::map<int, double>& rows, int x) {
+// meet, not cut off between them; with `kinks`, where the two lines cross
+// inside the gap, the one on x's side of the crossing.
+std::optional<double> BridgedRow(const std::map<int, double>& rows, int x, bool kinks) {
   const auto right = rows.upper_bound(x);
   if (right == rows.begin() || right == rows.end() || right->first - x > kBridgeReach) {
     return std::nullopt;
@@ -149,7 +143,7 @@ std::optional<double> BridgedRow(const std::map<int, double>& rows, int x) {
                            LineAt(rows, leftX - kSideSpan, leftX, leftX);
   const double rightSlope = LineAt(rows, rightX, rightX + kSideSpan, rightX + 1) -
                             LineAt(rows, rightX, rightX + kSideSpan, rightX);
-  if (std::abs(leftSlope - rightSlope) > kKinkSlopes) {
+  if (kinks && std::abs(leftSlope - rightSlope) > kKinkSlopes) {
     // Both lines at x, written as values at x plus slope times the offset.
     const double crossing = x + (fromRight - fromLeft) / (leftSlope - rightSlope);
     if (crossing > leftX && crossing < rightX) {
@@ -184,13 +178,34 @@ void WriteLine(GridCells& cells, int line, int lastCol, const std::vector<Traced
   cells.SetRows(line, row.Take());
 }
 
-// The outcome of every guide column the walks reached; the heights found are
-// written into the line.
+// The row a reading gives at guide x: its own, or bridged across a gap.
+std::optional<double> RowAt(const Walked& walked, int x, bool kinks) {
+  if (const auto found = walked.rows.find(x); found != walked.rows.end()) {
+    return found->second;
+  }
+  return BridgedRow(walked.rows, x, kinks);
+}
+
+// Whether the path's height at x stands on long pieces: its own column's,
+// or, bridged, those of its nearest columns either side.
+bool Firm(const Walked& walked, int x) {
+  if (walked.rows.count(x)) {
+    return walked.firm.count(x) > 0;
+  }
+  const auto right = walked.rows.upper_bound(x);
+  return right != walked.rows.begin() && right != walked.rows.end() &&
+         walked.firm.count(right->first) && walked.firm.count(std::prev(right)->first);
+}
+
+// The outcome of every guide column the trace reached; the heights found are
+// written into the line. With a second reading (the greedy walk beside the
+// path), a height the two read more than a little apart is left unsure.
 std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, int pictureHeight,
-                                     const Walked& walked, ColumnRuns& runs) {
+                                     const Walked& walked, const Walked* second,
+                                     ColumnRuns& runs) {
   std::vector<TracedColumn> columns;
-  tracing::HeightCheck check(runs, walked.points);
-  tracing::HeightCheck walkCheck(runs, walked.walk.points);
+  const bool path = second != nullptr;
+  tracing::HeightCheck check(runs, walked.points, path);
   for (int col = 1; col <= lastCol; ++col) {
     const int x = static_cast<int>(ColumnX(col));
     if (x < walked.left || x > walked.right) {
@@ -200,33 +215,24 @@ std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, in
       columns.push_back({col, TraceOutcome::Kept, TryStrToInt(text).value_or(0)});
       continue;
     }
-    std::optional<double> row;
-    if (const auto found = walked.rows.find(x); found != walked.rows.end()) {
-      row = found->second;
-    } else {
-      row = BridgedRow(walked.rows, x);
-    }
-    std::optional<double> second;
-    if (const auto found = walked.walk.rows.find(x); found != walked.walk.rows.end()) {
-      second = found->second;
-    } else {
-      second = BridgedRow(walked.walk.rows, x);
-    }
-    if (std::getenv("VANTREL_PATH_DEBUG") && row && second && std::abs(*row - *second) > kSecondOpinion) std::fprintf(stderr, "veto %d path %.1f walk %.1f\n", x, *row, *second);
-    if (walked.unsure.count(x) || (row && second && std::abs(*row - *second) > kSecondOpinion)) {
-      // Another way was about as good: the user looks.
+    const std::optional<double> row = RowAt(walked, x, path);
+    const std::optional<double> other = second ? RowAt(*second, x, false) : std::nullopt;
+    if (path && (walked.unsure.count(x) || (row && other && std::abs(*row - *other) > kSecondOpinion))) {
+      // Another way was about as good, or the walk read another height: the
+      // user looks.
       columns.push_back({col, TraceOutcome::Unsure, 0});
-    } else if (!row && second && std::getenv("VANTREL_UNION") && walkCheck.Confirms(x, *second)) {
-      // Inside the path's span, the walk read a guide the path could not.
-      columns.push_back({col, TraceOutcome::Filled, HeightOfRow(pictureHeight, *second)});
+    } else if (row && path && !other && !Firm(walked, x)) {
+      // Only the path reads a height here, and not on a long piece of the
+      // curve: the user looks.
+      columns.push_back({col, TraceOutcome::Unsure, 0});
     } else if (row && check.Confirms(x, *row)) {
       columns.push_back({col, TraceOutcome::Filled, HeightOfRow(pictureHeight, *row)});
     } else if (row) {
       // The ink does not bear the height out: the user looks.
-      if (std::getenv("VANTREL_PATH_DEBUG")) std::fprintf(stderr, "unsure %d by the check, row %.1f\n", x, *row);
       columns.push_back({col, TraceOutcome::Unsure, 0});
     } else {
-      columns.push_back({col, TraceOutcome::Skipped, 0});
+      columns.push_back(
+          {col, walked.unsure.count(x) ? TraceOutcome::Unsure : TraceOutcome::Skipped, 0});
     }
   }
   WriteLine(cells, line, lastCol, columns);
@@ -318,22 +324,13 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
   pointerX = std::clamp(pointerX, 0, width - 1);
   pointerY = std::clamp(pointerY, 0, height - 1);
 
+  const bool path = options.method == TraceMethod::Path;
+  const tracing::InkReach reach = path ? tracing::InkReach::Around : tracing::InkReach::Reached;
   const std::uint32_t background = tracing::BackgroundAround(picture, pointerX, pointerY);
-  InkClassifier inks(picture, tracing::CurveColorNear(picture, pointerX, pointerY, background),
-                     background);
+  InkClassifier inks(picture,
+                     tracing::CurveColorNear(picture, pointerX, pointerY, background, reach),
+                     background, reach);
   ColumnRuns runs(inks);
-  if (std::getenv("VANTREL_PATH_DEBUG")) {
-    std::fprintf(stderr, "pointer %d %d curve %06x background %06x\n", pointerX, pointerY, inks.CurveColor(), background);
-    for (int y = pointerY - 5; y <= pointerY + 5; ++y) {
-      if (y < 0 || y >= height) continue;
-      std::fprintf(stderr, "  row %d:", y);
-      for (int x = pointerX - 3; x <= pointerX + 3; ++x) {
-        if (x < 0 || x >= width) continue;
-        std::fprintf(stderr, " %06x%c", inks.Pixel(x, y), "BCEO"[int(inks.At(x, y))]);
-      }
-      std::fprintf(stderr, "\n");
-    }
-  }
   const WalkGuides guides{
       [lastCol](int x) {
         const bool guide = x % kColumnStep == 0 && x / kColumnStep + 1 <= lastCol;
@@ -352,13 +349,19 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
       options.missesToStop};
   Walked walked;
   walked.left = walked.right = pointerX;
-  if (const std::optional<WalkStart> start = tracing::FindStart(runs, pointerX, pointerY)) {
-    walked = FollowPath(runs, guides, *start);
-    walked.walk = WalkBothWays(runs, guides, *start);
-    walked.left = std::min(walked.left, walked.walk.left);
-    walked.right = std::max(walked.right, walked.walk.right);
+  Walked second;
+  if (const std::optional<WalkStart> start =
+          tracing::FindStart(runs, pointerX, pointerY, path)) {
+    if (path) {
+      walked = FollowPath(runs, guides, *start);
+      second = WalkBothWays(runs, guides, *start);
+    } else {
+      walked = WalkBothWays(runs, guides, *start);
+    }
   }
-  return ReportOf(FillGuides(cells, line, lastCol, height, walked, runs), walked, height);
+  return ReportOf(
+      FillGuides(cells, line, lastCol, height, walked, path ? &second : nullptr, runs), walked,
+      height);
 }
 
 void MarkUntracedColumns(TCanvas& canvas, const TraceReport& report, int pictureHeight) {

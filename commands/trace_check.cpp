@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -56,8 +55,8 @@ constexpr double kKinkReach = 6;
 
 }  // namespace
 
-HeightCheck::HeightCheck(ColumnRuns& runs, const std::map<int, WalkedPoint>& path)
-    : runs_(runs), path_(path) {
+HeightCheck::HeightCheck(ColumnRuns& runs, const std::map<int, WalkedPoint>& path, bool kinks)
+    : runs_(runs), path_(path), kinks_(kinks) {
   // The thickness from the flatter stretches, where a column's run is the
   // curve's height across its course.
   std::vector<double> widths;
@@ -130,9 +129,9 @@ int HeightCheck::SideRuns(int x, double row, double slope, int dir,
     const auto walked = path_.find(column);
     // A step in the walk (a vertical stroke, a height the user gave) ends
     // the side: beyond it the curve's course is another.
-    if (walked != path_.end() && before &&
-        std::abs(walked->second.row - *before - slope * dir * (d - beforeD)) >
-            tall + 1 + std::abs(slope) * (d - beforeD - 1)) {
+    const double carried = kinks_ ? slope * dir * (d - beforeD) : 0;
+    const double allowed = tall + 1 + (kinks_ ? std::abs(slope) * (d - beforeD - 1) : 0);
+    if (walked != path_.end() && before && std::abs(walked->second.row - *before - carried) > allowed) {
       break;
     }
     if (walked != path_.end()) {
@@ -141,13 +140,7 @@ int HeightCheck::SideRuns(int x, double row, double slope, int dir,
     }
     const double expected = walked != path_.end() ? walked->second.row : row + slope * dir * d;
     double centre = 0;
-    const bool ok = CleanRunAt(column, expected, slope, Tolerance(slope), &centre);
-    if (std::getenv("VANTREL_PATH_DEBUG") && x == 280) {
-      std::fprintf(stderr, "  side %d col %d walked %d expected %.1f ok %d T %.2f runs:", dir, column, int(walked != path_.end()), expected, int(ok), thickness_);
-      for (const Run& r : scratch_) std::fprintf(stderr, " %d..%d%s", r.top, r.bottom, r.covered ? "c" : "");
-      std::fprintf(stderr, "\n");
-    }
-    if (ok) {
+    if (CleanRunAt(column, expected, slope, Tolerance(slope), &centre)) {
       points.emplace_back(dir * d, centre);
       ++found;
     }
@@ -303,13 +296,8 @@ bool HeightCheck::Confirms(int x, double row) {
   }
   double centre = 0;
   const bool runAtGuide = CleanRunAt(x, row, slope, reach, &centre);
-  if (std::getenv("VANTREL_PATH_DEBUG")) {
-    std::fprintf(stderr, "check %d row %.1f slope %.2f meet %.2f shown %d missing %d run %d", x, row, slope, meet, shown, missing, int(runAtGuide));
-    for (int k = 0; k < 2; ++k) if (lines[k]) std::fprintf(stderr, " line%d %.2f s %.2f", k, lines[k]->first, lines[k]->second);
-    std::fprintf(stderr, "\n");
-  }
   if (missing > 0) {
-    if (runAtGuide || shown < 2 || missing > 1) {
+    if (!kinks_ || runAtGuide || shown < 2 || missing > 1) {
       return false;
     }
     const double turn = lines[0]->second - lines[1]->second;

@@ -284,12 +284,15 @@ double InkPalette::ShareAlone(int x, int y, std::uint32_t peak, Near&& near) con
   return count > 0 ? double(alone) / count : 0;
 }
 
-InkClassifier::InkClassifier(const TBitmap& picture, std::uint32_t curve, std::uint32_t background)
+InkClassifier::InkClassifier(const TBitmap& picture, std::uint32_t curve, std::uint32_t background,
+                             InkReach reach)
     : picture_(picture),
       palette_(picture),
       curve_(curve & 0xFFFFFF),
       background_(background & 0xFFFFFF),
       contrast_(Distance(curve, background)),
+      reach_(reach),
+      beyond_(reach == InkReach::Around ? kBeyondCurve : 1),
       tilesAcross_((picture.Width() + InkPalette::kTile - 1) / InkPalette::kTile),
       tilesDown_((picture.Height() + InkPalette::kTile - 1) / InkPalette::kTile),
       tileOthers_(std::size_t(tilesAcross_) * std::size_t(tilesDown_)),
@@ -312,6 +315,24 @@ int InkClassifier::Height() const {
 
 Ink InkClassifier::At(int x, int y) {
   const int tile = (y / InkPalette::kTile) * tilesAcross_ + x / InkPalette::kTile;
+  if (reach_ == InkReach::Reached) {
+    if (!tileLearnt_[std::size_t(tile)]) {
+      for (const std::uint32_t peak : LearnTile(tile)) {
+        if (std::none_of(reached_.begin(), reached_.end(),
+                         [peak](std::uint32_t o) { return Distance(peak, o) <= kSameInk; })) {
+          reached_.push_back(peak);
+          std::fill(cacheKeys_.begin(), cacheKeys_.end(), 0);
+        }
+      }
+    }
+    const std::uint32_t color = Pixel(x, y);
+    const std::uint32_t slot = (color * 2654435761u) >> (32 - kCacheBits);
+    if (cacheKeys_[slot] != color + 1) {
+      cacheKeys_[slot] = color + 1;
+      cacheInks_[slot] = Classify(color, reached_);
+    }
+    return cacheInks_[slot];
+  }
   if (!aroundKnown_[std::size_t(tile)]) {
     BuildAround(tile);
   }
@@ -371,8 +392,8 @@ void InkClassifier::Learn(std::uint32_t peak, int x, int y, std::vector<std::uin
   }
   // A colour a little further from the background than the curve's, the same
   // way, is the curve's core where the colour was taken from a paler pixel.
-  if (const Blend beyond = BlendOf(peak, background_, curve_, kBeyondCurve);
-      beyond.share > 1 && beyond.share <= kBeyondCurve &&
+  if (const Blend beyond = BlendOf(peak, background_, curve_, beyond_);
+      beyond.share > 1 && beyond.share <= beyond_ &&
       beyond.residualSquared <= kBlendResidual * kBlendResidual) {
     return;
   }
@@ -395,7 +416,7 @@ void InkClassifier::Learn(std::uint32_t peak, int x, int y, std::vector<std::uin
 }
 
 Ink InkClassifier::Classify(std::uint32_t color, const std::vector<std::uint32_t>& others) const {
-  const Blend curve = BlendOf(color, background_, curve_, kBeyondCurve);
+  const Blend curve = BlendOf(color, background_, curve_, beyond_);
   const double residual = std::max(kResidualFloor, kResidualShare * contrast_);
   if (curve.share >= kCurveShare && curve.residualSquared <= residual * residual) {
     const double margin = std::max(kClearFloor, kClearShare * contrast_);
@@ -418,8 +439,9 @@ Ink InkClassifier::Classify(std::uint32_t color, const std::vector<std::uint32_t
   return DistanceSquared(color, background_) <= reach * reach ? Ink::Background : Ink::Other;
 }
 
-std::uint32_t CurveColorNear(const TBitmap& picture, int x, int y, std::uint32_t background) {
-  const std::uint32_t seen = CurveColorAt(picture, x, y);
+std::uint32_t CurveColorNear(const TBitmap& picture, int x, int y, std::uint32_t background,
+                             InkReach reach) {
+  const std::uint32_t seen = StrongestNear(picture, x, y, reach == InkReach::Around);
   const double strength = Distance(seen, background);
   InkPalette palette(picture);
   std::uint32_t best = seen;
@@ -435,33 +457,38 @@ std::uint32_t CurveColorNear(const TBitmap& picture, int x, int y, std::uint32_t
   return best;
 }
 
-}  // namespace vantrel::tracing
-
-namespace vantrel {
-
-std::uint32_t CurveColorAt(const TBitmap& picture, int x, int y) {
+// The pixel least like the background within 2 pixels of (x, y); with
+// `sameWay`, a stronger pixel counts only where the pointer's lies on its
+// way from the background (an edge of it): not a black grid dot beside a
+// magenta curve.
+std::uint32_t StrongestNear(const TBitmap& picture, int x, int y, bool sameWay) {
   x = std::clamp(x, 0, picture.Width() - 1);
   y = std::clamp(y, 0, picture.Height() - 1);
-  const std::uint32_t background = tracing::BackgroundAround(picture, x, y);
+  const std::uint32_t background = BackgroundAround(picture, x, y);
   const std::uint32_t pointed = picture.Pixel(x, y) & 0xFFFFFF;
   std::uint32_t best = pointed;
-  int bestDistance = tracing::DistanceSquared(best, background);
+  int bestDistance = DistanceSquared(best, background);
   // Nearer pixels first, so that of equally strong ones the pointer's own wins.
-  // A stronger pixel counts only where the pointer's lies on its way from the
-  // background (an edge of it): not a black grid dot beside a magenta curve.
   for (int radius = 1; radius <= 2; ++radius) {
-    tracing::ForEachOnRing(picture, x, y, radius, [&](std::uint32_t c) {
-      const int distance = tracing::DistanceSquared(c, background);
-      const double reach =
-          std::max(tracing::kResidualFloor, tracing::kResidualShare * std::sqrt(double(distance)));
+    ForEachOnRing(picture, x, y, radius, [&](std::uint32_t c) {
+      const int distance = DistanceSquared(c, background);
+      const double reach = std::max(kResidualFloor, kResidualShare * std::sqrt(double(distance)));
       if (distance > bestDistance &&
-          tracing::BlendOf(pointed, background, c).residualSquared <= reach * reach) {
+          (!sameWay || BlendOf(pointed, background, c).residualSquared <= reach * reach)) {
         best = c;
         bestDistance = distance;
       }
     });
   }
   return best;
+}
+
+}  // namespace vantrel::tracing
+
+namespace vantrel {
+
+std::uint32_t CurveColorAt(const TBitmap& picture, int x, int y) {
+  return tracing::StrongestNear(picture, x, y, false);
 }
 
 }  // namespace vantrel

@@ -73,13 +73,24 @@ class InkPalette {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> rowRuns_;
 };
 
-// Sorts a pixel into the curve's ink, the background or another ink. The
-// other inks are those of the pixel's tile and the tiles around it, read as
-// the path reaches them: an ink elsewhere on the chart (another curve's pale
-// blend on a scan, a legend's fill) does not decide here.
+// Which other inks decide whether a pixel is the curve's.
+enum class InkReach {
+  // Every ink of the tiles read so far, as the walk reaches them; only the
+  // curve's colour and its blends with the paper are the curve's.
+  Reached,
+  // The inks of the pixel's own tile and the tiles around it: an ink
+  // elsewhere on the chart (another curve's pale blend on a scan, a legend's
+  // fill) does not decide here; and a colour a little beyond the curve's, the
+  // same way from the paper, is the curve's core.
+  Around,
+};
+
+// Sorts a pixel into the curve's ink, the background or another ink, each
+// tile's other inks read as the trace reaches it.
 class InkClassifier {
  public:
-  InkClassifier(const TBitmap& picture, std::uint32_t curve, std::uint32_t background);
+  InkClassifier(const TBitmap& picture, std::uint32_t curve, std::uint32_t background,
+                InkReach reach = InkReach::Reached);
 
   Ink At(int x, int y);
   // The picture's own pixel, for the rules that look past the ink.
@@ -100,6 +111,8 @@ class InkClassifier {
   std::uint32_t curve_;
   std::uint32_t background_;
   double contrast_;  // the distance from the background to the curve's colour
+  InkReach reach_;
+  double beyond_;  // how far past the curve's colour its ink goes, as a share
   int tilesAcross_;
   int tilesDown_;
   // Each tile's other inks, and those of it and the tiles around it.
@@ -107,6 +120,8 @@ class InkClassifier {
   std::vector<bool> tileLearnt_;
   std::vector<std::vector<std::uint32_t>> around_;
   std::vector<bool> aroundKnown_;
+  // With InkReach::Reached, the other inks of every tile read so far.
+  std::vector<std::uint32_t> reached_;
   // Decisions by colour and tile, direct-mapped; the key is the colour plus
   // one, so that 0 is free.
   std::vector<std::uint32_t> cacheKeys_;
@@ -117,6 +132,11 @@ class InkClassifier {
 // The curve's colour for a pointer near (x, y): the pixel least like the
 // background within 2 pixels, taken to the peak of the picture's inks it
 // belongs to, so that a JPEG's noise does not set it.
-std::uint32_t CurveColorNear(const TBitmap& picture, int x, int y, std::uint32_t background);
+std::uint32_t CurveColorNear(const TBitmap& picture, int x, int y, std::uint32_t background,
+                             InkReach reach = InkReach::Reached);
+// The pixel least like the background within 2 pixels of (x, y); with
+// `sameWay`, a stronger one only where the pointer's pixel lies on its way
+// from the background.
+std::uint32_t StrongestNear(const TBitmap& picture, int x, int y, bool sameWay);
 
 }  // namespace vantrel::tracing

@@ -6,8 +6,6 @@
 #include <limits>
 #include <map>
 #include <utility>
-#include <cstdio>
-#include <cstdlib>
 
 #include "commands/trace_walk_rules.h"
 #include "model/conventions.h"
@@ -54,6 +52,8 @@ constexpr double kOtherWayApart = 1.5;
 constexpr int kEndColumns = 2;
 // Pieces of at most this many columns between marks are the marks' own.
 constexpr std::size_t kSpeck = 2;
+// A run on a piece at least this long gives a height on its own.
+constexpr int kFirmPiece = 15;
 // A start piece of at most this many columns takes the start's slope.
 constexpr int kShortPiece = 5;
 constexpr double kCutShare = 0.75;
@@ -366,15 +366,6 @@ int PathBuilder::StartPiece() {
       return int(i);
     }
   }
-  if (std::getenv("VANTREL_PATH_DEBUG")) {
-    std::fprintf(stderr, "start x %d run %d..%d slope %.2f T %.2f\n", start_.x, start_.run.top, start_.run.bottom, start_.slope, start_.thickness);
-    for (int x = start_.x - 6; x <= start_.x + 6; ++x) {
-      if (x < 0 || x >= runs_.Width()) continue;
-      std::fprintf(stderr, "  col %d:", x);
-      for (const Run& r : columns_[std::size_t(x)]) if (std::abs(r.Centre() - start_.run.Centre()) < 20) std::fprintf(stderr, " %d..%d%s%s%s", r.top, r.bottom, r.topHidden ? "^" : "", r.bottomHidden ? "v" : "", r.covered ? "c" : "");
-      std::fprintf(stderr, "\n");
-    }
-  }
   // The start lies on a run too long to be the curve's alone (a marker, a
   // merge): a piece of its own, whose middle steers but gives no height.
   Piece piece;
@@ -664,7 +655,7 @@ void PathBuilder::ProbePastEnd(const CourseLine& course, int fromX, int dir,
       return;
     }
     if (Ambiguous(x, predicted, guides)) {
-      unsure.insert(x); if (std::getenv("VANTREL_PATH_DEBUG")) std::fprintf(stderr, "unsure %d past end\n", x);
+      unsure.insert(x);
       reached = x;
     }
     ++guides;
@@ -706,7 +697,7 @@ void PathBuilder::NoteOtherWays(const std::vector<int>& path, int dir,
       for (int x = lo; x <= hi; ++x) {
         if (guides_.isGuide(x) &&
             std::abs(way.At(x).Centre() - taken.At(x).Centre()) > kOtherWayApart) {
-          unsure.insert(x); if (std::getenv("VANTREL_PATH_DEBUG")) std::fprintf(stderr, "unsure %d other way %d\n", x, other.to);
+          unsure.insert(x);
         }
       }
     }
@@ -783,35 +774,6 @@ std::vector<int> PathBuilder::Walk(int startPiece, int dir, std::set<int>& unsur
     path.push_back(p);
   }
   std::reverse(path.begin(), path.end());
-  if (std::getenv("VANTREL_PATH_DEBUG")) {
-    std::fprintf(stderr, "dir %d thickness %.2f pieces %zu\n", dir, thickness_, pieces_.size());
-    for (const int p : path) {
-      const Piece& q = pieces_[std::size_t(p)];
-      const Node& n = nodes[std::size_t(p)];
-      std::fprintf(stderr, "  piece %d x %d..%d rows %.1f..%.1f w %.2f blob %d%d kept %d cost %.2f tail %d need %d course %.1f@%.0f s %.2f\n", p, q.x0, q.x1, q.runs.front().Centre(), q.runs.back().Centre(), q.width, q.blobBefore, q.blobAfter, q.kept, n.cost, n.tail, n.need, n.course.row, n.course.x, n.course.slope);
-    }
-    const Node& e = nodes[std::size_t(best)];
-    for (int k = -14; k <= 0; ++k) {
-      const Piece& q = pieces_[std::size_t(best)];
-      const int x = Last(q, dir) + dir * k;
-      if (x < q.x0 || x > q.x1) continue;
-      const Run& r = q.At(x);
-      std::fprintf(stderr, "    own %d: %d..%d%s%s%s\n", x, r.top, r.bottom, r.topHidden ? "^" : "", r.bottomHidden ? "v" : "", r.covered ? "c" : "");
-    }
-    for (int k = 1; k <= 14; ++k) {
-      const int x = Last(pieces_[std::size_t(best)], dir) + dir * k;
-      if (x < 0 || x >= runs_.Width()) break;
-      std::fprintf(stderr, "    col %d pred %.1f:", x, e.course.At(x));
-      for (const Run& r : columns_[std::size_t(x)]) if (std::abs(r.Centre() - e.course.At(x)) < 15) std::fprintf(stderr, " %d..%d", r.top, r.bottom);
-      for (const int q : byFirst_[dir > 0][std::size_t(x)]) if (std::abs(pieces_[std::size_t(q)].At(x).Centre() - e.course.At(x)) < 15) std::fprintf(stderr, " [piece %d len %d]", q, pieces_[std::size_t(q)].Length());
-      std::fprintf(stderr, "\n");
-    }
-    Joins(best, e, dir, joins);
-    for (const Join& j : joins) {
-      const Piece& q = pieces_[std::size_t(j.to)];
-      std::fprintf(stderr, "    end join to %d x %d..%d row %.1f off %.2f gap %d long %d need %d\n", j.to, q.x0, q.x1, q.runs.front().Centre(), j.off, j.gap, j.longGap, j.need);
-    }
-  }
   NoteOtherWays(path, dir, nodes, unsure);
   reached = Last(pieces_[std::size_t(best)], dir);
   ProbePastEnd(nodes[std::size_t(best)].course, reached, dir, unsure, reached);
@@ -832,6 +794,7 @@ TracedPath PathBuilder::Build() {
   }
   TracedPath traced;
   std::map<int, PathPoint> points;
+  std::set<int> firm;
   auto take = [&](int piece) {
     const Piece& p = pieces_[std::size_t(piece)];
     if (p.kept || (piece == startPiece && p.blobBefore && p.blobAfter && p.Length() == 1)) {
@@ -843,6 +806,9 @@ TracedPath PathBuilder::Build() {
         continue;
       }
       points[x] = {x, CentreOf(run, 0), run.Length()};
+      if (p.Length() >= kFirmPiece) {
+        firm.insert(x);
+      }
     }
   };
   for (const int dir : {1, -1}) {
@@ -856,6 +822,7 @@ TracedPath PathBuilder::Build() {
   for (const auto& [x, point] : points) {
     traced.points.push_back(point);
   }
+  traced.firm = std::move(firm);
   // A guide the path crosses in a gap is unsure where two runs lie about
   // equally near the line across the gap.
   for (std::size_t i = 1; i < traced.points.size(); ++i) {
@@ -868,7 +835,7 @@ TracedPath PathBuilder::Build() {
       const double t = double(x - a.x) / double(b.x - a.x);
       const int away = std::min(x - a.x, b.x - x) / kColumnStep;
       if (Ambiguous(x, a.row + t * (b.row - a.row), away)) {
-        traced.unsure.insert(x); if (std::getenv("VANTREL_PATH_DEBUG")) std::fprintf(stderr, "unsure %d in gap\n", x);
+        traced.unsure.insert(x);
       }
     }
   }

@@ -17,6 +17,9 @@ namespace vantrel::tracing {
 struct TracedPath {
   // The curve's own runs the path took, one a pixel column, left to right.
   std::vector<PathPoint> points;
+  // The columns whose run lies on a long piece of the curve's ink, joined
+  // run to run: a height there stands on its own.
+  std::set<int> firm;
   // Guide columns where another way was about as good as the one taken.
   std::set<int> unsure;
   // The columns reached either way, including the guides probed past the

@@ -172,7 +172,7 @@ double SlopeOfInkAround(ColumnRuns& runs, int x, int y) {
   return std::abs(c) < 1e-6 ? 0 : std::sin(angle) / c;
 }
 
-std::optional<WalkStart> FindStart(ColumnRuns& runs, int x, int y) {
+std::optional<WalkStart> FindStart(ColumnRuns& runs, int x, int y, bool dotSlope) {
   std::vector<Run> found;
   // The run nearest the pointer in its own column, or beside it where the
   // pointer's column crosses a mark that makes the run much longer.
@@ -227,7 +227,7 @@ std::optional<WalkStart> FindStart(ColumnRuns& runs, int x, int y) {
   }
   // A chain cut short both ways is a dot or a short dash: its own runs do not
   // tell the curve's course, the ink around does.
-  if (chain.size() >= kChainForSlope && chain.size() > kShortChain) {
+  if (chain.size() >= kChainForSlope && (!dotSlope || chain.size() > kShortChain)) {
     // The median of the slopes between pairs, which one odd run does not
     // move.
     std::vector<double> slopes;

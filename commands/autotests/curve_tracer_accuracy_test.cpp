@@ -407,13 +407,17 @@ TEST_P(CurveTracerAccuracy, FilledHeightsLieOnTheCurve) {
   const Chart& chart = GetParam();
   TBitmap picture;
   CopyPicture(chart.picture(), picture);
+  // The walk and the global path are held to the same goals.
+  for (const TraceMethod method : {TraceMethod::Walk, TraceMethod::Path}) {
+  const char* methodName = method == TraceMethod::Walk ? "walk" : "path";
   for (std::size_t t = 0; t < chart.traces.size(); ++t) {
     const Trace& trace = chart.traces[t];
     for (const int startX : trace.starts) {
-      SCOPED_TRACE("curve " + std::to_string(t + 1) + " from x " + std::to_string(startX));
+      SCOPED_TRACE(std::string(methodName) + ", curve " + std::to_string(t + 1) + " from x " +
+                   std::to_string(startX));
       GridCells cells(ColumnCountForWidth(kWidth), 2);
       const int pointerY = static_cast<int>(std::lround(trace.truth(startX)));
-      const TraceReport report = TraceCurve(picture, cells, 1, startX, pointerY);
+      const TraceReport report = TraceCurve(picture, cells, 1, startX, pointerY, {method});
 
       int filled = 0;
       int own = 0;
@@ -442,12 +446,14 @@ TEST_P(CurveTracerAccuracy, FilledHeightsLieOnTheCurve) {
         }
       }
       std::printf(
-          "%-26s curve %zu from x %3d: filled %2d of %2d  skipped %2d  unsure %2d  "
+          "%-26s %s curve %zu from x %3d: filled %2d of %2d  skipped %2d  unsure %2d  "
           "worst %.2f px\n",
-          chart.name, t + 1, startX, ownFilled, own, report.skipped, report.unsure, worst);
+          chart.name, methodName, t + 1, startX, ownFilled, own, report.skipped, report.unsure,
+          worst);
       EXPECT_EQ(report.filled, filled);
       EXPECT_GE(ownFilled, static_cast<int>(std::ceil(trace.minShare * own - 1e-9)));
     }
+  }
   }
 }
 
