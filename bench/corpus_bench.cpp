@@ -103,9 +103,8 @@ void SaveOverlay(const TBitmap& picture, const TraceScore& score, std::pair<int,
                    : v.verdict == Verdict::Unsure  ? QColor(255, 0, 255)
                    : v.verdict == Verdict::Skipped ? QColor(230, 200, 0)
                                                    : QColor(255, 128, 0);
-    const double height = v.verdict == Verdict::Wrong || !v.truth
-                              ? v.height
-                              : (v.truth->lo + v.truth->hi) / 2;
+    const double height =
+        v.verdict == Verdict::Wrong || !v.truth ? v.height : (v.truth->lo + v.truth->hi) / 2;
     const double row = picture.Height() - height;
     painter.setPen(QPen(color, 2));
     painter.drawLine(QPointF(v.x, row - 5), QPointF(v.x, row + 5));
@@ -157,10 +156,11 @@ int Run(int argc, char** argv) {
     } else if (arg == "--unsure-cutouts") {
       unsureCutouts = true;
     } else {
-      std::fprintf(stderr,
-                   "usage: %s [--method walk|path] [--corpus DIR] [--cutouts DIR] [--unsure-cutouts] "
-                   "[--overlays DIR] [--only TEXT] [--starts N] [--start X,Y] [--slice-starts]\n",
-                   argv[0]);
+      std::fprintf(
+          stderr,
+          "usage: %s [--method walk|path] [--corpus DIR] [--cutouts DIR] [--unsure-cutouts] "
+          "[--overlays DIR] [--only TEXT] [--starts N] [--start X,Y] [--slice-starts]\n",
+          argv[0]);
       return 2;
     }
   }
@@ -199,8 +199,9 @@ int Run(int argc, char** argv) {
         const TraceScore score = TraceAndScore(curve, picture, starts[s], options);
         if (!overlays.empty()) {
           std::filesystem::create_directories(overlays);
-          std::printf("trace %s curve %zu start %zu (%d,%.2f): filled %d of %d\n", chart->name.c_str(),
-                      c, s, starts[s].first, starts[s].second, score.filled, score.guides);
+          std::printf("trace %s curve %zu start %zu (%d,%.2f): filled %d of %d\n",
+                      chart->name.c_str(), c, s, starts[s].first, starts[s].second, score.filled,
+                      score.guides);
           SaveOverlay(picture, score, starts[s],
                       overlays + "/" + Stem(chart->name) + "-c" + std::to_string(c) + "-s" +
                           std::to_string(s) + ".png");

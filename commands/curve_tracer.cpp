@@ -201,8 +201,7 @@ bool Firm(const Walked& walked, int x) {
 // written into the line. With a second reading (the greedy walk beside the
 // path), a height the two read more than a little apart is left unsure.
 std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, int pictureHeight,
-                                     const Walked& walked, const Walked* second,
-                                     ColumnRuns& runs) {
+                                     const Walked& walked, const Walked* second, ColumnRuns& runs) {
   std::vector<TracedColumn> columns;
   const bool path = second != nullptr;
   tracing::HeightCheck check(runs, walked.points, path);
@@ -217,7 +216,8 @@ std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, in
     }
     const std::optional<double> row = RowAt(walked, x, path);
     const std::optional<double> other = second ? RowAt(*second, x, false) : std::nullopt;
-    if (path && (walked.unsure.count(x) || (row && other && std::abs(*row - *other) > kSecondOpinion))) {
+    if (path &&
+        (walked.unsure.count(x) || (row && other && std::abs(*row - *other) > kSecondOpinion))) {
       // Another way was about as good, or the walk read another height: the
       // user looks.
       columns.push_back({col, TraceOutcome::Unsure, 0});
@@ -350,8 +350,7 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
   Walked walked;
   walked.left = walked.right = pointerX;
   Walked second;
-  if (const std::optional<WalkStart> start =
-          tracing::FindStart(runs, pointerX, pointerY, path)) {
+  if (const std::optional<WalkStart> start = tracing::FindStart(runs, pointerX, pointerY, path)) {
     if (path) {
       walked = FollowPath(runs, guides, *start);
       second = WalkBothWays(runs, guides, *start);
@@ -359,9 +358,8 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
       walked = WalkBothWays(runs, guides, *start);
     }
   }
-  return ReportOf(
-      FillGuides(cells, line, lastCol, height, walked, path ? &second : nullptr, runs), walked,
-      height);
+  return ReportOf(FillGuides(cells, line, lastCol, height, walked, path ? &second : nullptr, runs),
+                  walked, height);
 }
 
 void MarkUntracedColumns(TCanvas& canvas, const TraceReport& report, int pictureHeight) {

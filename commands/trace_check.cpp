@@ -131,7 +131,8 @@ int HeightCheck::SideRuns(int x, double row, double slope, int dir,
     // the side: beyond it the curve's course is another.
     const double carried = kinks_ ? slope * dir * (d - beforeD) : 0;
     const double allowed = tall + 1 + (kinks_ ? std::abs(slope) * (d - beforeD - 1) : 0);
-    if (walked != path_.end() && before && std::abs(walked->second.row - *before - carried) > allowed) {
+    if (walked != path_.end() && before &&
+        std::abs(walked->second.row - *before - carried) > allowed) {
       break;
     }
     if (walked != path_.end()) {
@@ -301,9 +302,8 @@ bool HeightCheck::Confirms(int x, double row) {
       return false;
     }
     const double turn = lines[0]->second - lines[1]->second;
-    const double crossing = std::abs(turn) > kKinkTurn
-                                ? (lines[1]->first - lines[0]->first) / turn
-                                : std::numeric_limits<double>::infinity();
+    const double crossing = std::abs(turn) > kKinkTurn ? (lines[1]->first - lines[0]->first) / turn
+                                                       : std::numeric_limits<double>::infinity();
     if (std::abs(crossing) > kKinkReach) {
       return false;
     }

@@ -35,10 +35,10 @@ constexpr double kOtherThicknessCost = 3;
 constexpr int kSlopeColumns = 4;
 // How far the course may turn across a short gap, in radians: at least, for
 // each column of the gap, and at most.
-constexpr double kTurn = 0.44;          // 25 degrees
+constexpr double kTurn = 0.44;            // 25 degrees
 constexpr double kTurnPerColumn = 0.026;  // 1.5 degrees
-constexpr double kTurnLimit = 0.79;     // 45 degrees
-constexpr double kMarkerTurn = 1.4;     // 80 degrees
+constexpr double kTurnLimit = 0.79;       // 45 degrees
+constexpr double kMarkerTurn = 1.4;       // 80 degrees
 // Another way is as good as the one taken when its join costs at most this
 // much more.
 constexpr double kOtherWayCost = 0.25;
@@ -66,9 +66,9 @@ struct Piece {
   // merge, a frame) before or after the piece.
   bool blobBefore = false;
   bool blobAfter = false;
-  // A height the user gave: the path passes here.
+  // A height the user gave: the path passes here, on the curve's run within
+  // a few rows of it, or on the height itself.
   bool kept = false;
-  double keptRow = 0;
   double width = 1;  // the median thickness across its course
   // The chain the piece was cut from, and its place in it: pieces of one
   // chain are joined by the curve's ink through what lies between them.
@@ -312,8 +312,7 @@ void PathBuilder::SplitAtKept() {
   std::vector<Piece> cut;
   for (Piece& piece : pieces_) {
     int from = piece.x0;
-    for (auto it = kept_.lower_bound(piece.x0); it != kept_.end() && it->first <= piece.x1;
-         ++it) {
+    for (auto it = kept_.lower_bound(piece.x0); it != kept_.end() && it->first <= piece.x1; ++it) {
       if (it->first > from) {
         Piece part = piece;
         part.x0 = from;
@@ -343,7 +342,6 @@ void PathBuilder::SplitAtKept() {
     Piece anchor;
     anchor.x0 = anchor.x1 = x;
     anchor.kept = true;
-    anchor.keptRow = row;
     Run run;
     run.top = run.bottom = static_cast<int>(std::lround(row));
     const auto& column = columns_[std::size_t(x)];
@@ -473,10 +471,11 @@ CourseLine PathBuilder::CourseAtEnd(int piece, int dir, const std::vector<Node>&
     }
     if (here.kept) {
       if (cloud.points.empty()) {
-        course.row = here.keptRow;
+        // The curve's run the user's height lies on, where there is one.
+        course.row = here.At(here.x0).Centre();
         return course;
       }
-      cloud.Add(here.x0, here.keptRow);
+      cloud.Add(here.x0, here.At(here.x0).Centre());
       break;
     }
     if (Merged(here)) {
@@ -517,9 +516,9 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
       return;
     }
     const double predicted = course.At(x);
-    const double reach = gap <= kShortGap
-                             ? (kCourseTolerance + kShortGrowth * gap) * across
-                             : std::min(kCourseTolerance + kCourseGrowth * gap, kCourseLimit) * across;
+    const double reach =
+        gap <= kShortGap ? (kCourseTolerance + kShortGrowth * gap) * across
+                         : std::min(kCourseTolerance + kCourseGrowth * gap, kCourseLimit) * across;
     if (predicted < -reach || predicted > runs_.Height() - 1 + reach) {
       return;
     }
@@ -530,8 +529,8 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
       join.gap = gap;
       // The next piece of the same chain: the curve's own ink joins them
       // through a marker, a step, a merge.
-      const bool joined = !piece.kept && !far.kept && far.chain == piece.chain &&
-                          far.part == piece.part + dir;
+      const bool joined =
+          !piece.kept && !far.kept && far.chain == piece.chain && far.part == piece.part + dir;
       double share = 0;  // of the tolerance, how far off
       bool meets = true;
       if (!far.kept) {
@@ -544,9 +543,8 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
         const Run& end = piece.At(last);
         // Runs that touch across no gap at all are one line, whatever their
         // middles.
-        const double allowed = gap == 0 && !piece.kept && run.Touches(end)
-                                   ? reach + (run.Length() + end.Length()) / 4.0
-                                   : reach;
+        const double allowed =
+            gap == 0 && run.Touches(end) ? reach + (run.Length() + end.Length()) / 4.0 : reach;
         join.off = std::max(0.0, join.off - (allowed - reach));
         share = join.off / reach;
         if (gap > kShortGap && !piece.kept && !farLine && !joined) {
@@ -559,7 +557,8 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
           // kink under a marker is where they meet, not on either's course.
           const double middle = (x + last) / 2.0;
           const double meet = std::abs(course.At(middle) - farLine->At(middle));
-          const double tolerance = std::min(kMeetTolerance + kMeetGrowth * gap, kMeetLimit) * across;
+          const double tolerance =
+              std::min(kMeetTolerance + kMeetGrowth * gap, kMeetLimit) * across;
           meets = meet <= tolerance;
           share = meet / tolerance;
           if (!joined && (!meets || join.off > 2 * reach)) {
@@ -587,8 +586,9 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
       }
       const bool merged = piece.blobAfter && far.blobBefore;
       join.longGap = gap > kShortGap || merged || piece.kept;
-      join.need = !join.longGap ? 0 : guidesHidden >= guides_.missesToStop ? kLongConfirmColumns
-                                                                          : kConfirmColumns;
+      join.need = !join.longGap                          ? 0
+                  : guidesHidden >= guides_.missesToStop ? kLongConfirmColumns
+                                                         : kConfirmColumns;
       if (piece.kept || far.kept || (joined && meets && share <= 1)) {
         join.need = 0;
       }
@@ -642,8 +642,8 @@ bool PathBuilder::Ambiguous(int x, double predicted, int guidesAway) {
          distances[1] - distances[0] <= kAmbiguityMargin;
 }
 
-void PathBuilder::ProbePastEnd(const CourseLine& course, int fromX, int dir,
-                               std::set<int>& unsure, int& reached) {
+void PathBuilder::ProbePastEnd(const CourseLine& course, int fromX, int dir, std::set<int>& unsure,
+                               int& reached) {
   int misses = 0;
   int guides = 0;
   for (int x = fromX + dir; x >= 0 && x < runs_.Width(); x += dir) {
