@@ -10,8 +10,9 @@
 //                        [--overlays DIR] [--only TEXT] [--starts N] [--start X,Y]
 //                        [--slice-starts]
 //
-// --method chooses the tracer's way of following a curve (the walk by default, or the global
-// path); --overlays writes each trace's verdicts over the whole chart and a line per trace;
+// --method chooses the tracer's way of following a curve (the global path, as "Trace curve"
+// follows it, by default, or the column-by-column walk alone); --overlays writes each trace's
+// verdicts over the whole chart and a line per trace;
 // --start traces every curve of the charts from one point, --slice-starts from the starts the
 // corpus slice test uses, to look at one trace.
 //
@@ -127,7 +128,8 @@ int Run(int argc, char** argv) {
   std::string overlays;
   std::optional<std::pair<int, double>> onlyStart;
   bool sliceStarts = false;
-  TraceOptions options;
+  // As "Trace curve" traces.
+  TraceOptions options{TraceMethod::Path};
   int startsPerCurve = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -142,7 +144,7 @@ int Run(int argc, char** argv) {
       startsPerCurve = std::stoi(argv[++i]);
     } else if (arg == "--method" && hasValue) {
       const std::string method = argv[++i];
-      options.method = method == "path" ? TraceMethod::Path : TraceMethod::Walk;
+      options.method = method == "walk" ? TraceMethod::Walk : TraceMethod::Path;
     } else if (arg == "--slice-starts") {
       sliceStarts = true;
     } else if (arg == "--start" && hasValue) {
