@@ -20,25 +20,23 @@ namespace vantrel {
 namespace {
 
 // The file must be there: the window would have nothing to export either.
-void RequireFile(const std::string& name) {
-  if (!FileExists(name)) {
-    throw EFOpenError(name);
-  }
+void RequireFile(const std::string& name, FileRole role) {
+  ConcerningFile(name, role, [&] { RequireReadableFile(name); });
 }
 
 // The table as the window's load reads it: as many fields as the picture has
 // columns.
 void ReadTableFor(GridCells& cells, const std::string& name, int pictureWidth) {
-  RequireFile(name);
+  RequireFile(name, FileRole::kTable);
   const int columns = ColumnCountForWidth(pictureWidth);
   cells.SetColCount(columns);
   LoadTable(cells, name, columns);
 }
 
 Calibration ReadAxes(const std::string& name) {
-  RequireFile(name);
+  RequireFile(name, FileRole::kAxes);
   RawBuffer<char> bytes;
-  ReadWholeFile(name, bytes);
+  ConcerningFile(name, FileRole::kAxes, [&] { ReadWholeFile(name, bytes); });
   return Calibration::FromText(std::string_view(bytes.data(), bytes.size()));
 }
 
@@ -46,7 +44,7 @@ Calibration ReadAxes(const std::string& name) {
 // returns the file's name there.
 std::string Export(const CommandLine& commandLine, const PictureSource& source,
                    const std::string& output) {
-  RequireFile(source.fileName);
+  RequireFile(source.fileName, FileRole::kPicture);
   const int pdfPage = StartsAsPdf(source.fileName) ? source.pdfPage : 0;
   TBitmap picture;
   formats::PictureFiles files;
@@ -65,14 +63,14 @@ std::string Export(const CommandLine& commandLine, const PictureSource& source,
         ReadStepRange(fields.substr(0, first), fields.substr(first + 1, second - first - 1),
                       fields.substr(second + 1));
     const std::string name = output.empty() ? StepValuesFileName(dataFile) : output;
-    SaveStepValues(cells, axes, range, name);
+    CellsOfTable(dataFile, [&] { SaveStepValues(cells, axes, range, name); });
     return name;
   }
   ValuesOptions options;
   options.form = form == "long" ? ValuesForm::Long : ValuesForm::Short;
   options.pictureHeight = picture.Height();
   const std::string name = output.empty() ? ValuesFileName(dataFile, options.form) : output;
-  SaveValues(cells, axes, options, name);
+  CellsOfTable(dataFile, [&] { SaveValues(cells, axes, options, name); });
   return name;
 }
 
@@ -94,6 +92,7 @@ int RunExportValues(const CommandLine& commandLine, std::ostream& out, std::ostr
     source = EnterPictureFolder(*commandLine.picture, commandLine.pdfPage, commandLine.pdfDpi);
   }
   std::string problem;
+  std::string reason;
   try {
     const std::string written = Export(commandLine, source, output);
     out << (output.empty() ? (folder / written).string() : written) << "\n";
@@ -104,10 +103,16 @@ int RunExportValues(const CommandLine& commandLine, std::ostream& out, std::ostr
     problem = StepFaultMessage(error.Fault());
   } catch (const Exception& error) {
     problem = error.Message();
+    // In the language of the picture's folder, where the window would say it.
+    reason = ReasonText(error.Reason(), LanguageOfFolder());
   } catch (const std::exception& error) {
     problem = error.what();
   }
+  // The error box's two lines.
   err << "vantrel: " << problem << "\n";
+  if (!reason.empty()) {
+    err << "vantrel: " << reason << "\n";
+  }
   return kExitFailed;
 }
 

@@ -2,15 +2,19 @@
 # named after the file. MAIN gtest uses GoogleTest's main; MAIN qt starts a
 # QApplication first (offscreen platform) for tests that build widgets.
 # Files named *_window_test.cpp always get the Qt main and the whole window
-# (vantrel_form) with its test fixture.
+# (vantrel_form) with its test fixture; QT_MAIN names other tests that get the
+# Qt main (drawing with Qt's painter, reading pictures with its plugins).
 function(vantrel_autotests)
-  cmake_parse_arguments(ARG "" "MAIN" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAIN" "LIBS;QT_MAIN" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(source IN LISTS test_sources)
     get_filename_component(name ${source} NAME_WE)
     add_executable(${name} ${source})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} vantrel_test_support GTest::gtest)
     set(main ${ARG_MAIN})
+    if(name IN_LIST ARG_QT_MAIN)
+      set(main qt)
+    endif()
     if(name MATCHES "_window_test$")
       set(main qt)
       target_link_libraries(${name} PRIVATE vantrel_form_test_support vantrel_form)

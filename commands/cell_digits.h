@@ -11,8 +11,8 @@
 
 namespace vantrel {
 
-// The height of a cell of any length, as StrToInt reads it.
-inline int CellHeight(std::string_view cell) {
+// The height of cell (col, row), of any length, as CellToInt reads it.
+inline int CellHeight(std::string_view cell, int col, int row) {
   if (cell.size() <= 9) {
     // Unsigned, as the characters may be anything until all were looked at.
     std::uint32_t value = 0;
@@ -26,7 +26,7 @@ inline int CellHeight(std::string_view cell) {
       return static_cast<int>(value);
     }
   }
-  return StrToInt(cell);
+  return CellToInt(cell, col, row);
 }
 
 // How many of the eight characters in `chunk` (the first in its lowest byte)

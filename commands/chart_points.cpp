@@ -42,7 +42,7 @@ std::vector<ChartLine> ChartLines(const GridCells& cells, const Calibration& cal
       }
       int height = 0;
       if (nonNumbers == NonNumberCells::Raise) {
-        height = CellHeight(cell);
+        height = CellHeight(cell, int(c), row);
       } else if (const std::optional<std::int32_t> value = TryStrToInt(cell)) {
         height = *value;
       } else {

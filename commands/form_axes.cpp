@@ -42,8 +42,10 @@ void TForm1::LoadAxes() {
     Axes = Calibration::FromText(std::string_view(bytes.data(), bytes.size()));
   } catch (const EAxesError& error) {
     dialogs_.ShowError(ErrorBoxText(AxesFileDamagedMessage(name, AxesFaultMessage(error.Fault()))));
-  } catch (const Exception& error) {
-    dialogs_.ShowError(ErrorBoxText(AxesFileDamagedMessage(name, error.Message())));
+  } catch (Exception& error) {
+    error.Reason().Concerns(name, FileRole::kAxes);
+    dialogs_.ShowError(ErrorBoxText(AxesFileDamagedMessage(name, error.Message())),
+                       ReasonText(error.Reason(), UiLanguage));
   }
 }
 

@@ -11,8 +11,8 @@
 namespace vantrel {
 
 void InterpolateSegment(GridCells& cells, CellRef begin, CellRef end) {
-  const std::int64_t b = StrToInt(cells.Cell(begin.col, begin.row));
-  const std::int64_t e = StrToInt(cells.Cell(end.col, end.row));
+  const std::int64_t b = CellToInt(cells.Cell(begin.col, begin.row), begin.col, begin.row);
+  const std::int64_t e = CellToInt(cells.Cell(end.col, end.row), end.col, end.row);
   const double slope = DivideToDouble(e - b, std::int64_t{end.col} - begin.col);
   for (int c = begin.col + 1; c <= end.col - 1; ++c) {
     cells.SetCell(c, end.row, IntToStr(ExtendedLinearRounded(c - begin.col, slope, b)));
@@ -104,7 +104,7 @@ void MirrorVertically(GridCells& cells, int pictureHeight) {
     for (int c = 1; c <= colCount - 1; ++c) {
       const std::string_view text = cells.Cell(c, r);
       if (!text.empty()) {
-        StrToInt(text);
+        CellToInt(text, c, r);
       }
     }
   }
@@ -123,7 +123,7 @@ void MirrorVertically(GridCells& cells, int pictureHeight) {
         block.AddCell(cells.Cell(c, r));
         continue;
       }
-      const std::int64_t a = StrToInt(text);
+      const std::int64_t a = CellToInt(text, c, source);
       block.AddCell(IntToStr(reflected ? pictureHeight - a : pictureHeight + a));
     }
     block.EndRow();

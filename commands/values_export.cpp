@@ -172,7 +172,7 @@ class ValuesText::Impl {
 
   // A cell the general way; nothing for an empty one.
   char* PutCell(char* out, int x, std::string_view cell) {
-    return cell.empty() ? out : yTexts_.Put(out, x, CellHeight(cell));
+    return cell.empty() ? out : yTexts_.Put(out, x, CellHeight(cell, x / kColumnStep + 1, row_));
   }
 
   void LongRows(int row) {
@@ -190,7 +190,7 @@ class ValuesText::Impl {
       if (cell.empty()) {
         continue;
       }
-      const int height = CellHeight(cell);
+      const int height = CellHeight(cell, int(c), row);
       char* out = Put(Room(line), label);
       *out++ = sep;
       out = xTexts_.Put(out, x, height);

@@ -11,6 +11,7 @@ PictureSource EnterPictureFolder(const std::string& picture, int pdfPage, int pd
   source.pdfPage = pdfPage;
   source.pdfDpi = pdfDpi;
   source.fileName = picture;
+  source.path = picture;
   const std::filesystem::path path(picture);
   const std::filesystem::path name = path.filename();
   if (name.empty()) {

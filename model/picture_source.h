@@ -11,6 +11,8 @@ namespace vantrel {
 struct PictureSource {
   // The picture's file name, relative to the working folder.
   std::string fileName = kPictureFile;
+  // The picture as it was named, with its folder (empty: fileName).
+  std::string path = {};
   // For a PDF: the page shown (from 1) and the resolution it is rendered at.
   int pdfPage = 1;
   int pdfDpi = kDefaultPdfDpi;
@@ -18,6 +20,9 @@ struct PictureSource {
   // (cut at its last dot) and the window's caption, and a picture that cannot
   // be shown leaves the table-only window.
   bool named = false;
+
+  // Where the picture is, for the messages that say so.
+  const std::string& Path() const { return path.empty() ? fileName : path; }
 };
 
 // The picture source for a picture named on the command line, or opened in

@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <utility>
 
+#include "model/conventions.h"
 #include "platform/core/cpu_features.h"
+#include "platform/core/crc32.h"
+#include "platform/core/errors.h"
 #include "platform/core/file_io.h"
+#include "platform/core/numbers.h"
 #include "platform/core/progress.h"
 
 #ifdef VANTREL_X86
@@ -255,6 +259,41 @@ std::string BuildTableText(const GridCells& grid) {
   return text;
 }
 
+TableFingerprint FingerprintOf(const GridCells& grid) {
+  const std::size_t cols = static_cast<std::size_t>(grid.ColCount());
+  Crc32Stream crc;
+  TableFingerprint print;
+  std::string line;
+  for (int r = 0; r < grid.RowCount(); ++r) {
+    line.clear();
+    AppendRow(line, grid.StoredRow(r), cols);
+    crc.Add(line);
+    print.size += line.size();
+  }
+  print.crc = crc.Value();
+  return print;
+}
+
+bool HoldsOnlyLabels(const GridCells& grid) {
+  const std::size_t cols = static_cast<std::size_t>(grid.ColCount());
+  for (int r = 0; r < grid.RowCount(); ++r) {
+    const StoredCells cells = grid.StoredRow(r);
+    const std::size_t stored = std::min(cols, cells.size());
+    for (std::size_t c = 0; c < stored; ++c) {
+      const std::string_view cell = cells[c];
+      if (cell.empty()) {
+        continue;
+      }
+      // The labels the program writes: each column's x, each row's number.
+      const std::int64_t label = r == 0 ? ColumnX(int(c)) : std::int64_t{r};
+      if ((r == 0) == (c == 0) || cell != IntToStr(label)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 void SaveTable(const GridCells& grid, const std::string& fileName) {
   // Written a few hundred kilobytes at a time from one buffer, which stays in
   // the processor's caches, instead of building the whole text first.
@@ -304,7 +343,7 @@ int PutTable(GridCells& grid, PackedRows table) {
 
 int LoadTable(GridCells& grid, const std::string& fileName, int fieldCount) {
   PackedRows table = grid.TakeSpareRows();
-  ReadWholeFile(fileName, table.text);
+  ConcerningFile(fileName, FileRole::kTable, [&] { ReadWholeFile(fileName, table.text); });
   CutWithinLimit(grid, table, fieldCount);
   return PutTable(grid, std::move(table));
 }
@@ -318,7 +357,7 @@ int LoadTableText(GridCells& grid, std::string_view text, int fieldCount) {
 }
 
 void ReadTable(const std::string& fileName, int fieldCount, PackedRows& into) {
-  ReadWholeFile(fileName, into.text);
+  ConcerningFile(fileName, FileRole::kTable, [&] { ReadWholeFile(fileName, into.text); });
   CutTable(into, fieldCount, {});
 }
 

@@ -15,6 +15,21 @@ namespace vantrel {
 // The file's bytes for rows 0 to RowCount - 1 and columns 0 to ColCount - 1.
 std::string BuildTableText(const GridCells& grid);
 
+// The size and CRC-32 of those bytes, computed without holding them: tells
+// apart the tables that would make different files.
+struct TableFingerprint {
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+  friend bool operator==(const TableFingerprint&, const TableFingerprint&) = default;
+};
+TableFingerprint FingerprintOf(const GridCells& grid);
+
+// True when the file written from the grid would hold nothing that was
+// entered: row 0 empty before the x of each column (0, 10, 20...), column 0
+// empty or the row's number, every other cell empty. A picture's table before
+// any height goes into it.
+bool HoldsOnlyLabels(const GridCells& grid);
+
 // Writes those bytes to a new file, then puts it in place of the old one at
 // once. On failure the old file stays as it was and EFCreateError is raised.
 // Where a new file cannot take the old one's place (read-only folder, hard

@@ -1,11 +1,17 @@
 // Undo and redo of the table's changes, and the journal that brings back the
 // changes of a session that ended without saving them.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <span>
 #include <string_view>
 
 #include "model/journal.h"
+#include "model/table_file.h"
 #include "platform/core/edit_history.h"
 #include "platform/core/file_io.h"
 #include "platform/core/progress.h"
@@ -47,12 +53,13 @@ void TForm1::JournalAction() {
   } catch (...) {
     // Out of memory for the step: the action stays done, only not undoable.
     journalBroken_ = true;
-    journal_->Remove(DataFileName);
+    RemoveJournal();
     return;
   }
   // No table, no journal; and after a failed write the journal misses a step,
-  // so nothing more is added to it until the next save starts a new one.
-  if (unsaved.empty() || DataFileName.empty() || journalBroken_) {
+  // so nothing more is added to it until the next save starts a new one. A
+  // journal that could not be set aside keeps its place: no new one there.
+  if (unsaved.empty() || DataFileName.empty() || journalBroken_ || !heldJournal_.empty()) {
     return;
   }
   try {
@@ -70,10 +77,50 @@ void TForm1::JournalAction() {
   }
 }
 
+void TForm1::RemoveJournal() {
+  // The one that could not be set aside is no journal of this session.
+  if (heldJournal_.empty()) {
+    journal_->Remove(DataFileName);
+  }
+}
+
 void TForm1::ForgetJournal() {
-  journal_->Remove(DataFileName);
+  // The journals the user chose not to restore hold changes to the table as
+  // it was read: a save of another table leaves them nothing to apply to.
+  if (declined_ && declined_->tableFileName == DataFileName) {
+    if (FingerprintOf(Cells()) != declined_->table) {
+      for (const std::string& name : SetAsideJournals(DataFileName)) {
+        ::unlink(name.c_str());
+      }
+      heldJournal_.clear();
+      declined_.reset();
+    } else if (!heldJournal_.empty()) {
+      // Kept at least as new as the table, so that the next start offers it.
+      ::utimensat(AT_FDCWD, heldJournal_.c_str(), nullptr, 0);
+    }
+  }
+  RemoveJournal();
   journalBroken_ = false;
   history_->MarkSaved();
+}
+
+void TForm1::NoteDeclinedJournals() {
+  if (declined_) {
+    return;  // the table is as it was when they were noted
+  }
+  if (!heldJournal_.empty() || !SetAsideJournals(DataFileName).empty()) {
+    declined_ = DeclinedJournals{DataFileName, FingerprintOf(Cells())};
+  }
+}
+
+void TForm1::SetAsideJournal(const std::string& journalName, const std::string& setAsideName) {
+  const int error =
+      setAsideName.empty() ? ENOENT : RenameWithoutReplacing(journalName, setAsideName);
+  if (error != 0) {
+    // Nothing of it is lost: it stays, untouched by this session.
+    heldJournal_ = journalName;
+    dialogs_.ShowMessage(JournalNotSetAsideMessage(journalName, std::strerror(error), UiLanguage));
+  }
 }
 
 bool TForm1::OfferJournalChanges() {
@@ -83,15 +130,21 @@ bool TForm1::OfferJournalChanges() {
   // Beside the table, or in the state folder where the table's folder
   // refused it.
   std::string name;
+  JournalPlace place = JournalPlace::kBesideTable;
   struct stat journalStatus {};
-  for (const std::string& place :
-       {JournalFileName(DataFileName), StateJournalFileName(DataFileName)}) {
-    if (!place.empty() && ::stat(place.c_str(), &journalStatus) == 0 &&
+  for (const JournalPlace where : {JournalPlace::kBesideTable, JournalPlace::kStateFolder}) {
+    const std::string candidate = where == JournalPlace::kBesideTable
+                                      ? JournalFileName(DataFileName)
+                                      : StateJournalFileName(DataFileName);
+    if (!candidate.empty() && ::stat(candidate.c_str(), &journalStatus) == 0 &&
         S_ISREG(journalStatus.st_mode)) {
-      name = place;
+      name = candidate;
+      place = where;
       break;
     }
   }
+  // What the journals set aside before apply to: the table as read.
+  NoteDeclinedJournals();
   if (name.empty()) {
     return false;
   }
@@ -108,9 +161,20 @@ bool TForm1::OfferJournalChanges() {
     }
     contents = ReadJournal(std::string_view(bytes.data(), bytes.size()), DataFileName);
   }
-  if (contents.steps.empty() ||
-      !dialogs_.Ask(RestoreChangesQuestion(DataFileName, contents.steps.size(), UiLanguage))) {
+  if (contents.steps.empty()) {
     journal_->Remove(DataFileName);
+    return false;
+  }
+  // Named after the time of its last change, which tells the sessions apart.
+  std::tm lastChange{};
+  ::localtime_r(&journalStatus.st_mtim.tv_sec, &lastChange);
+  const std::string setAsideName = SetAsideJournalFileName(DataFileName, place, lastChange);
+  // Yes by default: Enter brings the changes back, and No loses nothing.
+  if (!dialogs_.Ask(
+          RestoreChangesQuestion(DataFileName, contents.steps.size(), setAsideName, UiLanguage),
+          DefaultAnswer::Yes)) {
+    SetAsideJournal(name, setAsideName);
+    NoteDeclinedJournals();
     return false;
   }
   for (std::size_t i = 0; i < contents.steps.size(); ++i) {

@@ -1,10 +1,10 @@
 // Start-up, the load sequence, the current line's change reaction, Save and
 // the save at closing.
-#include <unistd.h>
 #include <QLabel>
 #include <QPushButton>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "commands/table_edits.h"
 #include "model/conventions.h"
@@ -12,6 +12,7 @@
 #include "model/table_file.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/edit_history.h"
+#include "platform/core/errors.h"
 #include "platform/core/file_io.h"
 #include "platform/core/grid_cells.h"
 #include "platform/core/numbers.h"
@@ -33,12 +34,6 @@ bool TableFileThere(const std::string& name) {
   return std::filesystem::status(name, error).type() != std::filesystem::file_type::not_found;
 }
 
-// A picture named on the command line that its user may not read is treated
-// as missing, not met by an error box and a half-built window.
-bool PictureReadable(const std::string& name) {
-  return ::access(name.c_str(), R_OK) == 0;
-}
-
 }  // namespace
 
 void TForm1::FormCreate() {
@@ -51,7 +46,20 @@ void TForm1::FormCreate() {
   }
   Button8->setEnabled(false);
   Button9->setEnabled(false);
-  if (FileExists(Source.fileName) && (!Source.named || PictureReadable(Source.fileName))) {
+  if (Source.named) {
+    // A picture named that is missing, a folder or may not be read: the box
+    // says which and why, with its path, and the table-only window follows.
+    try {
+      RequireReadableFile(Source.fileName);
+    } catch (const EFOpenError& failure) {
+      ShutPictureSide();
+      ErrorReason reason = failure.Reason();
+      reason.file = Source.Path();
+      reason.role = FileRole::kPicture;
+      throw EFOpenError(Source.Path(), std::move(reason));
+    }
+  }
+  if (Source.named || FileExists(Source.fileName)) {
     Load();
     // Changes brought back from the journal include the answer to the
     // reference-lines offer, if it was made.
@@ -84,7 +92,15 @@ void TForm1::Load() {
   // What the table file holds is where the history starts.
   const EditHistory::Pause notRecorded(*history_);
   try {
-    PreparePicture(Source.fileName);
+    try {
+      PreparePicture(Source.fileName);
+    } catch (Exception& failure) {
+      // Named as it was named, with its folder.
+      if (failure.Reason().file == Source.fileName) {
+        failure.Reason().file = Source.Path();
+      }
+      throw;
+    }
   } catch (...) {
     // A picture named on the command line that cannot be shown (damaged, a
     // page past the document's end) leaves the table-only window, as a
@@ -142,9 +158,17 @@ void TForm1::FormClose() {
   if (DataFileName.empty()) {
     return;
   }
-  if (FileExists(Source.fileName)) {
-    Save();
+  if (!FileExists(Source.fileName)) {
+    return;
   }
+  // A picture named or opened and only looked at gets no table file: none is
+  // made while the table holds no height (none entered, or all taken back).
+  // image.bmp keeps its table file, as it always did.
+  if (Source.named && !TableFileThere(DataFileName) && HoldsOnlyLabels(Cells())) {
+    RemoveJournal();  // its steps come to nothing
+    return;
+  }
+  Save();
 }
 
 }  // namespace vantrel

@@ -1,8 +1,6 @@
 // The switch to another picture: a close, as when the window closes, then a
 // start on the new picture as `vantrel PICTURE` makes it, in its folder.
 // Nothing of the picture before is carried over.
-#include <unistd.h>
-
 #include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,11 +28,9 @@
 namespace vantrel {
 
 void TForm1::OpenPicture(const std::string& pictureName, int pdfPage) {
-  // A file that is not there or may not be read is reported before anything
-  // changes.
-  if (!FileExists(pictureName) || ::access(pictureName.c_str(), R_OK) != 0) {
-    throw EFOpenError(pictureName);
-  }
+  // A file that is not there, a folder or a file that may not be read is
+  // reported before anything changes.
+  ConcerningFile(pictureName, FileRole::kPicture, [&] { RequireReadableFile(pictureName); });
   // No to the closing's question keeps the current picture as it is.
   if (!ClosingAllowed()) {
     return;
@@ -68,6 +64,8 @@ void TForm1::ForgetPicture() {
   journal_ = std::make_unique<JournalWriter>();
   journalBroken_ = false;
   journalFailureShown_ = false;
+  declined_.reset();
+  heldJournal_.clear();
   DataFileName.clear();
   PointerX = PointerY = 0;
   Image1->ForgetPointer();

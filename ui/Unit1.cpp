@@ -441,15 +441,20 @@ bool TForm1::RunGuarded(const std::function<void()>& handler, std::string_view c
   ++guardDepth_;
   // One user action is one step of the history, also when it fails midway.
   history_->BeginAction(command);
-  const bool done = Guard(dialogs_, [&handler] {
-    // A refused axes change comes from the model as its fault; the error box
-    // says it in words.
-    try {
-      handler();
-    } catch (const EAxesError& error) {
-      throw Exception(AxesFaultMessage(error.Fault()));
-    }
-  });
+  const bool done = Guard(
+      dialogs_,
+      [this, &handler] {
+        // A refused axes change comes from the model as its fault; the error
+        // box says it in words.
+        try {
+          // Every cell is the table file's: a bad one is named by its line
+          // and column there.
+          CellsOfTable(DataFileName, handler);
+        } catch (const EAxesError& error) {
+          throw Exception(AxesFaultMessage(error.Fault()));
+        }
+      },
+      [this](const ErrorReason& reason) { return ReasonText(reason, UiLanguage); });
   JournalAction();
   if (--guardDepth_ == 0) {
     ShowUndoState();

@@ -13,6 +13,7 @@
 
 #include "model/axes.h"
 #include "model/picture_source.h"
+#include "model/table_file.h"
 #include "ui/texts.h"
 
 class QAction;
@@ -291,8 +292,16 @@ class TForm1 : public QWidget {
   bool OfferJournalChanges();
   // After each user action: its unsaved changes go to the journal.
   void JournalAction();
-  // After a save: the journal is no longer needed.
+  // After a save: the journal is no longer needed, nor are the journals set
+  // aside when the table saved is not the one they were set aside from.
   void ForgetJournal();
+  // This session's journal goes (not one that could not be set aside).
+  void RemoveJournal();
+  // The answer No: the journal is renamed so that no start offers it, or,
+  // where that fails, kept as it is, with a message.
+  void SetAsideJournal(const std::string& journalName, const std::string& setAsideName);
+  // Where the table has declined journals, the table as read is noted.
+  void NoteDeclinedJournals();
   // Undo and Redo greyed or not, each naming the step it would take.
   void ShowUndoState();
   // view/
@@ -407,6 +416,16 @@ class TForm1 : public QWidget {
   std::unique_ptr<JournalWriter> journal_;
   bool journalFailureShown_ = false;
   bool journalBroken_ = false;
+  // The journals the user chose not to restore (set aside, or held where
+  // they lay) apply to the table as it was read at the start.
+  struct DeclinedJournals {
+    std::string tableFileName;
+    TableFingerprint table;
+  };
+  std::optional<DeclinedJournals> declined_;
+  // A declined journal that could not be set aside: no journal is written
+  // while it lies in the journal's place.
+  std::string heldJournal_;
   // Page Down and Page Up in the picture area, for a PDF only.
   QShortcut* pageDownKey_ = nullptr;
   QShortcut* pageUpKey_ = nullptr;

@@ -4,8 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 
+#include "model/conventions.h"
 #include "platform/core/file_io.h"
+#include "platform/core/numbers.h"
 
 namespace vantrel {
 
@@ -238,13 +241,27 @@ std::string TraceNote(int filled, int skipped, int unsure, Language language) {
 }
 
 std::string RestoreChangesQuestion(const std::string& fileName, std::size_t changes,
-                                   Language language) {
+                                   const std::string& setAsideName, Language language) {
   const std::string count = std::to_string(changes);
-  return In(
-      language,
-      fileName + " has " + count + (changes == 1 ? " change" : " changes") +
-          " made after it was last saved. Restore them?",
-      fileName + " の最後の保存の後に行った " + count + " 件の変更が残っています。元に戻しますか?");
+  return In(language,
+            fileName + " has " + count + (changes == 1 ? " change" : " changes") +
+                " made after it was last saved. Restore them?\n\nNo sets them aside in " +
+                setAsideName + ", from where they can still be restored (see the user guide).",
+            fileName + " の最後の保存の後に行った " + count +
+                " 件の変更が残っています。元に戻しますか?\n\n「No」を選ぶと、変更は " +
+                setAsideName + " に取っておかれ、後から戻すこともできます(利用者ガイドを参照)。");
+}
+
+std::string JournalNotSetAsideMessage(const std::string& journalName, const std::string& reason,
+                                      Language language) {
+  return In(language,
+            journalName + " could not be set aside (" + reason +
+                "). It stays where it is and is offered again at the next start. Until the "
+                "table is saved with changes, the changes made now cannot be restored after a "
+                "crash.",
+            journalName + " を取っておく名前に変えられませんでした(" + reason +
+                ")。そのまま残り、次回の起動でまた尋ねます。変更を加えた表を保存するまで、"
+                "今後の変更は異常終了したときに戻せません。");
 }
 
 std::string JournalFailedMessage(const std::string& journalName, Language language) {
@@ -279,6 +296,223 @@ std::string AxesFileDamagedMessage(const std::string& fileName, const std::strin
   return Both(
       fileName + " は壊れているので使いません",
       fileName + " is damaged and is not used (it is kept until a point is changed): " + problem);
+}
+
+namespace {
+
+// What a file is to the program: "a picture" after "not", and the name of a
+// file whose name is not known.
+struct RoleWords {
+  const char* english;
+  const char* englishName;
+  const char* japanese;
+};
+
+RoleWords WordsFor(FileRole role) {
+  switch (role) {
+    case FileRole::kPicture:
+      return {"a picture", "The picture", "画像"};
+    case FileRole::kTable:
+      return {"a table file", "The table file", "表のファイル"};
+    case FileRole::kAxes:
+      return {"an axes file", "The axes file", "軸の値のファイル"};
+    case FileRole::kFile:
+      break;
+  }
+  return {"a file", "The file", "ファイル"};
+}
+
+const char* KindName(PictureKind kind) {
+  switch (kind) {
+    case PictureKind::Bmp:
+      return "BMP";
+    case PictureKind::Png:
+      return "PNG";
+    case PictureKind::Jpeg:
+      return "JPEG";
+    case PictureKind::Gif:
+      return "GIF";
+    case PictureKind::Tiff:
+      return "TIFF";
+    case PictureKind::WebP:
+      return "WebP";
+    case PictureKind::Pdf:
+      return "PDF";
+  }
+  return "";
+}
+
+// The file's first bytes as text: runs of tabs and line breaks as one space,
+// "…" where the file goes on.
+std::string QuotedHead(const ErrorReason& reason) {
+  std::string text;
+  for (const char c : reason.head) {
+    const bool blank = c == '\t' || c == '\r' || c == '\n' || c == ' ';
+    if (!blank) {
+      text.push_back(c);
+    } else if (!text.empty() && text.back() != ' ') {
+      text.push_back(' ');
+    }
+  }
+  // A UTF-8 sequence the head cut off is left out.
+  std::size_t keep = text.size();
+  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const unsigned char c = static_cast<unsigned char>(text[text.size() - back]);
+    if ((c & 0xC0) == 0xC0) {
+      const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      if (length > back) {
+        keep = text.size() - back;
+      }
+      break;
+    }
+    if ((c & 0xC0) != 0x80) {
+      break;
+    }
+  }
+  text.resize(keep);
+  if (!reason.headIsWhole) {
+    text += "…";
+  }
+  return text;
+}
+
+std::string HexHead(const ErrorReason& reason) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  constexpr std::size_t kShown = 8;
+  std::string text;
+  for (std::size_t i = 0; i < reason.head.size() && i < kShown; ++i) {
+    const auto byte = static_cast<unsigned char>(reason.head[i]);
+    if (i > 0) {
+      text.push_back(' ');
+    }
+    text.push_back(kDigits[byte >> 4]);
+    text.push_back(kDigits[byte & 15]);
+  }
+  if (reason.head.size() > kShown || !reason.headIsWhole) {
+    text += " …";
+  }
+  return text;
+}
+
+std::string BytesText(std::uint64_t bytes) {
+  return GroupedDecimal(static_cast<std::int64_t>(bytes));
+}
+
+std::string NotAPictureText(const std::string& name, const ErrorReason& reason, Language language) {
+  const std::string begins =
+      reason.headIsText
+          ? In<std::string>(language, "it begins with text: \u201c" + QuotedHead(reason) + "\u201d",
+                            "先頭はテキスト「" + QuotedHead(reason) + "」です")
+          : In<std::string>(language, "it begins with the bytes " + HexHead(reason),
+                            "先頭のバイト: " + HexHead(reason));
+  return In(language,
+            name + " is not a picture of any kind Vantrel reads (" + begins +
+                "). Vantrel reads BMP, PNG, JPEG, GIF, TIFF, WebP and PDF.",
+            name + " は Vantrel が読める種類の画像ではありません (" + begins +
+                ")。Vantrel が読めるのは BMP、PNG、JPEG、GIF、TIFF、WebP、PDF です。");
+}
+
+std::string CutShortText(const std::string& name, const ErrorReason& reason, Language language) {
+  if (reason.bytesRead == 0) {
+    return In(language, name + " is empty (0 bytes).", name + " は空です (0 バイト)。");
+  }
+  const std::string has = BytesText(reason.bytesRead);
+  const std::string english =
+      name + " ends before its picture data does: it has " + has + " bytes, " +
+      (reason.bytesNeeded > 0 ? "and needs at least " + BytesText(reason.bytesNeeded) + "."
+                              : "and its end is missing.") +
+      " It may have been cut off while it was copied or downloaded.";
+  const std::string japanese =
+      name + " は画像のデータの途中で終わっています。ファイルは " + has + " バイトで、" +
+      (reason.bytesNeeded > 0 ? "少なくとも " + BytesText(reason.bytesNeeded) + " バイト必要です。"
+                              : "終わりの部分がありません。") +
+      "コピーかダウンロードの途中で切れたのかもしれません。";
+  return In(language, english, japanese);
+}
+
+std::string TooLargeText(const std::string& name, const ErrorReason& reason, Language language) {
+  const std::string size = std::to_string(reason.width) + " by " + std::to_string(reason.height);
+  const std::string sizeJa = std::to_string(reason.width) + " × " + std::to_string(reason.height);
+  const std::string pixels = GroupedDecimal(reason.width * reason.height);
+  const std::string most = GroupedDecimal(reason.maxPixels);
+  const bool pdf = reason.kind == PictureKind::Pdf;
+  return In(
+      language,
+      name + " is " + size + " pixels (" + pixels + "); Vantrel opens pictures of at most " + most +
+          " pixels. " +
+          (pdf ? "Open the page at a lower resolution (--dpi)." : "Scale it down to open it."),
+      name + " は " + sizeJa + " ピクセル (" + pixels + ") です。Vantrel が開ける画像は " + most +
+          " ピクセルまでです。" +
+          (pdf ? "低い解像度 (--dpi) でページを開いてください。" : "縮小してから開いてください。"));
+}
+
+std::string BadCellText(const std::string& file, const ErrorReason& reason, Language language) {
+  const std::string row = std::to_string(reason.row);
+  const std::string x = std::to_string(ColumnX(reason.column));
+  const std::string where =
+      In<std::string>(language, "row " + row + " at x " + x, row + " 行目、x " + x);
+  if (file.empty()) {
+    return In(
+        language,
+        "The table's cell in " + where + " is not a whole number; type a number there or clear it.",
+        "表の " + where + " のセルが整数ではありません。数値を入力するか、消去してください。");
+  }
+  const std::string line = std::to_string(reason.row + 1);
+  const std::string column = std::to_string(reason.column + 1);
+  return In(language,
+            file + ", line " + line + ", column " + column +
+                ": the cell is not a whole number. In the table it is " + where +
+                "; type a number there or clear it.",
+            file + " の " + line + " 行目 " + column + " 列目: セルが整数ではありません。表の " +
+                where + " のセルです。数値を入力するか、消去してください。");
+}
+
+}  // namespace
+
+std::string ReasonText(const ErrorReason& reason, Language language) {
+  const RoleWords role = WordsFor(reason.role);
+  const std::string name = !reason.file.empty()
+                               ? reason.file
+                               : In<std::string>(language, role.englishName, role.japanese);
+  switch (reason.cause) {
+    case Cause::kNone:
+      break;
+    case Cause::kMissing:
+      return In(language, name + " does not exist.", name + " が見つかりません。");
+    case Cause::kFolder:
+      return In(language, name + " is a folder, not " + role.english + ".",
+                name + " はフォルダで、" + role.japanese + "ではありません。");
+    case Cause::kNotRegular:
+      return In(language,
+                name +
+                    " is not a regular file (it is a named pipe, a device or a socket) and "
+                    "cannot be read as " +
+                    role.english + ".",
+                name + " は通常のファイルではない (名前付きパイプ、デバイスなど) ので、" +
+                    role.japanese + "として読めません。");
+    case Cause::kSystem: {
+      const std::string system = std::generic_category().message(reason.systemError);
+      return In(language, name + " cannot be read: " + system + ".",
+                name + " を読み込めません: " + system + "。");
+    }
+    case Cause::kCutShort:
+      return CutShortText(name, reason, language);
+    case Cause::kTooLarge:
+      return TooLargeText(name, reason, language);
+    case Cause::kNotAPicture:
+      return NotAPictureText(name, reason, language);
+    case Cause::kDamaged: {
+      const std::string kind = KindName(reason.kind);
+      return In(language,
+                name + " is a " + kind + " file, but it is damaged or uses a form of " + kind +
+                    " that Vantrel cannot decode.",
+                name + " は " + kind + " ファイルですが、壊れているか、Vantrel が読めない形式の " +
+                    kind + " です。");
+    }
+    case Cause::kBadCell:
+      return BadCellText(reason.file, reason, language);
+  }
+  return {};
 }
 
 std::string AxesFaultMessage(const AxesFault& fault) {

@@ -14,6 +14,7 @@
 
 #include "commands/values_step.h"
 #include "model/axes.h"
+#include "platform/core/errors.h"
 #include "platform/core/progress.h"
 
 namespace vantrel {
@@ -86,9 +87,13 @@ std::string CloseWithoutSavingQuestion(const std::string& fileName, Language lan
 std::string TraceNote(int filled, int skipped, int unsure, Language language);
 
 // Asked at start-up when the table's journal holds changes made after the
-// table was last saved.
+// table was last saved; says where No sets the journal aside.
 std::string RestoreChangesQuestion(const std::string& fileName, std::size_t changes,
-                                   Language language);
+                                   const std::string& setAsideName, Language language);
+// Shown when the journal the user chose not to restore could not be set
+// aside, with the system's reason: it stays, and is offered again.
+std::string JournalNotSetAsideMessage(const std::string& journalName, const std::string& reason,
+                                      Language language);
 
 // Shown once per run when the journal cannot be written; the actions go on.
 std::string JournalFailedMessage(const std::string& journalName, Language language);
@@ -101,6 +106,10 @@ std::string NotAValueMessage(const std::string& text);
 std::string AxesFileDamagedMessage(const std::string& fileName, const std::string& problem);
 // Why an axis has no fit, or why a point, scale or the axes file was refused.
 std::string AxesFaultMessage(const AxesFault& fault);
+
+// The error box's second line: which file and why, from a failure's reason;
+// empty when the reason says nothing more than the fixed message.
+std::string ReasonText(const ErrorReason& reason, Language language);
 
 // The Axes window's fixed words.
 struct AxesWindowTexts {

@@ -54,7 +54,7 @@ class ColumnXs {
   }
   int At(const GridCells& cells, int c) const {
     const std::optional<std::int32_t>& x = xs_[static_cast<std::size_t>(c)];
-    return x ? *x : StrToInt(cells.Cell(c, 0));
+    return x ? *x : CellToInt(cells.Cell(c, 0), c, 0);
   }
 
  private:
@@ -75,7 +75,7 @@ void DrawLine(TCanvas& canvas, const GridCells& cells, const ColumnXs& xs, int r
     canvas.SetPenColor(color);
     const int x = xs.At(cells, c);
     const std::string_view height = text(c);
-    const int y = height.empty() ? 0 : PixelRow(pictureHeight, StrToInt(height));
+    const int y = height.empty() ? 0 : PixelRow(pictureHeight, CellToInt(height, c, row));
     if (c == 1 || y == 0 || text(c - 1).empty()) {
       canvas.MoveTo(x, y);
     }

@@ -153,7 +153,7 @@ TEST_F(ExportValuesCommandTest, OutputWritesTheFileNamedFromWhereTheCommandStart
   EXPECT_FALSE(fs::exists(dir() / "charts/scan-values-long.csv"));
 }
 
-TEST_F(ExportValuesCommandTest, FailuresSayWhyOnOneLineAndWriteNothing) {
+TEST_F(ExportValuesCommandTest, FailuresSayWhyAndWriteNothing) {
   struct FailureCase {
     const char* name;
     std::function<void()> spoil;
@@ -187,12 +187,64 @@ TEST_F(ExportValuesCommandTest, FailuresSayWhyOnOneLineAndWriteNothing) {
     const ExportRun run = Export(c.arguments);
     EXPECT_EQ(run.exit, kExitFailed) << c.name;
     EXPECT_EQ(run.out, "") << c.name;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.name << ": " << run.err;
-    EXPECT_EQ(run.err.rfind("vantrel: ", 0), 0u) << c.name << ": " << run.err;
-    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.name << ": " << run.err;
+    // The error box's first line; the second, where there is a reason, is
+    // the next test's.
+    const std::string first = run.err.substr(0, run.err.find('\n') + 1);
+    EXPECT_EQ(first.rfind("vantrel: ", 0), 0u) << c.name << ": " << run.err;
+    EXPECT_NE(first.find(c.says), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_LE(std::count(run.err.begin(), run.err.end(), '\n'), 2) << c.name << ": " << run.err;
     for (const char* file :
          {"image-values.csv", "image-values-long.csv", "image-values-step.csv"}) {
       EXPECT_FALSE(fs::exists(dir() / file)) << c.name << ": " << file;
+    }
+  }
+}
+
+// The same two lines as the error box, the second in the language of the
+// picture's folder.
+TEST_F(ExportValuesCommandTest, TheReasonFollowsOnASecondLineInTheFoldersLanguage) {
+  struct ReasonCase {
+    const char* name;
+    std::function<void()> spoil;
+    std::string english;
+    std::string japanese;
+  };
+  const ReasonCase cases[] = {
+      {"no axes", [this] { fs::remove(dir() / "image.axes"); },
+       "vantrel: ファイル image.axes は開けません\n"
+       "vantrel: image.axes does not exist.\n",
+       "vantrel: ファイル image.axes は開けません\n"
+       "vantrel: image.axes が見つかりません。\n"},
+      {"a folder for the table",
+       [this] {
+         fs::remove(dir() / "image.csv");
+         fs::create_directory(dir() / "image.csv");
+       },
+       "vantrel: ファイル image.csv は開けません\n"
+       "vantrel: image.csv is a folder, not a table file.\n",
+       "vantrel: ファイル image.csv は開けません\n"
+       "vantrel: image.csv はフォルダで、表のファイルではありません。\n"},
+      {"cell that is no number", [this] { WriteText("image.csv", ",0,10,\r\n1,12,1x,\r\n"); },
+       "vantrel: '1x' は整数ではありません\n"
+       "vantrel: image.csv, line 2, column 3: the cell is not a whole number. In the table it "
+       "is row 1 at x 10; type a number there or clear it.\n",
+       "vantrel: '1x' は整数ではありません\n"
+       "vantrel: image.csv の 2 行目 3 列目: セルが整数ではありません。表の 1 行目、x 10 "
+       "のセルです。数値を入力するか、消去してください。\n"},
+  };
+  for (const Language language : {Language::English, Language::Japanese}) {
+    for (const ReasonCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (language == Language::Japanese ? ", Japanese" : ""));
+      fs::remove_all(dir() / "image.csv");
+      WriteFolder();
+      fs::remove(dir() / "jp.txt");
+      if (language == Language::Japanese) {
+        WriteText("jp.txt", "");
+      }
+      c.spoil();
+      const ExportRun run = Export({"--export-values"});
+      EXPECT_EQ(run.exit, kExitFailed);
+      EXPECT_EQ(run.err, language == Language::Japanese ? c.japanese : c.english);
     }
   }
 }

@@ -9,9 +9,7 @@
 // here. Tighten a chart's figures when the tracer gains.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <cstdio>
-#include <memory>
 #include <ostream>
 #include <string>
 
@@ -20,23 +18,6 @@
 
 namespace vantrel::corpus {
 namespace {
-
-// Reading JPEG needs Qt's image plugins.
-class GuiEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "corpus_slice_test";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QGuiApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<QGuiApplication> app_;
-};
-[[maybe_unused]] ::testing::Environment* const kGui =
-    ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 struct SliceChart {
   const char* truth;  // under bench/corpus

@@ -6,14 +6,12 @@
 // in its own values.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -43,23 +41,6 @@ std::vector<std::string> SplitCommas(const std::string& line) {
 }
 
 using namespace charts;
-
-// Text needs a running application; the charts need nothing else of Qt.
-class GuiEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "curve_tracer_accuracy_test";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QGuiApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<QGuiApplication> app_;
-};
-[[maybe_unused]] ::testing::Environment* const kGui =
-    ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 constexpr int kColumns = kWidth / kColumnStep;  // x 0 to 590 lie in the picture
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -236,6 +237,56 @@ TEST(JournalTest, TheStateFolderJournalIsNamedFromTheTablesAbsolutePath) {
     EXPECT_LE(BaseNameOf(name).size(), 255u);
     EXPECT_TRUE(name.ends_with(deep.substr(0, 100) + "%2Fimage.csv.journal")) << name;
   }
+}
+
+// A journal set aside keeps its place, with the time of its last change in
+// its name, the next free name where that is taken; only the table's own
+// set-aside journals are found again, in both places.
+TEST(JournalTest, ASetAsideJournalIsNamedByItsTimeAndFoundInBothPlaces) {
+  const testing::TempDir dir(/*enter=*/true);
+  const testing::TempDir state;
+  const testing::ScopedEnv stateHome("XDG_STATE_HOME", state.path().string());
+  std::tm when{};
+  when.tm_year = 2025 - 1900;
+  when.tm_mon = 2;
+  when.tm_mday = 1;
+  when.tm_hour = 10;
+  when.tm_min = 15;
+  when.tm_sec = 7;
+  const std::string beside = ".image.csv.set-aside-20250301-101507.journal";
+  EXPECT_EQ(SetAsideJournalFileName("image.csv", JournalPlace::kBesideTable, when), beside);
+  EXPECT_EQ(SetAsideJournalFileName("/work/a/H_image.csv", JournalPlace::kBesideTable, when),
+            "/work/a/.H_image.csv.set-aside-20250301-101507.journal");
+  std::string inState = StateJournalFileName("image.csv");
+  inState.replace(inState.size() - 8, 8, ".set-aside-20250301-101507.journal");
+  EXPECT_EQ(SetAsideJournalFileName("image.csv", JournalPlace::kStateFolder, when), inState);
+  std::filesystem::create_directories(FolderOf(inState));
+  testing::WriteFile(inState, "j");
+  testing::WriteFile(dir / beside, "j");
+  const std::string second = ".image.csv.set-aside-20250301-101507-2.journal";
+  EXPECT_EQ(SetAsideJournalFileName("image.csv", JournalPlace::kBesideTable, when), second);
+  testing::WriteFile(dir / second, "j");
+  // Not set aside, or another table's.
+  for (const char* name :
+       {".image.csv.journal", ".image.csv.set-aside-2025.journal",
+        ".image.csv.set-aside-20250301-101507-.journal", ".image.csv.set-aside-20250301-101507",
+        ".H_image.csv.set-aside-20250301-101507.journal",
+        ".image.csv.set-aside-x.csv.set-aside-20250301-101507.journal"}) {
+    testing::WriteFile(dir / name, "j");
+  }
+  EXPECT_EQ(SetAsideJournals("image.csv"), (std::vector<std::string>{second, beside, inState}));
+
+  // A deep folder's name in the state folder stays within NAME_MAX with its
+  // time and a count, and is found again.
+  const std::string deep = (dir / std::string(200, 'd')).string();
+  std::filesystem::create_directories(deep);
+  const std::string table = deep + "/image.csv";
+  const std::string deepAside = SetAsideJournalFileName(table, JournalPlace::kStateFolder, when);
+  std::string counted = deepAside;
+  counted.insert(counted.size() - 8, "-999");
+  EXPECT_LE(BaseNameOf(counted).size(), 255u);
+  testing::WriteFile(counted, "j");
+  EXPECT_EQ(SetAsideJournals(table), (std::vector<std::string>{counted}));
 }
 
 // The table's folder refuses a new file: the journal goes to the state

@@ -102,6 +102,71 @@ TEST(BuildTableText, LoadedRowsWriteAsTheSameCellsTypedIn) {
   }
 }
 
+// A picture's table before anything is entered: the x of each column and
+// the line numbers, any of them empty; anything else is an entry.
+TEST(HoldsOnlyLabels, IsTrueForTheLabelsTheProgramWritesOnly) {
+  const auto labelled = [] {
+    GridCells grid(4, 3);
+    grid.SetRowCells(0, {"", "0", "10", "20"});
+    grid.SetCell(0, 1, "1");
+    grid.SetCell(0, 2, "2");
+    return grid;
+  };
+  struct Case {
+    const char* name;
+    int col, row;
+    const char* text;
+    bool onlyLabels;
+  };
+  const Case cases[] = {
+      {"as labelled", 1, 1, "", true},
+      {"a height", 3, 2, "5", false},
+      {"a height of 0", 1, 1, "0", false},
+      {"a label emptied", 0, 2, "", true},
+      {"an x emptied", 2, 0, "", true},
+      {"a line's own name", 0, 1, "upper", false},
+      {"another line's number", 0, 1, "2", false},
+      {"another x", 2, 0, "20", false},
+      {"the corner", 0, 0, "0", false},
+      {"right of the extent", 4, 1, "5", true},
+      {"below the extent", 1, 3, "5", true},
+  };
+  for (const Case& c : cases) {
+    GridCells grid = labelled();
+    grid.SetCell(c.col, c.row, c.text);
+    EXPECT_EQ(HoldsOnlyLabels(grid), c.onlyLabels) << c.name;
+  }
+  GridCells rows(4, 1);
+  rows.SetRowCells(0, {"", "0", "10", "20"});
+  for (int r = 1; r < 2000; ++r) {
+    rows.SetRowCount(r + 1);
+    rows.SetCell(0, r, std::to_string(r));
+  }
+  EXPECT_TRUE(HoldsOnlyLabels(rows)) << "rows added by the current line";
+  rows.SetCell(3, 1999, "7");
+  EXPECT_FALSE(HoldsOnlyLabels(rows));
+}
+
+// Equal for the tables that write the same file, whatever their cells beyond
+// the extent; a changed cell or extent changes it.
+TEST(FingerprintOf, TellsApartTheTablesThatWriteDifferentFiles) {
+  const GridCells table = SmallTable();
+  const std::string text = BuildTableText(table);
+  EXPECT_EQ(FingerprintOf(table).size, text.size());
+  GridCells same = SmallTable();
+  same.SetCell(7, 0, "beyond the extent");
+  EXPECT_EQ(FingerprintOf(same), FingerprintOf(table));
+  GridCells cell = SmallTable();
+  cell.SetCell(2, 1, "299");
+  GridCells extent = SmallTable();
+  extent.SetRowCount(3);
+  GridCells swapped = SmallTable();
+  swapped.SetRowCells(1, {"1", "298", "", "300"});
+  for (const GridCells* other : {&cell, &extent, &swapped}) {
+    EXPECT_NE(FingerprintOf(*other), FingerprintOf(table)) << BuildTableText(*other);
+  }
+}
+
 TEST(BuildTableText, ATableOfCColumnsWritesCCommasOnEveryLine) {
   for (const int columns : {1, 2, 66, 401}) {
     GridCells grid(columns, 7);

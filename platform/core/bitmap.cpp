@@ -10,6 +10,19 @@
 
 namespace vantrel {
 
+namespace {
+
+void CheckPictureSize(int width, int height) {
+  if (width < 0 || height < 0) {
+    throw EInvalidGraphic();
+  }
+  if (std::int64_t{width} * height > TBitmap::kMaxPixels) {
+    throw EInvalidGraphic(TooLarge(width, height, TBitmap::kMaxPixels));
+  }
+}
+
+}  // namespace
+
 TBitmap::TBitmap() : canvas_(*this) {}
 
 void TBitmap::LoadFromFile(const std::string& fileName) {
@@ -22,9 +35,7 @@ void TBitmap::LoadFromFile(const std::string& fileName, const ColumnMarks& marks
 }
 
 void TBitmap::SetSize(int width, int height) {
-  if (width < 0 || height < 0 || std::int64_t{width} * height > kMaxPixels) {
-    throw EInvalidGraphic();
-  }
+  CheckPictureSize(width, height);
   ReusePixels(width, height);
   std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u | clWhite);
   canvas_.Reset();
@@ -32,9 +43,7 @@ void TBitmap::SetSize(int width, int height) {
 
 void TBitmap::LoadPixels(int width, int height, const std::uint32_t* source, std::ptrdiff_t stride,
                          const ColumnMarks& marks) {
-  if (width < 0 || height < 0 || std::int64_t{width} * height > kMaxPixels) {
-    throw EInvalidGraphic();
-  }
+  CheckPictureSize(width, height);
   std::uint32_t* pixels = ReusePixels(width, height);
   // 0xFFRRGGBB words are a 32-bit BMP row as it lies in memory: its fastest
   // kernel copies them and sets the marks in the same stroke.

@@ -98,8 +98,13 @@ void DecodeRows(Reader& reader, const Header& h, const RowConverter& converter,
 }  // namespace
 
 void BmpDecoder::LoadFile(TBitmap& bitmap, const std::string& fileName, const ColumnMarks& marks) {
-  bmp::FileSource source(fileName);
-  Decode(bitmap, source, marks, TBitmap::kMaxPixels);
+  try {
+    bmp::FileSource source(fileName);
+    Decode(bitmap, source, marks, TBitmap::kMaxPixels);
+  } catch (Exception& e) {
+    ExplainPictureFailure(e, fileName, PictureKind::Bmp);
+    throw;
+  }
 }
 
 void BmpDecoder::LoadMemory(TBitmap& bitmap, const void* data, std::size_t size,
@@ -143,8 +148,9 @@ void BmpDecoder::Decode(TBitmap& bitmap, Source& source, const ColumnMarks& mark
 
   const std::uint64_t rowBytes = (std::uint64_t(h.width) * b + 7) / 8;
   const std::uint64_t stride = (std::uint64_t(h.width) * b + 31) / 32 * 4;
-  if (fileSize - pixelStart < stride * (height - 1) + rowBytes) {
-    throw EReadError();
+  const std::uint64_t pixelBytes = stride * (height - 1) + rowBytes;
+  if (fileSize - pixelStart < pixelBytes) {
+    throw EReadError(CutShort(fileSize, pixelStart + pixelBytes));
   }
   // Everything is checked: from here on the picture's buffer is written.
   const bool first = bitmap.Width() == 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <string_view>
 
 #include "platform/core/errors.h"
 
@@ -32,7 +33,10 @@ Header ReadHeaders(Reader& reader, std::uint64_t fileSize, std::int64_t maxPixel
   // reported as not a bitmap rather than as cut short.
   reader.Need(2);
   if (reader.Data()[0] != 'B' || reader.Data()[1] != 'M') {
-    throw EInvalidGraphic();
+    reader.Ensure(kHeadBytes);
+    const std::string_view head(reinterpret_cast<const char*>(reader.Data()),
+                                std::min(reader.Available(), kHeadBytes));
+    throw EInvalidGraphic(NotAPicture(head, fileSize));
   }
   reader.Need(14);
   const std::uint64_t dataOffset = Le32(reader.Data() + 10);
@@ -109,7 +113,7 @@ Header ReadHeaders(Reader& reader, std::uint64_t fileSize, std::int64_t maxPixel
       throw EInvalidGraphic();
   }
   if (h.width * h.height > maxPixels) {
-    throw EInvalidGraphic();
+    throw EInvalidGraphic(TooLarge(h.width, h.height, maxPixels));
   }
 
   if (h.compression == kBitFields) {
@@ -155,7 +159,7 @@ Header ReadHeaders(Reader& reader, std::uint64_t fileSize, std::int64_t maxPixel
     pixelStart = dataOffset;
   }
   if (pixelStart > fileSize) {
-    throw EReadError();
+    throw EReadError(CutShort(fileSize, pixelStart));
   }
   reader.SkipTo(pixelStart);
   return h;

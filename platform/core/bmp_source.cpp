@@ -1,6 +1,5 @@
 #include "platform/core/bmp_source.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,20 +8,13 @@
 #include <cstring>
 
 #include "platform/core/errors.h"
+#include "platform/core/file_io.h"
 
 namespace vantrel::bmp {
 
 FileSource::FileSource(const std::string& fileName) {
-  // O_NONBLOCK keeps open() from waiting on a FIFO; such files are refused below.
-  fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) {
-    throw EFOpenError(fileName);
-  }
   struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd_);
-    throw EFOpenError(fileName);
-  }
+  fd_ = OpenForReading(fileName, &st);
   size_ = static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -37,14 +29,14 @@ std::size_t FileSource::Read(std::uint8_t* dst, std::size_t n) {
       return static_cast<std::size_t>(got);
     }
     if (errno != EINTR) {
-      throw EReadError();
+      throw EReadError(ReadFailure(errno));
     }
   }
 }
 
 void FileSource::Skip(std::uint64_t n) {
   if (::lseek(fd_, static_cast<off_t>(n), SEEK_CUR) < 0) {
-    throw EReadError();
+    throw EReadError(ReadFailure(errno));
   }
 }
 

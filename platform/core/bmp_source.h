@@ -71,13 +71,14 @@ class Reader {
   std::uint64_t Offset() const { return bufferStart_ + pos_; }
 
   // Makes n contiguous bytes available (n at most a chunk); false when the
-  // data ends first.
+  // data ends first, with what there is available.
   bool Ensure(std::size_t n) { return end_ - pos_ >= n || Refill(n); }
 
-  // As Ensure, for data that must be there.
+  // As Ensure, for data that must be there: a file that ends first is cut
+  // short by what it lacks.
   void Need(std::size_t n) {
     if (!Ensure(n)) {
-      throw EReadError();
+      throw EReadError(CutShort(source_.Size(), Offset() + n));
     }
   }
 

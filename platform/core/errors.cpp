@@ -1,7 +1,12 @@
 #include "platform/core/errors.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <string>
+
+#include "platform/core/numbers.h"
 
 namespace vantrel {
 
@@ -15,20 +20,6 @@ std::string Fill(std::string_view pattern, std::string_view value) {
   text.append(pattern.substr(0, at));
   text.append(value);
   text.append(pattern.substr(at + 2));
-  return text;
-}
-
-// Digits grouped by thousands: 100000000 gives "100,000,000".
-std::string Grouped(std::int64_t value) {
-  const std::string digits = std::to_string(value);
-  const std::size_t sign = digits[0] == '-' ? 1 : 0;
-  std::string text = digits.substr(0, sign);
-  for (std::size_t i = sign; i < digits.size(); ++i) {
-    if (i > sign && (digits.size() - i) % 3 == 0) {
-      text.push_back(',');
-    }
-    text.push_back(digits[i]);
-  }
   return text;
 }
 
@@ -84,7 +75,96 @@ std::string Quoted(std::string_view text) {
   return std::string(text);
 }
 
+// True when the bytes read as text: printable ASCII, tabs and line breaks, and
+// whole UTF-8 sequences; a sequence cut off where `text` ends counts when the
+// file goes on after it.
+bool LooksLikeText(std::string_view text, bool cutOff) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x80) {
+      const std::size_t length = Utf8SequenceLength(text.substr(at));
+      if (length == 0) {
+        // At most three bytes of a sequence, up to the end: cut, not wrong.
+        return cutOff && text.size() - at < 4 && c >= 0xC2 && c <= 0xF4 &&
+               std::all_of(text.begin() + std::ptrdiff_t(at) + 1, text.end(),
+                           [](char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; });
+      }
+      at += length;
+      continue;
+    }
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      return false;
+    }
+    if (c == 0x7F) {
+      return false;
+    }
+    ++at;
+  }
+  return true;
+}
+
 }  // namespace
+
+void ErrorReason::Concerns(std::string_view fileName, FileRole fileRole) {
+  if (file.empty()) {
+    file = fileName;
+  } else if (file != fileName) {
+    return;  // a deeper layer named another file
+  }
+  if (role == FileRole::kFile) {
+    role = fileRole;
+  }
+}
+
+ErrorReason OpenFailure(int systemError) {
+  const Cause cause = systemError == ENOENT   ? Cause::kMissing
+                      : systemError == EISDIR ? Cause::kFolder
+                                              : Cause::kSystem;
+  return {.cause = cause, .systemError = systemError};
+}
+
+ErrorReason NotARegularFile(unsigned mode) {
+  return {.cause = S_ISDIR(mode) ? Cause::kFolder : Cause::kNotRegular};
+}
+
+ErrorReason ReadFailure(int systemError) {
+  return {.cause = Cause::kSystem, .systemError = systemError};
+}
+
+ErrorReason CutShort(std::uint64_t bytesRead, std::uint64_t bytesNeeded) {
+  return {.cause = Cause::kCutShort, .bytesRead = bytesRead, .bytesNeeded = bytesNeeded};
+}
+
+ErrorReason TooLarge(std::int64_t width, std::int64_t height, std::int64_t maxPixels) {
+  return {.cause = Cause::kTooLarge, .width = width, .height = height, .maxPixels = maxPixels};
+}
+
+ErrorReason NotAPicture(std::string_view head, std::uint64_t fileSize) {
+  const std::string_view kept = head.substr(0, kHeadBytes);
+  const bool whole = fileSize <= kept.size();
+  return {.cause = Cause::kNotAPicture,
+          .head = std::string(kept),
+          .headIsText = LooksLikeText(kept, !whole),
+          .headIsWhole = whole};
+}
+
+ErrorReason Damaged(PictureKind kind) {
+  return {.cause = Cause::kDamaged, .kind = kind};
+}
+
+ErrorReason BadCell(int column, int row) {
+  return {.cause = Cause::kBadCell, .column = column, .row = row};
+}
+
+void ExplainPictureFailure(Exception& failure, std::string_view fileName, PictureKind kind) {
+  ErrorReason& reason = failure.Reason();
+  if (reason.cause == Cause::kNone && dynamic_cast<const EInvalidGraphic*>(&failure) != nullptr) {
+    reason.cause = Cause::kDamaged;
+    reason.kind = kind;
+  }
+  reason.Concerns(fileName, FileRole::kPicture);
+}
 
 EConvertError::EConvertError(std::string_view text)
     : Exception(Fill("'%s' は整数ではありません", Quoted(text))) {}
@@ -95,23 +175,27 @@ EZeroDivide::EZeroDivide() : Exception("0 による浮動小数点数除算") {}
 
 EInvalidOp::EInvalidOp() : Exception("不正な浮動小数点数演算命令") {}
 
-EFOpenError::EFOpenError(std::string_view fileName)
-    : Exception(Fill("ファイル %s は開けません", fileName)) {}
+EFOpenError::EFOpenError(std::string_view fileName, ErrorReason reason)
+    : Exception(Fill("ファイル %s は開けません", fileName), std::move(reason)) {
+  Reason().Concerns(fileName, FileRole::kFile);
+}
 
 EFCreateError::EFCreateError(std::string_view fileName)
     : Exception(Fill("ファイル %s を作成できません", fileName)) {}
 
-EInvalidGraphic::EInvalidGraphic() : Exception("ビットマップイメージが不正です") {}
+EInvalidGraphic::EInvalidGraphic(ErrorReason reason)
+    : Exception("ビットマップイメージが不正です", std::move(reason)) {}
 
-EReadError::EReadError() : Exception("ストリームからの読み込みエラー") {}
+EReadError::EReadError(ErrorReason reason)
+    : Exception("ストリームからの読み込みエラー", std::move(reason)) {}
 
 EListIndexError::EListIndexError(long long index)
     : Exception(Fill("リストのインデックスが範囲を超えています (%d)", std::to_string(index))) {}
 
 ETableTooLarge::ETableTooLarge(std::int64_t cells, std::int64_t limit)
-    : Exception("表が大きすぎます: " + Grouped(cells) + " セル (上限 " + Grouped(limit) +
-                " セル) / The table would need " + Grouped(cells) + " cells; the limit is " +
-                Grouped(limit) + "."),
+    : Exception("表が大きすぎます: " + GroupedDecimal(cells) + " セル (上限 " +
+                GroupedDecimal(limit) + " セル) / The table would need " + GroupedDecimal(cells) +
+                " cells; the limit is " + GroupedDecimal(limit) + "."),
       cells_(cells) {}
 
 EPdfPageMissing::EPdfPageMissing(std::string_view fileName, int pages, int page)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -211,18 +212,35 @@ bool FileExists(const std::string& name) {
   return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-void ReadWholeFile(const std::string& name, RawBuffer<char>& into) {
+int OpenForReading(const std::string& name, struct stat* info) {
   // Non-blocking so that opening a named pipe returns at once instead of
   // waiting for a writer; regular files read the same either way.
-  Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file.Valid()) {
-    throw EFOpenError(name);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    throw EFOpenError(name, OpenFailure(errno));
   }
-  struct stat info {};
+  struct stat own {};
+  struct stat& st = info != nullptr ? *info : own;
   // Only regular files: a folder cannot be read, and a pipe could block forever.
-  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    throw EFOpenError(name);
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw EFOpenError(name, ReadFailure(error));
   }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw EFOpenError(name, NotARegularFile(st.st_mode));
+  }
+  return fd;
+}
+
+void RequireReadableFile(const std::string& name) {
+  ::close(OpenForReading(name));
+}
+
+void ReadWholeFile(const std::string& name, RawBuffer<char>& into) {
+  struct stat info {};
+  Descriptor file(OpenForReading(name, &info));
   // The size is a hint only; the file may change while it is read.
   into.resize(static_cast<std::size_t>(info.st_size) + 1);
   std::size_t used = 0;
@@ -235,7 +253,7 @@ void ReadWholeFile(const std::string& name, RawBuffer<char>& into) {
       if (errno == EINTR) {
         continue;
       }
-      throw EFOpenError(name);
+      throw EFOpenError(name, ReadFailure(errno));
     }
     if (got == 0) {
       break;
@@ -333,6 +351,31 @@ std::string FolderOf(std::string_view path) {
 std::string BaseNameOf(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+int RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    // File systems without the flag: looked up first, which leaves a moment
+    // in which another program could take the name.
+    if (errno != EINVAL && errno != ENOSYS) {
+      return errno;
+    }
+    struct stat status {};
+    if (::lstat(to.c_str(), &status) == 0) {
+      return EEXIST;
+    }
+    if (errno != ENOENT) {
+      return errno;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+      return errno;
+    }
+  }
+  SyncFolder(FolderOf(to));
+  if (FolderOf(from) != FolderOf(to)) {
+    SyncFolder(FolderOf(from));
+  }
+  return 0;
 }
 
 std::string NameFromWorkingFolder(const std::string& path) {

@@ -2,6 +2,8 @@
 // and the path and folder helpers that every file the program writes uses.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,15 @@ namespace vantrel {
 
 // True for a regular file or a link to one; a folder or anything else is not a file.
 bool FileExists(const std::string& name);
+
+// Opens a regular file for reading, without waiting on a named pipe, and
+// returns its descriptor, which the caller closes. Raises EFOpenError(name)
+// with the reason (missing, a folder, not a regular file, the system's error)
+// when it cannot; `info`, when given, receives the file's fstat.
+int OpenForReading(const std::string& name, struct stat* info = nullptr);
+
+// Raises as OpenForReading when `name` cannot be opened for reading.
+void RequireReadableFile(const std::string& name);
 
 // The whole content, byte for byte, into `into`, whose memory is reused. Raises
 // EFOpenError(name) when the file cannot be opened or read, also when the name
@@ -53,6 +64,11 @@ std::string BaseNameOf(std::string_view path);
 // A path as a message names it: the bare name for a file of the working
 // folder, the path as given otherwise.
 std::string NameFromWorkingFolder(const std::string& path);
+
+// Gives the file `from` the name `to` unless something of that name is there
+// already, and makes the new name last through a crash. 0 when renamed, else
+// the system's error number (EEXIST when `to` is taken); `from` then stays.
+int RenameWithoutReplacing(const std::string& from, const std::string& to);
 
 // Makes the names in `folder` (a new or renamed file's) last through a crash.
 // A folder that cannot be opened or flushed is passed over: the file's

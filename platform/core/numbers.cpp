@@ -99,6 +99,19 @@ std::optional<std::int32_t> PlainDecimal(std::string_view text) {
   return value;
 }
 
+std::string GroupedDecimal(std::int64_t value) {
+  const std::string digits = std::to_string(value);
+  const std::size_t sign = digits[0] == '-' ? 1 : 0;
+  std::string text = digits.substr(0, sign);
+  for (std::size_t i = sign; i < digits.size(); ++i) {
+    if (i > sign && (digits.size() - i) % 3 == 0) {
+      text.push_back(',');
+    }
+    text.push_back(digits[i]);
+  }
+  return text;
+}
+
 std::optional<std::int32_t> TryStrToInt(std::string_view text) {
   const std::size_t start = text.find_first_not_of(' ');
   if (start == std::string_view::npos) {
@@ -118,6 +131,16 @@ std::int32_t StrToInt(std::string_view text) {
   const std::optional<std::int32_t> value = TryStrToInt(text);
   if (!value) {
     throw EConvertError(text);
+  }
+  return *value;
+}
+
+std::int32_t CellToInt(std::string_view text, int col, int row) {
+  const std::optional<std::int32_t> value = TryStrToInt(text);
+  if (!value) {
+    EConvertError failure(text);
+    failure.Reason() = BadCell(col, row);
+    throw failure;
   }
   return *value;
 }

@@ -11,6 +11,10 @@ namespace vantrel {
 // Plain decimal text: a minus sign for negatives, no leading zeros, no plus.
 std::string IntToStr(std::int64_t value);
 
+// The same with its digits grouped by thousands, for messages: 100000000
+// gives "100,000,000".
+std::string GroupedDecimal(std::int64_t value);
+
 // The integer a text stands for: leading spaces skipped; an optional single sign
 // and decimal digits to the end within the signed 32-bit range; or a hex prefix
 // ("$", "x", "X", "0x", "0X", no sign) and one to eight significant hex digits,
@@ -19,6 +23,10 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text);
 
 // As TryStrToInt, raising EConvertError with the text on failure.
 std::int32_t StrToInt(std::string_view text);
+
+// As StrToInt for the text of the table's cell (col, row): the failure's
+// reason names the cell.
+std::int32_t CellToInt(std::string_view text, int col, int row);
 
 // The integer of a plain decimal text: digits with an optional leading '-' to
 // the end, within the signed 32-bit range; no spaces, no '+', no hex. For

@@ -16,6 +16,13 @@ namespace {
 struct Bytes {
   // True when `count` bytes from `at` lie inside the file.
   bool Has(std::size_t at, std::size_t count) const { return at <= size && count <= size - at; }
+  // As Has, for bytes that must be there: a file that ends first is cut
+  // short of at least at + count bytes.
+  void Need(std::size_t at, std::size_t count) const {
+    if (!Has(at, count)) {
+      throw EReadError(CutShort(size, at + count));
+    }
+  }
   std::uint16_t Be16(std::size_t at) const { return vantrel::Be16(data + at); }
   std::uint32_t Be32(std::size_t at) const { return vantrel::Be32(data + at); }
   std::uint16_t Le16(std::size_t at) const { return vantrel::Le16(data + at); }
@@ -32,16 +39,12 @@ void WalkPng(const Bytes& file, Visit visit) {
   std::size_t at = 8;  // past the signature
   for (;;) {
     // Length, type and CRC around the chunk's data.
-    if (!file.Has(at, 12)) {
-      throw EReadError();
-    }
+    file.Need(at, 12);
     const std::uint32_t length = file.Be32(at);
     if (length > 0x7FFFFFFFu) {  // the format's own bound
       throw EInvalidGraphic();
     }
-    if (!file.Has(at, std::size_t{length} + 12)) {
-      throw EReadError();
-    }
+    file.Need(at, std::size_t{length} + 12);
     const std::string_view type(reinterpret_cast<const char*>(file.data + at + 4), 4);
     visit(at, type, length);
     at += std::size_t{length} + 12;
@@ -67,12 +70,10 @@ std::size_t JpegEndOfScan(const Bytes& file, std::size_t at) {
     const void* found =
         at < file.size ? std::memchr(file.data + at, 0xFF, file.size - at) : nullptr;
     if (found == nullptr) {
-      throw EReadError();
+      throw EReadError(CutShort(file.size, 0));
     }
     at = std::size_t(static_cast<const std::uint8_t*>(found) - file.data);
-    if (!file.Has(at, 2)) {
-      throw EReadError();
-    }
+    file.Need(at, 2);
     const std::uint8_t next = file.data[at + 1];
     if (next == 0xFF) {
       at += 1;
@@ -97,7 +98,7 @@ void CheckJpeg(const Bytes& file) {
       ++at;
     }
     if (at >= file.size) {
-      throw EReadError();
+      throw EReadError(CutShort(file.size, 0));
     }
     const std::uint8_t marker = file.data[at++];
     if (marker == 0xD9) {  // end of image
@@ -106,16 +107,12 @@ void CheckJpeg(const Bytes& file) {
     if (marker == 0xD8 || marker == 0x01 || JpegRestart(marker)) {  // no length
       continue;
     }
-    if (!file.Has(at, 2)) {
-      throw EReadError();
-    }
+    file.Need(at, 2);
     const std::size_t length = file.Be16(at);
     if (length < 2) {
       throw EInvalidGraphic();
     }
-    if (!file.Has(at, length)) {
-      throw EReadError();
-    }
+    file.Need(at, length);
     at += length;
     if (marker == 0xDA) {  // start of scan: its coded data follows
       at = JpegEndOfScan(file, at);
@@ -131,16 +128,12 @@ std::size_t GifSkipColorTable(std::uint8_t flags, std::size_t at) {
 // Past a chain of GIF data sub-blocks, ended by an empty one.
 std::size_t GifSkipSubBlocks(const Bytes& file, std::size_t at) {
   for (;;) {
-    if (!file.Has(at, 1)) {
-      throw EReadError();
-    }
+    file.Need(at, 1);
     const std::size_t size = file.data[at++];
     if (size == 0) {
       return at;
     }
-    if (!file.Has(at, size)) {
-      throw EReadError();
-    }
+    file.Need(at, size);
     at += size;
   }
 }
@@ -148,31 +141,21 @@ std::size_t GifSkipSubBlocks(const Bytes& file, std::size_t at) {
 // GIF: blocks run whole up to the trailer.
 void CheckGif(const Bytes& file) {
   // Signature and logical screen descriptor.
-  if (!file.Has(0, 13)) {
-    throw EReadError();
-  }
+  file.Need(0, 13);
   std::size_t at = GifSkipColorTable(file.data[10], 13);
   for (;;) {
-    if (!file.Has(at, 1)) {
-      throw EReadError();
-    }
+    file.Need(at, 1);
     const std::uint8_t block = file.data[at++];
     if (block == 0x3B) {  // trailer
       return;
     }
     if (block == 0x21) {  // extension: label, then sub-blocks
-      if (!file.Has(at, 1)) {
-        throw EReadError();
-      }
+      file.Need(at, 1);
       at = GifSkipSubBlocks(file, at + 1);
     } else if (block == 0x2C) {  // image: descriptor, colour table, LZW code size, data
-      if (!file.Has(at, 9)) {
-        throw EReadError();
-      }
+      file.Need(at, 9);
       at = GifSkipColorTable(file.data[at + 8], at + 9);
-      if (!file.Has(at, 1)) {
-        throw EReadError();
-      }
+      file.Need(at, 1);
       at = GifSkipSubBlocks(file, at + 1);
     } else {
       throw EInvalidGraphic();
@@ -199,9 +182,7 @@ class Tiff {
     if (std::uint64_t{count} * width > 4) {
       at = U32(entry + 8);
     }
-    if (!file_.Has(at, std::size_t{count} * width)) {
-      throw EReadError();
-    }
+    file_.Need(at, std::size_t{count} * width);
     std::vector<std::uint32_t> values(count);
     for (std::size_t i = 0; i < count; ++i) {
       values[i] = width == 2 ? U16(at + i * 2) : U32(at + i * 4);
@@ -247,22 +228,16 @@ constexpr std::uint32_t kTileByteCounts = 325;
 // TIFF: the first page's directory and every strip or tile it points to lie
 // inside the file.
 void CheckTiff(const Bytes& file) {
-  if (!file.Has(0, 8)) {
-    throw EReadError();
-  }
+  file.Need(0, 8);
   const Tiff tiff(file);
   if (tiff.U16(2) != 42) {
     return;
   }
   const std::size_t directory = tiff.U32(4);
-  if (!file.Has(directory, 2)) {
-    throw EReadError();
-  }
+  file.Need(directory, 2);
   const std::uint32_t entries = tiff.U16(directory);
   // The entries and the offset of the next directory.
-  if (!file.Has(directory + 2, std::size_t{entries} * 12 + 4)) {
-    throw EReadError();
-  }
+  file.Need(directory + 2, std::size_t{entries} * 12 + 4);
   std::vector<std::uint32_t> offsets;
   std::vector<std::uint32_t> counts;
   for (std::uint32_t i = 0; i < entries; ++i) {
@@ -270,8 +245,8 @@ void CheckTiff(const Bytes& file) {
     // Values that do not fit in the entry lie elsewhere in the file.
     const std::uint64_t bytes =
         std::uint64_t{tiff.U32(entry + 4)} * TiffTypeBytes(tiff.U16(entry + 2));
-    if (bytes > 4 && !file.Has(tiff.U32(entry + 8), bytes)) {
-      throw EReadError();
+    if (bytes > 4) {
+      file.Need(tiff.U32(entry + 8), bytes);
     }
     const std::uint32_t tag = tiff.U16(entry);
     if (tag == kStripOffsets || tag == kTileOffsets) {
@@ -281,18 +256,15 @@ void CheckTiff(const Bytes& file) {
     }
   }
   for (std::size_t i = 0; i < offsets.size() && i < counts.size(); ++i) {
-    if (!file.Has(offsets[i], counts[i])) {
-      throw EReadError();
-    }
+    file.Need(offsets[i], counts[i]);
   }
 }
 
 // WebP: the RIFF container holds as many bytes as it says.
 void CheckWebp(const Bytes& file) {
   // "RIFF", the size of what follows the size field, "WEBP".
-  if (!file.Has(0, 12) || !file.Has(8, file.Le32(4))) {
-    throw EReadError();
-  }
+  file.Need(0, 12);
+  file.Need(8, file.Le32(4));
 }
 
 // PDF: a PDF ends with "%%EOF"; readers allow some bytes after it, and 1024
@@ -302,7 +274,7 @@ void CheckPdf(const Bytes& file) {
   const std::size_t tail = std::min<std::size_t>(file.size, 1024);
   const std::string_view end(reinterpret_cast<const char*>(file.data) + (file.size - tail), tail);
   if (end.find("%%EOF") == std::string_view::npos) {
-    throw EReadError();
+    throw EReadError(CutShort(file.size, 0));
   }
 }
 

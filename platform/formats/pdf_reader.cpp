@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/bitmap.h"
 #include "platform/core/errors.h"
@@ -47,7 +48,10 @@ QImage ReadPdfPage(const QByteArray& file, std::string_view fileName, int page, 
   const double width = std::ceil(points.width() * dpi / 72.0);
   const double height = std::ceil(points.height() * dpi / 72.0);
   if (!(width * height <= double(TBitmap::kMaxPixels))) {
-    throw EInvalidGraphic();
+    ErrorReason reason = TooLarge(std::int64_t(std::min(width, 1e9)),
+                                  std::int64_t(std::min(height, 1e9)), TBitmap::kMaxPixels);
+    reason.kind = PictureKind::Pdf;  // a page can be drawn at a lower resolution
+    throw EInvalidGraphic(std::move(reason));
   }
   document->setPaperColor(Qt::white);
   document->setRenderHint(Poppler::Document::Antialiasing, true);

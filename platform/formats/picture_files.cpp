@@ -1,6 +1,5 @@
 #include "platform/formats/picture_files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "platform/core/errors.h"
+#include "platform/core/file_io.h"
 #include "platform/core/picture_kind.h"
 #include "platform/core/progress.h"
 #include "platform/formats/image_readers.h"
@@ -24,17 +24,8 @@ namespace {
 
 class OpenFile {
  public:
-  explicit OpenFile(const std::string& fileName) {
-    // O_NONBLOCK keeps open() from waiting on a FIFO; such files are refused below.
-    fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) {
-      throw EFOpenError(fileName);
-    }
-    if (::fstat(fd_, &stat_) != 0 || !S_ISREG(stat_.st_mode)) {
-      ::close(fd_);
-      throw EFOpenError(fileName);
-    }
-  }
+  // stat_ is set after fd_ would be: filled in the body.
+  explicit OpenFile(const std::string& fileName) { fd_ = OpenForReading(fileName, &stat_); }
   ~OpenFile() { ::close(fd_); }
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
@@ -50,7 +41,7 @@ class OpenFile {
         continue;
       }
       if (got < 0) {
-        throw EReadError();
+        throw EReadError(ReadFailure(errno));
       }
       if (got == 0) {
         break;
@@ -107,35 +98,41 @@ QImage DecodeWhileReporting(PictureKind kind, const QByteArray& bytes, const std
 void PictureFiles::Load(TBitmap& bitmap, const std::string& fileName, int pdfPage, int pdfDpi,
                         const ColumnMarks& marks) {
   PictureKind kind = PictureKind::Bmp;
-  {
-    const OpenFile file(fileName);
-    char head[kKindBytes];
-    const std::size_t got = file.ReadAt(head, sizeof head, 0);
-    kind = KindOf(reinterpret_cast<const std::uint8_t*>(head), got);
-    if (kind != PictureKind::Bmp) {
-      const struct stat& st = file.Stat();
-      const bool pdf = kind == PictureKind::Pdf;
-      const Identity identity{st.st_dev,         st.st_ino,          st.st_size,
-                              st.st_mtim.tv_sec, st.st_mtim.tv_nsec, pdf ? pdfPage : 0,
-                              pdf ? pdfDpi : 0};
-      if (keptIdentity_ != identity) {
-        QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-        bytes.truncate(qsizetype(file.ReadAt(bytes.data(), std::size_t(st.st_size), 0)));
-        QImage image = DecodeWhileReporting(kind, bytes, fileName, pdfPage, pdfDpi);
-        ++decodes_;
-        kept_ = std::move(image);
-        keptIdentity_ = identity;
+  try {
+    {
+      const OpenFile file(fileName);
+      char head[kKindBytes];
+      const std::size_t got = file.ReadAt(head, sizeof head, 0);
+      kind = KindOf(reinterpret_cast<const std::uint8_t*>(head), got);
+      if (kind != PictureKind::Bmp) {
+        const struct stat& st = file.Stat();
+        const bool pdf = kind == PictureKind::Pdf;
+        const Identity identity{st.st_dev,         st.st_ino,          st.st_size,
+                                st.st_mtim.tv_sec, st.st_mtim.tv_nsec, pdf ? pdfPage : 0,
+                                pdf ? pdfDpi : 0};
+        if (keptIdentity_ != identity) {
+          QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+          bytes.truncate(qsizetype(file.ReadAt(bytes.data(), std::size_t(st.st_size), 0)));
+          QImage image = DecodeWhileReporting(kind, bytes, fileName, pdfPage, pdfDpi);
+          ++decodes_;
+          kept_ = std::move(image);
+          keptIdentity_ = identity;
+        }
       }
     }
+    if (kind == PictureKind::Bmp) {
+      // Read again on every load: the decoder is as fast as copying a kept one.
+      bitmap.LoadFromFile(fileName, marks);
+      return;
+    }
+    bitmap.LoadPixels(kept_.width(), kept_.height(),
+                      reinterpret_cast<const std::uint32_t*>(kept_.constBits()),
+                      kept_.bytesPerLine() / 4, marks);
+  } catch (Exception& e) {
+    // Every reader's failure names the file, and a refusal the kind's damage.
+    ExplainPictureFailure(e, fileName, kind);
+    throw;
   }
-  if (kind == PictureKind::Bmp) {
-    // Read again on every load: the decoder is as fast as copying a kept one.
-    bitmap.LoadFromFile(fileName, marks);
-    return;
-  }
-  bitmap.LoadPixels(kept_.width(), kept_.height(),
-                    reinterpret_cast<const std::uint32_t*>(kept_.constBits()),
-                    kept_.bytesPerLine() / 4, marks);
 }
 
 PictureLoad PictureFiles::Loader(const std::string& fileName, int pdfPage, int pdfDpi) {

@@ -22,7 +22,8 @@ class PictureFiles {
  public:
   // Loads the file with the marks drawn over it, as TBitmap::LoadFromFile
   // does; raises its errors (EFOpenError also for what is not a regular file),
-  // and the PDF ones. A failed load leaves the bitmap as it was.
+  // and the PDF ones, their reasons naming the file. A failed load leaves the
+  // bitmap as it was.
   void Load(TBitmap& bitmap, const std::string& fileName, int pdfPage, int pdfDpi,
             const ColumnMarks& marks);
 

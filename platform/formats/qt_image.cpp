@@ -81,11 +81,14 @@ QImage ReadWithQt(PictureKind kind, const QByteArray& file) {
   reader.setAutoTransform(true);
   const QSize size = reader.size();
   if (size.isValid() && OverLimit(size)) {
-    throw EInvalidGraphic();
+    throw EInvalidGraphic(TooLarge(size.width(), size.height(), TBitmap::kMaxPixels));
   }
   QImage image;
-  if (!reader.read(&image) || image.isNull() || OverLimit(image.size())) {
-    throw EInvalidGraphic();
+  if (!reader.read(&image) || image.isNull()) {
+    throw EInvalidGraphic(Damaged(kind));
+  }
+  if (OverLimit(image.size())) {
+    throw EInvalidGraphic(TooLarge(image.width(), image.height(), TBitmap::kMaxPixels));
   }
   if (wideKey) {
     ApplyWideKey(image, *wideKey);

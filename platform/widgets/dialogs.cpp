@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -27,28 +29,49 @@ QString Q(const std::string& text) {
 // one with markup for rich text, format it and even load an image it names.
 int ShowBox(QMessageBox::Icon icon, const std::string& title, const std::string& text,
             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
-            QWidget* parent) {
+            QMessageBox::StandardButton escapeButton, QWidget* parent,
+            const std::string& below = {}) {
   BusyProgress::Interrupt();
   QMessageBox box(icon, Q(title), Q(text), buttons, parent);
   box.setTextFormat(Qt::PlainText);
+  if (!below.empty()) {
+    box.setInformativeText(Q(below));
+    // The box's format is not the informative text's, and Qt gives no
+    // other way to its label.
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+      if (label->text() == box.informativeText()) {
+        label->setTextFormat(Qt::PlainText);
+      }
+    }
+    // A reason with a path reads badly in the narrow box a short first line
+    // gives: room for about 64 characters a line.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      grid->addItem(new QSpacerItem(box.fontMetrics().averageCharWidth() * 64, 0,
+                                    QSizePolicy::Minimum, QSizePolicy::Minimum),
+                    grid->rowCount(), 0, 1, grid->columnCount());
+    }
+  }
   box.setDefaultButton(defaultButton);
-  // Escape and the close box give the default answer.
-  box.setEscapeButton(defaultButton);
+  box.setEscapeButton(escapeButton);
   return box.exec();
 }
 
 }  // namespace
 
 void QtDialogs::ShowMessage(const std::string& text) {
-  ShowBox(QMessageBox::NoIcon, title_, text, QMessageBox::Ok, QMessageBox::Ok, parent_);
+  ShowBox(QMessageBox::NoIcon, title_, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
+          parent_);
 }
 
-void QtDialogs::ShowError(const std::string& text) {
-  ShowBox(QMessageBox::Critical, title_, text, QMessageBox::Ok, QMessageBox::Ok, parent_);
+void QtDialogs::ShowError(const std::string& text, const std::string& reason) {
+  ShowBox(QMessageBox::Critical, title_, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
+          parent_, reason);
 }
 
-bool QtDialogs::Ask(const std::string& text) {
+bool QtDialogs::Ask(const std::string& text, DefaultAnswer byDefault) {
+  // Escape and the close box say No, whichever button Enter presses.
   return ShowBox(QMessageBox::Question, title_, text, QMessageBox::Yes | QMessageBox::No,
+                 byDefault == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No,
                  QMessageBox::No, parent_) == QMessageBox::Yes;
 }
 

@@ -32,16 +32,25 @@ struct ChoiceRequest {
   int initial = 0;
 };
 
+// The button of a yes/no question that Enter presses.
+enum class DefaultAnswer { No, Yes };
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
   // Plain modal message: the application title as caption, no icon, one OK button.
   virtual void ShowMessage(const std::string& text) = 0;
-  // The error box: stop icon, one OK button; `text` is already ErrorBoxText(...).
-  virtual void ShowError(const std::string& text) = 0;
+  // The error box: stop icon, one OK button; `text` is already ErrorBoxText(...),
+  // the fixed message. `reason`, when not empty, is shown below it: which
+  // file and why, in the interface's language.
+  virtual void ShowError(const std::string& text, const std::string& reason) = 0;
+  void ShowError(const std::string& text) { ShowError(text, {}); }
   // A yes/no question: the application title as caption, question icon, Yes
-  // and No buttons with No the default. True for Yes.
-  virtual bool Ask(const std::string& text) = 0;
+  // and No buttons, `byDefault` the default button (Enter); Escape and the
+  // close box answer No. True for Yes. Most questions have No as default: one
+  // key must not choose what cannot be taken back.
+  bool Ask(const std::string& text) { return Ask(text, DefaultAnswer::No); }
+  virtual bool Ask(const std::string& text, DefaultAnswer byDefault) = 0;
   // The modal input box; nullopt when cancelled.
   virtual std::optional<std::string> Input(const InputRequest& request) = 0;
   // A modal list of options; the chosen option's index, nullopt when cancelled.
@@ -57,8 +66,10 @@ class QtDialogs : public Dialogs {
       : title_(std::move(title)), parent_(parent) {}
   void SetParent(QWidget* parent) { parent_ = parent; }
   void ShowMessage(const std::string& text) override;
-  void ShowError(const std::string& text) override;
-  bool Ask(const std::string& text) override;
+  using Dialogs::ShowError;
+  void ShowError(const std::string& text, const std::string& reason) override;
+  using Dialogs::Ask;
+  bool Ask(const std::string& text, DefaultAnswer byDefault) override;
   std::optional<std::string> Input(const InputRequest& request) override;
   std::optional<int> Choose(const ChoiceRequest& request) override;
   std::optional<std::string> AskSaveFile(const FileRequest& request) override;

@@ -8,8 +8,9 @@
 
 namespace vantrel {
 
-bool Guard(Dialogs& dialogs, const std::function<void()>& handler) {
+bool Guard(Dialogs& dialogs, const std::function<void()>& handler, const ReasonWords& explain) {
   std::string message;
+  ErrorReason reason;
   try {
     handler();
     return true;
@@ -17,6 +18,7 @@ bool Guard(Dialogs& dialogs, const std::function<void()>& handler) {
     return false;  // the user stopped it: nothing to report
   } catch (const Exception& e) {
     message = e.Message();
+    reason = e.Reason();
   } catch (const std::bad_alloc&) {
     message = "Out of memory";
   } catch (const std::exception& e) {
@@ -25,7 +27,7 @@ bool Guard(Dialogs& dialogs, const std::function<void()>& handler) {
   // Showing the box may itself fail (for example while the application is
   // shutting down); nothing must escape into Qt.
   try {
-    dialogs.ShowError(ErrorBoxText(message));
+    dialogs.ShowError(ErrorBoxText(message), explain ? explain(reason) : std::string());
   } catch (...) {
   }
   return false;

@@ -5,14 +5,21 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace vantrel {
 
 class Dialogs;
+struct ErrorReason;
+
+// The words of a failure's reason, in the interface's language; given by the
+// window, which holds the language and the words.
+using ReasonWords = std::function<std::string(const ErrorReason&)>;
 
 // Runs `handler`; on a vantrel::Exception or std::exception shows its message in
-// the error box, except for EAbort (the user stopped long work), which shows
-// nothing. Returns true when the handler finished without failing.
-bool Guard(Dialogs& dialogs, const std::function<void()>& handler);
+// the error box, with the words `explain` gives its reason below it, except
+// for EAbort (the user stopped long work), which shows nothing. Returns true
+// when the handler finished without failing.
+bool Guard(Dialogs& dialogs, const std::function<void()>& handler, const ReasonWords& explain = {});
 
 }  // namespace vantrel

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -23,8 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
-
-const std::string kNoBitmap = "No Bitmap file !! This Program cannot run.";
 
 class NamedPictureTest : public FormTest {
  protected:
@@ -170,34 +169,42 @@ TEST_F(NamedPictureTest, LanguageMarkerCountsInThePictureFolderOnly) {
     }
     WriteText(c.marker, "");
 
-    // Missing, so that the start-up message shows the language too.
+    // Missing, so that the error box's reason shows the language too.
     Start(Open("charts/gone.bmp"));
 
     EXPECT_EQ(form().UiLanguage, c.language);
     EXPECT_EQ(form().Button2->text().toStdString(),
               c.language == Language::Japanese ? "保存" : "Save");
-    EXPECT_EQ(dialogs().Messages(),
-              Texts{c.language == Language::Japanese
-                        ? "Bitmapファイルがないので、プログラムを始動できません。"
-                        : kNoBitmap});
+    EXPECT_EQ(dialogs().ErrorReasons(),
+              Texts{c.language == Language::Japanese ? "charts/gone.bmp が見つかりません。"
+                                                     : "charts/gone.bmp does not exist."});
     dialogs().Clear();
   }
 }
 
-TEST_F(NamedPictureTest, MissingPictureOrFolderGivesTheNoBitmapMessageAndTheTableOnlyWindow) {
-  for (const char* argument : {"charts/gone.bmp", "nowhere/chart.bmp", "charts"}) {
+// "No Bitmap file" is only for a missing image.bmp when no picture is named:
+// a picture named that cannot be opened gets the file-open error with the
+// path as it was named, and the reason below it.
+TEST_F(NamedPictureTest, MissingPictureOrFolderGivesTheFileOpenErrorAndTheTableOnlyWindow) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"charts/gone.bmp", "charts/gone.bmp does not exist."},
+      {"nowhere/chart.bmp", "nowhere/chart.bmp does not exist."},
+      {"charts", "charts is a folder, not a picture."},
+  };
+  for (const auto& [argument, reason] : cases) {
     SCOPED_TRACE(argument);
     fs::current_path(dir().path());
     Start(Open(argument));
 
-    EXPECT_EQ(dialogs().Messages(), Texts{kNoBitmap});
-    EXPECT_TRUE(dialogs().Errors().empty());
+    EXPECT_TRUE(dialogs().Messages().empty());
+    EXPECT_EQ(dialogs().Errors(), Texts{"ファイル " + argument + " は開けません."});
+    EXPECT_EQ(dialogs().ErrorReasons(), Texts{reason});
     ExpectTableOnly();
     dialogs().Clear();
   }
 }
 
-TEST_F(NamedPictureTest, UnreadablePictureGivesTheNoBitmapMessageAndTheTableOnlyWindow) {
+TEST_F(NamedPictureTest, UnreadablePictureGivesTheFileOpenErrorAndTheTableOnlyWindow) {
   WritePicture(20, 10, "charts/chart.bmp");
   // Another user may enter both folders, but not read the picture.
   const fs::perms entered = fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec;
@@ -206,13 +213,14 @@ TEST_F(NamedPictureTest, UnreadablePictureGivesTheNoBitmapMessageAndTheTableOnly
   fs::permissions(dir() / "charts/chart.bmp", fs::perms::owner_read | fs::perms::owner_write);
 
   const ChildOutcome outcome = RunInChild(ChildUser::kNobody, [&]() -> std::string {
-    Start(Open((dir() / "charts/chart.bmp").string()));
+    const std::string path = (dir() / "charts/chart.bmp").string();
+    Start(Open(path));
     std::string problems;
-    if (dialogs().Messages() != Texts{kNoBitmap}) {
-      problems += "no No-Bitmap message; ";
+    if (!dialogs().Messages().empty()) {
+      problems += "a message: " + dialogs().Messages()[0] + "; ";
     }
-    if (!dialogs().Errors().empty()) {
-      problems += "an error box: " + dialogs().Errors()[0] + "; ";
+    if (dialogs().Errors() != Texts{"ファイル " + path + " は開けません."}) {
+      problems += "not the file-open error; ";
     }
     if (form().Image1->isEnabled() || !form().Panel1->isHidden() || !form().Panel2->isHidden()) {
       problems += "the picture side is still there; ";

@@ -2,7 +2,8 @@
 // its own place: Page Down and Page Up while the picture area has the focus,
 // Ctrl+Page Down and Ctrl+Page Up anywhere, the picture menu's items shown for
 // a PDF only; each page at the same resolution with its own table, saved at
-// each switch; nothing at the first and the last page; the table and the
+// each switch once it holds a height (a page only looked at gets no table
+// file); nothing at the first and the last page; the table and the
 // current-line box keep their own Page Up and Page Down.
 #define QTEST_QPA_MOUSE_HANDLING
 
@@ -112,7 +113,7 @@ TEST_F(PdfPagesTest, PageKeysInThePictureAreaAndCtrlPageKeysAnywhereTurnThePages
   ASSERT_TRUE(form().StringGrid1->hasFocus());
   QTest::keyClick(form().StringGrid1, Qt::Key_PageDown, Qt::ControlModifier);
   ExpectPage(3);
-  EXPECT_EQ(TableOf(2), PageTable(false));
+  EXPECT_EQ(TableOf(2), "<none>");  // only looked at
   EXPECT_FALSE(form().NextPage1->isEnabled());
   ClickPicture(10, 5);
   QTest::keyClick(&form(), Qt::Key_PageDown, Qt::ControlModifier);  // past the last: nothing
@@ -140,7 +141,7 @@ TEST_F(PdfPagesTest, TheMenuItemsTurnThePages) {
   ExpectPage(1);
   ASSERT_TRUE(form().close());
   EXPECT_EQ(TableOf(1), PageTable(true));
-  EXPECT_EQ(TableOf(2), PageTable(false));
+  EXPECT_EQ(TableOf(2), "<none>");  // only looked at
 }
 
 TEST_F(PdfPagesTest, TheTableAndTheCurrentLineBoxKeepTheirPageKeys) {

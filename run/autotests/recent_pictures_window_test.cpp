@@ -1,8 +1,8 @@
 // The recent pictures: kept per user in the settings, most recent first, one
 // entry a file (a PDF with its page), listed by the picture menu's "Open
 // recent", which opens them through the switch; a picture that is no longer
-// there is taken off the list with a message. The table files written for
-// every picture opened are checked.
+// there is taken off the list with a message. The table files are checked:
+// one for each picture clicked on, none for a picture only looked at.
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include <QAction>
@@ -83,7 +83,7 @@ TEST_F(RecentPicturesTest, EachPictureOpenedGoesFirstAndTheMenuOpensThem) {
   ASSERT_TRUE(form().close());
   EXPECT_EQ(ReadText("a.csv"), kClicked);
   EXPECT_EQ(ReadText("c.csv"), kClicked);
-  EXPECT_EQ(ReadText("b.csv"), ",0,10,20,\r\n1,,,,\r\n2,,,,\r\n3,,,,\r\n4,,,,\r\n");
+  EXPECT_FALSE(fs::exists(dir() / "b.csv"));
 }
 
 TEST_F(RecentPicturesTest, APictureNoLongerThereIsTakenOffWithAMessage) {
@@ -103,7 +103,7 @@ TEST_F(RecentPicturesTest, APictureNoLongerThereIsTakenOffWithAMessage) {
   EXPECT_FALSE(fs::exists(dir() / "b.csv"));
   ASSERT_TRUE(form().close());
   EXPECT_EQ(ReadText("b.csv"), kClicked);
-  EXPECT_EQ(ReadText("a.csv"), ",0,10,20,\r\n1,,,,\r\n2,,,,\r\n3,,,,\r\n4,,,,\r\n");
+  EXPECT_FALSE(fs::exists(dir() / "a.csv"));
 }
 
 // Ten are kept; the eleventh opened drops the one opened longest ago.
@@ -121,8 +121,9 @@ TEST_F(RecentPicturesTest, TheListKeepsTheLastTen) {
   }
   EXPECT_EQ(RecentPictures(), expected);
   EXPECT_EQ(MenuLabels().size(), 10u);
-  for (int i = 0; i < 10; ++i) {
-    EXPECT_TRUE(fs::exists(dir() / ("p" + std::to_string(i) + ".csv"))) << i;
+  // Only looked at: no table files.
+  for (int i = 0; i < 11; ++i) {
+    EXPECT_FALSE(fs::exists(dir() / ("p" + std::to_string(i) + ".csv"))) << i;
   }
 }
 
@@ -141,7 +142,7 @@ TEST_F(RecentPicturesTest, APdfIsKeptWithItsPage) {
   EXPECT_EQ(CellText(2, 1), "45") << "page 2's table read back";
   ASSERT_TRUE(form().close());
   EXPECT_EQ(ReadText("paper-p2.csv").substr(0, 20), ",0,10,20,30,40,50,\r\n");
-  EXPECT_TRUE(fs::exists(dir() / "a.csv"));
+  EXPECT_FALSE(fs::exists(dir() / "a.csv"));  // only looked at
 }
 
 // Without a picture argument nothing is remembered: that start stays as it

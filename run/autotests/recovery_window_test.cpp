@@ -11,9 +11,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -28,6 +32,7 @@
 #include "support/child_process.h"
 #include "support/file_size_limit.h"
 #include "support/form_fixture.h"
+#include "support/modal_box.h"
 #include "support/scoped_env.h"
 #include "ui/texts.h"
 
@@ -74,6 +79,22 @@ class RecoveryWindowTest : public testing::FormTest {
     EXPECT_EQ(outcome.problems, "");
   }
   std::string Table() { return BuildTableText(form().Cells()); }
+  // Clicks at (40, 5) and (50, 6), heights 300 and 299 in columns 5 and 6,
+  // then leaves their journal as a kill would; its bytes.
+  std::string LeaveJournalOfTwoClicks() {
+    StartVisible();
+    ClickPicture(40, 5);
+    ClickPicture(50, 6);
+    EXPECT_TRUE(JournalThere());
+    const std::string journal = ReadText(kJournal);
+    fs::rename(dir() / kJournal, dir() / "journal.keep");
+    Start();  // the old window is destroyed without its closing
+    fs::rename(dir() / "journal.keep", dir() / kJournal);
+    EXPECT_EQ(ReadText(kJournal), journal);
+    EXPECT_EQ(ReadText("image.csv"), kTable);
+    dialogs().Clear();
+    return journal;
+  }
 };
 
 // A child process traces a session without saving and is killed; every
@@ -126,15 +147,16 @@ TEST_F(RecoveryWindowTest, AKilledSessionIsRecoveredAtTheNextStart) {
   ASSERT_TRUE(JournalThere());
   EXPECT_EQ(ReadText("image.csv"), kTable);
 
+  // A click finished but not yet reported when the kill came may be there too.
+  const std::string askedAfter[] = {RestoreQuestion("image.csv", std::size_t(finished)),
+                                    RestoreQuestion("image.csv", std::size_t(finished) + 1)};
   dialogs().QueueAnswer(true);
   Start();
   const std::vector<std::string> questions = dialogs().Questions();
   ASSERT_EQ(questions.size(), 1u);
-  // A click finished but not yet reported when the kill came may be there too.
   int restored = -1;
   for (const int clicks : {finished, finished + 1}) {
-    if (questions[0] ==
-        RestoreChangesQuestion("image.csv", std::size_t(clicks), Language::English)) {
+    if (questions[0] == askedAfter[clicks - finished]) {
       restored = clicks;
     }
   }
@@ -211,10 +233,10 @@ TEST_F(RecoveryWindowTest, AKilledSessionWithBlocksOfRowsIsRecoveredStepByStep) 
   ASSERT_GT(expected.size(), lastLine.size());
   ASSERT_EQ(expected.substr(expected.size() - lastLine.size()), lastLine);
 
+  const std::string question = RestoreQuestion("image.csv", 6);
   dialogs().QueueAnswer(true);
   Start();
-  EXPECT_EQ(dialogs().Questions(),
-            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 6, Language::English)}));
+  EXPECT_EQ(dialogs().Questions(), (std::vector<std::string>{question}));
   EXPECT_EQ(Table(), expected);
   EXPECT_EQ(CellText(5, 1), "1") << "the first click was taken back";
   EXPECT_EQ(CellText(6, 1), "299");
@@ -232,26 +254,142 @@ TEST_F(RecoveryWindowTest, AKilledSessionWithBlocksOfRowsIsRecoveredStepByStep) 
   EXPECT_TRUE(dialogs().Errors().empty());
 }
 
-TEST_F(RecoveryWindowTest, NoDeletesTheJournalAndKeepsTheFile) {
-  StartVisible();
-  ClickPicture(40, 5);
-  ClickPicture(50, 6);
-  ASSERT_TRUE(JournalThere());
-  // As after a kill: the window goes without closing.
-  const std::string journal = ReadText(kJournal);
-  fs::rename(dir() / kJournal, dir() / "journal.keep");
-  dialogs().Clear();
-  Start();  // the old window is destroyed without its closing
-  fs::rename(dir() / "journal.keep", dir() / kJournal);
-  ASSERT_EQ(ReadText(kJournal), journal);
+// Enter on the real question box: Yes is its default button.
+TEST_F(RecoveryWindowTest, EnterOnTheQuestionRestoresTheChanges) {
+  LeaveJournalOfTwoClicks();
+  const std::string question = RestoreQuestion("image.csv", 2);
+  QObject owner;  // drops a pending poll for the box with the test
+  QString asked;
+  QMessageBox::StandardButton byDefault = QMessageBox::NoButton;
+  testing::WhenModalOpen(&owner, [&](QWidget* widget) {
+    if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+      asked = box->text();
+      byDefault = box->standardButton(box->defaultButton());
+      QTest::keyClick(box, Qt::Key_Return);
+    }
+    if (widget->isVisible()) {
+      widget->close();  // the key did not answer it
+    }
+  });
+  StartWithRealDialogs();
+  EXPECT_EQ(asked.toStdString(), question);
+  EXPECT_EQ(byDefault, QMessageBox::Yes);
+  EXPECT_EQ(CellText(5, 1), "300");
+  EXPECT_EQ(CellText(6, 1), "299");
+  EXPECT_TRUE(JournalThere());
+}
 
+// No renames the journal beside the table, under the name the question
+// gives; no later start asks about it, and the table is as its file holds it.
+TEST_F(RecoveryWindowTest, NoSetsTheJournalAsideWhereNoStartOffersIt) {
+  const std::string journal = LeaveJournalOfTwoClicks();
+  const std::string question = RestoreQuestion("image.csv", 2);
   dialogs().QueueAnswer(false);
   Start();
-  EXPECT_EQ(dialogs().Questions(),
-            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 2, Language::English)}));
+  ASSERT_EQ(dialogs().Questions(), (std::vector<std::string>{question}));
+  EXPECT_EQ(dialogs().shown()[0].byDefault, DefaultAnswer::Yes);
+  EXPECT_TRUE(dialogs().Messages().empty());
   EXPECT_FALSE(JournalThere());
-  EXPECT_EQ(CellText(5, 1), "");
+  const std::vector<std::string> aside = SetAsideJournals("image.csv");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_NE(question.find(aside[0]), std::string::npos) << question;
+  EXPECT_EQ(ReadText(aside[0]), journal);
   EXPECT_EQ(Table(), kTable);
+
+  dialogs().Clear();
+  Start();
+  EXPECT_TRUE(dialogs().shown().empty());
+  EXPECT_EQ(Table(), kTable);
+  EXPECT_EQ(SetAsideJournals("image.csv"), aside);
+}
+
+// The way the README gives: after a No and a close, the set-aside journal
+// renamed back and touched is offered at the next start, and Enter brings
+// its changes back.
+TEST_F(RecoveryWindowTest, ASetAsideJournalIsRestoredByHandAsTheReadmeSays) {
+  LeaveJournalOfTwoClicks();
+  dialogs().QueueAnswer(false);
+  StartVisible();
+  ASSERT_TRUE(form().close());  // saves the table as it was read
+  EXPECT_EQ(ReadText("image.csv"), kTable);
+  const std::vector<std::string> aside = SetAsideJournals("image.csv");
+  ASSERT_EQ(aside.size(), 1u);
+
+  const std::string steps = "mv '" + aside[0] + "' .image.csv.journal && touch .image.csv.journal";
+  ASSERT_EQ(std::system(steps.c_str()), 0) << steps;
+  dialogs().Clear();
+  dialogs().QueueDefaultAnswer();
+  const std::string question = RestoreQuestion("image.csv", 2);
+  Start();
+  EXPECT_EQ(dialogs().Questions(), (std::vector<std::string>{question}));
+  EXPECT_EQ(CellText(5, 1), "300");
+  EXPECT_EQ(CellText(6, 1), "299");
+}
+
+// A save of the table as it was read (a close after only looking, or after
+// the changes were taken back) keeps the set-aside journals; a save of
+// another table removes them, and only this table's.
+TEST_F(RecoveryWindowTest, OnlyASaveOfAChangedTableRemovesTheSetAsideJournals) {
+  const std::string journal = LeaveJournalOfTwoClicks();
+  const std::string earlier = ".image.csv.set-aside-20240101-090000.journal";
+  const std::string otherTable = ".other.csv.set-aside-20240101-090000.journal";
+  const std::string notSetAside = ".image.csv.set-aside-notes.journal";
+  for (const std::string& name : {earlier, otherTable, notSetAside}) {
+    WriteText(name, journal);
+  }
+  dialogs().QueueAnswer(false);
+  StartVisible();
+  const std::vector<std::string> aside = SetAsideJournals("image.csv");
+  ASSERT_EQ(aside.size(), 2u);
+  EXPECT_EQ(aside[0], earlier);
+
+  ClickPicture(70, 10);
+  form().Undo1->trigger();
+  QTest::mouseClick(form().Button2, Qt::LeftButton);  // Save
+  EXPECT_EQ(SetAsideJournals("image.csv"), aside);
+  ClickPicture(70, 10);
+  QTest::mouseClick(form().Button2, Qt::LeftButton);
+  EXPECT_NE(ReadText("image.csv"), kTable);
+  EXPECT_TRUE(SetAsideJournals("image.csv").empty());
+  EXPECT_TRUE(fs::exists(dir() / otherTable));
+  EXPECT_TRUE(fs::exists(dir() / notSetAside));
+  EXPECT_FALSE(JournalThere());
+}
+
+// The folder refuses the rename: a message says so and why, and the journal
+// stays byte for byte, untouched by the session (its actions are not
+// journaled), until a close that saved the table as read; the next start
+// asks again.
+TEST_F(RecoveryWindowTest, AJournalThatCannotBeSetAsideStaysAndIsOfferedAgain) {
+  const std::string journal = LeaveJournalOfTwoClicks();
+  ::chmod((dir() / kJournal).c_str(), 0666);
+  InReadOnlyFolder([this, &journal]() -> std::string {
+    std::string problems;
+    Start();
+    if (dialogs().Messages() != std::vector<std::string>{JournalNotSetAsideMessage(
+                                    kJournal, std::strerror(EACCES), Language::English)}) {
+      problems += "not told that the journal stays; ";
+    }
+    form().show();
+    if (!QTest::qWaitForWindowExposed(&form())) {
+      return "the window did not show";
+    }
+    ClickPicture(70, 10);
+    form().Undo1->trigger();
+    if (!form().close() || ReadText("image.csv") != kTable) {
+      problems += "the table was not saved as read; ";
+    }
+    if (ReadText(kJournal) != journal) {
+      problems += "the journal changed; ";
+    }
+    dialogs().Clear();
+    dialogs().QueueDefaultAnswer();
+    Start();
+    if (dialogs().Questions().size() != 1 || CellText(5, 1) != "300" || CellText(6, 1) != "299") {
+      problems += "not offered again; ";
+    }
+    return problems;
+  });
 }
 
 TEST_F(RecoveryWindowTest, SaveAndANormalCloseRemoveTheJournal) {
@@ -284,9 +422,9 @@ TEST_F(RecoveryWindowTest, ACloseWithoutSavingAfterAFailedSaveKeepsTheJournal) {
 
   dialogs().Clear();
   dialogs().QueueAnswer(true);
+  const std::string question = RestoreQuestion("image.csv", 1);
   Start();
-  EXPECT_EQ(dialogs().Questions(),
-            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 1, Language::English)}));
+  EXPECT_EQ(dialogs().Questions(), (std::vector<std::string>{question}));
   EXPECT_EQ(Table(), traced);
 }
 
@@ -297,10 +435,10 @@ TEST_F(RecoveryWindowTest, ADamagedJournalIsReplayedUpToItsLastWholeStepAndGoesO
   const std::string whole =
       EncodeJournalHeader("image.csv") + EncodeJournalRecord(first) + EncodeJournalRecord(second);
   WriteText(kJournal, whole + EncodeJournalRecord(first).substr(0, 9));
+  const std::string question = RestoreQuestion("image.csv", 2);
   dialogs().QueueAnswer(true);
   StartVisible();
-  EXPECT_EQ(dialogs().Questions(),
-            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 2, Language::English)}));
+  EXPECT_EQ(dialogs().Questions(), (std::vector<std::string>{question}));
   EXPECT_TRUE(dialogs().Errors().empty());
   EXPECT_EQ(CellText(4, 1), "44");
   EXPECT_EQ(CellText(1, 2), "9");
@@ -336,9 +474,9 @@ TEST_F(RecoveryWindowTest, TheQuestionIsInJapaneseWithAMarkerFile) {
   WriteText("jp.txt", "");
   const TableStep step{{TableChange::Kind::kCell, 4, 1, 0, 0, "", "44"}};
   WriteText(kJournal, EncodeJournalHeader("image.csv") + EncodeJournalRecord(step));
+  const std::string question = RestoreQuestion("image.csv", 1, Language::Japanese);
   Start();
-  EXPECT_EQ(dialogs().Questions(),
-            (std::vector<std::string>{RestoreChangesQuestion("image.csv", 1, Language::Japanese)}));
+  EXPECT_EQ(dialogs().Questions(), (std::vector<std::string>{question}));
 }
 
 TEST_F(RecoveryWindowTest, AMirrorLeavesNoJournalForEitherName) {
@@ -436,9 +574,10 @@ TEST_F(RecoveryWindowTest, InAReadOnlyFolderTheJournalGoesToTheStateFolderAndSur
     }
     dialogs().Clear();
     dialogs().QueueAnswer(true);
+    const std::string question =
+        RestoreQuestion("image.csv", 3, Language::English, JournalPlace::kStateFolder);
     Start();
-    if (dialogs().Questions() !=
-        std::vector<std::string>{RestoreChangesQuestion("image.csv", 3, Language::English)}) {
+    if (dialogs().Questions() != std::vector<std::string>{question}) {
       problems += "not asked to restore the three clicks; ";
     }
     if (CellText(5, 1) != "204" || CellText(6, 1) != "203" || CellText(7, 1) != "202") {

@@ -31,11 +31,16 @@ the pixels on the screen.
   axes      set two reference points per axis from the picture menu, trace two
             points, export the values: image.axes and image-values.csv byte for
             byte.
+  recover   a picture named on the command line, two clicks, the program killed
+            with SIGKILL once both are in the journal; started again, Enter at
+            the recovery question brings them back: saved from the menu,
+            chart.csv holds them byte for byte, and no journal is left.
 """
 
 import argparse
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -707,8 +712,116 @@ def scenario_axes(args, session):
     check(file_equals(axes, AXES_FILE), show_difference(axes, AXES_FILE))
 
 
+def journal_records(path):
+    """The whole records of a journal file (see model/journal.h), 0 when it
+    is missing or its header is not whole."""
+    try:
+        data = read_file(path)
+    except OSError:
+        return 0
+    if len(data) < 16 or data[:8] != b"VANTRELJ":
+        return 0
+    (name_length,) = struct.unpack_from("<I", data, 12)
+    at = 16 + name_length + 4
+    records = 0
+    while at + 12 <= len(data):
+        (length,) = struct.unpack_from("<Q", data, at)
+        (crc,) = struct.unpack_from("<I", data, at + 8)
+        payload = data[at + 12:at + 12 + length]
+        if len(payload) != length or zlib.crc32(payload) & 0xFFFFFFFF != crc:
+            break
+        records += 1
+        at += 12 + length
+    return records
+
+
+def question_box(session, title="Vantrel"):
+    """A message box of the program (its title, smaller than the main window)."""
+    def probe():
+        for window in session.app_windows():
+            if session.window_name(window) == title:
+                _, _, width, height = session.geometry(window)
+                if width < 600 or height < 400:
+                    return window
+        return None
+    return wait_for("the question box", probe)
+
+
+def scenario_recover(args, session):
+    work = scratch_folder(args.work)
+    session.env["XDG_STATE_HOME"] = os.path.join(work, "state")
+    charts = os.path.join(work, "charts")
+    os.makedirs(charts)
+    write_white_png(os.path.join(charts, "chart.png"), TRACE_WIDTH, TRACE_HEIGHT)
+    picture = os.path.join(charts, "chart.png")
+    journal = os.path.join(charts, ".chart.csv.journal")
+    title = "chart.png \u2014 Vantrel"
+
+    session.start_app(args.vantrel, work, [picture])
+    answer_input_box(session, "Holizonal Lines", [("key", "Return")])  # no reference lines
+    window = main_window(session, title)
+    window.find_picture()
+    for (x, y), _ in NAMED_CLICKS:
+        window.click_picture(x, y)
+    wait_for("both clicks in the journal", lambda: journal_records(journal) == 2)
+    session.app.send_signal(signal.SIGKILL)
+    code = session.wait_app_exit()
+    check(code == -signal.SIGKILL, "the program ended with %d, not by SIGKILL" % code)
+    check(not os.path.exists(os.path.join(charts, "chart.csv")),
+          "a table file was written before the kill")
+
+    session.start_app(args.vantrel, work, [picture])
+    box = question_box(session)
+    session.activate(box)
+    session.xdotool("key", "Return")
+    session.window_gone(box)
+    window = main_window(session, title)
+    check(session.app_windows() == [window.id],
+          "another window besides the main one after the question")
+    window.find_picture()
+    window.picture_menu("s")
+    csv = os.path.join(charts, "chart.csv")
+    expected = table_bytes([header_row(TRACE_COLUMNS),
+                            line_row(1, TRACE_COLUMNS, heights_of(NAMED_CLICKS))] +
+                           [line_row(r, TRACE_COLUMNS, {}) for r in (2, 3, 4)])
+    try:
+        wait_for("Save to write chart.csv", lambda: file_equals(csv, expected), timeout=5.0)
+    except E2EFailure:
+        raise E2EFailure(show_difference(csv, expected))
+    check(not os.path.exists(journal), "the journal outlived the save")
+    window.close_by_window_manager()
+    finish(session)
+    check(file_equals(csv, expected), show_difference(csv, expected))
+    check(sorted(os.listdir(charts)) == ["chart.csv", "chart.png"],
+          "files beside the picture: %s" % sorted(os.listdir(charts)))
+
+
+def scenario_cut(args, session):
+    """A picture cut short in a copy: the error box names the file and says
+    why under its fixed message; the table-only window then writes nothing."""
+    work = scratch_folder(args.work)
+    picture = os.path.join(work, "chart.png")
+    write_white_png(picture, TRACE_WIDTH, TRACE_HEIGHT)
+    with open(picture, "rb") as whole:
+        data = whole.read()
+    with open(picture, "wb") as cut:
+        cut.write(data[:len(data) // 2])
+    session.start_app(args.vantrel, work, ["chart.png"])
+    box = question_box(session)
+    session.activate(box)
+    session.save_window_png(box, os.path.join(work, "error-box.png"))
+    session.xdotool("key", "Return")
+    session.window_gone(box)
+    window = main_window(session, "chart.png \u2014 Vantrel")
+    window.close_by_window_manager()
+    finish(session)
+    check(sorted(os.listdir(work)) == ["chart.png", "error-box.png"],
+          "files beside the picture: %s" % sorted(os.listdir(work)))
+
+
 SCENARIOS = {
     "trace": scenario_trace,
+    "cut": scenario_cut,
     "reload": scenario_reload,
     "japanese": scenario_japanese,
     "mirror": scenario_mirror,
@@ -716,6 +829,7 @@ SCENARIOS = {
     "choose": scenario_choose,
     "zoom": scenario_zoom,
     "axes": scenario_axes,
+    "recover": scenario_recover,
 }
 
 

@@ -3,6 +3,8 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "support/form_fixture.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,6 +13,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QUrl>
+#include <ctime>
 #include <filesystem>
 #include <utility>
 
@@ -113,6 +116,18 @@ void FormTest::DropFile(const std::string& path) {
 
 std::string FormTest::CellText(int col, int row) {
   return std::string(form_->Cells().Cell(col, row));
+}
+
+std::string FormTest::RestoreQuestion(const std::string& table, std::size_t changes,
+                                      Language language, JournalPlace place) const {
+  const std::string journal =
+      place == JournalPlace::kBesideTable ? JournalFileName(table) : StateJournalFileName(table);
+  struct stat status {};
+  EXPECT_EQ(::stat(journal.c_str(), &status), 0) << "no journal " << journal;
+  std::tm lastChange{};
+  ::localtime_r(&status.st_mtim.tv_sec, &lastChange);
+  return RestoreChangesQuestion(table, changes, SetAsideJournalFileName(table, place, lastChange),
+                                language);
 }
 
 std::uint32_t FormTest::PixelAt(int x, int y) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "model/journal_names.h"
 #include "support/scoped_env.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -50,6 +51,11 @@ class FormTest : public ::testing::Test {
 
   // Cell text shortcut.
   std::string CellText(int col, int row);
+  // The question a start asks about the table's journal as it lies now in
+  // `place`, which names where No would set it aside.
+  std::string RestoreQuestion(const std::string& table, std::size_t changes,
+                              Language language = Language::English,
+                              JournalPlace place = JournalPlace::kBesideTable) const;
 
   // The steps window tests take as the user does, at 100%:
   // a left click on picture pixel (x, y);

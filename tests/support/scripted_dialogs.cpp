@@ -13,18 +13,18 @@ void ScriptedDialogs::ShowMessage(const std::string& text) {
   Record({Shown::Message, text, {}});
 }
 
-void ScriptedDialogs::ShowError(const std::string& text) {
-  Record({Shown::Error, text, {}});
+void ScriptedDialogs::ShowError(const std::string& text, const std::string& reason) {
+  Record({Shown::Error, text, {}, DefaultAnswer::No, reason});
 }
 
-bool ScriptedDialogs::Ask(const std::string& text) {
-  Record({Shown::Question, text, {}});
+bool ScriptedDialogs::Ask(const std::string& text, DefaultAnswer byDefault) {
+  Record({Shown::Question, text, {}, byDefault});
   if (questionAnswers_.empty()) {
     return false;
   }
-  const bool yes = questionAnswers_.front();
+  const std::optional<bool> yes = questionAnswers_.front();
   questionAnswers_.pop_front();
-  return yes;
+  return yes.value_or(byDefault == DefaultAnswer::Yes);
 }
 
 std::optional<std::string> ScriptedDialogs::Input(const InputRequest& request) {
@@ -74,17 +74,22 @@ std::optional<std::string> ScriptedDialogs::AskSaveFile(const FileRequest& reque
   return path;
 }
 
-std::vector<std::string> ScriptedDialogs::TextsOf(Shown::Kind kind) const {
+std::vector<std::string> ScriptedDialogs::TextsOf(Shown::Kind kind,
+                                                  std::string Shown::*field) const {
   std::vector<std::string> out;
   for (const Shown& s : shown_) {
     if (s.kind == kind)
-      out.push_back(s.text);
+      out.push_back(s.*field);
   }
   return out;
 }
 
 std::vector<std::string> ScriptedDialogs::Errors() const {
   return TextsOf(Shown::Error);
+}
+
+std::vector<std::string> ScriptedDialogs::ErrorReasons() const {
+  return TextsOf(Shown::Error, &Shown::reason);
 }
 
 std::vector<std::string> ScriptedDialogs::Messages() const {

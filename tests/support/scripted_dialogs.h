@@ -13,8 +13,8 @@
 namespace vantrel {
 
 // Answers input boxes and questions from queues: an input box with no queued
-// answer is cancelled (nullopt = cancel), a question with none is answered No.
-// Records everything shown, in order.
+// answer is cancelled (nullopt = cancel), a question with none is answered No,
+// whatever its default button. Records everything shown, in order.
 class ScriptedDialogs : public Dialogs {
  public:
   struct Shown {
@@ -23,10 +23,14 @@ class ScriptedDialogs : public Dialogs {
     // file name a save dialog offered
     std::string text;
     std::string caption;  // input, choice or save dialog caption (empty for the other boxes)
+    DefaultAnswer byDefault = DefaultAnswer::No;  // a question's default button
+    std::string reason = {};  // the error box's second line (empty for the other boxes)
   };
 
   void QueueInput(std::optional<std::string> answer) { answers_.push_back(std::move(answer)); }
   void QueueAnswer(bool yes) { questionAnswers_.push_back(yes); }
+  // The next question is answered as Enter would: with its default button.
+  void QueueDefaultAnswer() { questionAnswers_.push_back(std::nullopt); }
   // A choice box with no queued choice is cancelled; kInitialChoice takes the
   // option the box opened on, as Enter would.
   static constexpr int kInitialChoice = -1;
@@ -38,14 +42,19 @@ class ScriptedDialogs : public Dialogs {
   // system might do meanwhile.
   void WhileShown(std::function<void(const Shown&)> hook) { whileShown_ = std::move(hook); }
   void ShowMessage(const std::string& text) override;
-  void ShowError(const std::string& text) override;
-  bool Ask(const std::string& text) override;
+  using Dialogs::ShowError;
+  void ShowError(const std::string& text, const std::string& reason) override;
+  using Dialogs::Ask;
+  bool Ask(const std::string& text, DefaultAnswer byDefault) override;
   std::optional<std::string> Input(const InputRequest& request) override;
   std::optional<int> Choose(const ChoiceRequest& request) override;
   std::optional<std::string> AskSaveFile(const FileRequest& request) override;
 
   const std::vector<Shown>& shown() const { return shown_; }
+  // The error boxes' first lines, the fixed messages.
   std::vector<std::string> Errors() const;
+  // Their second lines, which file and why, one per error box ("" for none).
+  std::vector<std::string> ErrorReasons() const;
   std::vector<std::string> Messages() const;
   std::vector<std::string> Questions() const;
   void Clear() { shown_.clear(); }
@@ -55,10 +64,11 @@ class ScriptedDialogs : public Dialogs {
 
  private:
   void Record(Shown shown);
-  std::vector<std::string> TextsOf(Shown::Kind kind) const;
+  std::vector<std::string> TextsOf(Shown::Kind kind,
+                                   std::string Shown::*field = &Shown::text) const;
 
   std::deque<std::optional<std::string>> answers_;
-  std::deque<bool> questionAnswers_;
+  std::deque<std::optional<bool>> questionAnswers_;  // nullopt: the default button
   std::deque<std::optional<int>> choices_;
   std::deque<std::optional<std::string>> saveFiles_;
   FileRequest lastSaveFile_;

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/bitmap.h"
@@ -18,6 +21,7 @@
 #include "support/bitmap_checks.h"
 #include "support/bmp_writer.h"
 #include "support/child_process.h"
+#include "support/expect_error.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
@@ -204,6 +208,14 @@ TEST(BitmapErrors, FileCutAtEveryByteIsCutShort) {
       testing::WriteBmp(path, v.file.substr(0, length));
       TBitmap bitmap;
       EXPECT_EQ(LoadOutcome(bitmap, path), "read error");
+      // What the file has, and at least what it needs, which the whole file has.
+      const std::optional<EReadError> error =
+          testing::Thrown<EReadError>([&] { bitmap.LoadFromFile(path); });
+      ASSERT_TRUE(error.has_value());
+      EXPECT_EQ(error->Reason().cause, Cause::kCutShort);
+      EXPECT_EQ(error->Reason().bytesRead, length);
+      EXPECT_GT(error->Reason().bytesNeeded, length);
+      EXPECT_LE(error->Reason().bytesNeeded, v.file.size());
     }
     testing::WriteBmp(path, v.file);
     TBitmap bitmap;
@@ -211,11 +223,78 @@ TEST(BitmapErrors, FileCutAtEveryByteIsCutShort) {
   }
 }
 
+// The reason says what the decoder found, and names the file as a picture.
+TEST(BitmapErrors, TheReasonSaysWhatTheDecoderFound) {
+  const std::string good = MakeBmp24(4, 3, Scene);  // 54 bytes of headers, 3 rows of 12
+  struct ReasonCase {
+    const char* name;
+    std::string file;
+    ErrorReason reason;
+  };
+  const auto head = [](std::string bytes, bool text, bool whole) {
+    ErrorReason reason;
+    reason.cause = Cause::kNotAPicture;
+    reason.head = std::move(bytes);
+    reason.headIsText = text;
+    reason.headIsWhole = whole;
+    return reason;
+  };
+  const std::string binary = "\x7F" + std::string("ELF\x02\x01\x01", 7) + std::string(40, '\0');
+  const ReasonCase cases[] = {
+      {"ShortText", "hello\r\n", head("hello\r\n", true, true)},
+      {"LongText", std::string(30, 'a'), head(std::string(24, 'a'), true, false)},
+      {"Binary", binary, head(binary.substr(0, 24), false, false)},
+      // A UTF-8 character cut off by the head is still text; a bad byte is not.
+      {"TextCutInACharacter", std::string(23, 'a') + "\xE3\x81\x82",
+       head(std::string(23, 'a') + "\xE3", true, false)},
+      {"StrayByte", "ab\xFF", head("ab\xFF", false, true)},
+      {"Empty", "", CutShort(0, 2)},
+      {"PixelDataOneByteShort", good.substr(0, good.size() - 1),
+       CutShort(good.size() - 1, good.size())},
+      {"DataOffsetBeyondFile", Patched32(good, field::kDataOffset, 100000),
+       CutShort(good.size(), 100000)},
+      {"OverPixelLimit", Patched32(Patched32(good, field::kWidth, 16385), field::kHeight, 16384),
+       TooLarge(16385, 16384, TBitmap::kMaxPixels)},
+      {"Bits12", Patched16(good, field::kBitCount, 12), Damaged(PictureKind::Bmp)},
+  };
+  testing::TempDir dir;
+  const auto path = (dir / "picture.bmp").string();
+  for (const ReasonCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteBmp(path, c.file);
+    TBitmap bitmap;
+    std::optional<ErrorReason> reason;
+    try {
+      bitmap.LoadFromFile(path);
+    } catch (const Exception& e) {
+      reason = e.Reason();
+    }
+    ASSERT_TRUE(reason.has_value());
+    EXPECT_EQ(reason->cause, c.reason.cause);
+    EXPECT_EQ(reason->file, path);
+    EXPECT_EQ(reason->role, FileRole::kPicture);
+    EXPECT_EQ(reason->head, c.reason.head);
+    EXPECT_EQ(reason->headIsText, c.reason.headIsText);
+    EXPECT_EQ(reason->headIsWhole, c.reason.headIsWhole);
+    EXPECT_EQ(reason->bytesRead, c.reason.bytesRead);
+    EXPECT_EQ(reason->bytesNeeded, c.reason.bytesNeeded);
+    EXPECT_EQ(reason->width, c.reason.width);
+    EXPECT_EQ(reason->height, c.reason.height);
+    EXPECT_EQ(reason->maxPixels, c.reason.maxPixels);
+    EXPECT_EQ(reason->kind, c.reason.kind);
+  }
+}
+
 TEST(BitmapErrors, FilesThatCannotBeOpenedNameTheFile) {
   testing::TempDir dir;
   std::filesystem::create_directory(dir / "folder.bmp");
   ASSERT_EQ(::mkfifo((dir / "fifo.bmp").c_str(), 0600), 0);
-  for (const std::string name : {"missing.bmp", "folder.bmp", "fifo.bmp"}) {
+  const std::pair<std::string, Cause> files[] = {
+      {"missing.bmp", Cause::kMissing},
+      {"folder.bmp", Cause::kFolder},
+      {"fifo.bmp", Cause::kNotRegular},
+  };
+  for (const auto& [name, cause] : files) {
     const std::string path = (dir / name).string();
     TBitmap bitmap;
     try {
@@ -223,6 +302,8 @@ TEST(BitmapErrors, FilesThatCannotBeOpenedNameTheFile) {
       ADD_FAILURE() << name << " loaded";
     } catch (const EFOpenError& e) {
       EXPECT_NE(e.Message().find(path), std::string::npos) << e.Message();
+      EXPECT_EQ(e.Reason().cause, cause) << name;
+      EXPECT_EQ(e.Reason().file, path);
     }
   }
 }
@@ -244,7 +325,15 @@ TEST(BitmapErrors, UnreadableFileIsAnOpenError) {
         }
         TBitmap bitmap;
         const std::string outcome = LoadOutcome(bitmap, path);
-        return outcome == "open error" ? "" : "the load ended as: " + outcome;
+        if (outcome != "open error") {
+          return "the load ended as: " + outcome;
+        }
+        const std::optional<EFOpenError> error =
+            testing::Thrown<EFOpenError>([&] { bitmap.LoadFromFile(path); });
+        return error && error->Reason().cause == Cause::kSystem &&
+                       error->Reason().systemError == EACCES
+                   ? ""
+                   : "not the system's permission error";
       });
   if (outcome.skipped) {
     GTEST_SKIP() << outcome.skipReason;

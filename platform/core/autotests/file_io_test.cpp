@@ -130,6 +130,26 @@ TEST(ReadWholeFile, RaisesOpenErrorNamingTheFile) {
   }
 }
 
+// A free name is taken; a taken one, a file or a dangling link, is never
+// replaced, and both files stay as they were.
+TEST(RenameWithoutReplacing, MovesToAFreeNameOnlyAndSaysWhyNot) {
+  const TempDir dir;
+  const std::string from = (dir / "a").string();
+  WriteFile(dir / "a", "journal");
+  WriteFile(dir / "taken", "other");
+  fs::create_symlink(dir / "nowhere", dir / "link");
+  for (const char* taken : {"taken", "link"}) {
+    EXPECT_EQ(RenameWithoutReplacing(from, (dir / taken).string()), EEXIST) << taken;
+  }
+  EXPECT_EQ(ReadFile(dir / "a"), "journal");
+  EXPECT_EQ(ReadFile(dir / "taken"), "other");
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+  EXPECT_EQ(RenameWithoutReplacing(from, (dir / "b").string()), 0);
+  EXPECT_FALSE(fs::exists(dir / "a"));
+  EXPECT_EQ(ReadFile(dir / "b"), "journal");
+  EXPECT_EQ(RenameWithoutReplacing(from, (dir / "c").string()), ENOENT);
+}
+
 TEST(WriteFileAtomically, CreatesAFileWithTheBytesAndNothingElse) {
   TempDir dir;
   const std::string name = (dir / "image.csv").string();

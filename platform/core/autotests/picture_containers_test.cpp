@@ -14,6 +14,7 @@
 
 #include "platform/core/errors.h"
 #include "support/container_bytes.h"
+#include "support/expect_error.h"
 
 namespace vantrel {
 namespace {
@@ -43,6 +44,32 @@ TEST(CheckContainer, AWholeFileOfEachKindPassesAndEveryCutGivesTheReadError) {
     for (std::size_t size = 0; size < file.bytes.size(); ++size) {
       EXPECT_EQ(Checked(file.kind, file.bytes, size), "read error") << "cut to " << size;
     }
+  }
+}
+
+// A cut file says how many bytes it has and, where its container tells, at
+// least how many it needs: never more than the whole file has.
+TEST(CheckContainer, ACutFileSaysWhatItHasAndAtLeastWhatItNeeds) {
+  for (const ContainerFile& file : WholeContainerFiles()) {
+    SCOPED_TRACE(file.extension);
+    bool told = false;
+    for (std::size_t size = 0; size < file.bytes.size(); ++size) {
+      const std::vector<std::uint8_t> own(file.bytes.begin(),
+                                          file.bytes.begin() + std::ptrdiff_t(size));
+      const std::optional<EReadError> error =
+          testing::Thrown<EReadError>([&] { CheckContainer(file.kind, own.data(), own.size()); });
+      ASSERT_TRUE(error.has_value()) << "cut to " << size;
+      const ErrorReason& reason = error->Reason();
+      EXPECT_EQ(reason.cause, Cause::kCutShort);
+      EXPECT_EQ(reason.bytesRead, size);
+      if (reason.bytesNeeded != 0) {
+        told = true;
+        EXPECT_GT(reason.bytesNeeded, size) << "cut to " << size;
+        EXPECT_LE(reason.bytesNeeded, file.bytes.size()) << "cut to " << size;
+      }
+    }
+    // A PDF's end marker says nothing of its length.
+    EXPECT_EQ(told, file.kind != PictureKind::Pdf);
   }
 }
 

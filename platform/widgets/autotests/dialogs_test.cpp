@@ -106,29 +106,43 @@ TEST_P(EveryBox, ShowsItsTextAsPlainTextUnderTheTitle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, EveryBox,
-    ::testing::Values(BoxCase{"Message",
-                              [](QtDialogs& d, const std::string& t) { d.ShowMessage(t); },
-                              QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok},
-                      BoxCase{"Error", [](QtDialogs& d, const std::string& t) { d.ShowError(t); },
-                              QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok},
-                      BoxCase{"Question", [](QtDialogs& d, const std::string& t) { d.Ask(t); },
-                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::No}),
+    ::testing::Values(
+        BoxCase{"Message", [](QtDialogs& d, const std::string& t) { d.ShowMessage(t); },
+                QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok},
+        BoxCase{"Error", [](QtDialogs& d, const std::string& t) { d.ShowError(t); },
+                QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok},
+        BoxCase{"Question", [](QtDialogs& d, const std::string& t) { d.Ask(t); },
+                QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
+        BoxCase{"QuestionWithYesByDefault",
+                [](QtDialogs& d, const std::string& t) { d.Ask(t, DefaultAnswer::Yes); },
+                QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Yes is the only way to a true answer: No, Escape and Enter on the default
-// button all say no.
-TEST_F(DialogsTest, QuestionIsYesOnlyWhenYesIsPressed) {
+// Yes is the only way to a true answer of a question with No as default: No,
+// Escape and Enter on the default button all say no. With Yes as default,
+// Enter says yes, and Escape still no.
+TEST_F(DialogsTest, QuestionAnswersAsItsButtonsAndItsDefaultSay) {
   struct Answer {
     const char* name;
+    DefaultAnswer byDefault;
     std::function<void(QMessageBox&)> act;
     bool yes;
   };
+  const auto press = [](QMessageBox::StandardButton button) {
+    return [button](QMessageBox& box) { box.button(button)->click(); };
+  };
+  const auto key = [](Qt::Key pressed) {
+    return [pressed](QMessageBox& box) { QTest::keyClick(&box, pressed); };
+  };
   const Answer answers[] = {
-      {"Yes", [](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); }, true},
-      {"No", [](QMessageBox& box) { box.button(QMessageBox::No)->click(); }, false},
-      {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
-      {"Enter", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, false},
+      {"Yes", DefaultAnswer::No, press(QMessageBox::Yes), true},
+      {"No", DefaultAnswer::No, press(QMessageBox::No), false},
+      {"Escape", DefaultAnswer::No, key(Qt::Key_Escape), false},
+      {"Enter", DefaultAnswer::No, key(Qt::Key_Return), false},
+      {"YesByDefault: No", DefaultAnswer::Yes, press(QMessageBox::No), false},
+      {"YesByDefault: Escape", DefaultAnswer::Yes, key(Qt::Key_Escape), false},
+      {"YesByDefault: Enter", DefaultAnswer::Yes, key(Qt::Key_Return), true},
+      {"YesByDefault: keypad Enter", DefaultAnswer::Yes, key(Qt::Key_Enter), true},
   };
   for (const Answer& answer : answers) {
     bool acted = false;
@@ -141,10 +155,42 @@ TEST_F(DialogsTest, QuestionIsYesOnlyWhenYesIsPressed) {
         widget->close();  // the key did not close it
       }
     });
-    const bool yes = dialogs_.Ask("image.csv could not be saved. Close without saving?");
+    const bool yes =
+        dialogs_.Ask("image.csv could not be saved. Close without saving?", answer.byDefault);
     EXPECT_TRUE(acted) << answer.name;
     EXPECT_EQ(yes, answer.yes) << answer.name;
   }
+}
+
+// The reason is a second text under the message, also plain: it quotes file
+// names and a file's first bytes.
+TEST_F(DialogsTest, ErrorBoxShowsTheReasonUnderTheMessageAsPlainText) {
+  const std::string reason = "<b>notes.png</b> is not a picture (it begins with text: <i>Hi</i>).";
+  QString message;
+  QString below;
+  Qt::TextFormat belowFormat = Qt::AutoText;
+  bool belowShown = false;
+  WhenModalOpen(&owner_, [&](QWidget* widget) {
+    if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+      message = box->text();
+      below = box->informativeText();
+      // The label that shows it: Qt gives no other way to its format.
+      for (const QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text() == below && label->isVisible()) {
+          belowShown = true;
+          belowFormat = label->textFormat();
+        }
+      }
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+
+  dialogs_.ShowError(kMarkup, reason);
+
+  EXPECT_EQ(message, Q(kMarkup));
+  EXPECT_EQ(below, Q(reason));
+  EXPECT_TRUE(belowShown);
+  EXPECT_EQ(belowFormat, Qt::PlainText);
 }
 
 TEST_F(DialogsTest, InputBoxShowsItsPromptAsPlainText) {
