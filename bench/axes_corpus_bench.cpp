@@ -273,6 +273,15 @@ int main(int argc, char** argv) {
       ++overall.axes;
       const std::string chart = file.stem().string();
       if (!a.Found()) {
+        if (detail) {
+          std::printf("%s %s refused, read:", chart.c_str(), AxisName(axis));
+          for (const FoundLabel& label : found.labels) {
+            if (label.axis == axis) {
+              std::printf(" [%s]", label.text.c_str());
+            }
+          }
+          std::printf("\n");
+        }
         ++tally.refused;
         ++overall.refused;
         cases.push_back({chart, kind, "refused: " + FoundAxisLine(found, axis, Language::English)});

@@ -303,5 +303,47 @@ TEST(LeanOfLines, MeasuresHowUprightAndLevelLinesLean) {
   EXPECT_EQ(LeanOfLines(LightnessOf(blank), Axis::X), std::nullopt);
 }
 
+// A chart drawn straight: a long line on one pixel column says the picture
+// is not turned, whatever stretches of curves that look straight lean.
+TEST(LeanOfLines, NoneWhereALineLiesOnThePixelGrid) {
+  Chart chart;
+  chart.inks = {{99.5, 20, 100.5, 300}};
+  for (int row = 20; row < 300; ++row) {
+    for (const double x : {180.0, 260.0}) {  // two lines leaning by 0.01
+      const double at = x + 0.01 * (row - 20);
+      chart.inks.push_back({at - 0.5, double(row), at + 0.5, row + 1.0});
+    }
+  }
+  TBitmap picture;
+  Paint(chart, picture);
+  EXPECT_EQ(LeanOfLines(LightnessOf(picture), Axis::X), AxisLean{});
+  // Without the straight one the leaning lines tell their lean.
+  chart.inks.erase(chart.inks.begin());
+  Paint(chart, picture);
+  const std::optional<AxisLean> lean = LeanOfLines(LightnessOf(picture), Axis::X);
+  ASSERT_TRUE(lean);
+  EXPECT_NEAR(lean->lean, -0.01, 0.002);
+}
+
+// A curve beyond the axis line, over the band above an X label, does not
+// move the tick under the line.
+TEST(TickBeside, TakesTheTicksOwnStrokeOnly) {
+  Chart chart;
+  chart.inks = {{100, 259.5, 400, 260.5}, {199.5, 260, 200.5, 266}};
+  AddLabel(chart, 2, 200, 276);
+  TBitmap picture;
+  Paint(chart, picture);
+  const ChartLightness light = LightnessOf(picture);
+  const PixelBox label{192, 271, 207, 280};
+  const std::optional<TickPoint> alone = TickBeside(light, Axis::X, label, 9);
+  ASSERT_TRUE(alone);
+  EXPECT_NEAR(alone->x, 200, 0.02);
+  chart.inks.push_back({200.5, 246, 200.9, 258});  // a thin curve, fainter than the tick
+  Paint(chart, picture);
+  const std::optional<TickPoint> crossed = TickBeside(LightnessOf(picture), Axis::X, label, 9);
+  ASSERT_TRUE(crossed);
+  EXPECT_NEAR(crossed->x, 200, 0.02);
+}
+
 }  // namespace
 }  // namespace vantrel
