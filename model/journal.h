@@ -35,6 +35,10 @@
 
 namespace vantrel {
 
+// The command name of the steps brought back from a journal, which the Edit
+// menu names as it names the steps of a control (StepName, ui/texts).
+constexpr const char* kRestoredStep = "journal";
+
 std::string EncodeJournalHeader(const std::string& tableFileName);
 std::string EncodeJournalRecord(std::span<const TableChange> step);
 // The version 1 header, which this program still reads (tests).

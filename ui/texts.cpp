@@ -101,15 +101,6 @@ const char* EnglishCaption(const char* control) {
   return "";
 }
 
-Language LanguageOfFolder() {
-  for (const char* marker : {"jp.doc", "jp.txt", "jp.bmp"}) {
-    if (FileExists(marker)) {
-      return Language::Japanese;
-    }
-  }
-  return Language::English;
-}
-
 std::string MessageText(Message message, Language language) {
   switch (message) {
     case Message::NoBitmap:
