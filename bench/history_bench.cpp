@@ -70,10 +70,10 @@ void ClickJournal(benchmark::State& state, const std::filesystem::path& folder) 
   if (!form) {
     return;
   }
-  const std::string tableName = form->DataFileName;
+  const std::string tableName = form->CurrentSession().DataFileName;
   int y = 150;
   auto click = [&](bool journal) {
-    form->DataFileName = journal ? tableName : std::string();
+    form->CurrentSession().DataFileName = journal ? tableName : std::string();
     y = y == 150 ? 151 : 150;  // a new height each time: every click is a change
     const auto start = std::chrono::steady_clock::now();
     QTest::mouseClick(form->Image1, Qt::LeftButton, Qt::NoModifier, QPoint(105, y));
@@ -90,7 +90,7 @@ void ClickJournal(benchmark::State& state, const std::filesystem::path& folder) 
     const double plain = click(false);
     ratios.push_back(withJournal / plain);
   }
-  form->DataFileName = tableName;
+  form->CurrentSession().DataFileName = tableName;
   if (!dialogs.Errors().empty() || !dialogs.Messages().empty()) {
     state.SkipWithError("a click failed or the journal could not be written");
   } else if (!std::filesystem::exists(folder / ".image.csv.journal")) {

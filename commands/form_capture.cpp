@@ -11,15 +11,15 @@
 namespace vantrel {
 
 void TForm1::Image1MouseMove(int x, int y) {
-  PointerX = x;
-  PointerY = y;
+  session_->PointerX = x;
+  session_->PointerY = y;
   Panel7->setText(QString::fromStdString(IntToStr(ColumnX(SnapColumn(x)))));
   Panel8->setText(QString::fromStdString(IntToStr(std::int64_t{Picture().Height()} - y)));
   ShowChartValues();
 }
 
 void TForm1::Image1Click() {
-  const int c = SnapColumn(PointerX);
+  const int c = SnapColumn(session_->PointerX);
   const int line = CurrentLine();
   GridCells& cells = Cells();
   // The right-most pixel columns of some widths snap to a column past the
@@ -31,24 +31,24 @@ void TForm1::Image1Click() {
   // typed number beyond the last row) would keep its heights out of the
   // table view and the saved file.
   GrowToHoldRow(cells, line);
-  cells.SetCell(c, line, IntToStr(std::int64_t{Picture().Height()} - PointerY));
+  cells.SetCell(c, line, IntToStr(std::int64_t{Picture().Height()} - session_->PointerY));
   TCanvas& canvas = Picture().Canvas();
   canvas.SetPenColor(clRed);
   const int x = static_cast<int>(ColumnX(c));
-  canvas.Ellipse(x - 2, PointerY - 2, x + 2, PointerY + 2);
+  canvas.Ellipse(x - 2, session_->PointerY - 2, x + 2, session_->PointerY + 2);
   if (LineAlwaysOn()) {
     Redraw();
   }
 }
 
 void TForm1::CrearData1Click() {
-  Cells().SetCell(SnapColumn(PointerX), CurrentLine(), {});
+  Cells().SetCell(SnapColumn(session_->PointerX), CurrentLine(), {});
   Redraw();
 }
 
 void TForm1::Before1Click() {
   const int line = CurrentLine();
-  const int last = SnapColumn(PointerX);
+  const int last = SnapColumn(session_->PointerX);
   for (int c = 1; c <= last; ++c) {
     Cells().SetCell(c, line, {});
   }
@@ -58,7 +58,7 @@ void TForm1::Before1Click() {
 void TForm1::After1Click() {
   const int line = CurrentLine();
   const int last = Cells().ColCount();
-  for (int c = SnapColumn(PointerX); c <= last; ++c) {
+  for (int c = SnapColumn(session_->PointerX); c <= last; ++c) {
     Cells().SetCell(c, line, {});
   }
   Redraw();

@@ -36,16 +36,16 @@ void TForm1::Button9Click() {
 // not left to the save at closing, which may fail or not save at all (when the
 // picture has gone). A write that fails leaves the window as before the mirror.
 void TForm1::StoreMirrored(const char* prefix, const MirrorBackup& before) {
-  const std::string unmirroredName = DataFileName;
-  DataFileName = prefix + DataFileName;
+  const std::string unmirroredName = session_->DataFileName;
+  session_->DataFileName = prefix + session_->DataFileName;
   try {
     Save();
   } catch (...) {
     before.Restore(Cells());
-    DataFileName = unmirroredName;
+    session_->DataFileName = unmirroredName;
     throw;
   }
-  dialogs_.ShowMessage(MirrorDoneMessage(DataFileName, UiLanguage));
+  dialogs_.ShowMessage(MirrorDoneMessage(session_->DataFileName, session_->UiLanguage()));
   close();
 }
 

@@ -14,14 +14,14 @@
 namespace vantrel {
 
 void TForm1::PlotValues1Click() {
-  const PlotData plot = BuildPlotData(Cells(), Axes);
+  const PlotData plot = BuildPlotData(Cells(), session_->Axes);
   if (!PlotWindow1) {
     PlotWindow1 = new PlotWindow(this);
     connect(PlotWindow1, &PlotWindow::SaveRequested, this,
             [this] { RunGuarded([this] { PlotWindow1Save(); }); });
     FollowTableInPlot();
   }
-  PlotWindow1->ShowPlot(plot, UiLanguage);
+  PlotWindow1->ShowPlot(plot, session_->UiLanguage());
   PlotWindow1->show();
   PlotWindow1->raise();
 }
@@ -44,10 +44,10 @@ void TForm1::ShowPlotOfNewPicture() {
     return;
   }
   FollowTableInPlot();
-  if (!Axes.BothFitted()) {
+  if (!session_->Axes.BothFitted()) {
     PlotWindow1->hide();
   } else if (PlotWindow1->isVisible()) {
-    PlotWindow1->ShowPlot(BuildPlotData(Cells(), Axes), UiLanguage);
+    PlotWindow1->ShowPlot(BuildPlotData(Cells(), session_->Axes), session_->UiLanguage());
   }
 }
 
@@ -56,16 +56,16 @@ void TForm1::RefreshPlot() {
     return;
   }
   // An axis that lost its fit leaves the last plot; the Axes window says why.
-  if (Axes.BothFitted()) {
-    PlotWindow1->ShowPlot(BuildPlotData(Cells(), Axes), UiLanguage);
+  if (session_->Axes.BothFitted()) {
+    PlotWindow1->ShowPlot(BuildPlotData(Cells(), session_->Axes), session_->UiLanguage());
   }
 }
 
 void TForm1::PlotWindow1Save() {
   InputRequest request;
-  request.caption = PlotWindowWords(UiLanguage).title;
-  request.prompt = PlotWindowWords(UiLanguage).savePrompt;
-  std::string name = ValuesFileName(DataFileName, ValuesForm::Short);
+  request.caption = PlotWindowWords(session_->UiLanguage()).title;
+  request.prompt = PlotWindowWords(session_->UiLanguage()).savePrompt;
+  std::string name = ValuesFileName(session_->DataFileName, ValuesForm::Short);
   request.initial =
       name.substr(0, name.size() - std::string_view("-values.csv").size()) + "-plot.png";
   request.rejectLineBreaks = true;
@@ -76,7 +76,7 @@ void TForm1::PlotWindow1Save() {
   if (!PlotWindow1->SaveTo(*file)) {
     throw EFCreateError(*file);
   }
-  dialogs_.ShowMessage(ValuesWrittenMessage(*file, UiLanguage));
+  dialogs_.ShowMessage(ValuesWrittenMessage(*file, session_->UiLanguage()));
 }
 
 }  // namespace vantrel

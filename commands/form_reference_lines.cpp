@@ -14,12 +14,12 @@ void TForm1::Action1Execute() {
 }
 
 void TForm1::OfferReferenceLines() {
-  if (FileExists(DataFileName)) {
+  if (FileExists(session_->DataFileName)) {
     return;
   }
   InputRequest request;
-  request.caption = MessageText(Message::HorizontalLinesCaption, UiLanguage);
-  request.prompt = MessageText(Message::HorizontalLinesPrompt, UiLanguage);
+  request.caption = MessageText(Message::HorizontalLinesCaption, session_->UiLanguage());
+  request.prompt = MessageText(Message::HorizontalLinesPrompt, session_->UiLanguage());
   const std::optional<std::string> answer = dialogs_.Input(request);
   if (!answer || answer->empty()) {
     return;

@@ -30,7 +30,8 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::MarkBegin() {
-  PlaceMark(SelCol, SelRow, *Panel3, *Panel4, BeginCol, BeginRow);
+  PlaceMark(session_->SelCol, session_->SelRow, *Panel3, *Panel4, session_->BeginCol,
+            session_->BeginRow);
 }
 
 void TForm1::Button6Click() {
@@ -38,7 +39,8 @@ void TForm1::Button6Click() {
 }
 
 void TForm1::MarkEnd() {
-  PlaceMark(SelCol, SelRow, *Panel5, *Panel6, EndCol, EndRow);
+  PlaceMark(session_->SelCol, session_->SelRow, *Panel5, *Panel6, session_->EndCol,
+            session_->EndRow);
 }
 
 void TForm1::Button4Click() {
@@ -50,7 +52,8 @@ void TForm1::FillBetweenMarks() {
   if (Panel4->text() != Panel6->text()) {
     return;
   }
-  InterpolateSegment(Cells(), {BeginCol, BeginRow}, {EndCol, EndRow});
+  InterpolateSegment(Cells(), {session_->BeginCol, session_->BeginRow},
+                     {session_->EndCol, session_->EndRow});
   Redraw();
 }
 

@@ -21,15 +21,16 @@ void TForm1::TraceCurve1Click() {
   // The curve is read from the picture as its file has it: the guides lie on
   // the very columns sampled, and drawn lines would pass for curves.
   LoadPlainPicture();
-  const TraceReport report = TraceCurve(picture, Cells(), line, PointerX, PointerY);
+  const TraceReport report =
+      TraceCurve(picture, Cells(), line, session_->PointerX, session_->PointerY);
   Redraw();
   {
     const TCanvasUpdate batch(picture.Canvas());
     MarkUntracedColumns(picture.Canvas(), report, picture.Height());
   }
-  PictureNotes->Show(
-      Qt::BottomRightCorner,
-      QString::fromStdString(TraceNote(report.filled, report.skipped, report.unsure, UiLanguage)));
+  PictureNotes->Show(Qt::BottomRightCorner,
+                     QString::fromStdString(TraceNote(report.filled, report.skipped, report.unsure,
+                                                      session_->UiLanguage())));
 }
 
 }  // namespace vantrel

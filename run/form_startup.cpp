@@ -37,8 +37,8 @@ bool TableFileThere(const std::string& name) {
 }  // namespace
 
 void TForm1::FormCreate() {
-  UiLanguage = LanguageOfFolder();
-  if (UiLanguage == Language::Japanese) {
+  session_->JapaneseMode = LanguageOfFolder() == Language::Japanese;
+  if (session_->JapaneseMode) {
     ShowJapaneseCaptions();
   }
   for (QLabel* readout : {Panel3, Panel4, Panel5, Panel6, Panel7, Panel8}) {
@@ -46,20 +46,20 @@ void TForm1::FormCreate() {
   }
   Button8->setEnabled(false);
   Button9->setEnabled(false);
-  if (Source.named) {
+  if (session_->Source.named) {
     // A picture named that is missing, a folder or may not be read: the box
     // says which and why, with its path, and the table-only window follows.
     try {
-      RequireReadableFile(Source.fileName);
+      RequireReadableFile(session_->Source.fileName);
     } catch (const EFOpenError& failure) {
       ShutPictureSide();
       ErrorReason reason = failure.Reason();
-      reason.file = Source.Path();
+      reason.file = session_->Source.Path();
       reason.role = FileRole::kPicture;
-      throw EFOpenError(Source.Path(), std::move(reason));
+      throw EFOpenError(session_->Source.Path(), std::move(reason));
     }
   }
-  if (Source.named || FileExists(Source.fileName)) {
+  if (session_->Source.named || FileExists(session_->Source.fileName)) {
     Load();
     // Changes brought back from the journal include the answer to the
     // reference-lines offer, if it was made.
@@ -67,7 +67,7 @@ void TForm1::FormCreate() {
       OfferReferenceLines();
     }
   } else {
-    dialogs_.ShowMessage(MessageText(Message::NoBitmap, UiLanguage));
+    dialogs_.ShowMessage(MessageText(Message::NoBitmap, session_->UiLanguage()));
     ShutPictureSide();
   }
 }
@@ -80,24 +80,20 @@ void TForm1::ShutPictureSide() {
   LayOut();
 }
 
-int TForm1::PdfPage() const {
-  return StartsAsPdf(Source.fileName) ? Source.pdfPage : 0;
-}
-
 void TForm1::Button1Click() {
   Load();
 }
 
 void TForm1::Load() {
   // What the table file holds is where the history starts.
-  const EditHistory::Pause notRecorded(*history_);
+  const EditHistory::Pause notRecorded(session_->History);
   try {
     try {
-      PreparePicture(Source.fileName);
+      PreparePicture(session_->Source.fileName);
     } catch (Exception& failure) {
       // Named as it was named, with its folder.
-      if (failure.Reason().file == Source.fileName) {
-        failure.Reason().file = Source.Path();
+      if (failure.Reason().file == session_->Source.fileName) {
+        failure.Reason().file = session_->Source.Path();
       }
       throw;
     }
@@ -105,27 +101,28 @@ void TForm1::Load() {
     // A picture named on the command line that cannot be shown (damaged, a
     // page past the document's end) leaves the table-only window, as a
     // missing one does; the guard then reports why.
-    if (Source.named) {
+    if (session_->Source.named) {
       ShutPictureSide();
     }
     throw;
   }
   SizeColumns();
-  DataFileName = Source.named ? NamedTableFileName(Source.fileName, PdfPage())
-                              : TableFileName(Source.fileName);
+  session_->DataFileName = session_->Source.named
+                               ? NamedTableFileName(session_->Source.fileName, session_->PdfPage())
+                               : TableFileName(session_->Source.fileName);
   GridCells& cells = Cells();
   const int rowCount = cells.RowCount();
   for (int r = 1; r <= rowCount - 1; ++r) {
     cells.SetCell(0, r, IntToStr(r));
   }
-  if (TableFileThere(DataFileName)) {
+  if (TableFileThere(session_->DataFileName)) {
     int lineCount = 0;
     try {
-      lineCount = LoadTable(cells, DataFileName, ColumnCountForWidth(Picture().Width()));
+      lineCount = LoadTable(cells, session_->DataFileName, ColumnCountForWidth(Picture().Width()));
     } catch (...) {
       // A table that could not be read must not be replaced by the nearly
       // empty one at closing: forget its name, as before any table was read.
-      DataFileName.clear();
+      session_->DataFileName.clear();
       throw;
     }
     SetCurrentLine(lineCount - 1);
@@ -139,8 +136,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Save() {
-  SaveTable(Cells(), DataFileName);
-  ForgetJournal();
+  session_->Save();
 }
 
 void TForm1::SpinEdit1Change() {
@@ -155,17 +151,18 @@ void TForm1::SpinEdit1Change() {
 void TForm1::FormClose() {
   // Before any table was read there is nothing to save, and writing would
   // replace a table file that was never loaded.
-  if (DataFileName.empty()) {
+  if (session_->DataFileName.empty()) {
     return;
   }
-  if (!FileExists(Source.fileName)) {
+  if (!FileExists(session_->Source.fileName)) {
     return;
   }
   // A picture named or opened and only looked at gets no table file: none is
   // made while the table holds no height (none entered, or all taken back).
   // image.bmp keeps its table file, as it always did.
-  if (Source.named && !TableFileThere(DataFileName) && HoldsOnlyLabels(Cells())) {
-    RemoveJournal();  // its steps come to nothing
+  if (session_->Source.named && !TableFileThere(session_->DataFileName) &&
+      HoldsOnlyLabels(Cells())) {
+    session_->RemoveJournal();  // its steps come to nothing
     return;
   }
   Save();

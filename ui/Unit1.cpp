@@ -96,7 +96,7 @@ QAction* MakeSeparator(QMenu* menu, const char* name) {
 }  // namespace
 
 TForm1::TForm1(Dialogs& dialogs, PictureSource source, QWidget* parent)
-    : QWidget(parent), Source(std::move(source)), dialogs_(dialogs) {
+    : QWidget(parent), dialogs_(dialogs), session_(std::make_unique<Session>(std::move(source))) {
   InstallFontSubstitutes();
   setObjectName(QStringLiteral("Form1"));
   ShowCaption();
@@ -105,8 +105,6 @@ TForm1::TForm1(Dialogs& dialogs, PictureSource source, QWidget* parent)
   setBackgroundRole(QPalette::Button);  // the system's button face colour
 
   BuildControls();
-  history_ = std::make_unique<EditHistory>(Cells());
-  journal_ = std::make_unique<JournalWriter>();
   BuildMenus();
   BuildMenuBar();
   WireEvents();
@@ -123,12 +121,17 @@ TForm1::TForm1(Dialogs& dialogs, PictureSource source, QWidget* parent)
 void TForm1::ShowCaption() {
   // A picture named on the command line is named in the caption (by the
   // system's encoding of file names, which need not be UTF-8).
-  setWindowTitle(Source.named
-                     ? QFile::decodeName(NamedPictureCaption(Source.fileName, PdfPage()).c_str())
-                     : Q(kProgramCaption));
+  setWindowTitle(
+      session_->Source.named
+          ? QFile::decodeName(
+                NamedPictureCaption(session_->Source.fileName, session_->PdfPage()).c_str())
+          : Q(kProgramCaption));
 }
 
-TForm1::~TForm1() = default;
+// The table view goes before the session whose cells it shows.
+TForm1::~TForm1() {
+  delete StringGrid1;
+}
 
 void TForm1::BuildControls() {
   ScrollBox1 = new QScrollArea(this);
@@ -186,7 +189,7 @@ void TForm1::BuildControls() {
 
 void TForm1::BuildTable() {
   TStringGrid* old = StringGrid1;
-  StringGrid1 = new TStringGrid(this);
+  StringGrid1 = new TStringGrid(session_->Cells, this);
   StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
   connect(StringGrid1, &TStringGrid::SelectCell, this,
           [this](int col, int row) { RunGuarded([&] { StringGrid1SelectCell(col, row); }); });
@@ -417,7 +420,8 @@ bool TForm1::ClosingAllowed() {
 bool TForm1::LeaveWithoutSaving() {
   bool leave = false;
   RunGuarded([this, &leave] {
-    leave = dialogs_.Ask(CloseWithoutSavingQuestion(DataFileName, UiLanguage));
+    leave =
+        dialogs_.Ask(CloseWithoutSavingQuestion(session_->DataFileName, session_->UiLanguage()));
   });
   return leave;
 }
@@ -433,28 +437,33 @@ bool TForm1::RunGuarded(const std::function<void()>& handler, std::string_view c
   std::optional<ProgressScope> reports;
   if (guardDepth_ == 0) {
     busy = std::make_unique<BusyProgress>(
-        this,
-        BusyProgress::Words{[this](Work work) { return Q(WorkText(work, UiLanguage).c_str()); },
-                            Q(CancelText(UiLanguage).c_str()), Q(kProgramCaption)});
+        this, BusyProgress::Words{
+                  [this](Work work) { return Q(WorkText(work, session_->UiLanguage()).c_str()); },
+                  Q(CancelText(session_->UiLanguage()).c_str()), Q(kProgramCaption)});
     reports.emplace(busy.get());
   }
   ++guardDepth_;
   // One user action is one step of the history, also when it fails midway.
-  history_->BeginAction(command);
+  session_->History.BeginAction(command);
   const bool done = Guard(
       dialogs_,
       [this, &handler] {
         // A refused axes change comes from the model as its fault; the error
         // box says it in words.
         try {
-          // Every cell is the table file's: a bad one is named by its line
-          // and column there.
-          CellsOfTable(DataFileName, handler);
+          try {
+            handler();
+          } catch (Exception&) {
+            // Every cell is the table file's: a bad one is named by its line
+            // and column in the table shown when it failed, which may be
+            // another picture's by then.
+            CellsOfTable(session_->DataFileName, [] { throw; });
+          }
         } catch (const EAxesError& error) {
           throw Exception(AxesFaultMessage(error.Fault()));
         }
       },
-      [this](const ErrorReason& reason) { return ReasonText(reason, UiLanguage); });
+      [this](const ErrorReason& reason) { return ReasonText(reason, session_->UiLanguage()); });
   JournalAction();
   if (--guardDepth_ == 0) {
     ShowUndoState();
@@ -463,7 +472,7 @@ bool TForm1::RunGuarded(const std::function<void()>& handler, std::string_view c
 }
 
 GridCells& TForm1::Cells() {
-  return StringGrid1->Cells();
+  return session_->Cells;
 }
 
 TBitmap& TForm1::Picture() {

@@ -13,7 +13,7 @@
 
 #include "model/axes.h"
 #include "model/picture_source.h"
-#include "model/table_file.h"
+#include "run/session.h"
 #include "ui/texts.h"
 
 class QAction;
@@ -33,9 +33,7 @@ class AxesWindow;
 class PlotWindow;
 class CornerNotes;
 class Dialogs;
-class EditHistory;
 class GridCells;
-class JournalWriter;
 class MirrorBackup;
 struct RecentPicture;
 class TBitmap;
@@ -171,23 +169,11 @@ class TForm1 : public QWidget {
   // The traced lines in chart values, made on first use of "Plot values...".
   PlotWindow* PlotWindow1 = nullptr;
 
-  // --- Program state ------------------------------------------------------
-  PictureSource Source;
-  std::string DataFileName;
-  int PointerX = 0;
-  int PointerY = 0;
-  int SelCol = 0;
-  int SelRow = 0;
-  int BeginCol = 0;
-  int BeginRow = 0;
-  int EndCol = 0;
-  int EndRow = 0;
-  // English unless a language marker (jp.doc, jp.txt, jp.bmp) was found.
-  Language UiLanguage = Language::English;
-  // The reference points and their fits; stored in AxesFile, which stays
-  // empty until the table's axes file was looked for at start-up.
-  Calibration Axes;
-  std::string AxesFile;
+  // The work shown: everything of the picture worked on, replaced whole when
+  // another picture is opened. Tests and benches read it; the window changes
+  // it through its commands.
+  const Session& CurrentSession() const { return *session_; }
+  Session& CurrentSession() { return *session_; }
 
   // --- Handlers (run/) ----------------------------------------------------
   void FormCreate();
@@ -290,18 +276,12 @@ class TForm1 : public QWidget {
   // At start-up, after the load: offers back the changes a journal holds;
   // true when they were restored.
   bool OfferJournalChanges();
-  // After each user action: its unsaved changes go to the journal.
+  // After each user action: its unsaved changes go to the journal, and a
+  // journal that cannot be written is told once.
   void JournalAction();
-  // After a save: the journal is no longer needed, nor are the journals set
-  // aside when the table saved is not the one they were set aside from.
-  void ForgetJournal();
-  // This session's journal goes (not one that could not be set aside).
-  void RemoveJournal();
   // The answer No: the journal is renamed so that no start offers it, or,
   // where that fails, kept as it is, with a message.
   void SetAsideJournal(const std::string& journalName, const std::string& setAsideName);
-  // Where the table has declined journals, the table as read is noted.
-  void NoteDeclinedJournals();
   // Undo and Redo greyed or not, each naming the step it would take.
   void ShowUndoState();
   // view/
@@ -345,11 +325,12 @@ class TForm1 : public QWidget {
   // a start on it as `vantrel PICTURE` would make. `pictureName` is a path
   // as the user gave it (relative to the working folder, or absolute).
   void OpenPicture(const std::string& pictureName, int pdfPage);
-  // Nothing of the picture before is left: table, history, journal, marks,
-  // current line, zoom, axes and their grid, language, the table-only window.
-  void ForgetPicture();
-  // FormCreate on `source`, then what follows every start.
+  // A new session on `source` in place of the one shown, and the window
+  // showing it; then FormCreate and what follows every start.
   void StartOn(PictureSource source);
+  // The window as a start shows it, for the session now held: the table
+  // view of its cells, the controls, the captions, the view reset.
+  void ShowNewSession();
   // After every start: the page items and keys for a PDF, the picture among
   // the recent ones.
   void AfterStart();
@@ -360,8 +341,6 @@ class TForm1 : public QWidget {
   std::string ShownPictureFolder() const;
 
   // run/
-  // The page shown when the picture is a PDF, 0 when it is not.
-  int PdfPage() const;
   // The table-only window: no picture surface, no command panel, and the
   // commands that need a picture greyed in the menu bar.
   void ShutPictureSide();
@@ -384,8 +363,8 @@ class TForm1 : public QWidget {
   bool RunGuarded(const std::function<void()>& handler, std::string_view command = {});
 
   void BuildControls();
-  // A new, empty table view in the table's place (at start, and for each
-  // picture opened after it).
+  // A table view of the session's cells in the table's place (at start, and
+  // for each picture opened after it).
   void BuildTable();
   void BuildMenus();
   int MenuBarHeight() const;
@@ -411,21 +390,8 @@ class TForm1 : public QWidget {
 
  private:
   Dialogs& dialogs_;
-  // The table's changes, grouped per user action (run/form_history.cpp).
-  std::unique_ptr<EditHistory> history_;
-  std::unique_ptr<JournalWriter> journal_;
-  bool journalFailureShown_ = false;
-  bool journalBroken_ = false;
-  // The journals the user chose not to restore (set aside, or held where
-  // they lay) apply to the table as it was read at the start.
-  struct DeclinedJournals {
-    std::string tableFileName;
-    TableFingerprint table;
-  };
-  std::optional<DeclinedJournals> declined_;
-  // A declined journal that could not be set aside: no journal is written
-  // while it lies in the journal's place.
-  std::string heldJournal_;
+  // Made before any control, so that every control can show it.
+  std::unique_ptr<Session> session_;
   // Page Down and Page Up in the picture area, for a PDF only.
   QShortcut* pageDownKey_ = nullptr;
   QShortcut* pageUpKey_ = nullptr;

@@ -36,10 +36,10 @@ PictureOverlay AxesGridOverlay(const Calibration& calibration, int width, int he
 void TForm1::AxesGrid1Click() {
   if (AxesGrid1->isChecked()) {
     for (const Axis axis : {Axis::X, Axis::Y}) {
-      if (!Axes.Fit(axis)) {
+      if (!session_->Axes.Fit(axis)) {
         AxesGrid1->setChecked(false);
-        dialogs_.ShowMessage(
-            AxesGridUnfitMessage(AxesFaultMessage(Axes.Problem(axis)), UiLanguage));
+        dialogs_.ShowMessage(AxesGridUnfitMessage(AxesFaultMessage(session_->Axes.Problem(axis)),
+                                                  session_->UiLanguage()));
         break;
       }
     }
@@ -48,8 +48,8 @@ void TForm1::AxesGrid1Click() {
 }
 
 void TForm1::ShowAxesGrid() {
-  Image1->SetOverlay(AxesGrid1->isChecked() && Axes.BothFitted()
-                         ? AxesGridOverlay(Axes, Picture().Width(), Picture().Height())
+  Image1->SetOverlay(AxesGrid1->isChecked() && session_->Axes.BothFitted()
+                         ? AxesGridOverlay(session_->Axes, Picture().Width(), Picture().Height())
                          : PictureOverlay{});
 }
 

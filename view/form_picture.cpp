@@ -35,18 +35,20 @@ void TForm1::PreparePicture(const std::string& fileName) {
   // The guides are drawn while the picture is decoded (or copied from the
   // kept one); then the widget takes the picture's size and repaints it
   // whole, as after any load.
-  LoadPictureWithGuides(Picture(), Cells(),
-                        KeptPictures().Loader(fileName, Source.pdfPage, Source.pdfDpi));
+  LoadPictureWithGuides(
+      Picture(), Cells(),
+      KeptPictures().Loader(fileName, session_->Source.pdfPage, session_->Source.pdfDpi));
   Image1->PictureResized();
 }
 
 void TForm1::LoadPlainPicture() {
-  KeptPictures().Load(Picture(), Source.fileName, Source.pdfPage, Source.pdfDpi, ColumnMarks{});
+  KeptPictures().Load(Picture(), session_->Source.fileName, session_->Source.pdfPage,
+                      session_->Source.pdfDpi, ColumnMarks{});
 }
 
 void TForm1::CheckPicture(const std::string& fileName, int pdfPage) {
   // Into the picture shown: a failed load leaves it as it was.
-  KeptPictures().Load(Picture(), fileName, pdfPage, Source.pdfDpi, ColumnMarks{});
+  KeptPictures().Load(Picture(), fileName, pdfPage, session_->Source.pdfDpi, ColumnMarks{});
 }
 
 void TForm1::SizeColumns() {
@@ -116,7 +118,7 @@ void TForm1::Redraw() {
   const TCanvasUpdate batch(picture.Canvas());
   // A trace's report is about the drawing this redraw replaces.
   PictureNotes->Show(Qt::BottomRightCorner, {});
-  PreparePicture(Source.fileName);
+  PreparePicture(session_->Source.fileName);
   DrawAllLines();
   DrawTableLine(picture.Canvas(), Cells(), CurrentLine(), picture.Height(), clLime);
 }

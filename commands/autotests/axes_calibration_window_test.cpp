@@ -118,7 +118,7 @@ TEST_F(AxesCalibrationTest, AValueThatIsNoNumberIsRefusedAndChangesNothing) {
     dialogs().Clear();
     SetPointAt(form().XAxisValue1, 50, 40, text);
     EXPECT_EQ(Errors(), (std::vector<std::string>{ErrorBoxText(NotAValueMessage(text))})) << text;
-    EXPECT_EQ(form().Axes.Points(Axis::X).size(), 2u) << text;
+    EXPECT_EQ(session().Axes.Points(Axis::X).size(), 2u) << text;
   }
   // A cancelled box changes nothing either, and says nothing.
   dialogs().Clear();
@@ -164,7 +164,7 @@ TEST_F(AxesCalibrationTest, ALogarithmicAxisRefusesValuesAtOrBelowZero) {
   EXPECT_NE(Errors()[0].find("Y axis: a logarithmic axis takes only values above 0, not 0"),
             std::string::npos)
       << Errors()[0];
-  EXPECT_EQ(form().Axes.Points(Axis::Y).size(), 2u);
+  EXPECT_EQ(session().Axes.Points(Axis::Y).size(), 2u);
   // Back to linear, then a point at -1 makes the logarithmic scale impossible.
   window.Scales[1]->setCurrentIndex(0);
   SetPointAt(form().YAxisValue1, 20, 40, "-1");
@@ -173,14 +173,14 @@ TEST_F(AxesCalibrationTest, ALogarithmicAxisRefusesValuesAtOrBelowZero) {
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_NE(Errors()[0].find("above 0"), std::string::npos);
   EXPECT_EQ(window.Scales[1]->currentIndex(), 0) << "the window shows the scale kept";
-  EXPECT_EQ(form().Axes.Scale(Axis::Y), AxisScale::Linear);
+  EXPECT_EQ(session().Axes.Scale(Axis::Y), AxisScale::Linear);
 }
 
 TEST_F(AxesCalibrationTest, StartUpReadsTheAxesFileAndTheNoteFollowsIt) {
   WriteText("image.axes", kAlignedAxes);
   StartOn();
   EXPECT_TRUE(Errors().empty());
-  EXPECT_TRUE(form().Axes.BothFitted());
+  EXPECT_TRUE(session().Axes.BothFitted());
   Move(52, kHeight - 42);
   EXPECT_EQ(Note(), "X 10  Y 4");
 }
@@ -195,7 +195,7 @@ TEST_F(AxesCalibrationTest, ADamagedAxesFileIsReportedIgnoredAndKeptUntilAPointC
             "image.axes は壊れているので使いません / image.axes is damaged and is not used (it "
             "is kept until a point is changed): 軸の値のファイルの 2 行目が読めません / line 2 of "
             "the axes file cannot be read: \"x 20 10 zero\"");
-  EXPECT_TRUE(form().Axes.Points(Axis::X).empty());
+  EXPECT_TRUE(session().Axes.Points(Axis::X).empty());
   // Closing and a save of the table leave it alone.
   form().Button2->click();
   form().close();
@@ -242,7 +242,7 @@ TEST_F(AxesCalibrationTest, ExportIsNamedAfterTheTableAndPrefersTheLongFormForAP
   SetAlignedAxes();
   // A third X point off the axis line makes X a plane.
   SetPointAt(form().XAxisValue1, 84, kHeight - 74, "20,5");
-  ASSERT_TRUE(form().Axes.Fit(Axis::X)->plane);
+  ASSERT_TRUE(session().Axes.Fit(Axis::X)->plane);
   EXPECT_TRUE(FileExists("scan.axes"));
   EXPECT_FALSE(FileExists("image.axes"));
   TraceTwoPoints();

@@ -119,8 +119,8 @@ TEST_F(CaptureTest, PointerReadoutsShowTheSnappedXAndTheHeight) {
         Case{35, 42, "40", "263"}, Case{0, 152, "0", "153"}}) {
     SCOPED_TRACE(::testing::Message() << "x " << c.x << ", y " << c.y);
     Move(c.x, c.y);
-    EXPECT_EQ(form().PointerX, c.x);
-    EXPECT_EQ(form().PointerY, c.y);
+    EXPECT_EQ(session().PointerX, c.x);
+    EXPECT_EQ(session().PointerY, c.y);
     EXPECT_EQ(form().Panel7->text().toStdString(), c.snappedX);
     EXPECT_EQ(form().Panel8->text().toStdString(), c.height);
   }
@@ -252,7 +252,7 @@ TEST_F(CaptureTest, MenuCommandsUseThePositionOfTheRightClickThatOpenedTheMenu) 
   QTest::mouseClick(&Image(), Qt::RightButton, Qt::NoModifier, QPoint(31, 10));
   QMenu* menu = form().PopupMenu2;
   ASSERT_TRUE(menu->isVisible());
-  EXPECT_EQ(form().PointerX, 31);
+  EXPECT_EQ(session().PointerX, 31);
   EXPECT_EQ(form().Panel7->text().toStdString(), "30");
   // Choosing the item takes the pointer away from where the menu opened.
   const QRect item = menu->actionGeometry(form().CrearData1);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -74,15 +75,15 @@ class CellsTest : public testing::FormTest {
 TEST_F(CellsTest, LeftPressSelectsTheCellAlsoWhenItIsAlreadySelected) {
   StartShown();
   SelectCell(2, 3);
-  EXPECT_EQ(form().SelCol, 2);
-  EXPECT_EQ(form().SelRow, 3);
+  EXPECT_EQ(session().SelCol, 2);
+  EXPECT_EQ(session().SelRow, 3);
 
-  // Forgetting the selection shows whether the second press selects again.
-  form().SelCol = 0;
-  form().SelRow = 0;
+  // The second press selects again: the window hears of it once more.
+  QSignalSpy selected(&Grid(), &TStringGrid::SelectCell);
   SelectCell(2, 3);
-  EXPECT_EQ(form().SelCol, 2);
-  EXPECT_EQ(form().SelRow, 3);
+  EXPECT_EQ(selected.count(), 1);
+  EXPECT_EQ(session().SelCol, 2);
+  EXPECT_EQ(session().SelRow, 3);
 }
 
 TEST_F(CellsTest, RightClickOnlyOpensTheMenuWhoseCommandsActOnTheSelectedCell) {
@@ -92,8 +93,8 @@ TEST_F(CellsTest, RightClickOnlyOpensTheMenuWhoseCommandsActOnTheSelectedCell) {
   EXPECT_TRUE(form().PopupMenu1->isVisible());
   EXPECT_FALSE(form().PopupMenu2->isVisible());
   form().PopupMenu1->close();
-  EXPECT_EQ(form().SelCol, 2);
-  EXPECT_EQ(form().SelRow, 3);
+  EXPECT_EQ(session().SelCol, 2);
+  EXPECT_EQ(session().SelRow, 3);
 
   const Table before = Snapshot();
   form().Clear1->trigger();
@@ -105,19 +106,19 @@ TEST_F(CellsTest, ArrowKeysSelect) {
   StartShown();
   SelectCell(2, 3);
   QTest::keyClick(&Grid(), Qt::Key_Right);
-  EXPECT_EQ(form().SelCol, 3);
-  EXPECT_EQ(form().SelRow, 3);
+  EXPECT_EQ(session().SelCol, 3);
+  EXPECT_EQ(session().SelRow, 3);
   QTest::keyClick(&Grid(), Qt::Key_Up);
-  EXPECT_EQ(form().SelCol, 3);
-  EXPECT_EQ(form().SelRow, 2);
+  EXPECT_EQ(session().SelCol, 3);
+  EXPECT_EQ(session().SelRow, 2);
 }
 
 TEST_F(CellsTest, ShrinkingTheTableUnderTheSelectionSelectsTheNearestCellInside) {
   StartShown();
   SelectCell(6, 4);
   Grid().SetRowCount(3);
-  EXPECT_EQ(form().SelCol, 6);
-  EXPECT_EQ(form().SelRow, 2);
+  EXPECT_EQ(session().SelCol, 6);
+  EXPECT_EQ(session().SelRow, 2);
 }
 
 struct CopyCase {
@@ -154,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CellsTest, BeforeAnySelectionTheCommandsAddressCellZeroZero) {
   StartShown();
-  ASSERT_EQ(form().SelCol, 0);
-  ASSERT_EQ(form().SelRow, 0);
+  ASSERT_EQ(session().SelCol, 0);
+  ASSERT_EQ(session().SelRow, 0);
   Grid().SetCell(0, 0, "x");
   const Table start = Snapshot();
 
@@ -352,18 +353,18 @@ TEST_F(CellsTest, SegmentItemsReachTheirHandlers) {
   StartShown();
   SelectCell(3, 2);
   form().Begin1->trigger();
-  EXPECT_EQ(form().BeginCol, 3);
-  EXPECT_EQ(form().BeginRow, 2);
+  EXPECT_EQ(session().BeginCol, 3);
+  EXPECT_EQ(session().BeginRow, 2);
   SelectCell(5, 2);
   form().End1->trigger();
-  EXPECT_EQ(form().EndCol, 5);
-  EXPECT_EQ(form().EndRow, 2);
+  EXPECT_EQ(session().EndCol, 5);
+  EXPECT_EQ(session().EndRow, 2);
 
   SelectCell(6, 3);
   form().EndCulcBegin1->trigger();
-  EXPECT_EQ(form().EndCol, 6);
-  EXPECT_EQ(form().BeginCol, 6);
-  EXPECT_EQ(form().BeginRow, 3);
+  EXPECT_EQ(session().EndCol, 6);
+  EXPECT_EQ(session().BeginCol, 6);
+  EXPECT_EQ(session().BeginRow, 3);
 }
 
 }  // namespace

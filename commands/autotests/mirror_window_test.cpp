@@ -143,7 +143,7 @@ TEST_F(MirrorWindowTest, HorizontalSavesMirrorsFortyEightColumnsAndClosesIntoHIm
 
   EXPECT_EQ(dialogs().Messages(), Texts{"Open H_image.csv and create chart."});
   EXPECT_TRUE(dialogs().Errors().empty());
-  EXPECT_EQ(form().DataFileName, "H_image.csv");
+  EXPECT_EQ(session().DataFileName, "H_image.csv");
   EXPECT_EQ(form().Cells().ColCount(), 95);
   EXPECT_TRUE(Closed());
 
@@ -175,7 +175,7 @@ TEST_F(MirrorWindowTest, VerticalSavesReflectsAboutTheBottomAndClosesIntoVImage)
 
   EXPECT_EQ(dialogs().Messages(), Texts{"Open V_image.csv and create chart."});
   EXPECT_TRUE(dialogs().Errors().empty());
-  EXPECT_EQ(form().DataFileName, "V_image.csv");
+  EXPECT_EQ(session().DataFileName, "V_image.csv");
   EXPECT_EQ(form().Cells().RowCount(), 9);
   EXPECT_TRUE(Closed());
   EXPECT_EQ(ReadText("image.csv"), HeaderLine(6) + DataLine(1, {"305"}, 6) +
@@ -201,7 +201,7 @@ TEST_F(MirrorWindowTest, VerticalStopsOnANonNumberLeavingTableNameAndWindowAsThe
   EXPECT_TRUE(dialogs().Messages().empty());
   EXPECT_EQ(Table(7, 10), before);
   EXPECT_EQ(form().Cells().RowCount(), 5);
-  EXPECT_EQ(form().DataFileName, "image.csv");
+  EXPECT_EQ(session().DataFileName, "image.csv");
   EXPECT_TRUE(form().isVisible());
   EXPECT_EQ(Closes(), 0);
   EXPECT_FALSE(std::filesystem::exists("V_image.csv"));
@@ -239,7 +239,7 @@ TEST_P(MirrorSaveFailureTest, AFailedFirstSaveStopsTheMirror) {
   EXPECT_EQ(Table(12, 12), before);
   EXPECT_EQ(form().Cells().ColCount(), 6);
   EXPECT_EQ(form().Cells().RowCount(), 5);
-  EXPECT_EQ(form().DataFileName, "image.csv");
+  EXPECT_EQ(session().DataFileName, "image.csv");
   EXPECT_TRUE(form().isVisible());
   EXPECT_EQ(Closes(), 0);
 }
@@ -279,7 +279,7 @@ TEST_P(MirrorOverTheCellLimitTest, IsRefusedBeforeTheFirstSave) {
   EXPECT_EQ(cells.ColCount(), 1640);
   EXPECT_EQ(cells.RowCount(), 40'000);
   EXPECT_EQ(CellText(1639, 39'999), "1");
-  EXPECT_EQ(form().DataFileName, "image.csv");
+  EXPECT_EQ(session().DataFileName, "image.csv");
   EXPECT_TRUE(form().isVisible());
   EXPECT_EQ(Closes(), 0);
 }
@@ -416,7 +416,7 @@ TEST_P(MirrorStoreFailureTest, PutsTableAndNameBackAndKeepsTheWindowOpen) {
   EXPECT_EQ(Table(13, 11), before);
   EXPECT_EQ(form().Cells().ColCount(), 6);
   EXPECT_EQ(form().Cells().RowCount(), 5);
-  EXPECT_EQ(form().DataFileName, "image.csv");
+  EXPECT_EQ(session().DataFileName, "image.csv");
   EXPECT_TRUE(form().isVisible());
   EXPECT_EQ(Closes(), 0);
   EXPECT_EQ(ReadText("image.csv"), unmirrored);

@@ -34,8 +34,8 @@ class SegmentWindowTest : public testing::FormTest {
   // Selects a cell as the user does, and checks the window took it.
   void Select(int col, int row) {
     SelectCell(col, row);
-    ASSERT_EQ(form().SelCol, col);
-    ASSERT_EQ(form().SelRow, row);
+    ASSERT_EQ(session().SelCol, col);
+    ASSERT_EQ(session().SelRow, row);
   }
   void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
@@ -104,8 +104,8 @@ TEST_F(SegmentWindowTest, ReadoutsShowTheMarkedColumnsXAndRow) {
       Click(c.begin ? form().Button5 : form().Button6);
     }
     EXPECT_EQ(Readouts(), c.readouts) << "col " << c.col << " row " << c.row;
-    EXPECT_EQ(c.begin ? form().BeginCol : form().EndCol, c.col);
-    EXPECT_EQ(c.begin ? form().BeginRow : form().EndRow, c.row);
+    EXPECT_EQ(c.begin ? session().BeginCol : session().EndCol, c.col);
+    EXPECT_EQ(c.begin ? session().BeginRow : session().EndRow, c.row);
   }
   EXPECT_TRUE(dialogs().shown().empty());
 }
@@ -200,7 +200,7 @@ TEST_F(SegmentWindowTest, EndCulcBeginChainsSegmentsIntoAPolyline) {
   Select(6, 2);
   form().EndCulcBegin1->trigger();
   EXPECT_EQ(Readouts(), "[50][2][50][2]");
-  EXPECT_EQ(form().BeginCol, 6);
+  EXPECT_EQ(session().BeginCol, 6);
   Select(10, 2);
   form().EndCulcBegin1->trigger();
   EXPECT_EQ(Readouts(), "[90][2][90][2]");
@@ -226,8 +226,8 @@ TEST_F(SegmentWindowTest, EndCulcBeginKeepsBeginWhenTheFillFails) {
     form().EndCulcBegin1->trigger();
     EXPECT_EQ(dialogs().Errors(), Texts{c.error});
     EXPECT_EQ(Readouts(), c.readouts) << "End moved, Begin did not";
-    EXPECT_EQ(form().BeginCol, 2);
-    EXPECT_EQ(form().EndCol, c.col);
+    EXPECT_EQ(session().BeginCol, 2);
+    EXPECT_EQ(session().EndCol, c.col);
     EXPECT_EQ(Row(2, 1, 8), (Texts{"", "100", "", "", "", "", "5", ""}));
     EXPECT_FALSE(Redrawn());
   }
@@ -244,7 +244,7 @@ TEST_F(SegmentWindowTest, EndCulcBeginKeepsBeginWhenTheRedrawAfterTheFillFails) 
   EXPECT_EQ(Row(2, 1, 7), (Texts{"", "100", "105", "110", "115", "120", ""}))
       << "the fill done before the failure stays";
   EXPECT_EQ(Readouts(), "[10][2][50][2]");
-  EXPECT_EQ(form().BeginCol, 2);
+  EXPECT_EQ(session().BeginCol, 2);
 }
 
 }  // namespace

@@ -48,14 +48,14 @@ class NamedPictureTest : public FormTest {
     EXPECT_FALSE(form().Image1->isEnabled());
     EXPECT_TRUE(form().Panel1->isHidden());
     EXPECT_TRUE(form().Panel2->isHidden());
-    EXPECT_EQ(form().DataFileName, "") << "nothing to save over at closing";
+    EXPECT_EQ(session().DataFileName, "") << "nothing to save over at closing";
   }
 };
 
 TEST_F(NamedPictureTest, TracedTableIsWrittenBesideThePictureUnderItsNameAtClosing) {
   WritePicture(40, 30, "charts/chart.bmp");
   StartShown(Open("charts/chart.bmp"));
-  ASSERT_EQ(form().DataFileName, "chart.csv");
+  ASSERT_EQ(session().DataFileName, "chart.csv");
   ClickPicture(10, 5);   // column 2, height 25
   ClickPicture(38, 29);  // column 5, height 1
 
@@ -101,7 +101,7 @@ TEST_F(NamedPictureTest, TableIsReadFromThePictureFolderUnderTheNameCutAtItsLast
 
     Start(Open(std::string("charts/") + c.picture));
 
-    EXPECT_EQ(form().DataFileName, c.table);
+    EXPECT_EQ(session().DataFileName, c.table);
     EXPECT_TRUE(dialogs().shown().empty()) << "a table was read: no reference-lines question";
     EXPECT_EQ(form().Cells().RowCount(), 3);
     EXPECT_EQ(CellText(1, 1), "7");
@@ -136,7 +136,7 @@ TEST_F(NamedPictureTest, HorizontalMirrorWritesHPrefixedTableBesideThePicture) {
 
   EXPECT_EQ(dialogs().Messages(), Texts{"Open H_chart.csv and create chart."});
   EXPECT_TRUE(dialogs().Errors().empty());
-  EXPECT_EQ(form().DataFileName, "H_chart.csv");
+  EXPECT_EQ(session().DataFileName, "H_chart.csv");
   EXPECT_EQ(ReadText("charts/chart.csv"),
             ",0,10,20,30,40,\r\n1,,25,,,,\r\n2,,,,,,\r\n3,,,,,,\r\n4,,,,,,\r\n");
   // x 10 lies one column either side of the axis, old x 0, now column 5.
@@ -172,7 +172,7 @@ TEST_F(NamedPictureTest, LanguageMarkerCountsInThePictureFolderOnly) {
     // Missing, so that the error box's reason shows the language too.
     Start(Open("charts/gone.bmp"));
 
-    EXPECT_EQ(form().UiLanguage, c.language);
+    EXPECT_EQ(session().UiLanguage(), c.language);
     EXPECT_EQ(form().Button2->text().toStdString(),
               c.language == Language::Japanese ? "保存" : "Save");
     EXPECT_EQ(dialogs().ErrorReasons(),

@@ -77,7 +77,7 @@ class OpenPictureTest : public FormTest {
 
   // The window works on other/b.bmp as a start on it would make it.
   void ExpectOnB() {
-    EXPECT_EQ(form().DataFileName, "b.csv");
+    EXPECT_EQ(session().DataFileName, "b.csv");
     EXPECT_EQ(form().windowTitle().toStdString(), "b.bmp \u2014 Vantrel");
     EXPECT_EQ(fs::current_path(), fs::canonical(dir() / "other"));
     EXPECT_TRUE(form().Image1->isEnabled());
@@ -154,7 +154,7 @@ TEST_F(OpenPictureTest, TheMenuItemShowsTheSameDialogAndCancelChangesNothing) {
 
   ASSERT_TRUE(seen->opened);
   EXPECT_EQ(seen->caption, "Open picture");
-  EXPECT_EQ(form().DataFileName, "a.csv");
+  EXPECT_EQ(session().DataFileName, "a.csv");
   EXPECT_EQ(TableOf("charts/a.csv"), "<none>") << "nothing saved before a choice";
   EXPECT_TRUE(dialogs().shown().empty());
   EXPECT_EQ(CellText(2, 1), "25");
@@ -186,7 +186,7 @@ TEST_F(OpenPictureTest, APastedPictureIsSavedAsPngBesideThePictureAndOpened) {
       << seen->typedName;
   EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
   const std::string stem = seen->typedName.substr(0, seen->typedName.size() - 4);
-  EXPECT_EQ(form().DataFileName, stem + ".csv");
+  EXPECT_EQ(session().DataFileName, stem + ".csv");
   EXPECT_EQ(form().windowTitle().toStdString(), seen->typedName + " \u2014 Vantrel");
   // The clipboard's pixels, the guide at x 0 and 10 drawn over them.
   EXPECT_EQ(PixelAt(15, 12), 0xF01010u);
@@ -218,7 +218,7 @@ TEST_F(OpenPictureTest, PasteWithoutAPictureOrInTheCurrentLineBoxDoesNothing) {
   QTest::keyClick(form().SpinEdit1->Edit(), Qt::Key_V, Qt::ControlModifier);
   QTest::qWait(50);
   EXPECT_FALSE(seen->opened);
-  EXPECT_EQ(form().DataFileName, "a.csv");
+  EXPECT_EQ(session().DataFileName, "a.csv");
   EXPECT_EQ(TableOf("charts/a.csv"), "<none>");
 }
 
@@ -226,7 +226,7 @@ TEST_F(OpenPictureTest, PasteWithoutAPictureOrInTheCurrentLineBoxDoesNothing) {
 // its table and its journal; Yes leaves them unsaved and switches.
 TEST_F(OpenPictureTest, AFailedSaveAsksAndNoKeepsThePicture) {
   DropBWhileTheSaveFails(false);
-  EXPECT_EQ(form().DataFileName, "a.csv");
+  EXPECT_EQ(session().DataFileName, "a.csv");
   EXPECT_EQ(form().windowTitle().toStdString(), "a.bmp \u2014 Vantrel");
   EXPECT_EQ(fs::current_path(), fs::canonical(dir() / "charts"));
   EXPECT_EQ(CellText(2, 1), "25");
@@ -257,7 +257,7 @@ TEST_F(OpenPictureTest, AFailedSaveAsksAndYesSwitchesKeepingTheJournalForRecover
   DropFile(PathOf("charts/a.bmp"));
   EXPECT_EQ(TableOf("other/b.csv"), kSecondClick);
   EXPECT_EQ(dialogs().Questions(), std::vector<std::string>{question});
-  EXPECT_EQ(form().DataFileName, "a.csv");
+  EXPECT_EQ(session().DataFileName, "a.csv");
   EXPECT_EQ(CellText(2, 1), "25");
   ASSERT_TRUE(form().close());
   EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
@@ -269,24 +269,24 @@ TEST_F(OpenPictureTest, AFailedSaveAsksAndYesSwitchesKeepingTheJournalForRecover
 TEST_F(OpenPictureTest, NothingOfThePictureBeforeCarriesOver) {
   fs::current_path(dir().path());
   WriteText("charts/jp.txt", "");
+  // Both axes fitted.
+  WriteText("charts/a.axes",
+            "scale x linear\nscale y linear\nx 10 5 1\nx 30 5 3\ny 10 5 1\ny 10 25 5\n");
   dialogs().Clear();
   StartShown(EnterPictureFolder("charts/a.bmp", 1, 150));
-  ASSERT_EQ(form().UiLanguage, Language::Japanese);
+  ASSERT_EQ(session().UiLanguage(), Language::Japanese);
   ClickPicture(10, 5);
   SelectCell(2, 1);
   QTest::mouseClick(form().Button5, Qt::LeftButton);  // Begin at the cell
-  ASSERT_EQ(form().BeginCol, 2);
+  ASSERT_EQ(session().BeginCol, 2);
   ASSERT_FALSE(form().Panel3->text().isEmpty());
   form().NextLine1->trigger();
   form().NextLine1->trigger();
   ASSERT_EQ(form().CurrentLine(), 3);
   form().Image1->ZoomIn();
   form().RadioGroup1On->setChecked(true);
-  // Both axes fitted, their grid shown, the Axes window and the plot open.
-  form().Axes.AddPoint(Axis::X, {10, 5, 1.0});
-  form().Axes.AddPoint(Axis::X, {30, 5, 3.0});
-  form().Axes.AddPoint(Axis::Y, {10, 5, 1.0});
-  form().Axes.AddPoint(Axis::Y, {10, 25, 5.0});
+  // The axes' grid shown, the Axes window and the plot open.
+  ASSERT_TRUE(session().Axes.BothFitted());
   form().Axes1->trigger();
   ASSERT_EQ(form().AxesWindow1->Points->rowCount(), 4);
   form().AxesGrid1->trigger();
@@ -298,21 +298,21 @@ TEST_F(OpenPictureTest, NothingOfThePictureBeforeCarriesOver) {
 
   EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
   ExpectOnB();
-  EXPECT_EQ(form().UiLanguage, Language::English);
+  EXPECT_EQ(session().UiLanguage(), Language::English);
   EXPECT_EQ(form().Open1->text().toStdString(), "Open p&icture...");
   EXPECT_EQ(form().Button2->text().toStdString(), "Save");
   EXPECT_EQ(form().CurrentLine(), 1);
   EXPECT_EQ(form().SpinEdit1->Text().toStdString(), "1");
   EXPECT_EQ(form().Cells().RowCount(), 5);
   EXPECT_EQ(form().StringGrid1->FixedRows(), 1);
-  EXPECT_EQ(form().BeginCol, 0);
-  EXPECT_EQ(form().BeginRow, 0);
+  EXPECT_EQ(session().BeginCol, 0);
+  EXPECT_EQ(session().BeginRow, 0);
   EXPECT_TRUE(form().Panel3->text().isEmpty());
   EXPECT_TRUE(form().Panel4->text().isEmpty());
   EXPECT_EQ(form().Image1->ZoomStep(), TImage::UnzoomedStep());
   EXPECT_TRUE(form().RadioGroup1Off->isChecked());
-  EXPECT_TRUE(form().Axes.Points(Axis::X).empty());
-  EXPECT_EQ(form().AxesFile, "b.axes");
+  EXPECT_TRUE(session().Axes.Points(Axis::X).empty());
+  EXPECT_EQ(session().AxesFile, "b.axes");
   EXPECT_EQ(form().AxesWindow1->Points->rowCount(), 0);
   EXPECT_FALSE(form().AxesGrid1->isChecked());
   EXPECT_TRUE(form().Image1->Overlay().lines.empty());
@@ -374,7 +374,7 @@ TEST_F(OpenPictureTest, AFileThatCannotBeUsedIsReportedAndThePictureStays) {
     const std::string error =
         c.error != nullptr ? std::string(c.error) : "ファイル " + PathOf(c.file) + " は開けません.";
     EXPECT_EQ(dialogs().Errors(), std::vector<std::string>{error});
-    EXPECT_EQ(form().DataFileName, "a.csv");
+    EXPECT_EQ(session().DataFileName, "a.csv");
     EXPECT_EQ(form().windowTitle().toStdString(), "a.bmp \u2014 Vantrel");
     EXPECT_EQ(fs::current_path(), fs::canonical(dir() / "charts"));
     EXPECT_EQ(form().Picture().Width(), 40);
@@ -399,7 +399,7 @@ TEST_F(TableOnlyWindowTest, ADroppedPictureBringsThePictureSideBack) {
   EXPECT_TRUE(form().Image1->isEnabled());
   EXPECT_FALSE(form().Panel1->isHidden());
   EXPECT_FALSE(form().Panel2->isHidden());
-  EXPECT_EQ(form().DataFileName, "b.csv");
+  EXPECT_EQ(session().DataFileName, "b.csv");
   ClickPicture(30, 20);
   ASSERT_TRUE(form().close());
   EXPECT_EQ(ReadText("other/b.csv"), kSecondClick);
@@ -437,9 +437,9 @@ TEST_F(LookedAtTest, NoWayInLeavesATableForAPictureOnlyLookedAt) {
   WritePicture(40, 30, "other/b.bmp");
   StartShown(EnterPictureFolder(PathOf("charts/paper.pdf"), 1, 100));
   form().NextPage1->trigger();
-  ASSERT_EQ(form().DataFileName, "paper-p2.csv");
+  ASSERT_EQ(session().DataFileName, "paper-p2.csv");
   DropFile(PathOf("other/b.bmp"));
-  ASSERT_EQ(form().DataFileName, "b.csv");
+  ASSERT_EQ(session().DataFileName, "b.csv");
 
   QImage pasted(40, 30, QImage::Format_RGB32);
   pasted.fill(Qt::white);
@@ -448,13 +448,13 @@ TEST_F(LookedAtTest, NoWayInLeavesATableForAPictureOnlyLookedAt) {
   AnswerFileDialog(&form(), "pasted.png", saved);
   QTest::keyClick(&form(), Qt::Key_V, Qt::ControlModifier);
   ASSERT_TRUE(saved->opened);
-  ASSERT_EQ(form().DataFileName, "pasted.csv");
+  ASSERT_EQ(session().DataFileName, "pasted.csv");
 
   auto chosen = std::make_shared<FileDialogSeen>();
   AnswerFileDialog(&form(), PathOf("charts/a.bmp"), chosen);
   form().Open1->trigger();
   ASSERT_TRUE(chosen->opened);
-  ASSERT_EQ(form().DataFileName, "a.csv");
+  ASSERT_EQ(session().DataFileName, "a.csv");
   ASSERT_TRUE(form().close());
 
   EXPECT_TRUE(dialogs().Errors().empty());

@@ -71,10 +71,10 @@ class PdfPagesTest : public FormTest {
   void ExpectPage(int page) {
     QCoreApplication::processEvents();
     EXPECT_EQ(ShownPage(), page);
-    EXPECT_EQ(form().Source.pdfPage, page);
-    EXPECT_EQ(form().Source.pdfDpi, 100);
+    EXPECT_EQ(session().Source.pdfPage, page);
+    EXPECT_EQ(session().Source.pdfDpi, 100);
     EXPECT_EQ(form().Picture().Width(), 100);
-    EXPECT_EQ(form().DataFileName, "paper-p" + std::to_string(page) + ".csv");
+    EXPECT_EQ(session().DataFileName, "paper-p" + std::to_string(page) + ".csv");
     EXPECT_EQ(form().windowTitle().toStdString(),
               "paper.pdf (page " + std::to_string(page) + ") \u2014 Vantrel");
   }
@@ -179,7 +179,7 @@ TEST_F(PageItemsTest, AreHiddenForAPictureThatIsNoPdf) {
   QTest::keyClick(form().ScrollBox1, Qt::Key_PageDown);
   EXPECT_GT(form().ScrollBox1->verticalScrollBar()->value(), 0);
   QTest::keyClick(&form(), Qt::Key_PageDown, Qt::ControlModifier);
-  EXPECT_EQ(form().DataFileName, "tall.csv");
+  EXPECT_EQ(session().DataFileName, "tall.csv");
   EXPECT_FALSE(fs::exists(dir() / "tall.csv"));
 }
 

@@ -76,7 +76,7 @@ TEST_F(RecentPicturesTest, EachPictureOpenedGoesFirstAndTheMenuOpensThem) {
 
   // b.bmp from the list: opened, and first again.
   ChooseRecent(1);
-  EXPECT_EQ(form().DataFileName, "b.csv");
+  EXPECT_EQ(session().DataFileName, "b.csv");
   EXPECT_EQ(RecentPictures(),
             (std::vector<RecentPicture>{
                 {PathOf("b.bmp"), 0}, {PathOf("c.bmp"), 0}, {PathOf("a.bmp"), 0}}));
@@ -99,7 +99,7 @@ TEST_F(RecentPicturesTest, APictureNoLongerThereIsTakenOffWithAMessage) {
   EXPECT_EQ(RecentPictures(), (std::vector<RecentPicture>{{PathOf("b.bmp"), 0}}));
   EXPECT_EQ(MenuLabels(), std::vector<std::string>{PathOf("b.bmp")});
   // The window stays on b.bmp, nothing saved yet.
-  EXPECT_EQ(form().DataFileName, "b.csv");
+  EXPECT_EQ(session().DataFileName, "b.csv");
   EXPECT_FALSE(fs::exists(dir() / "b.csv"));
   ASSERT_TRUE(form().close());
   EXPECT_EQ(ReadText("b.csv"), kClicked);
@@ -136,9 +136,9 @@ TEST_F(RecentPicturesTest, APdfIsKeptWithItsPage) {
   EXPECT_EQ(MenuLabels(),
             (std::vector<std::string>{PathOf("a.bmp"), PathOf("paper.pdf") + " (page 2)"}));
   ChooseRecent(1);
-  EXPECT_EQ(form().DataFileName, "paper-p2.csv");
-  EXPECT_EQ(form().Source.pdfPage, 2);
-  EXPECT_EQ(form().Source.pdfDpi, 100);
+  EXPECT_EQ(session().DataFileName, "paper-p2.csv");
+  EXPECT_EQ(session().Source.pdfPage, 2);
+  EXPECT_EQ(session().Source.pdfDpi, 100);
   EXPECT_EQ(CellText(2, 1), "45") << "page 2's table read back";
   ASSERT_TRUE(form().close());
   EXPECT_EQ(ReadText("paper-p2.csv").substr(0, 20), ",0,10,20,30,40,50,\r\n");

@@ -209,7 +209,7 @@ class SaveFaultsTest : public FormTest {
     TableState state;
     state.cols = form().Cells().ColCount();
     state.rows = form().Cells().RowCount();
-    state.dataFileName = form().DataFileName;
+    state.dataFileName = session().DataFileName;
     for (int r = 0; r <= state.rows; ++r) {
       for (int c = 0; c <= state.cols; ++c) {
         state.cells.push_back(CellText(c, r));
@@ -706,8 +706,8 @@ TEST_F(SaveFaultsTest, TableTheUserMayNotReadIsReportedAndNotSavedOverAtClosing)
     if (dialogs().Errors() != std::vector<std::string>{kCannotOpen}) {
       problems.push_back("errors shown: [" + Joined(dialogs().Errors()) + "]");
     }
-    if (!form().DataFileName.empty()) {
-      problems.push_back("table file name kept: " + form().DataFileName);
+    if (!session().DataFileName.empty()) {
+      problems.push_back("table file name kept: " + session().DataFileName);
     }
     dialogs().Clear();
     form().show();

@@ -136,7 +136,7 @@ TEST_F(SaveTest, ClosingBeforeAnyTableWasReadClosesWithoutWriting) {
   WriteText("image.bmp", "not a picture");
   WriteText("image.csv", "1,300,,298,\r\n");
   StartShown();
-  ASSERT_EQ(form().DataFileName, "");
+  ASSERT_EQ(session().DataFileName, "");
 
   EXPECT_TRUE(form().close());
 

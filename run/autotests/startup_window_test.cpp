@@ -62,7 +62,7 @@ TEST_P(MarkerTest, OnlyAMarkerFileSwitchesToJapanese) {
   }
   Start();
 
-  EXPECT_EQ(form().UiLanguage, param.language);
+  EXPECT_EQ(session().UiLanguage(), param.language);
   // Without a picture the start-up message shows the language chosen.
   EXPECT_EQ(dialogs().Messages(),
             std::vector<std::string>{param.language == Language::Japanese ? kNoBitmapJapanese
@@ -85,7 +85,7 @@ TEST_F(StartupTest, MissingPictureIsReportedAndThePictureSideShutDown) {
   EXPECT_FALSE(form().Image1->isEnabled());
   EXPECT_TRUE(form().Panel1->isHidden());
   EXPECT_TRUE(form().Panel2->isHidden());
-  EXPECT_EQ(form().DataFileName, "");
+  EXPECT_EQ(session().DataFileName, "");
 
   // The table view's commands still run; their redraw needs the picture.
   dialogs().Clear();
@@ -130,7 +130,7 @@ TEST_P(BrokenPictureTest, ReportedAndTheRestOfStartUpSkipped) {
   EXPECT_EQ(InputsShown(), 0) << "no reference-lines question";
   // Start-up got as far as the load's first step.
   EXPECT_FALSE(form().Button8->isEnabled());
-  EXPECT_EQ(form().DataFileName, "");
+  EXPECT_EQ(session().DataFileName, "");
   EXPECT_EQ(form().Picture().Width(), 0);
   const GridCells& cells = form().Cells();
   EXPECT_EQ(cells.ColCount(), 5);
@@ -166,7 +166,7 @@ TEST_F(StartupTest, UnreadableTableFileIsReportedAndThePictureAndSizedTableStay)
 
   EXPECT_EQ(dialogs().Errors(), std::vector<std::string>{"ファイル image.csv は開けません."});
   EXPECT_EQ(InputsShown(), 0) << "no reference-lines question";
-  EXPECT_EQ(form().DataFileName, "") << "an unread table is never saved over";
+  EXPECT_EQ(session().DataFileName, "") << "an unread table is never saved over";
   EXPECT_EQ(form().Picture().Width(), 45);
   EXPECT_EQ(PixelAt(40, 0), clRed);
   EXPECT_EQ(PixelAt(40, 29), clRed);
@@ -210,7 +210,7 @@ TEST_F(StartupTest, TableFilePastTheCellLimitIsReportedNotLoadedAndNotReplacedAt
                                      "The table would need 100,040,000 cells; the limit is "
                                      "100,000,000."});
   EXPECT_EQ(InputsShown(), 0) << "no reference-lines question";
-  EXPECT_EQ(form().DataFileName, "") << "a table not read is never saved over";
+  EXPECT_EQ(session().DataFileName, "") << "a table not read is never saved over";
   const GridCells& cells = form().Cells();
   EXPECT_EQ(cells.ColCount(), 1640);
   EXPECT_EQ(cells.RowCount(), 5);
@@ -243,7 +243,7 @@ TEST_F(StartupTest, NewPictureGetsItsColumnsFourLabelledLinesAndTheReferenceLine
     EXPECT_EQ(CellText(0, r), std::to_string(r));
   }
   EXPECT_EQ(form().CurrentLine(), 1);
-  EXPECT_EQ(form().DataFileName, "image.csv");
+  EXPECT_EQ(session().DataFileName, "image.csv");
   EXPECT_FALSE(std::filesystem::exists(dir() / "image.csv")) << "nothing written at start";
 }
 

@@ -44,6 +44,8 @@ class FormTest : public ::testing::Test {
   // dialogs start-up showed are forgotten.
   void StartShown(PictureSource source = {});
   TForm1& form() { return *form_; }
+  // The work the window shows, as the window holds it now.
+  const Session& session() const { return form_->CurrentSession(); }
   ScriptedDialogs& dialogs() { return dialogs_; }
   const TempDir& dir() const { return dir_; }
   // The home folder; settings in config/ under it, the state folder state/.

@@ -116,8 +116,8 @@ class HiDpiClickTest : public HiDpiWindowTest {
     for (const ScaledClick* click = begin; click != end; ++click) {
       SCOPED_TRACE(std::to_string(click->at.x()) + "," + std::to_string(click->at.y()));
       MoveAndClick(click->at);
-      EXPECT_EQ(form.PointerX, click->pointerX);
-      EXPECT_EQ(form.PointerY, click->pointerY);
+      EXPECT_EQ(form.CurrentSession().PointerX, click->pointerX);
+      EXPECT_EQ(form.CurrentSession().PointerY, click->pointerY);
       EXPECT_EQ(form.Panel7->text().toStdString(), click->snappedX);
       EXPECT_EQ(form.Panel8->text().toStdString(), click->height);
       EXPECT_EQ(CellText(click->column, 1), click->height);

@@ -190,7 +190,7 @@ TEST_P(MarkerTest, MarkerFileSwitchesEveryCaption) {
   WritePicture(40, 50);
   Start();
 
-  EXPECT_EQ(form().UiLanguage, m.language);
+  EXPECT_EQ(session().UiLanguage(), m.language);
   for (const Caption& c : kCaptions) {
     EXPECT_EQ(c.read(form()), m.language == Language::Japanese ? c.japanese : c.english)
         << c.control;

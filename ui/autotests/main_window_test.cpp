@@ -453,8 +453,8 @@ TEST_F(MainWindowTest, LeavingTheLineControlClampsBeforeTheCommandRuns) {
                    [&](int, int) { lineSeen = f.CurrentLine(); });
   QTest::mouseClick(f.StringGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, CellPoint(2, 3));
   EXPECT_EQ(lineSeen, 1);
-  EXPECT_EQ(f.SelCol, 2);
-  EXPECT_EQ(f.SelRow, 3);
+  EXPECT_EQ(f.CurrentSession().SelCol, 2);
+  EXPECT_EQ(f.CurrentSession().SelRow, 3);
   EXPECT_EQ(f.SpinEdit1->Text().toStdString(), "1");
   EXPECT_TRUE(dialogs().Errors().empty());
 }
@@ -507,8 +507,8 @@ TEST_F(MainWindowTest, WithoutAPictureThePictureSideIsOffAndTheTableStays) {
   EXPECT_FALSE(f.Save1->isEnabled());
   EXPECT_TRUE(f.Open1->isEnabled());
   EXPECT_TRUE(f.Quit1->isEnabled());
-  EXPECT_EQ(f.PointerX, 0);
-  EXPECT_EQ(f.PointerY, 0);
+  EXPECT_EQ(f.CurrentSession().PointerX, 0);
+  EXPECT_EQ(f.CurrentSession().PointerY, 0);
   EXPECT_EQ(f.Panel7->text().toStdString(), "");
   EXPECT_EQ(CellText(3, 1), "");
 

@@ -140,7 +140,7 @@ TEST_F(ProgressWindowTest, CancelOfTheFirstDecodeLeavesNoPictureAndNoTable) {
   EXPECT_TRUE(dialogs().Errors().empty());
   EXPECT_TRUE(dialogs().shown().empty()) << "no reference lines were offered";
   EXPECT_EQ(form().Picture().Width(), 0);
-  EXPECT_TRUE(form().DataFileName.empty()) << "no table to save at closing";
+  EXPECT_TRUE(session().DataFileName.empty()) << "no table to save at closing";
   form().close();
   EXPECT_FALSE(std::filesystem::exists("image.csv"));
 }

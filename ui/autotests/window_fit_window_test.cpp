@@ -117,7 +117,7 @@ TEST_F(WindowFitTest, EachSwitchFitsTheWindowToTheNewPicture) {
   ASSERT_EQ(form().size(), DesignSize());
   ClickPicture(10, 5);
   Drop("large.bmp");
-  EXPECT_EQ(form().DataFileName, "large.csv");
+  EXPECT_EQ(session().DataFileName, "large.csv");
   ExpectWholePictureShows();
   ExpectCentred();
   EXPECT_GT(form().width(), 1100);

@@ -103,8 +103,8 @@ TEST_F(ZoomWindowTest, AClickAtAnyZoomRecordsThePixelAndDrawsTheRingWhereAt100) 
     SetZoom(c.zoom);
     form().SetCurrentLine(c.line);
     Move(c.onScreen);
-    EXPECT_EQ(form().PointerX, 120);
-    EXPECT_EQ(form().PointerY, 76);
+    EXPECT_EQ(session().PointerX, 120);
+    EXPECT_EQ(session().PointerY, 76);
     EXPECT_EQ(form().Panel7->text(), "120");
     EXPECT_EQ(form().Panel8->text(), "224");
     Click(c.onScreen);
@@ -142,8 +142,8 @@ TEST_F(ZoomWindowTest, ReadoutsShowThePixelUnderThePointerAtAZoom) {
     SCOPED_TRACE(c.zoom);
     SetZoom(c.zoom);
     Move(c.onScreen);
-    EXPECT_EQ(form().PointerX, c.x);
-    EXPECT_EQ(form().PointerY, c.y);
+    EXPECT_EQ(session().PointerX, c.x);
+    EXPECT_EQ(session().PointerY, c.y);
     EXPECT_EQ(form().Panel7->text().toStdString(), c.snappedX);
     EXPECT_EQ(form().Panel8->text().toStdString(), c.height);
   }

@@ -82,7 +82,7 @@ TEST_F(AxesGridWindowTest, ShowsTheFittedLinesOnTheScreenOnly) {
   EXPECT_TRUE(form().AxesGrid1->isChecked());
   EXPECT_EQ(dialogs().Messages(), std::vector<std::string>{});
   // The lines the calibration gives, as the overlay holds them.
-  const std::vector<GridLine> lines = AxesGridLines(form().Axes, 200, 100);
+  const std::vector<GridLine> lines = AxesGridLines(session().Axes, 200, 100);
   ASSERT_EQ(form().Image1->Overlay().lines.size(), lines.size());
   EXPECT_EQ(form().Image1->Overlay().lines[2].label.toStdString(), lines[2].label);
   // X 20 at x 45, Y 4 at height 41 (row 59), and nothing between the lines.

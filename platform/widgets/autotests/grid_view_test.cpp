@@ -43,7 +43,7 @@ class GridViewTest : public ::testing::Test {
     auto* layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);
     edit_ = new QLineEdit(window_.get());
-    grid_ = new TStringGrid(window_.get());
+    grid_ = new TStringGrid(cells_, window_.get());
     grid_->setFont(TableFont());
     layout->addWidget(edit_);
     layout->addWidget(grid_);
@@ -99,6 +99,7 @@ class GridViewTest : public ::testing::Test {
     QApplication::sendEvent(grid_->viewport(), &event);
   }
 
+  GridCells cells_;  // outlives the window and its grid
   std::unique_ptr<QWidget> window_;
   QLineEdit* edit_ = nullptr;
   TStringGrid* grid_ = nullptr;
