@@ -1,5 +1,6 @@
 // Point capture over the picture and the picture menu's commands.
 #include <QLabel>
+#include <QRadioButton>
 
 #include "commands/table_edits.h"
 #include "model/conventions.h"
@@ -36,7 +37,7 @@ void TForm1::Image1Click() {
   canvas.SetPenColor(clRed);
   const int x = static_cast<int>(ColumnX(c));
   canvas.Ellipse(x - 2, session_->PointerY - 2, x + 2, session_->PointerY + 2);
-  if (LineAlwaysOn()) {
+  if (session_->LineAlways) {
     Redraw();
   }
 }
@@ -62,6 +63,11 @@ void TForm1::After1Click() {
     Cells().SetCell(c, line, {});
   }
   Redraw();
+}
+
+void TForm1::RadioGroup1Click() {
+  // The button the user checked is the switch's new state.
+  session_->LineAlways = RadioGroup1On->isChecked();
 }
 
 void TForm1::Save1Click() {

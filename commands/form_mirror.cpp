@@ -11,9 +11,13 @@
 namespace vantrel {
 
 void TForm1::Button7Click() {
-  const bool enable = !Button8->isEnabled();
-  Button8->setEnabled(enable);
-  Button9->setEnabled(enable);
+  session_->MirrorsEnabled = !session_->MirrorsEnabled;
+  ShowMirrorSwitch();
+}
+
+void TForm1::ShowMirrorSwitch() {
+  Button8->setEnabled(session_->MirrorsEnabled);
+  Button9->setEnabled(session_->MirrorsEnabled);
 }
 
 void TForm1::Button8Click() {

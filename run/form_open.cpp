@@ -57,7 +57,7 @@ std::string TForm1::ShownPictureFolder() const {
   // The working folder is the shown picture's folder.
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
-  return Image1->isEnabled() && !error ? here.string() : std::string();
+  return session_->PictureSideUp && !error ? here.string() : std::string();
 }
 
 void TForm1::Open1Click() {

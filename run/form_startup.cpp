@@ -41,11 +41,12 @@ void TForm1::FormCreate() {
   if (session_->JapaneseMode) {
     ShowJapaneseCaptions();
   }
-  for (QLabel* readout : {Panel3, Panel4, Panel5, Panel6, Panel7, Panel8}) {
-    readout->clear();
-  }
-  Button8->setEnabled(false);
-  Button9->setEnabled(false);
+  // The segment's readouts show its marks, none yet.
+  ShowMarks();
+  Panel7->clear();
+  Panel8->clear();
+  session_->MirrorsEnabled = false;
+  ShowMirrorSwitch();
   if (session_->Source.named) {
     // A picture named that is missing, a folder or may not be read: the box
     // says which and why, with its path, and the table-only window follows.
@@ -73,10 +74,16 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ShutPictureSide() {
-  Image1->setEnabled(false);
-  Panel1->hide();
-  Panel2->hide();
-  EnablePictureCommands(false);
+  session_->PictureSideUp = false;
+  ShowPictureSide();
+}
+
+void TForm1::ShowPictureSide() {
+  const bool up = session_->PictureSideUp;
+  Image1->setEnabled(up);
+  Panel1->setVisible(up);
+  Panel2->setVisible(up);
+  EnablePictureCommands(up);
   LayOut();
 }
 

@@ -82,9 +82,8 @@ void TForm1::ShowNewSession() {
   ShowCaption();
   // A new table view: no selection, the fixed row back.
   BuildTable();
+  // The view as at start: no pointer, 100%, the picture's top left, no notes.
   Image1->ForgetPointer();
-  SpinEdit1->SetValue(1);
-  RadioGroup1Off->setChecked(true);
   Image1->ResetZoom();
   ScrollBox1->horizontalScrollBar()->setValue(0);
   ScrollBox1->verticalScrollBar()->setValue(0);
@@ -92,15 +91,15 @@ void TForm1::ShowNewSession() {
        {Qt::TopLeftCorner, Qt::TopRightCorner, Qt::BottomLeftCorner, Qt::BottomRightCorner}) {
     PictureNotes->Show(corner, {});
   }
-  AxesGrid1->setChecked(false);
+  // The session's current line, without its change reaction: the start
+  // that follows redraws.
+  SpinEdit1->SetValue(session_->CurrentLine);
+  (session_->LineAlways ? RadioGroup1On : RadioGroup1Off)->setChecked(true);
+  ShowMarks();
+  ShowMirrorSwitch();
   ShowAxesGrid();
   ShowCaptions(session_->UiLanguage());
-  // The picture side that a start without a picture shut.
-  Image1->setEnabled(true);
-  Panel1->show();
-  Panel2->show();
-  EnablePictureCommands(true);
-  LayOut();
+  ShowPictureSide();
 }
 
 void TForm1::AfterStart() {
@@ -113,7 +112,7 @@ void TForm1::AfterStart() {
   pageUpKey_->setEnabled(page > 0);
   pageDownKey_->setEnabled(page > 0);
   // A picture named or opened that shows is the most recent one.
-  if (session_->Source.named && Image1->isEnabled()) {
+  if (session_->Source.named && session_->PictureSideUp) {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::absolute(session_->Source.fileName, error);
     if (!error) {

@@ -164,8 +164,10 @@ void TForm1::BuildControls() {
   RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
   RadioGroup1->setGeometry(8, 136, 81, 49);
   RadioGroup1On = new QRadioButton(Q(kLineAlwaysOnCaption), RadioGroup1);
+  RadioGroup1On->setObjectName(QStringLiteral("RadioGroup1On"));
   RadioGroup1On->setGeometry(8, 14, 68, 16);
   RadioGroup1Off = new QRadioButton(Q(kLineAlwaysOffCaption), RadioGroup1);
+  RadioGroup1Off->setObjectName(QStringLiteral("RadioGroup1Off"));
   RadioGroup1Off->setGeometry(8, 30, 68, 16);
   RadioGroup1Off->setChecked(true);
 
@@ -308,7 +310,12 @@ void TForm1::WireEvents() {
   on(Button7, &QPushButton::clicked, &TForm1::Button7Click);
   on(Button8, &QPushButton::clicked, &TForm1::Button8Click);
   on(Button9, &QPushButton::clicked, &TForm1::Button9Click);
+  // The box's number is the current line, also when its change reaction may
+  // not run (while long work lets events through).
+  connect(SpinEdit1, &TSpinEdit::Changed, this,
+          [this] { Guard(dialogs_, [this] { session_->CurrentLine = SpinEdit1->Value(); }); });
   on(SpinEdit1, &TSpinEdit::Changed, &TForm1::SpinEdit1Change);
+  on(RadioGroup1On, &QRadioButton::toggled, &TForm1::RadioGroup1Click);
   on(Image1, &TImage::Clicked, &TForm1::Image1Click);
 
   on(Begin1, &QAction::triggered, &TForm1::Begin1Click);
@@ -394,7 +401,7 @@ void TForm1::LayOut() {
   const int gridTop = std::max(top, h - kGridHeight);
   StringGrid1->setGeometry(0, gridTop, w, kGridHeight);
   Panel1->setGeometry(std::max(0, w - kPanelWidth), top, kPanelWidth, gridTop - top);
-  const int scrollWidth = Panel1->isHidden() ? w : w - kPanelWidth;
+  const int scrollWidth = session_->PictureSideUp ? w - kPanelWidth : w;
   ScrollBox1->setGeometry(0, top, std::max(0, scrollWidth), gridTop - top);
 }
 
@@ -480,17 +487,15 @@ TBitmap& TForm1::Picture() {
 }
 
 int TForm1::CurrentLine() const {
-  return SpinEdit1->Value();
+  return session_->CurrentLine;
 }
 
 void TForm1::SetCurrentLine(int value) {
-  if (SpinEdit1->SetValue(value)) {
+  const bool changed = SpinEdit1->SetValue(value);
+  session_->CurrentLine = SpinEdit1->Value();
+  if (changed) {
     SpinEdit1Change();
   }
-}
-
-bool TForm1::LineAlwaysOn() const {
-  return RadioGroup1On->isChecked();
 }
 
 void TForm1::Action2Execute() {

@@ -192,6 +192,7 @@ class TForm1 : public QWidget {
   // --- Handlers (commands/) -----------------------------------------------
   void Image1MouseMove(int x, int y);
   void Image1Click();
+  void RadioGroup1Click();  // "Line always" on or off
   void CrearData1Click();
   void Before1Click();
   void After1Click();
@@ -259,7 +260,6 @@ class TForm1 : public QWidget {
   // Sets the current line through its control (clamped to 1..1000) and runs
   // SpinEdit1Change on this stack when the shown text changed.
   void SetCurrentLine(int value);
-  bool LineAlwaysOn() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -289,6 +289,8 @@ class TForm1 : public QWidget {
   // commands/
   void MarkBegin();
   void MarkEnd();
+  void ShowMarks();            // the segment's readouts
+  void ShowMirrorSwitch();     // the mirror buttons enabled with the safety switch
   void FillBetweenMarks();     // the straight fill between Begin and End
   void OfferReferenceLines();  // for a picture with no table file yet
   void LoadAxes();             // NAME.axes beside the table, if any
@@ -344,6 +346,8 @@ class TForm1 : public QWidget {
   // The table-only window: no picture surface, no command panel, and the
   // commands that need a picture greyed in the menu bar.
   void ShutPictureSide();
+  // The picture side up or down as the session has it.
+  void ShowPictureSide();
   // The commands of the picture side, enabled or greyed with it.
   void EnablePictureCommands(bool enabled);
 

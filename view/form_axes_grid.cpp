@@ -34,9 +34,12 @@ PictureOverlay AxesGridOverlay(const Calibration& calibration, int width, int he
 }
 
 void TForm1::AxesGrid1Click() {
-  if (AxesGrid1->isChecked()) {
+  // The item's check is what the user asked for.
+  session_->AxesGridShown = AxesGrid1->isChecked();
+  if (session_->AxesGridShown) {
     for (const Axis axis : {Axis::X, Axis::Y}) {
       if (!session_->Axes.Fit(axis)) {
+        session_->AxesGridShown = false;
         AxesGrid1->setChecked(false);
         dialogs_.ShowMessage(AxesGridUnfitMessage(AxesFaultMessage(session_->Axes.Problem(axis)),
                                                   session_->UiLanguage()));
@@ -48,7 +51,8 @@ void TForm1::AxesGrid1Click() {
 }
 
 void TForm1::ShowAxesGrid() {
-  Image1->SetOverlay(AxesGrid1->isChecked() && session_->Axes.BothFitted()
+  AxesGrid1->setChecked(session_->AxesGridShown);
+  Image1->SetOverlay(session_->AxesGridShown && session_->Axes.BothFitted()
                          ? AxesGridOverlay(session_->Axes, Picture().Width(), Picture().Height())
                          : PictureOverlay{});
 }

@@ -77,7 +77,7 @@ void TForm1::FitWindowToPicture() {
                                   : QSize(735 - kClientWidth, 614 - kClientHeight);
   const int scrollFrame = 2 * ScrollBox1->frameWidth();
   WindowParts parts;
-  parts.besideWidth = (Panel1->isHidden() ? 0 : kPanelWidth) + scrollFrame;
+  parts.besideWidth = (session_->PictureSideUp ? kPanelWidth : 0) + scrollFrame;
   parts.besideHeight = MenuBarHeight() + kGridHeight + scrollFrame;
   parts.frameWidth = frame.width();
   parts.frameHeight = frame.height();

@@ -166,7 +166,7 @@ TEST_F(CaptureTest, WithLineAlwaysOffTwoClicksInOneColumnKeepBothRingsAndTheSeco
 TEST_F(CaptureTest, WithLineAlwaysOnAClickRedrawsSoOnlySegmentsShow) {
   StartWithPicture(60, 100);
   QTest::mouseClick(form().RadioGroup1On, Qt::LeftButton);
-  ASSERT_TRUE(form().LineAlwaysOn());
+  ASSERT_TRUE(session().LineAlways);
 
   // The first point of an empty line leaves nothing to see.
   ClickPicture(20, 50);

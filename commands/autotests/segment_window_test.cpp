@@ -192,6 +192,21 @@ TEST_F(SegmentWindowTest, CulcWithoutMarksReadsTheEmptyCornerCell) {
   EXPECT_FALSE(Redrawn());
 }
 
+// Before any selection a mark goes to row 0, whose readout "0" differs from
+// the empty one of a mark not placed: no line in common, nothing happens.
+// Both marked so: one line, and the empty corner cell is read.
+TEST_F(SegmentWindowTest, AMarkOnRow0IsNotOnTheLineOfAnUnplacedOne) {
+  Click(form().Button5);
+  ASSERT_EQ(Readouts(), "[-10][0][][]");
+  Dot();
+  Click(form().Button4);
+  EXPECT_TRUE(dialogs().shown().empty());
+  EXPECT_FALSE(Redrawn());
+  Click(form().Button6);
+  Click(form().Button4);
+  EXPECT_EQ(dialogs().Errors(), Texts{"'' は整数ではありません."});
+}
+
 TEST_F(SegmentWindowTest, EndCulcBeginChainsSegmentsIntoAPolyline) {
   Put(2, 2, "100");
   Put(6, 2, "120");

@@ -164,7 +164,7 @@ TEST_F(MainWindowTest, EveryControlHasItsPlaceSizeCaptionAndState) {
   EXPECT_EQ(Caption(f.RadioGroup1On), "On ");
   EXPECT_EQ(Caption(f.RadioGroup1Off), "Off");
   EXPECT_TRUE(f.RadioGroup1Off->isChecked());
-  EXPECT_FALSE(f.LineAlwaysOn());
+  EXPECT_FALSE(session().LineAlways);
   EXPECT_EQ(f.Image1->cursor().shape(), Qt::CrossCursor);
   EXPECT_EQ(f.Cells().ColCount(), 17);
   EXPECT_EQ(f.Cells().RowCount(), 5);
