@@ -15,6 +15,7 @@
 #include "platform/core/edit_history.h"
 #include "platform/core/grid_cells.h"
 #include "platform/widgets/image_view.h"
+#include "support/find_control.h"
 #include "support/scripted_dialogs.h"
 #include "ui/Unit1.h"
 
@@ -71,12 +72,13 @@ void ClickJournal(benchmark::State& state, const std::filesystem::path& folder) 
     return;
   }
   const std::string tableName = form->CurrentSession().DataFileName;
+  TImage* image = testing::FindControl<TImage>(*form, "Image1");
   int y = 150;
   auto click = [&](bool journal) {
     form->CurrentSession().DataFileName = journal ? tableName : std::string();
     y = y == 150 ? 151 : 150;  // a new height each time: every click is a change
     const auto start = std::chrono::steady_clock::now();
-    QTest::mouseClick(form->Image1, Qt::LeftButton, Qt::NoModifier, QPoint(105, y));
+    QTest::mouseClick(image, Qt::LeftButton, Qt::NoModifier, QPoint(105, y));
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
   };

@@ -145,6 +145,7 @@ void TForm1::BuildControls() {
   Image1->setObjectName(QStringLiteral("Image1"));
   ScrollBox1->setWidget(Image1);
   PictureNotes = new CornerNotes(ScrollBox1);
+  PictureNotes->setObjectName(QStringLiteral("PictureNotes"));
 
   BuildTable();
 
@@ -203,6 +204,8 @@ void TForm1::BuildTable() {
     // be that event's receiver.
     setTabOrder(old, StringGrid1);
     QObject::disconnect(old, nullptr, this, nullptr);
+    // Found by its name no more (tests find controls by their names).
+    old->setObjectName(QString());
     old->hide();
     old->deleteLater();
     StringGrid1->show();

@@ -59,6 +59,25 @@ class TForm1 : public QWidget {
   static constexpr int kGridHeight = 145;
   static constexpr int kPanelWidth = 97;
 
+  // The work shown: everything of the picture worked on, replaced whole when
+  // another picture is opened. Tests read it, a bench may switch a part
+  // of it off; the window changes it through its commands.
+  const Session& CurrentSession() const { return *session_; }
+  Session& CurrentSession() { return *session_; }
+
+  // Grows the window so that the whole picture shows, where the screen's
+  // available area allows, never below its size without a picture, centred
+  // on the screen (view/form_picture.cpp). For a start on a named picture
+  // and after each switch.
+  void FitWindowToPicture();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
   // --- Controls -----------------------------------------------------------
   // The menu bar, in menu order. Its items are the very actions of the
   // buttons and the popup menus, so that a command's key, caption and
@@ -169,12 +188,6 @@ class TForm1 : public QWidget {
   // The traced lines in chart values, made on first use of "Plot values...".
   PlotWindow* PlotWindow1 = nullptr;
 
-  // The work shown: everything of the picture worked on, replaced whole when
-  // another picture is opened. Tests and benches read it; the window changes
-  // it through its commands.
-  const Session& CurrentSession() const { return *session_; }
-  Session& CurrentSession() { return *session_; }
-
   // --- Handlers (run/) ----------------------------------------------------
   void FormCreate();
   void FormClose();
@@ -261,13 +274,6 @@ class TForm1 : public QWidget {
   // SpinEdit1Change on this stack when the shown text changed.
   void SetCurrentLine(int value);
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-
- private:
   // What the handlers do, under the names the handlers call each other by.
   // run/
   void Load();  // the picture, its guides and its table
@@ -382,17 +388,10 @@ class TForm1 : public QWidget {
   // puts table and name back as `before` has them when that fails.
   void StoreMirrored(const char* prefix, const MirrorBackup& before);
 
- public:
   // Places the table, the command panel and the picture area for the current
   // client size (the picture area takes the panel's place while it is hidden).
   void LayOut();
-  // Grows the window so that the whole picture shows, where the screen's
-  // available area allows, never below its size without a picture, centred
-  // on the screen (view/form_picture.cpp). For a start on a named picture
-  // and after each switch.
-  void FitWindowToPicture();
 
- private:
   Dialogs& dialogs_;
   // Made before any control, so that every control can show it.
   std::unique_ptr<Session> session_;

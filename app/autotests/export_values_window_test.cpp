@@ -77,7 +77,7 @@ class ExportValuesCommandTest : public testing::FormTest {
     for (const std::string& answer : answers) {
       dialogs().QueueInput(answer);
     }
-    form().ExportValues1->trigger();
+    Find<QAction>("ExportValues1")->trigger();
     EXPECT_EQ(dialogs().Errors(), std::vector<std::string>{});
     const std::string bytes = ReadText(file);
     fs::remove(dir() / file);

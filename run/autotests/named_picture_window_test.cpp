@@ -45,9 +45,9 @@ class NamedPictureTest : public FormTest {
 
   // The table-only window that a picture that cannot be shown leaves.
   void ExpectTableOnly() {
-    EXPECT_FALSE(form().Image1->isEnabled());
-    EXPECT_TRUE(form().Panel1->isHidden());
-    EXPECT_TRUE(form().Panel2->isHidden());
+    EXPECT_FALSE(Find<TImage>("Image1")->isEnabled());
+    EXPECT_TRUE(Find<QFrame>("Panel1")->isHidden());
+    EXPECT_TRUE(Find<QFrame>("Panel2")->isHidden());
     EXPECT_EQ(session().DataFileName, "") << "nothing to save over at closing";
   }
 };
@@ -103,7 +103,7 @@ TEST_F(NamedPictureTest, TableIsReadFromThePictureFolderUnderTheNameCutAtItsLast
 
     EXPECT_EQ(session().DataFileName, c.table);
     EXPECT_TRUE(dialogs().shown().empty()) << "a table was read: no reference-lines question";
-    EXPECT_EQ(form().Cells().RowCount(), 3);
+    EXPECT_EQ(session().Cells.RowCount(), 3);
     EXPECT_EQ(CellText(1, 1), "7");
     EXPECT_EQ(CellText(3, 1), "3");
     EXPECT_EQ(CellText(2, 2), "8");
@@ -129,10 +129,10 @@ TEST_F(NamedPictureTest, CaptionNamesThePictureAndForAPdfThePage) {
 TEST_F(NamedPictureTest, HorizontalMirrorWritesHPrefixedTableBesideThePicture) {
   WritePicture(40, 30, "charts/chart.bmp");
   StartShown(Open("charts/chart.bmp"));
-  form().Cells().SetCell(2, 1, "25");
+  table().SetCell(2, 1, "25");
 
-  QTest::mouseClick(form().Button7, Qt::LeftButton);
-  QTest::mouseClick(form().Button8, Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("Button7"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("Button8"), Qt::LeftButton);
 
   EXPECT_EQ(dialogs().Messages(), Texts{"Open H_chart.csv and create chart."});
   EXPECT_TRUE(dialogs().Errors().empty());
@@ -173,7 +173,7 @@ TEST_F(NamedPictureTest, LanguageMarkerCountsInThePictureFolderOnly) {
     Start(Open("charts/gone.bmp"));
 
     EXPECT_EQ(session().UiLanguage(), c.language);
-    EXPECT_EQ(form().Button2->text().toStdString(),
+    EXPECT_EQ(Find<QPushButton>("Button2")->text().toStdString(),
               c.language == Language::Japanese ? "保存" : "Save");
     EXPECT_EQ(dialogs().ErrorReasons(),
               Texts{c.language == Language::Japanese ? "charts/gone.bmp が見つかりません。"
@@ -222,7 +222,8 @@ TEST_F(NamedPictureTest, UnreadablePictureGivesTheFileOpenErrorAndTheTableOnlyWi
     if (dialogs().Errors() != Texts{"ファイル " + path + " は開けません."}) {
       problems += "not the file-open error; ";
     }
-    if (form().Image1->isEnabled() || !form().Panel1->isHidden() || !form().Panel2->isHidden()) {
+    if (Find<TImage>("Image1")->isEnabled() || !Find<QFrame>("Panel1")->isHidden() ||
+        !Find<QFrame>("Panel2")->isHidden()) {
       problems += "the picture side is still there; ";
     }
     return problems;

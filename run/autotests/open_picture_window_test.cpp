@@ -80,7 +80,7 @@ class OpenPictureTest : public FormTest {
     EXPECT_EQ(session().DataFileName, "b.csv");
     EXPECT_EQ(form().windowTitle().toStdString(), "b.bmp \u2014 Vantrel");
     EXPECT_EQ(fs::current_path(), fs::canonical(dir() / "other"));
-    EXPECT_TRUE(form().Image1->isEnabled());
+    EXPECT_TRUE(Find<TImage>("Image1")->isEnabled());
     // A new picture: the reference-lines question, as at a start.
     bool asked = false;
     for (const ScriptedDialogs::Shown& shown : dialogs().shown()) {
@@ -150,7 +150,7 @@ TEST_F(OpenPictureTest, TheMenuItemShowsTheSameDialogAndCancelChangesNothing) {
   auto seen = std::make_shared<FileDialogSeen>();
   AnswerFileDialog(&form(), std::nullopt, seen);
   OpenPictureMenuAt(5, 5);
-  form().Open1->trigger();
+  Find<QAction>("Open1")->trigger();
 
   ASSERT_TRUE(seen->opened);
   EXPECT_EQ(seen->caption, "Open picture");
@@ -213,9 +213,9 @@ TEST_F(OpenPictureTest, PasteWithoutAPictureOrInTheCurrentLineBoxDoesNothing) {
   QGuiApplication::clipboard()->setImage(pasted);
   form().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
-  form().SpinEdit1->Edit()->setFocus();
-  ASSERT_TRUE(form().SpinEdit1->Edit()->hasFocus());
-  QTest::keyClick(form().SpinEdit1->Edit(), Qt::Key_V, Qt::ControlModifier);
+  Find<TSpinEdit>("SpinEdit1")->Edit()->setFocus();
+  ASSERT_TRUE(Find<TSpinEdit>("SpinEdit1")->Edit()->hasFocus());
+  QTest::keyClick(Find<TSpinEdit>("SpinEdit1")->Edit(), Qt::Key_V, Qt::ControlModifier);
   QTest::qWait(50);
   EXPECT_FALSE(seen->opened);
   EXPECT_EQ(session().DataFileName, "a.csv");
@@ -232,9 +232,9 @@ TEST_F(OpenPictureTest, AFailedSaveAsksAndNoKeepsThePicture) {
   EXPECT_EQ(CellText(2, 1), "25");
   EXPECT_TRUE(fs::exists(dir() / "charts/.a.csv.journal"));
   // The window goes on with a.bmp, its history included.
-  form().Undo1->trigger();
+  Find<QAction>("Undo1")->trigger();
   EXPECT_EQ(CellText(2, 1), "");
-  form().Redo1->trigger();
+  Find<QAction>("Redo1")->trigger();
   ASSERT_TRUE(form().close());
   EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
   EXPECT_EQ(TableOf("other/b.csv"), "<none>");
@@ -277,49 +277,49 @@ TEST_F(OpenPictureTest, NothingOfThePictureBeforeCarriesOver) {
   ASSERT_EQ(session().UiLanguage(), Language::Japanese);
   ClickPicture(10, 5);
   SelectCell(2, 1);
-  QTest::mouseClick(form().Button5, Qt::LeftButton);  // Begin at the cell
+  QTest::mouseClick(Find<QPushButton>("Button5"), Qt::LeftButton);  // Begin at the cell
   ASSERT_EQ(session().BeginCol, 2);
-  ASSERT_FALSE(form().Panel3->text().isEmpty());
-  form().NextLine1->trigger();
-  form().NextLine1->trigger();
-  ASSERT_EQ(form().CurrentLine(), 3);
-  form().Image1->ZoomIn();
-  form().RadioGroup1On->setChecked(true);
+  ASSERT_FALSE(Find<QLabel>("Panel3")->text().isEmpty());
+  Find<QAction>("NextLine1")->trigger();
+  Find<QAction>("NextLine1")->trigger();
+  ASSERT_EQ(session().CurrentLine, 3);
+  Find<TImage>("Image1")->ZoomIn();
+  Find<QRadioButton>("RadioGroup1On")->setChecked(true);
   // The axes' grid shown, the Axes window and the plot open.
   ASSERT_TRUE(session().Axes.BothFitted());
-  form().Axes1->trigger();
-  ASSERT_EQ(form().AxesWindow1->Points->rowCount(), 4);
-  form().AxesGrid1->trigger();
-  ASSERT_FALSE(form().Image1->Overlay().lines.empty());
-  form().PlotValues1->trigger();
-  ASSERT_TRUE(form().PlotWindow1->isVisible());
+  Find<QAction>("Axes1")->trigger();
+  ASSERT_EQ(Find<AxesWindow>("AxesWindow1")->Points->rowCount(), 4);
+  Find<QAction>("AxesGrid1")->trigger();
+  ASSERT_FALSE(Find<TImage>("Image1")->Overlay().lines.empty());
+  Find<QAction>("PlotValues1")->trigger();
+  ASSERT_TRUE(Find<PlotWindow>("PlotWindow1")->isVisible());
 
   DropFile(PathOf("other/b.bmp"));
 
   EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
   ExpectOnB();
   EXPECT_EQ(session().UiLanguage(), Language::English);
-  EXPECT_EQ(form().Open1->text().toStdString(), "Open p&icture...");
-  EXPECT_EQ(form().Button2->text().toStdString(), "Save");
-  EXPECT_EQ(form().CurrentLine(), 1);
-  EXPECT_EQ(form().SpinEdit1->Text().toStdString(), "1");
-  EXPECT_EQ(form().Cells().RowCount(), 5);
-  EXPECT_EQ(form().StringGrid1->FixedRows(), 1);
+  EXPECT_EQ(Find<QAction>("Open1")->text().toStdString(), "Open p&icture...");
+  EXPECT_EQ(Find<QPushButton>("Button2")->text().toStdString(), "Save");
+  EXPECT_EQ(session().CurrentLine, 1);
+  EXPECT_EQ(Find<TSpinEdit>("SpinEdit1")->Text().toStdString(), "1");
+  EXPECT_EQ(session().Cells.RowCount(), 5);
+  EXPECT_EQ(Find<TStringGrid>("StringGrid1")->FixedRows(), 1);
   EXPECT_EQ(session().BeginCol, 0);
   EXPECT_EQ(session().BeginRow, 0);
-  EXPECT_TRUE(form().Panel3->text().isEmpty());
-  EXPECT_TRUE(form().Panel4->text().isEmpty());
-  EXPECT_EQ(form().Image1->ZoomStep(), TImage::UnzoomedStep());
-  EXPECT_TRUE(form().RadioGroup1Off->isChecked());
+  EXPECT_TRUE(Find<QLabel>("Panel3")->text().isEmpty());
+  EXPECT_TRUE(Find<QLabel>("Panel4")->text().isEmpty());
+  EXPECT_EQ(Find<TImage>("Image1")->ZoomStep(), TImage::UnzoomedStep());
+  EXPECT_TRUE(Find<QRadioButton>("RadioGroup1Off")->isChecked());
   EXPECT_TRUE(session().Axes.Points(Axis::X).empty());
   EXPECT_EQ(session().AxesFile, "b.axes");
-  EXPECT_EQ(form().AxesWindow1->Points->rowCount(), 0);
-  EXPECT_FALSE(form().AxesGrid1->isChecked());
-  EXPECT_TRUE(form().Image1->Overlay().lines.empty());
-  EXPECT_FALSE(form().PlotWindow1->isVisible()) << "a.bmp's plot left showing";
+  EXPECT_EQ(Find<AxesWindow>("AxesWindow1")->Points->rowCount(), 0);
+  EXPECT_FALSE(Find<QAction>("AxesGrid1")->isChecked());
+  EXPECT_TRUE(Find<TImage>("Image1")->Overlay().lines.empty());
+  EXPECT_FALSE(Find<PlotWindow>("PlotWindow1")->isVisible()) << "a.bmp's plot left showing";
   // Nothing to undo: the history starts with b.bmp.
-  form().Undo1->trigger();
-  EXPECT_EQ(form().Cells().RowCount(), 5);
+  Find<QAction>("Undo1")->trigger();
+  EXPECT_EQ(session().Cells.RowCount(), 5);
   for (int col = 1; col <= 5; ++col) {
     EXPECT_EQ(CellText(col, 1), "") << col;
   }
@@ -336,19 +336,20 @@ TEST_F(OpenPictureTest, ThePlotShowsAndFollowsTheNewPictureWhoseAxesAreFitted) {
   fs::current_path(dir().path());
   StartShown(EnterPictureFolder("charts/a.bmp", 1, 150));
   ClickPicture(10, 5);
-  form().PlotValues1->trigger();
-  ASSERT_EQ(form().PlotWindow1->Plot().lines.at(0).points.size(), 1u);
-  EXPECT_EQ(form().PlotWindow1->Plot().lines[0].points[0].x, 1);
+  Find<QAction>("PlotValues1")->trigger();
+  ASSERT_EQ(Find<PlotWindow>("PlotWindow1")->Plot().lines.at(0).points.size(), 1u);
+  EXPECT_EQ(Find<PlotWindow>("PlotWindow1")->Plot().lines[0].points[0].x, 1);
 
   DropFile(PathOf("other/b.bmp"));
   ExpectOnB();
-  ASSERT_TRUE(form().PlotWindow1->isVisible());
-  EXPECT_TRUE(form().PlotWindow1->Plot().lines.at(0).points.empty()) << "a.bmp's lines left";
+  ASSERT_TRUE(Find<PlotWindow>("PlotWindow1")->isVisible());
+  EXPECT_TRUE(Find<PlotWindow>("PlotWindow1")->Plot().lines.at(0).points.empty())
+      << "a.bmp's lines left";
   ClickPicture(30, 20);
   QApplication::processEvents();
-  ASSERT_EQ(form().PlotWindow1->Plot().lines.at(0).points.size(), 1u);
-  EXPECT_EQ(form().PlotWindow1->Plot().lines[0].points[0].x, 30);
-  EXPECT_EQ(form().PlotWindow1->Plot().lines[0].points[0].y, 90);
+  ASSERT_EQ(Find<PlotWindow>("PlotWindow1")->Plot().lines.at(0).points.size(), 1u);
+  EXPECT_EQ(Find<PlotWindow>("PlotWindow1")->Plot().lines[0].points[0].x, 30);
+  EXPECT_EQ(Find<PlotWindow>("PlotWindow1")->Plot().lines[0].points[0].y, 90);
   ASSERT_TRUE(form().close());
   EXPECT_EQ(TableOf("other/b.csv"), kSecondClick);
   EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
@@ -377,7 +378,7 @@ TEST_F(OpenPictureTest, AFileThatCannotBeUsedIsReportedAndThePictureStays) {
     EXPECT_EQ(session().DataFileName, "a.csv");
     EXPECT_EQ(form().windowTitle().toStdString(), "a.bmp \u2014 Vantrel");
     EXPECT_EQ(fs::current_path(), fs::canonical(dir() / "charts"));
-    EXPECT_EQ(form().Picture().Width(), 40);
+    EXPECT_EQ(picture().Width(), 40);
     EXPECT_EQ(CellText(2, 1), "25");
   }
   ClickPicture(30, 20);
@@ -393,12 +394,12 @@ TEST_F(TableOnlyWindowTest, ADroppedPictureBringsThePictureSideBack) {
   fs::create_directory(dir() / "other");
   WritePicture(40, 30, "other/b.bmp");
   StartShown();
-  ASSERT_FALSE(form().Image1->isEnabled());
-  ASSERT_TRUE(form().Panel1->isHidden());
+  ASSERT_FALSE(Find<TImage>("Image1")->isEnabled());
+  ASSERT_TRUE(Find<QFrame>("Panel1")->isHidden());
   DropFile((dir() / "other/b.bmp").string());
-  EXPECT_TRUE(form().Image1->isEnabled());
-  EXPECT_FALSE(form().Panel1->isHidden());
-  EXPECT_FALSE(form().Panel2->isHidden());
+  EXPECT_TRUE(Find<TImage>("Image1")->isEnabled());
+  EXPECT_FALSE(Find<QFrame>("Panel1")->isHidden());
+  EXPECT_FALSE(Find<QFrame>("Panel2")->isHidden());
   EXPECT_EQ(session().DataFileName, "b.csv");
   ClickPicture(30, 20);
   ASSERT_TRUE(form().close());
@@ -436,7 +437,7 @@ TEST_F(LookedAtTest, NoWayInLeavesATableForAPictureOnlyLookedAt) {
   WritePicture(40, 30, "charts/a.bmp");
   WritePicture(40, 30, "other/b.bmp");
   StartShown(EnterPictureFolder(PathOf("charts/paper.pdf"), 1, 100));
-  form().NextPage1->trigger();
+  Find<QAction>("NextPage1")->trigger();
   ASSERT_EQ(session().DataFileName, "paper-p2.csv");
   DropFile(PathOf("other/b.bmp"));
   ASSERT_EQ(session().DataFileName, "b.csv");
@@ -452,7 +453,7 @@ TEST_F(LookedAtTest, NoWayInLeavesATableForAPictureOnlyLookedAt) {
 
   auto chosen = std::make_shared<FileDialogSeen>();
   AnswerFileDialog(&form(), PathOf("charts/a.bmp"), chosen);
-  form().Open1->trigger();
+  Find<QAction>("Open1")->trigger();
   ASSERT_TRUE(chosen->opened);
   ASSERT_EQ(session().DataFileName, "a.csv");
   ASSERT_TRUE(form().close());
@@ -476,7 +477,7 @@ TEST_F(LookedAtTest, ATableFileIsWrittenOnceAHeightIsInTheTable) {
       EncodeJournalHeader("a.csv") +
       EncodeJournalRecord(TableStep{{TableChange::Kind::kCell, 2, 1, 0, 0, "", "25"}});
   const auto click = [this] { ClickPicture(10, 5); };  // column 2, height 25
-  const auto undo = [this] { form().Undo1->trigger(); };
+  const auto undo = [this] { Find<QAction>("Undo1")->trigger(); };
   const auto referenceLines = [this] { dialogs().QueueInput("10"); };
   const auto nothing = [] {};
   const LookCase cases[] = {
@@ -490,7 +491,7 @@ TEST_F(LookedAtTest, ATableFileIsWrittenOnceAHeightIsInTheTable) {
       {"the current line moved on to 7", nothing,
        [this] {
          for (int i = 0; i < 6; ++i) {
-           form().NextLine1->trigger();
+           Find<QAction>("NextLine1")->trigger();
          }
        },
        std::nullopt},
@@ -500,7 +501,7 @@ TEST_F(LookedAtTest, ATableFileIsWrittenOnceAHeightIsInTheTable) {
          dialogs().QueueAnswer(true);
        },
        nothing, Table(",25,,,,")},
-      {"Save", nothing, [this] { QTest::mouseClick(form().Button2, Qt::LeftButton); },
+      {"Save", nothing, [this] { QTest::mouseClick(Find<QPushButton>("Button2"), Qt::LeftButton); },
        Table(",,,,,")},
       // Read as a table of no rows, saved as its header.
       {"a table file there", [this] { WriteText("charts/a.csv", ""); }, nothing,
@@ -560,7 +561,7 @@ TEST_F(TableOnlyWindowTest, CtrlOOpensInTheLastPicturesFolder) {
   WritePicture(40, 30, "other/b.bmp");
   RememberPicture({(dir() / "other/b.bmp").string(), 0});
   StartShown();
-  ASSERT_FALSE(form().Image1->isEnabled());
+  ASSERT_FALSE(Find<TImage>("Image1")->isEnabled());
   auto seen = std::make_shared<FileDialogSeen>();
   AnswerFileDialog(&form(), std::nullopt, seen);
   QTest::keyClick(&form(), Qt::Key_O, Qt::ControlModifier);

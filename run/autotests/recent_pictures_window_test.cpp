@@ -45,7 +45,7 @@ class RecentPicturesTest : public FormTest {
   std::vector<std::string> MenuLabels() {
     OpenPictureMenuAt(5, 5);
     std::vector<std::string> labels;
-    for (QAction* item : form().OpenRecent1->actions()) {
+    for (QAction* item : Find<QMenu>("OpenRecent1")->actions()) {
       labels.push_back(item->text().toStdString());
     }
     return labels;
@@ -54,7 +54,7 @@ class RecentPicturesTest : public FormTest {
   // The item `index` of "Open recent" chosen.
   void ChooseRecent(qsizetype index) {
     MenuLabels();
-    const QList<QAction*> items = form().OpenRecent1->actions();
+    const QList<QAction*> items = Find<QMenu>("OpenRecent1")->actions();
     ASSERT_LT(index, items.size());
     items[index]->trigger();
   }
@@ -72,7 +72,7 @@ TEST_F(RecentPicturesTest, EachPictureOpenedGoesFirstAndTheMenuOpensThem) {
                 {PathOf("c.bmp"), 0}, {PathOf("b.bmp"), 0}, {PathOf("a.bmp"), 0}}));
   EXPECT_EQ(MenuLabels(),
             (std::vector<std::string>{PathOf("c.bmp"), PathOf("b.bmp"), PathOf("a.bmp")}));
-  EXPECT_TRUE(form().OpenRecent1->isEnabled());
+  EXPECT_TRUE(Find<QMenu>("OpenRecent1")->isEnabled());
 
   // b.bmp from the list: opened, and first again.
   ChooseRecent(1);
@@ -152,7 +152,7 @@ TEST_F(RecentPicturesTest, AStartWithoutAPictureArgumentRemembersNothing) {
   StartShown();
   EXPECT_TRUE(RecentPictures().empty());
   EXPECT_EQ(MenuLabels(), std::vector<std::string>{});
-  EXPECT_FALSE(form().OpenRecent1->isEnabled());
+  EXPECT_FALSE(Find<QMenu>("OpenRecent1")->isEnabled());
   ASSERT_TRUE(form().close());
   EXPECT_EQ(ReadText("image.csv"), ",0,10,20,\r\n1,,,,\r\n2,,,,\r\n3,,,,\r\n4,,,,\r\n");
 }
