@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/values_step.h"
 #include "model/axes.h"
 #include "model/journal.h"
 #include "model/language.h"
+#include "model/step_range.h"
 #include "platform/core/errors.h"
 #include "platform/core/progress.h"
 
