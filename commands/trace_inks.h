@@ -83,8 +83,6 @@ class InkClassifier {
   int Width() const;
   int Height() const;
 
-  std::uint32_t CurveColor() const { return curve_; }
-
  private:
   Ink Classify(std::uint32_t color) const;
   void LearnTileOf(int x, int y);
