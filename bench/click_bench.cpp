@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A click on the picture with "Line always" on, in the real window, until the
 // visible part of the picture is painted again.
 #include <benchmark/benchmark.h>

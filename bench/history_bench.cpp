@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo against the command it takes back, and a click with the journal
 // against the same click without it.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the user guide, an HTML page made from the README, for the Help
 # menu and the package: cmake -DCMARK=... -DREADME=... -DOUTPUT=... -P this file.
 # The guide stands alone where it is installed: links to the developers'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The axes items of the picture menu, the Axes window's requests and the note
 // of chart values under the pointer.
 #include <QClipboard>

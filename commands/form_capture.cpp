@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Point capture over the picture and the picture menu's commands.
 #include <QLabel>
 #include <QRadioButton>

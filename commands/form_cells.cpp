@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table menu's cell commands, on the last selected cell.
 #include "platform/core/grid_cells.h"
 #include "platform/widgets/dialogs.h"

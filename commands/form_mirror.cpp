@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The safety switch and the two mirror commands, which store the completed
 // figure under a new table file name and close the window.
 #include <QPushButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Plot values...": the plot window over the table in chart values, kept up to
 // date with the table and the axes, and its save.
 #include <QAbstractItemModel>

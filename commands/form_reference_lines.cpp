@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The offer, at start-up, of evenly spaced horizontal lines for a new picture.
 #include "commands/table_edits.h"
 #include "platform/core/bitmap.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Begin and End marks on the table and the straight fill between them.
 #include <QLabel>
 

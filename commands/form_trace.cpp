@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Trace curve" on the picture menu: the tracer run from the pointer into the
 // current line, the result told in a corner note and marked on the picture.
 #include "commands/curve_tracer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check a height must pass before it is written, on evidence the walk did
 // not use to find it: the curve's own ink in the guide's pixel column and
 // beside it, read afresh, and the line through that ink on each side of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The traced lines at a regular X step, NAME-values-step.csv: a header
 // "x,LABEL1,LABEL2,...", then one row per X from the start by the step to the
 // end, each line's Y interpolated linearly between its two neighbouring points

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal: the table's changes since the last save, one record per user
 // action, kept beside the table file (image.csv has .image.csv.journal) so a
 // session that ends without saving (a crash, a kill, a close after a failed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/language.h"
 
 #include "platform/core/file_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface's language, and how a start chooses it: by the language
 // markers in the working folder. The words themselves are ui/texts'.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The X range of the values at a regular step (commands/values_step): its
 // start, step and end as the user types them, and why a range is refused.
 // The words are ui/texts' (StepFaultMessage).

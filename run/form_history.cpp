@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo of the table's changes, and the journal that brings back the
 // changes of a session that ended without saving them. What needs no window
 // is the session's (run/session.cpp); here are the questions and messages.

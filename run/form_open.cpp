@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ways another picture comes into the window: the Open dialog (Ctrl+O),
 // the recent pictures, a PDF's neighbouring pages, a file dropped onto the
 // window and a picture pasted from the clipboard. Each ends in the switch of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the load sequence, the current line's change reaction, Save and
 // the save at closing.
 #include <QLabel>

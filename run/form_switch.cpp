@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The switch to another picture: a close, as when the window closes, then a
 // start on the new picture as `vantrel PICTURE` makes it, in its folder.
 // Nothing of the picture before is carried over.

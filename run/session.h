@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The work on one picture: the program state under its own names, the table's
 // cells and their history, the journal of unsaved changes, the axes, the marks
 // and switches. The window shows a session and changes it through its

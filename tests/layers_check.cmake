@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a library without Qt includes Qt or a folder above its own: the
 # layers of docs/architecture.md, bottom up, platform/core, model, then run's
 # session, ui/texts and the logic of commands/ and view/ (not their form_*.cpp,

@@ -1,4 +1,5 @@
-// The main window: every control, the program state and one handler per event.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window: every control, the session it shows and one handler per event.
 // Handler bodies live in the form_*.cpp files of their subsystem (run/, view/,
 // commands/); this header is the one place that lists them.
 #pragma once

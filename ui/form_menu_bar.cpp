@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar: File, Edit, View, Line, Axes and Help, over the very actions
 // the buttons and the popup menus use; Undo and Redo greyed and named as the
 // history stands; the Help menu's user guide, keys and About box.

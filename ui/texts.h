@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every word the user reads, in English and Japanese. Captions are listed in
 // the order in which the Japanese captions are applied; messages are chosen
 // when shown. The model and the commands report problems as codes and values;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Axes grid": the lines of round values of both fitted axes over the shown
 // picture, on the screen only (the picture's buffer, which the tracer reads,
 // never holds them).

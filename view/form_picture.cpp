@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture view's part of the main window: loading the picture with its
 // guides, sizing the table and the window to it, and the redraw.
 #include <QFrame>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vantrel --export-values` against "Export values..." of the window on the
 // same folder: the same bytes in each form; and its errors, one line each,
 // with nothing written.

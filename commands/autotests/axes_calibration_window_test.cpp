@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Axes calibration through the real window: reference points set from the
 // picture menu at the pixel under the pointer, the axes file, the note of
 // chart values, the Axes window and the values export.

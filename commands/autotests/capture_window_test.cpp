@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Point capture and the picture menu, driven through the real picture surface:
 // pointer moves and clicks go through the window as the platform delivers
 // them, and the menu opens from a real right click.

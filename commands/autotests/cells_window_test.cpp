@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cell selection in the table view and the table menu's cell commands, driven
 // through the real table view and menu items.
 #define QTEST_QPA_MOUSE_HANDLING

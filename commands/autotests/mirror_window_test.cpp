@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The safety switch and the two mirror commands: the first save, the mirrored
 // table, the message, and the closing that writes the new file.
 #include <gtest/gtest.h>

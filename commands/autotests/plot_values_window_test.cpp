@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Plot values..." and the values at a regular X step through the real window;
 // and the screenshots of the grid and the plot in docs/.
 #include <gtest/gtest.h>

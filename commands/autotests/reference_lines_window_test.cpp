@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up offer of horizontal reference lines for a picture without a
 // table file: the question, the lines written for each kind of answer, and the
 // failures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Begin and End marks, the straight fill between them and the chained
 // e&Nd-Culc-Begin, driven through the table view, the buttons and the menu.
 #include <gtest/gtest.h>

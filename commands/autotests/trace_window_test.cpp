@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Trace curve" through the real window: a red curve (the guides' own colour)
 // with a gap, traced from the picture menu into the current line around a
 // height the user clicked; the note in the corner and the marks on the gap

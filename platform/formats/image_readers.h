@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers of picture files other than BMP. Each takes the whole file and
 // gives an opaque picture (QImage::Format_RGB32, 0xFFRRGGBB; transparent parts
 // laid over white), or raises the BMP decoder's errors: EReadError for a file

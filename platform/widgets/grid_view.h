@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table view: the grid widget that the window shows under the picture,
 // over GridModel. It shows cells it is given (the session's), which outlive
 // it; every change to them shows.

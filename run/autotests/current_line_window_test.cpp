@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The current line in the real window: typed values, the change reaction that
 // grows the table and redraws, and failures inside that reaction.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a picture named on the command line, in a folder other than
 // the one the program was started in: the table beside the picture under the
 // picture's own name, the caption, the mirrors' files, the language marker of

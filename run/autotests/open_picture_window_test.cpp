@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Another picture brought into the window: by the Open dialog (Ctrl+O), by a
 // file dropped onto the window and by a picture pasted from the clipboard.
 // Each is a switch: the table saved as at closing (with its question when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paging through a PDF made by the test, three pages each with a black bar at
 // its own place: Page Down and Page Up while the picture area has the focus,
 // Ctrl+Page Down and Ctrl+Page Up anywhere, the picture menu's items shown for

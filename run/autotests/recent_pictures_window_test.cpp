@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recent pictures: kept per user in the settings, most recent first, one
 // entry a file (a PDF with its page), listed by the picture menu's "Open
 // recent", which opens them through the switch; a picture that is no longer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal beside the table: written after each action, removed by a save
 // and a normal close, kept by a close without saving, and offered back at the
 // next start, also after the program was killed in the middle of a session.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving when the disk says no, for every save the window makes: the Save
 // button, the save at closing and the first save of each mirror, under a low
 // file-size limit, on a full filesystem and in a folder and file the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save and the save at closing in the real window: the table file's bytes, a
 // read back in a new window, and saves that cannot write.
 #include <signal.h>

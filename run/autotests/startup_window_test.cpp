@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the real window: language markers, the missing or broken
 // picture, and the load of the picture and its table file.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo of every command that changes the table, driven through the
 // real controls and the window's keys.
 #define QTEST_QPA_MOUSE_HANDLING

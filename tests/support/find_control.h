@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Controls of a window found by their object names, as tests find what a
 // user sees, so that the window keeps its controls to itself.
 #pragma once

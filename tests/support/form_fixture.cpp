@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The steps below send the mouse through the window, as the platform does, so
 // that a right click also makes the context menu event.
 #define QTEST_QPA_MOUSE_HANDLING

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window in a fresh working folder, with scripted dialogs, for
 // tests that drive it through its controls and handlers.
 #pragma once

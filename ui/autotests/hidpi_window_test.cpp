@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a screen that scales by 2: the picture is still shown one
 // picture pixel per device-independent pixel, and a click records the picture
 // pixel under the pointer, not a device pixel.

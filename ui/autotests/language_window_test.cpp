@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface language: the marker files, the Japanese captions applied at
 // start-up, every prompt and message in both languages, and Japanese texts
 // drawn with real glyphs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a whole: every control where the layout puts it, the
 // menus and the menu bar over the same actions, Undo and Redo greyed and
 // named, the Help menu, the wiring of buttons and actions, the focus rule of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long work in the real window: the busy pointer, the progress dialog after
 // half a second with the share done, Cancel where stopping leaves nothing
 // changed, and no handler let in while the dialog's events are let through.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window fits its picture on a screen of 1600 by 1000: grown so that the
 // whole picture shows (no scroll bar), never below the size it has without a
 // picture, within the screen and centred on it; again after each switch. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The zoom in the real window: Ctrl + wheel over the picture and the zoom keys
 // anywhere in the window, the note in the picture area's corner, and clicks and
 // readouts that stay in picture pixels at every zoom.

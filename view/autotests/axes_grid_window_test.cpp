@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Axes grid" through the real window: the lines of the fitted axes over the
 // picture on the screen, never in the picture the tracer reads; Ctrl+G; the
 // zoom; a change of point; the message while an axis has no fit; labels clear

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a picture that is not a BMP: a PNG given as the window's
 // source shows with its guides, and a redraw, taking the kept picture, draws
 // them and the lines again over the same pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The redraw in the real window: picture file read again, guides and header,
 // every line in red and the current line in lime.
 #include <QAction>

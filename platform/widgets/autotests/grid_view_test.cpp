@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TStringGrid: painting, selection by mouse, keys and wheel, and what shrinking
 // or unfixing the table does to the selection. One file, as every case drives
 // the same shown-window fixture.
