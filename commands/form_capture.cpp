@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Point capture over the picture and the picture menu's commands.
+#include <QAction>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -21,6 +22,10 @@ void TForm1::Image1MouseMove(int x, int y) {
 }
 
 void TForm1::Image1Click() {
+  if (session_->PointsMode) {
+    PointsRelease();
+    return;
+  }
   const int c = SnapColumn(session_->PointerX);
   const int line = CurrentLine();
   GridCells& cells = Cells();

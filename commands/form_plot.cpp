@@ -14,8 +14,17 @@
 
 namespace vantrel {
 
+PlotData TForm1::PlotOfPicture() {
+  PlotData plot = BuildPlotData(Cells(), session_->Axes, &session_->Points);
+  for (ChartSet& set : plot.sets) {
+    set.color = session_->PointLabels.Color(set.set);
+    set.name = session_->PointLabels.Name(set.set);
+  }
+  return plot;
+}
+
 void TForm1::PlotValues1Click() {
-  const PlotData plot = BuildPlotData(Cells(), session_->Axes);
+  const PlotData plot = PlotOfPicture();
   if (!PlotWindow1) {
     PlotWindow1 = new PlotWindow(this);
     connect(PlotWindow1, &PlotWindow::SaveRequested, this,
@@ -48,7 +57,7 @@ void TForm1::ShowPlotOfNewPicture() {
   if (!session_->Axes.BothFitted()) {
     PlotWindow1->hide();
   } else if (PlotWindow1->isVisible()) {
-    PlotWindow1->ShowPlot(BuildPlotData(Cells(), session_->Axes), session_->UiLanguage());
+    PlotWindow1->ShowPlot(PlotOfPicture(), session_->UiLanguage());
   }
 }
 
@@ -58,7 +67,7 @@ void TForm1::RefreshPlot() {
   }
   // An axis that lost its fit leaves the last plot; the Axes window says why.
   if (session_->Axes.BothFitted()) {
-    PlotWindow1->ShowPlot(BuildPlotData(Cells(), session_->Axes), session_->UiLanguage());
+    PlotWindow1->ShowPlot(PlotOfPicture(), session_->UiLanguage());
   }
 }
 

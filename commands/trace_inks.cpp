@@ -24,17 +24,6 @@ int Blue(std::uint32_t c) {
   return int(c & 0xFF);
 }
 
-int DistanceSquared(std::uint32_t a, std::uint32_t b) {
-  const int r = Red(a) - Red(b);
-  const int g = Green(a) - Green(b);
-  const int bl = Blue(a) - Blue(b);
-  return r * r + g * g + bl * bl;
-}
-
-double Distance(std::uint32_t a, std::uint32_t b) {
-  return std::sqrt(double(DistanceSquared(a, b)));
-}
-
 // Calls visit(colour) for the pixels of the square ring `radius` away from
 // (x, y) that lie in the picture.
 template <class Visit>
@@ -109,6 +98,17 @@ constexpr int kCacheBits = 16;
 constexpr int kBackgroundReach = 20;
 
 }  // namespace
+
+int DistanceSquared(std::uint32_t a, std::uint32_t b) {
+  const int r = Red(a) - Red(b);
+  const int g = Green(a) - Green(b);
+  const int bl = Blue(a) - Blue(b);
+  return r * r + g * g + bl * bl;
+}
+
+double Distance(std::uint32_t a, std::uint32_t b) {
+  return std::sqrt(double(DistanceSquared(a, b)));
+}
 
 std::uint32_t BackgroundAround(const TBitmap& picture, int x, int y) {
   // The commonest colour of the square around the point, by histogram cell,

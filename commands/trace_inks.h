@@ -29,6 +29,10 @@ inline bool IsCurveInk(Ink ink) {
   return ink == Ink::Curve || ink == Ink::Edge;
 }
 
+// How far apart two colours (0x00RRGGBB) lie, in the RGB cube.
+int DistanceSquared(std::uint32_t a, std::uint32_t b);
+double Distance(std::uint32_t a, std::uint32_t b);
+
 // The background around (x, y): the commonest colour of the square around
 // it.
 std::uint32_t BackgroundAround(const TBitmap& picture, int x, int y);

@@ -16,6 +16,7 @@
 namespace vantrel {
 
 class GridCells;
+class PointSets;
 
 enum class ValuesForm {
   Short,  // header: X of each column at mid-height; a row per line: label, Y of each cell
@@ -28,6 +29,10 @@ struct ValuesOptions {
   ValuesForm form = ValuesForm::Short;
   char separator = ',';
   int pictureHeight = 0;  // heights count from 1 at the bottom row
+  // The points layer: where it holds a point, an empty line and a block
+  // "set,x,y" follow the lines, one row per point in chart values. Without
+  // points the text is as it always was.
+  const PointSets* points = nullptr;
 };
 
 // Builds the text piece by piece (a few hundred kilobytes each), so a file

@@ -11,6 +11,7 @@
 namespace vantrel {
 
 class GridCells;
+class PointSets;
 
 struct PlotAxis {
   AxisScale scale = AxisScale::Linear;
@@ -21,13 +22,16 @@ struct PlotAxis {
 
 struct PlotData {
   std::vector<ChartLine> lines;  // rows 1 to RowCount - 1, lines without points included
+  std::vector<ChartSet> sets;    // the points layer's sets, drawn as markers
   PlotAxis x;
   PlotAxis y;
   std::size_t PointCount() const;
 };
 
 // Raises EAxesError when an axis has no fit; cells that are not numbers are
-// left out (the exports report them).
-PlotData BuildPlotData(const GridCells& cells, const Calibration& calibration);
+// left out (the exports report them). The axes' ranges take in the points
+// of `points` too, where given.
+PlotData BuildPlotData(const GridCells& cells, const Calibration& calibration,
+                       const PointSets* points = nullptr);
 
 }  // namespace vantrel

@@ -136,6 +136,7 @@ void TForm1::Load() {
     SetCurrentLine(lineCount - 1);
   }
   LoadAxes();
+  LoadPointsFile();
   Redraw();
 }
 
@@ -170,6 +171,8 @@ void TForm1::FormClose() {
   // image.bmp keeps its table file, as it always did.
   if (session_->Source.named && !TableFileThere(session_->DataFileName) &&
       HoldsOnlyLabels(Cells())) {
+    // The points are saved all the same (their file goes once none is left).
+    session_->SavePoints();
     session_->RemoveJournal();  // its steps come to nothing
     return;
   }

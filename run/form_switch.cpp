@@ -99,6 +99,8 @@ void TForm1::ShowNewSession() {
   ShowMarks();
   ShowMirrorSwitch();
   ShowAxesGrid();
+  Points1->setChecked(session_->PointsMode);
+  ShowPoints();
   ShowCaptions(session_->UiLanguage());
   ShowPictureSide();
 }

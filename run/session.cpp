@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <span>
 #include <string_view>
@@ -12,6 +14,8 @@
 
 #include "model/journal_names.h"
 #include "model/picture_naming.h"
+#include "model/points_file.h"
+#include "platform/core/errors.h"
 #include "platform/core/file_io.h"
 #include "platform/core/progress.h"
 #include "platform/core/raw_buffer.h"
@@ -42,9 +46,33 @@ bool Session::MarksOnOneLine() const {
   return !BeginPlaced || BeginRow == EndRow;
 }
 
+int Session::CurrentSet() const {
+  return std::clamp(CurrentLine, 1, kMaxPointSet);
+}
+
 void Session::Save() {
   SaveTable(Cells, DataFileName);
+  SavePoints();
   ForgetJournal();
+}
+
+void Session::SavePoints() {
+  // Without a name the points file was never looked for.
+  if (PointsFile.empty()) {
+    return;
+  }
+  if (PointsFileDamaged) {
+    if (Points.Empty()) {
+      return;
+    }
+    // What could not be read is kept beside the new file.
+    const std::string aside = PointsFile + ".damaged";
+    if (std::rename(PointsFile.c_str(), aside.c_str()) != 0) {
+      throw EFCreateError(aside);
+    }
+    PointsFileDamaged = false;
+  }
+  vantrel::SavePoints(Points, PointsFile);
 }
 
 bool Session::JournalAction() {

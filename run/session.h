@@ -10,14 +10,17 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/axes.h"
 #include "model/journal.h"
 #include "model/language.h"
 #include "model/picture_source.h"
+#include "model/set_labels.h"
 #include "model/table_file.h"
 #include "platform/core/edit_history.h"
 #include "platform/core/grid_cells.h"
+#include "platform/core/point_sets.h"
 
 namespace vantrel {
 
@@ -73,10 +76,31 @@ class Session {
   // (no picture, or one that cannot be shown).
   bool PictureSideUp = true;
 
-  // --- The table ----------------------------------------------------------
+  // --- The table and the points -------------------------------------------
   GridCells Cells;
-  // Records every change of Cells, grouped per user action.
-  EditHistory History{Cells};
+  // The points layer: sets of points at their own x (a scatter plot's
+  // markers), stored in PointsFile (NAME-points.csv), which stays empty until
+  // it was looked for at start-up; each set's name and colour.
+  PointSets Points;
+  std::string PointsFile;
+  SetLabels PointLabels;
+  // Records every change of Cells and Points, grouped per user action.
+  EditHistory History{Cells, &Points};
+
+  // --- The points layer's work ---------------------------------------------
+  // "Points": a click adds, selects or moves a point instead of writing a
+  // height.
+  bool PointsMode = false;
+  // The point selected, the one a press over the picture caught and where the
+  // press was, and the places the last "Find similar markers" was unsure of.
+  std::optional<PixelPoint> SelectedPoint;
+  std::optional<PixelPoint> PressedPoint;
+  int PressX = 0;
+  int PressY = 0;
+  std::vector<PixelPoint> UnsurePoints;
+  // The points file read was damaged: it is kept as it is until points are
+  // saved, then set aside.
+  bool PointsFileDamaged = false;
 
   // --- The axes -----------------------------------------------------------
   // The reference points and their fits; stored in AxesFile, which stays
@@ -110,8 +134,15 @@ class Session {
   // placed (the two row readouts then show the same text, none).
   bool MarksOnOneLine() const;
 
-  // Writes the table under DataFileName, then forgets the journal.
+  // The set a click in Points mode adds to: the current line's number.
+  int CurrentSet() const;
+
+  // Writes the table under DataFileName and the points, then forgets the
+  // journal.
   void Save();
+  // The points into PointsFile, where it was looked for; a damaged file read
+  // is set aside (NAME-points.csv.damaged) before points are saved over it.
+  void SavePoints();
   // After each user action: its changes since the last save go to the
   // journal. True when the journal could not be written and that was not yet
   // told this session.

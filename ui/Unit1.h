@@ -32,6 +32,7 @@ namespace vantrel {
 
 class AxesWindow;
 class PlotWindow;
+struct PlotData;
 class CornerNotes;
 class Dialogs;
 class GridCells;
@@ -157,6 +158,10 @@ class TForm1 : public QWidget {
   QAction* PlotValues1 = nullptr;
   QAction* N3 = nullptr;  // separator before the trace
   QAction* TraceCurve1 = nullptr;
+  // Checkable: while on, a click on the picture adds, selects or moves a
+  // point of the points layer instead of writing a height.
+  QAction* Points1 = nullptr;
+  QAction* FindMarkers1 = nullptr;
   QAction* N4 = nullptr;  // separator before the pictures
   // Ctrl+O anywhere in the window too.
   QAction* Open1 = nullptr;
@@ -177,6 +182,8 @@ class TForm1 : public QWidget {
   // focus its own text undo takes Ctrl+Z.
   QAction* Undo1 = nullptr;
   QAction* Redo1 = nullptr;
+  // Delete, while a point is selected: it goes.
+  QAction* DeletePoint1 = nullptr;
   // Ctrl+V: a picture on the clipboard, saved as PNG and opened. The
   // current-line box takes Ctrl+V for its own text while it has the focus.
   QAction* Paste1 = nullptr;
@@ -215,6 +222,11 @@ class TForm1 : public QWidget {
   void PreviousLine1Click();
   void NextLine1Click();
   void TraceCurve1Click();
+  // commands/form_points.cpp
+  void Points1Click();
+  void FindMarkers1Click();
+  void DeletePoint1Click();
+  void Image1Press();
   void XAxisValue1Click();
   void YAxisValue1Click();
   void Axes1Click();
@@ -301,6 +313,14 @@ class TForm1 : public QWidget {
   void FillBetweenMarks();     // the straight fill between Begin and End
   void OfferReferenceLines();  // for a picture with no table file yet
   void LoadAxes();             // NAME.axes beside the table, if any
+  // commands/form_points.cpp
+  void LoadPointsFile();  // NAME-points.csv beside the table, if any
+  // A click in Points mode: select or move the point under the press, or add
+  // one at the marker's centre.
+  void PointsRelease();
+  // The crosses of every point, the selected one marked, and the places the
+  // last find was unsure of; Delete enabled with a selection.
+  void ShowPoints();
   void AddAxisPoint(Axis axis);
   void AxesChanged();      // store the points, refresh the Axes window and the note
   void PlaceAxesWindow();  // beside the main window, the first time it shows
@@ -314,6 +334,8 @@ class TForm1 : public QWidget {
   void ShowAxesGrid();
   // The plot window's lines and axes again, when it is open.
   void RefreshPlot();
+  // What the plot window shows: the lines and the points in chart values.
+  PlotData PlotOfPicture();
   // The plot window follows the changes of the table view (a new view for
   // each picture opened).
   void FollowTableInPlot();

@@ -205,3 +205,32 @@ TEST(ParseCommandLine, OutputNamesTheExportsFileAndGoesOnlyWithIt) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+TEST(ParseCommandLine, FindMarkersTakesAPixelAndGoesAlone) {
+  const Parsed found = Parse({"--find-markers", "120,35", "scan.png"});
+  ASSERT_TRUE(found.line.findMarkers);
+  EXPECT_EQ(found.line.findMarkers->x, 120);
+  EXPECT_EQ(found.line.findMarkers->height, 35);
+  EXPECT_TRUE(Parse({"scan.png", "--find-markers=0,1"}).line.findMarkers);
+  EXPECT_FALSE(Parse({"scan.png"}).line.findMarkers);
+  const std::pair<std::vector<std::string>, const char*> refused[] = {
+      {{"--find-markers"}, "--find-markers needs X,HEIGHT"},
+      {{"--find-markers", "12"}, "'12'"},
+      {{"--find-markers", "12,0"}, "'12,0'"},
+      {{"--find-markers", "-1,5"}, "'-1,5'"},
+      {{"--find-markers=1.5,2"}, "'1.5,2'"},
+      {{"--find-markers", "1,2", "--export-values"}, "two runs"},
+  };
+  for (const auto& [arguments, says] : refused) {
+    const Parsed parsed = Parse(arguments);
+    EXPECT_EQ(parsed.line.exitCode, kExitUsage) << says;
+    EXPECT_FALSE(parsed.line.openWindow) << says;
+    EXPECT_NE(parsed.err.find(says), std::string::npos) << parsed.err;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel

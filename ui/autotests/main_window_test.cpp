@@ -305,6 +305,8 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
                                                    "Pl&ot values...",
                                                    "-",
                                                    "&Trace curve",
+                                                   "Points (&K)",
+                                                   "Find similar &markers",
                                                    "-",
                                                    "Open p&icture...",
                                                    "Open &recent",
@@ -327,6 +329,8 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
                              Find<QAction>("PlotValues1"),
                              Find<QAction>("N3"),
                              Find<QAction>("TraceCurve1"),
+                             Find<QAction>("Points1"),
+                             Find<QAction>("FindMarkers1"),
                              Find<QAction>("N4"),
                              Find<QAction>("Open1"),
                              Find<QMenu>("OpenRecent1")->menuAction(),
@@ -358,8 +362,9 @@ TEST_F(MainWindowTest, TheMenuBarOffersTheCommandsByTheSameActionsAsThePopupMenu
   EXPECT_EQ(Find<QMenu>("FileMenu1")->actions().mid(5, 2),
             (QList<QAction*>{Find<QAction>("Save1"), Find<QAction>("ExportValues1")}));
   EXPECT_EQ(Find<QMenu>("FileMenu1")->actions().back(), Find<QAction>("Quit1"));
-  EXPECT_EQ(Find<QMenu>("EditMenu1")->actions(),
+  EXPECT_EQ(Find<QMenu>("EditMenu1")->actions().mid(0, 2),
             (QList<QAction*>{Find<QAction>("Undo1"), Find<QAction>("Redo1")}));
+  EXPECT_EQ(Find<QMenu>("EditMenu1")->actions().back(), Find<QAction>("DeletePoint1"));
   EXPECT_EQ(Items(*Find<QMenu>("ViewMenu1")),
             (std::vector<std::string>{"Zoom &in", "Zoom o&ut", "&100%", "&Fit picture", "-",
                                       "Axes &grid", "Pl&ot values..."}));
@@ -368,8 +373,10 @@ TEST_F(MainWindowTest, TheMenuBarOffersTheCommandsByTheSameActionsAsThePopupMenu
   EXPECT_EQ(Find<QMenu>("LineMenu1")->actions().mid(0, 2),
             (QList<QAction*>{Find<QAction>("NextLine1"), Find<QAction>("PreviousLine1")}));
   EXPECT_EQ(
-      Find<QMenu>("LineMenu1")->actions().mid(3),
+      Find<QMenu>("LineMenu1")->actions().mid(3, 2),
       (QList<QAction*>{Find<QAction>("TraceCurve1"), Find<QMenu>("cRearLine1")->menuAction()}));
+  EXPECT_EQ(Find<QMenu>("LineMenu1")->actions().mid(6),
+            (QList<QAction*>{Find<QAction>("Points1"), Find<QAction>("FindMarkers1")}));
   EXPECT_EQ(Find<QMenu>("AxesMenu1")->actions(),
             (QList<QAction*>{Find<QAction>("XAxisValue1"), Find<QAction>("YAxisValue1"),
                              Find<QAction>("Axes1")}));
@@ -585,7 +592,8 @@ TEST_F(MainWindowTest, WithoutAPictureThePictureSideIsOffAndTheTableStays) {
   EXPECT_EQ(Items(*Find<QMenu>("LineMenu1")),
             (std::vector<std::string>{"&Next Line (disabled)", "&Previous Line (disabled)", "-",
                                       "&Trace curve (disabled)", "&Clear Line (disabled)",
-                                      "  &Before", "  &After"}));
+                                      "  &Before", "  &After", "-", "Points (&K) (disabled)",
+                                      "Find similar &markers (disabled)"}));
   EXPECT_FALSE(Find<QAction>("ZoomIn1")->isEnabled());
   EXPECT_FALSE(Find<QAction>("Save1")->isEnabled());
   EXPECT_TRUE(Find<QAction>("Open1")->isEnabled());
