@@ -192,7 +192,11 @@ void PathBuilder::SplitAtKept() {
     }
   }
   pieces_ = std::move(cut);
-  for (const auto& [x, row] : kept_) {
+  for (const auto& kept : kept_) {
+    // Named, not bound: clang 14, which builds the fuzz targets, cannot
+    // capture a structured binding.
+    const int x = kept.first;
+    const double row = kept.second;
     Piece anchor;
     anchor.x0 = anchor.x1 = x;
     anchor.kept = true;
