@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/find_axes.h"
 
 #include <filesystem>
@@ -88,7 +89,7 @@ int RunFindAxes(const CommandLine& commandLine, std::ostream& out, std::ostream&
     bool any = false;
     for (const Axis axis : {Axis::X, Axis::Y}) {
       const FoundAxis& a = found.Of(axis);
-      out << FoundAxisLine(found, axis, Language::English) << "\n";
+      out << FoundAxisLine(found.Of(axis), Language::English) << "\n";
       if (a.Found()) {
         axes.ReplaceAxis(axis, a.points, a.scale, a.kind, a.lean);
         any = true;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vantrel --find-axes` and `--axes-from FILE` without a window: the axes of
 // the picture found from its tick labels, or copied from another picture's
 // axes file, into NAME.axes beside it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel_axes_bench: "Find axes" judged on the chart corpora (bench/corpus,
 // the tracer's charts, and bench/corpus-axes, the axes' own: dates, log axes,
 // no frame, turned labels, factors). Every chart's axes are found as the
@@ -284,7 +285,8 @@ int main(int argc, char** argv) {
         }
         ++tally.refused;
         ++overall.refused;
-        cases.push_back({chart, kind, "refused: " + FoundAxisLine(found, axis, Language::English)});
+        cases.push_back(
+            {chart, kind, "refused: " + FoundAxisLine(found.Of(axis), Language::English)});
         continue;
       }
       Calibration calibration;
@@ -306,13 +308,13 @@ int main(int argc, char** argv) {
         ++overall.loose;
         cases.push_back({chart, kind,
                          std::string("found, off by ") + text + ": " +
-                             FoundAxisLine(found, axis, Language::English)});
+                             FoundAxisLine(found.Of(axis), Language::English)});
       } else {
         ++tally.wrong;
         ++overall.wrong;
         cases.push_back({chart, kind,
                          std::string("WRONG, off by ") + text + ": " +
-                             FoundAxisLine(found, axis, Language::English)});
+                             FoundAxisLine(found.Of(axis), Language::English)});
       }
     }
   }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands/axes_finder.h"
 
 #include <algorithm>
@@ -466,6 +467,12 @@ FoundAxes FindAxes(const TBitmap& picture, TextReader& textReader) {
     } else if (result.axis.Found() && leaning) {
       result.axis.problem = FindProblem::Turned;
       result.axis.points.clear();
+    }
+    for (const FoundLabel& label : result.labels) {
+      if (result.axis.Found() && label.use == LabelUse::Used && label.value &&
+          (!result.axis.factorText || label.text != *result.axis.factorText)) {
+        result.axis.usedTexts.push_back(label.text);
+      }
     }
     found.axes[static_cast<std::size_t>(axis)] = result.axis;
     found.labels.insert(found.labels.end(), result.labels.begin(), result.labels.end());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find axes: the chart's axes from its own tick labels. The labels under the
 // plot and left of it are found as words of print, read by a text reader,
 // tied to the tick mark (or grid line) beside each, and each axis is fitted
@@ -14,6 +15,7 @@
 #include "commands/axis_labels.h"
 #include "commands/chart_marks.h"
 #include "model/axes.h"
+#include "model/axis_finding.h"
 #include "platform/core/text_reader.h"
 
 namespace vantrel {
@@ -36,39 +38,11 @@ struct FoundLabel {
   AxisKind kind = AxisKind::Number;
 };
 
-// Why an axis was not found.
-enum class FindProblem {
-  None,
-  NoLabels,      // no row (X) or column (Y) of labels beside the plot
-  NoTicks,       // labels, but no tick mark or grid line beside them
-  TooFewAgree,   // fewer than three labels, or than half of the row's, agree on one fit
-  UnevenSteps,   // the labels that agree are not evenly stepped values
-  LooseFit,      // the labels that agree miss their ticks by more than the limit
-  TwoReadings,   // two readings fit equally well and disagree
-  UnreadFactor,  // a text at the axis' end (a factor?) could not be read
-  NoLean,        // no line across the axis, nor the other axis' ticks, tells how it leans
-  Turned,        // the picture is turned or seen in perspective, as a scan is
-  NotTheReader,  // the text reader could not start
-};
-
-// The rival reading of TwoReadings.
-enum class Rival { Scale, DecimalMark, Direction };
-
-struct FoundAxis {
-  Axis axis = Axis::X;
-  FindProblem problem = FindProblem::None;
-  Rival rival = Rival::Scale;
-  int agreeing = 0;     // labels on the best fit
-  int labels = 0;       // words in the row (X) or column (Y) of labels
-  double residual = 0;  // the worst of them, in pixels
-  // The found axis, as Calibration::ReplaceAxis takes it.
+// The found axis: what the messages tell (AxisFinding), and its points as
+// Calibration::ReplaceAxis takes them.
+struct FoundAxis : AxisFinding {
   std::vector<AxisPoint> points;
-  AxisScale scale = AxisScale::Linear;
-  AxisKind kind = AxisKind::Number;
   AxisLean lean;
-  // The factor printed at the axis' end, applied to every label.
-  std::optional<std::string> factorText;
-  bool Found() const { return problem == FindProblem::None; }
 };
 
 struct FoundAxes {

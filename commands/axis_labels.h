@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The values of tick labels as plotting programs print them, from the text
 // that was read off the picture: signs (also U+2212), decimal points or
 // commas with thousands separators, exponents (1e3, 10^3, 10³, 2×10^3),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a label's tick lies, and how far a scan's lines lean: the geometry
 // the axes finder ties the labels' values to. No window.
 #pragma once

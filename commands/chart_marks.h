@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the axes finder sees of a chart: the picture's lightness against its
 // paper, the blobs of dark print in it and the words they make. No window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Find axes" and "Use axes of another picture..." (the picture menu and the
 // Axes menu): the axes found from the chart's own labels or taken from
 // another picture's axes file, and the labels read shown boxed on the
@@ -50,12 +51,12 @@ void TForm1::FindAxes1Click() {
     found = FindAxes(Picture(), *textReader_);
     Redraw();
   }
-  FoundLabels = found.labels;
+  foundLabels_ = found.labels;
   bool any = false;
   for (const Axis axis : {Axis::X, Axis::Y}) {
     const FoundAxis& a = found.Of(axis);
     if (a.Found()) {
-      Axes.ReplaceAxis(axis, a.points, a.scale, a.kind, a.lean);
+      session_->Axes.ReplaceAxis(axis, a.points, a.scale, a.kind, a.lean);
       any = true;
     }
   }
@@ -64,15 +65,16 @@ void TForm1::FindAxes1Click() {
   } else {
     ShowAxesGrid();
   }
-  dialogs_.ShowMessage(FindAxesReport(found, UiLanguage));
+  dialogs_.ShowMessage(
+      FindAxesReport(found.Of(Axis::X), found.Of(Axis::Y), session_->UiLanguage()));
 }
 
 void TForm1::AxesFrom1Click() {
   FileRequest request;
-  request.caption = AxesFromCaption(UiLanguage);
-  const std::string folder = FolderOf(Source.fileName);
+  request.caption = AxesFromCaption(session_->UiLanguage());
+  const std::string folder = FolderOf(session_->Source.fileName);
   request.folder = folder.empty() ? "." : folder;
-  request.filters = AxesFromFilters(UiLanguage);
+  request.filters = AxesFromFilters(session_->UiLanguage());
   const std::optional<std::string> file = AskFileToOpen(this, request);
   if (!file) {
     return;
@@ -80,8 +82,8 @@ void TForm1::AxesFrom1Click() {
   RawBuffer<char> bytes;
   ReadWholeFile(*file, bytes);
   // A damaged file is refused whole: the axes stay as they were.
-  Axes = Calibration::FromText(std::string_view(bytes.data(), bytes.size()));
-  FoundLabels.clear();
+  session_->Axes = Calibration::FromText(std::string_view(bytes.data(), bytes.size()));
+  foundLabels_.clear();
   AxesChanged();
 }
 
@@ -89,7 +91,7 @@ void TForm1::AddFoundLabels(PictureOverlay& overlay) const {
   if (!AxesWindow1 || !AxesWindow1->isVisible()) {
     return;
   }
-  for (const FoundLabel& label : FoundLabels) {
+  for (const FoundLabel& label : foundLabels_) {
     OverlayBox box;
     box.box = QRectF(label.box.left, label.box.top, label.box.Width(), label.box.Height())
                   .adjusted(-1.5, -1.5, 1.5, 1.5);
@@ -98,7 +100,7 @@ void TForm1::AddFoundLabels(PictureOverlay& overlay) const {
                                                   : kUnreadColour;
     box.label = QString::fromStdString(!label.value ? std::string("?")
                                        : label.kind == AxisKind::Date
-                                           ? Axes.ValueText(label.axis, *label.value)
+                                           ? session_->Axes.ValueText(label.axis, *label.value)
                                            : ShortestText(*label.value));
     overlay.boxes.push_back(std::move(box));
   }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FitLabels (axes_finder.h): the robust fit of one axis' labels, with the
 // limits that make the finder refuse rather than guess.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words of print that are tick labels: the rows (X) and columns (Y) of
 // them, a word's exponent and marks, and its text as read. The axes finder's
 // (axes_finder.h); no window.

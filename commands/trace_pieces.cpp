@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces of the curve's ink the path is made of: the runs of each pixel
 // column, chained where each touches only the next, cut where a run is too
 // long to be the curve's alone, and each piece's course at its ends.

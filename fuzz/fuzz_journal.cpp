@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal of image.csv: any bytes read by ReadJournal, which never fails.
 // The first input byte chooses whether the checksums are made right first
 // (odd) or left as they come (even): without it nearly every mutation would

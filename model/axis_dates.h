@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dates and times as an axis holds them: seconds from 1970-01-01 00:00, on the
 // proleptic Gregorian calendar without time zones or leap seconds (a chart's
 // dates are the dates printed on it). No Qt.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the release preset's axes bench and judges "Find axes" on the chart
 # corpora (bench/corpus and bench/corpus-axes): a table of the axes found,
 # their worst error over the plot area and the wrong calibrations accepted,

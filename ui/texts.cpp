@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/texts.h"
 
 #include <algorithm>
@@ -106,15 +107,6 @@ const char* EnglishCaption(const char* control) {
     }
   }
   return "";
-}
-
-Language LanguageOfFolder() {
-  for (const char* marker : {"jp.doc", "jp.txt", "jp.bmp"}) {
-    if (FileExists(marker)) {
-      return Language::Japanese;
-    }
-  }
-  return Language::English;
 }
 
 std::string MessageText(Message message, Language language) {
@@ -801,7 +793,7 @@ std::string AxesGridUnfitMessage(const std::string& reason, Language language) {
             "軸の格子には両方の軸の当てはめが必要です。" + reason);
 }
 
-std::string FindProblemMessage(const FoundAxis& axis) {
+std::string FindProblemMessage(const AxisFinding& axis) {
   const std::string name = AxisName(axis.axis);
   const bool x = axis.axis == Axis::X;
   const auto says = [&name](const std::string& japanese, const std::string& english) {
@@ -866,20 +858,16 @@ std::string FindProblemMessage(const FoundAxis& axis) {
   return {};
 }
 
-std::string FoundAxisLine(const FoundAxes& found, Axis axis, Language language) {
-  const FoundAxis& a = found.Of(axis);
+std::string FoundAxisLine(const AxisFinding& a, Language language) {
   if (!a.Found()) {
     return FindProblemMessage(a);
   }
   std::string labels;
-  int count = 0;
-  for (const FoundLabel& label : found.labels) {
-    if (label.axis == axis && label.use == LabelUse::Used && label.value &&
-        (!a.factorText || label.text != *a.factorText)) {
-      labels += (labels.empty() ? "" : ", ") + label.text;
-      ++count;
-    }
+  for (const std::string& text : a.usedTexts) {
+    labels += (labels.empty() ? "" : ", ") + text;
   }
+  const std::size_t count = a.usedTexts.size();
+  const Axis axis = a.axis;
   char residual[32];
   std::snprintf(residual, sizeof residual, "%.2f", a.residual);
   const std::string name = AxisName(axis);
@@ -896,9 +884,8 @@ std::string FoundAxisLine(const FoundAxes& found, Axis axis, Language language) 
          residual + " px";
 }
 
-std::string FindAxesReport(const FoundAxes& found, Language language) {
-  std::string report = FoundAxisLine(found, Axis::X, language) + "\n" +
-                       FoundAxisLine(found, Axis::Y, language) + "\n\n";
+std::string FindAxesReport(const AxisFinding& x, const AxisFinding& y, Language language) {
+  std::string report = FoundAxisLine(x, language) + "\n" + FoundAxisLine(y, language) + "\n\n";
   report += In<std::string>(
       language,
       "An axis found replaces its points; one not found is left as it was. The labels read are "

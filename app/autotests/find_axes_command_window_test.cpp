@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vantrel --find-axes` on a chart of the corpus and on a picture without
 // one, and `--axes-from`: what they print, write and end with.
 #include "app/find_axes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The axes finder on charts painted here, read by a scripted reader: each
 // label is painted as a row of glyph boxes, as many as its number in the
 // script, so that the reader can tell which label a cut-out holds and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A date X axis through every place its values are written or shown: the
 // values exports (short, long, at a regular step), the plot's ticks and the
 // fitted grid's lines, each in ISO 8601 to the precision the axis needs.

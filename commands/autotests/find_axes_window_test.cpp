@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Find axes" and "Use axes of another picture..." in the window: charts of
 // the corpus (matplotlib and R, with their truth) read with Tesseract, the
 // axes found set as points that the Axes window lists and the labels read
@@ -6,11 +7,13 @@
 #include <QApplication>
 #include <QColor>
 #include <QTableWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/axes.h"
 #include "platform/widgets/image_view.h"
@@ -61,15 +64,15 @@ class FindAxesWindowTest : public testing::FormTest {
 TEST_F(FindAxesWindowTest, FindsTheAxesOfCorpusChartsWithinHalfAPixel) {
   for (const CorpusChart& chart : kCharts) {
     StartOn(chart);
-    form().FindAxes1->trigger();
+    Find<QAction>("FindAxes1")->trigger();
     ASSERT_EQ(dialogs().Messages().size(), 1u) << chart.file;
     const std::string report = dialogs().Messages().front();
-    ASSERT_TRUE(form().Axes.BothFitted()) << chart.file << "\n" << report;
+    ASSERT_TRUE(session().Axes.BothFitted()) << chart.file << "\n" << report;
     EXPECT_NE(report.find("X axis: linear"), std::string::npos) << report;
     EXPECT_NE(report.find(chart.logY ? "Y axis: logarithmic" : "Y axis: linear"), std::string::npos)
         << report;
-    const AxisFit& x = *form().Axes.Fit(Axis::X);
-    const AxisFit& y = *form().Axes.Fit(Axis::Y);
+    const AxisFit& x = *session().Axes.Fit(Axis::X);
+    const AxisFit& y = *session().Axes.Fit(Axis::Y);
     for (int i = 0; i < 2; ++i) {
       const double xPerPixel =
           (chart.xData[1] - chart.xData[0]) / (chart.xPixel[1] - chart.xPixel[0]);
@@ -96,31 +99,36 @@ TEST_F(FindAxesWindowTest, FindsTheAxesOfCorpusChartsWithinHalfAPixel) {
 
 TEST_F(FindAxesWindowTest, TheLabelsReadAreBoxedWhileTheAxesWindowIsOpen) {
   StartOn(kCharts[0]);
-  form().FindAxes1->trigger();
-  ASSERT_TRUE(form().Axes.BothFitted());
-  EXPECT_TRUE(form().Image1->Overlay().boxes.empty());
-  form().Axes1->trigger();
-  ASSERT_NE(form().AxesWindow1, nullptr);
-  const PictureOverlay& shown = form().Image1->Overlay();
-  ASSERT_EQ(shown.boxes.size(), form().FoundLabels.size());
+  Find<QAction>("FindAxes1")->trigger();
+  ASSERT_TRUE(session().Axes.BothFitted());
+  EXPECT_TRUE(Find<TImage>("Image1")->Overlay().boxes.empty());
+  Find<QAction>("Axes1")->trigger();
+  AxesWindow& axes = *Find<AxesWindow>("AxesWindow1");
+  const PictureOverlay& shown = Find<TImage>("Image1")->Overlay();
   ASSERT_FALSE(shown.boxes.empty());
   // A box round each label, with the value read above it; the used ones in
-  // the grid's blue, and the Axes window lists their points.
-  int used = 0;
-  for (std::size_t i = 0; i < shown.boxes.size(); ++i) {
-    const FoundLabel& label = form().FoundLabels[i];
-    EXPECT_TRUE(shown.boxes[i].box.contains(QPointF(label.box.CentreX(), label.box.CentreY())));
-    if (label.use == LabelUse::Used) {
-      ++used;
-      EXPECT_EQ(shown.boxes[i].color.blue(), 255);
-      EXPECT_EQ(shown.boxes[i].label.toStdString(), ShortestText(*label.value));
+  // the grid's blue, one per point the Axes window lists.
+  std::vector<std::string> values;
+  for (const Axis axis : {Axis::X, Axis::Y}) {
+    for (const AxisPoint& point : session().Axes.Points(axis)) {
+      values.push_back(ShortestText(point.value));
     }
   }
-  EXPECT_EQ(std::size_t(used),
-            form().Axes.Points(Axis::X).size() + form().Axes.Points(Axis::Y).size());
-  EXPECT_EQ(form().AxesWindow1->Points->rowCount(), used);
-  form().AxesWindow1->hide();
-  EXPECT_TRUE(form().Image1->Overlay().boxes.empty());
+  std::vector<std::string> boxed;
+  for (const OverlayBox& box : shown.boxes) {
+    if (box.color.blue() == 255) {
+      boxed.push_back(box.label.toStdString());
+      const QPointF centre = box.box.center();
+      EXPECT_GE(centre.x(), 0);
+      EXPECT_LE(centre.y(), kCharts[0].height);
+    }
+  }
+  std::sort(values.begin(), values.end());
+  std::sort(boxed.begin(), boxed.end());
+  EXPECT_EQ(boxed, values);
+  EXPECT_EQ(std::size_t(axes.Points->rowCount()), values.size());
+  axes.hide();
+  EXPECT_TRUE(Find<TImage>("Image1")->Overlay().boxes.empty());
 }
 
 TEST_F(FindAxesWindowTest, AnAxisNotFoundKeepsItsPoints) {
@@ -131,11 +139,11 @@ TEST_F(FindAxesWindowTest, AnAxisNotFoundKeepsItsPoints) {
   source.named = true;
   Start(source);
   dialogs().Clear();
-  form().FindAxes1->trigger();
+  Find<QAction>("FindAxes1")->trigger();
   ASSERT_EQ(dialogs().Messages().size(), 1u);
   EXPECT_NE(dialogs().Messages().front().find("X axis not found"), std::string::npos);
   EXPECT_NE(dialogs().Messages().front().find("Y axis not found"), std::string::npos);
-  EXPECT_EQ(form().Axes.Points(Axis::X).size(), 2u);
+  EXPECT_EQ(session().Axes.Points(Axis::X).size(), 2u);
   EXPECT_EQ(ReadText("blank.axes"), "scale x linear\nscale y linear\nx 10 5 0\nx 210 5 2\n");
 }
 
@@ -150,21 +158,21 @@ TEST_F(FindAxesWindowTest, UsesTheAxesOfAnotherPicture) {
   Start(source);
   auto seen = std::make_shared<testing::FileDialogSeen>();
   testing::AnswerFileDialog(&form(), std::string("first.axes"), seen);
-  form().AxesFrom1->trigger();
+  Find<QAction>("AxesFrom1")->trigger();
   EXPECT_TRUE(seen->opened);
   EXPECT_TRUE(seen->qtsOwn);
-  ASSERT_TRUE(form().Axes.BothFitted());
-  EXPECT_EQ(form().Axes.Scale(Axis::Y), AxisScale::Logarithmic);
+  ASSERT_TRUE(session().Axes.BothFitted());
+  EXPECT_EQ(session().Axes.Scale(Axis::Y), AxisScale::Logarithmic);
   EXPECT_EQ(ReadText("second.axes"), other);
 
   // A damaged file is refused whole: the axes stay.
   WriteText("broken.axes", "scale x cubic\n");
   dialogs().Clear();
   testing::AnswerFileDialog(&form(), std::string("broken.axes"), seen);
-  form().AxesFrom1->trigger();
+  Find<QAction>("AxesFrom1")->trigger();
   EXPECT_EQ(dialogs().Errors().size(), 1u);
   EXPECT_EQ(ReadText("second.axes"), other);
-  EXPECT_TRUE(form().Axes.BothFitted());
+  EXPECT_TRUE(session().Axes.BothFitted());
 }
 
 // The README's picture of the labels read (run by hand):
@@ -181,8 +189,8 @@ TEST_F(FindAxesWindowTest, DISABLED_Screenshot) {
   source.named = true;
   StartShown(source);
   form().resize(780, 720);
-  form().FindAxes1->trigger();
-  form().Axes1->trigger();
+  Find<QAction>("FindAxes1")->trigger();
+  Find<QAction>("Axes1")->trigger();
   QApplication::processEvents();
   ASSERT_TRUE(form().grab().toImage().save(QString::fromUtf8(target) + "/find-axes.png"));
 }

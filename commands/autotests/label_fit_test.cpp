@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The robust fit of an axis' labels: which labels it keeps, which it leaves
 // out as misread, and when it refuses.
 #include <gtest/gtest.h>

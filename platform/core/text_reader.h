@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What reads a line of print off a cut-out of a picture: the interface the
 // axes finder asks, so that its logic runs with a scripted reader in tests and
 // with Tesseract (platform/ocr) in the program. No Qt.

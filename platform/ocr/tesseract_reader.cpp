@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ocr/tesseract_reader.h"
 
 #include <tesseract/baseapi.h>

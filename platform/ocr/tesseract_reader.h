@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text reader of the program: Tesseract's English model through its C++
 // API, one line at a time, on the machine only (nothing leaves it).
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the axes corpus (bench/corpus-axes): charts whose axes the tracer's
 corpus (generate.py) does not have, for judging "Find axes": date and time
 axes, logarithmic X and both-log axes, axes without a frame, tick labels

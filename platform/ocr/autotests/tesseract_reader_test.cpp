@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tesseract reads lines of print as the axes finder cuts them out: tick
 // labels drawn at the size a chart prints them and scaled up, numbers with
 // their signs and marks, and dates with letters.
