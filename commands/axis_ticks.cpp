@@ -304,14 +304,15 @@ std::optional<AxisLean> LeanOfLines(const ChartLightness& chart, Axis axis) {
     // was drawn straight on the pixel grid, as a program draws it, and no
     // stretch of a curve that looks straight tells otherwise. A scan's grain
     // changes its edges from point to point, however it is turned.
-    const auto& [middleAcross, middleAlong] = p[p.size() / 2];
-    const int centre = int(std::lround(middleAcross));
+    const std::pair<float, float>& middle = p[p.size() / 2];
+    const int centre = int(std::lround(middle.first));
+    const int middleAlong = int(middle.second);
     const auto same = [&](const std::pair<float, float>& q) {
       if (int(std::lround(q.first)) != centre) {
         return false;
       }
       for (int d = -2; d <= 2; ++d) {
-        if (std::abs(at(centre + d, int(q.second)) - at(centre + d, int(middleAlong))) > 1e-4f) {
+        if (std::abs(at(centre + d, int(q.second)) - at(centre + d, middleAlong)) > 1e-4f) {
           return false;
         }
       }

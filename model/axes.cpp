@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <system_error>
 
 #include "model/axis_dates.h"
@@ -414,8 +415,16 @@ std::string Calibration::ToText() const {
       text += "\n";
     }
   }
+  // A found point's pixel between whole ones in plain decimals, never with
+  // an exponent: the file reads no other pixels back.
   const auto pixel = [](double value) {
-    return Whole(value) ? IntToStr(static_cast<int>(value)) : ShortestText(value);
+    if (Whole(value)) {
+      return IntToStr(static_cast<int>(value));
+    }
+    char digits[400];
+    const auto written =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+    return std::string(digits, written.ptr);
   };
   for (Axis axis : {Axis::X, Axis::Y}) {
     for (const AxisPoint& p : Points(axis)) {
@@ -448,6 +457,8 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 // A found point's pixel: digits with a decimal point (and a sign), as
 // ShortestText writes one between whole pixels.
+constexpr double kFarthestPixel = 1e9;
+
 std::optional<double> FractionalPixel(std::string_view word) {
   std::size_t i = !word.empty() && word[0] == '-' ? 1 : 0;
   const std::size_t point = word.find('.');
@@ -459,7 +470,10 @@ std::optional<double> FractionalPixel(std::string_view word) {
       return std::nullopt;
     }
   }
-  return ParseAxisValue(word);
+  // Within a picture's reach (the pixel limit's side and more): a pixel
+  // beyond it is damage, and a whole one is written back as an int.
+  const std::optional<double> value = ParseAxisValue(word);
+  return value && std::abs(*value) <= kFarthestPixel ? value : std::nullopt;
 }
 
 std::optional<Axis> AxisWord(std::string_view word) {
