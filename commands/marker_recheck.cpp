@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The markers found, checked as a set (marker_recheck.h).
 #include "commands/marker_recheck.h"
 

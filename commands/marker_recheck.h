@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The markers found by "Find similar markers", checked as a set: where most
 // of them share a hue, one of much less of it or another is only unsure;
 // on a scan, where a second shape of their colour explains some of them

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the plot window draws: every traced line in chart values, and each
 // axis' range and round tick values on its scale. No window.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "commands/chart_points.h"
@@ -14,9 +16,11 @@ class PointSets;
 
 struct PlotAxis {
   AxisScale scale = AxisScale::Linear;
+  AxisKind kind = AxisKind::Number;
   double low = 0;  // the range shown, a little wider than the points'
   double high = 1;
-  std::vector<double> ticks;  // round values inside the range, ascending
+  std::vector<double> ticks;           // round values inside the range, ascending
+  std::vector<std::string> tickTexts;  // each tick's text: a number, or a date on a date axis
 };
 
 struct PlotData {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands/values_step.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "commands/chart_points.h"
 #include "commands/fit_texts.h"
 #include "commands/values_export.h"
+#include "model/axis_dates.h"
 #include "model/round_values.h"
 #include "platform/core/file_io.h"
 #include "platform/core/progress.h"
@@ -18,19 +20,6 @@ namespace vantrel {
 namespace {
 
 constexpr std::size_t kPiece = std::size_t{256} << 10;
-
-[[noreturn]] void Refuse(StepProblem problem, std::string text = {}) {
-  throw EStepError({problem, std::move(text)});
-}
-
-double Number(std::string_view text) {
-  const std::optional<double> value = ParseAxisValue(text);
-  if (!value) {
-    Refuse(StepProblem::NotANumber, std::string(text));
-  }
-  return *value;
-}
-
 // One line ready for the sweep: its points in ascending X, in the scale the
 // interpolation works in.
 struct SweptLine {
@@ -65,35 +54,6 @@ SweptLine Sweepable(const ChartLine& line, bool logX, bool logY) {
 
 }  // namespace
 
-StepRange ReadStepRange(std::string_view start, std::string_view step, std::string_view end) {
-  StepRange range{Number(start), Number(step), Number(end)};
-  StepRowCount(range);
-  return range;
-}
-
-std::int64_t StepRowCount(const StepRange& range) {
-  if (!(range.step > 0)) {
-    Refuse(StepProblem::StepNotAbove0);
-  }
-  if (range.end < range.start) {
-    Refuse(StepProblem::EndBeforeStart);
-  }
-  const double steps = (range.end - range.start) / range.step;
-  if (!(steps < double(kMaxStepRows))) {
-    Refuse(StepProblem::TooManyRows);
-  }
-  return static_cast<std::int64_t>(std::floor(steps + 1e-9)) + 1;
-}
-
-double StepX(const StepRange& range, std::int64_t row) {
-  const double x = range.start + static_cast<double>(row) * range.step;
-  char text[40];
-  const auto written = std::to_chars(text, text + sizeof text, x, std::chars_format::general, 15);
-  double cut = x;
-  std::from_chars(text, written.ptr, cut);
-  return cut;
-}
-
 StepRange DefaultStepRange(const GridCells& cells, const Calibration& calibration) {
   double low = HUGE_VAL;
   double high = -HUGE_VAL;
@@ -109,6 +69,12 @@ StepRange DefaultStepRange(const GridCells& cells, const Calibration& calibratio
   if (low == high) {
     return {low, 1, high};
   }
+  if (calibration.Kind(Axis::X) == AxisKind::Date) {
+    // A round number of days, from midnights.
+    const RoundStep days = StepNear((high - low) / kDaySeconds, 100);
+    const double unit = days.Value() * kDaySeconds;
+    return {std::ceil(low / unit - 1e-9) * unit, unit, std::floor(high / unit + 1e-9) * unit};
+  }
   const RoundStep step = StepNear(high - low, 100);
   const double unit = step.Value();
   return {step.Times(static_cast<long long>(std::ceil(low / unit - 1e-9))), unit,
@@ -122,6 +88,7 @@ class StepText {
       : range_(range), rows_(StepRowCount(range)), separator_(separator) {
     const std::vector<ChartLine> lines = ChartLines(cells, calibration);
     logX_ = calibration.Scale(Axis::X) == AxisScale::Logarithmic;
+    dates_ = calibration.Kind(Axis::X) == AxisKind::Date;
     logY_ = calibration.Scale(Axis::Y) == AxisScale::Logarithmic;
     header_ += 'x';
     for (const ChartLine& line : lines) {
@@ -149,7 +116,14 @@ class StepText {
       const double at = logX_ ? std::log10(x) : x;
       const std::size_t used = text_.size();
       text_.resize(used + line);
-      char* out = std::to_chars(text_.data() + used, text_.data() + used + kNumberRoom, x).ptr;
+      char* out = text_.data() + used;
+      if (dates_) {
+        const std::string date = DateText(x, DateStepPrecision(range_.step));
+        std::memcpy(out, date.data(), std::min(date.size(), kNumberRoom));
+        out += std::min(date.size(), kNumberRoom);
+      } else {
+        out = std::to_chars(out, out + kNumberRoom, x).ptr;
+      }
       for (SweptLine& swept : lines_) {
         *out++ = separator_;
         out = PutY(out, swept, at);
@@ -192,6 +166,7 @@ class StepText {
   char separator_;
   bool logX_ = false;
   bool logY_ = false;
+  bool dates_ = false;
   bool started_ = false;
   std::vector<SweptLine> lines_;
   std::int64_t row_ = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Axes window: every reference point with its pixel, value and residual,
 // the scale of each axis and how well it is fitted. It shows what it is given
 // and asks for changes by its signals; the main window makes them.
@@ -35,7 +36,13 @@ class AxesWindow : public QWidget {
 
  signals:
   void DeleteRequested(vantrel::Axis axis, int index);
+  // Shown or hidden: the labels Find axes read are boxed while it shows.
+  void ShownChanged();
   void ScaleRequested(vantrel::Axis axis, vantrel::AxisScale scale);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void DeleteSelected();

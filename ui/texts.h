@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every word the user reads, in English and Japanese. Captions are listed in
 // the order in which the Japanese captions are applied; messages are chosen
 // when shown. The model and the commands report problems as codes and values;
@@ -12,16 +13,16 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/values_step.h"
 #include "model/axes.h"
+#include "model/axis_finding.h"
+#include "model/journal.h"
+#include "model/language.h"
 #include "model/points_file.h"
+#include "model/step_range.h"
 #include "platform/core/errors.h"
 #include "platform/core/progress.h"
 
 namespace vantrel {
-
-// The interface's language, chosen at start-up by the language markers.
-enum class Language { English, Japanese };
 
 // Words both interfaces show in English: the window's caption without a named
 // picture, and the "Line always" buttons.
@@ -39,10 +40,6 @@ struct CaptionText {
 std::span<const CaptionText> TranslatedCaptions();
 // The English (design) caption of a control in that list.
 const char* EnglishCaption(const char* control);
-
-// The language a start in the working folder takes: Japanese when any of
-// jp.doc, jp.txt, jp.bmp is a file there (tested in that order), else English.
-Language LanguageOfFolder();
 
 enum class Message {
   NoBitmap,      // start-up without a picture
@@ -72,7 +69,6 @@ std::string UserGuideMissingMessage(const std::string& path, Language language);
 
 // The name of a step of the history, from the command that made it (a
 // control's or action's name, or kRestoredStep); empty when it has none.
-constexpr const char* kRestoredStep = "journal";
 std::string StepName(std::string_view command, Language language);
 // Undo and Redo as the Edit menu shows them, naming the step they take.
 std::string UndoCaption(std::string_view command, Language language);
@@ -106,8 +102,11 @@ std::string JournalFailedMessage(const std::string& journalName, Language langua
 // The input box for a reference point's value at a picture pixel.
 std::string AxisValueCaption(Axis axis, Language language);
 std::string AxisValuePrompt(Axis axis, std::int64_t x, std::int64_t height, Language language);
+// The same box on an axis that holds dates.
+std::string AxisDatePrompt(Axis axis, std::int64_t x, std::int64_t height, Language language);
 // The program's own errors say it in both languages at once.
 std::string NotAValueMessage(const std::string& text);
+std::string NotADateMessage(const std::string& text);
 std::string AxesFileDamagedMessage(const std::string& fileName, const std::string& problem);
 // Why an axis has no fit, or why a point, scale or the axes file was refused.
 std::string AxesFaultMessage(const AxesFault& fault);
@@ -171,12 +170,26 @@ std::string CancelText(Language language);
 std::string StepValuesOption(const std::string& stepFile, Language language);
 std::string StepValueCaption(int which, Language language);
 std::string StepValuePrompt(int which, Language language);
+// The same on a date X axis: dates, and the step in days.
+std::string StepDatePrompt(int which, Language language);
 // Why a start, step or end was refused (both languages, as the program's
 // own errors).
 std::string StepFaultMessage(const StepFault& fault);
 
 // "Axes grid" turned on while an axis has no fit: `reason` says why.
 std::string AxesGridUnfitMessage(const std::string& reason, Language language);
+
+// Find axes: why an axis was not found (both languages, as the program's own
+// errors), and one line per axis telling what was found: its scale, the
+// labels used and the worst residual, or the reason.
+std::string FindProblemMessage(const AxisFinding& axis);
+std::string FoundAxisLine(const AxisFinding& axis, Language language);
+// The box after "Find axes" in the window: the lines of both axes, and what
+// to do next.
+std::string FindAxesReport(const AxisFinding& x, const AxisFinding& y, Language language);
+// "Use axes of another picture...": the file dialog's caption and filter.
+std::string AxesFromCaption(Language language);
+std::vector<std::string> AxesFromFilters(Language language);
 
 // The plot window's fixed words.
 struct PlotWindowTexts {

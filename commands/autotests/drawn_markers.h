@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Markers drawn on a bitmap for the marker finder's tests: anti-aliased at
 // known sub-pixel centres, with lines, and the ways a scan changes a chart
 // (blur, JPEG's colour in blocks, mottled paper).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The marker finder on charts as a scan gives them, drawn here: blurred,
 // washed out, the paper tinted and mottled, JPEG's colour in blocks. What
 // only the set's own hue or a second shape of its colour tells apart is not
