@@ -307,9 +307,9 @@ int Run(int argc, char** argv) {
       }
       const std::string where = chart.name + " set " + std::to_string(set.number);
       if (misses) {
-        std::printf("%s: %s %s %g px, %zu points, %zu unsure, width %.1f, %.1f ms\n",
-                    where.c_str(), set.shape.c_str(), set.filled ? "filled" : "open", set.size,
-                    find.points.size(), find.unsure.size(), find.width, best);
+        std::printf("%s: %s %s %g px, %zu points, %zu unsure, width %.1f, %.1f ms\n", where.c_str(),
+                    set.shape.c_str(), set.filled ? "filled" : "open", set.size, find.points.size(),
+                    find.unsure.size(), find.width, best);
       }
       Marks marks;
       const Tally tally = Score(set, find, where, misses, marks);
