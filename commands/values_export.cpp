@@ -207,12 +207,15 @@ class ValuesText::Impl {
     }
   }
 
-  // After the lines: the points layer's block, when it holds a point. The
-  // fits were checked when the texts were made.
+  // After the lines: the points layer's block, when it holds a point, each
+  // value as the lines' (a date on a date axis). The fits were checked when
+  // the texts were made.
   void PointRows() {
     if (!options_.points || options_.points->Empty()) {
       return;
     }
+    const AxisFit& xFit = FitOrRaise(calibration_, Axis::X);
+    const AxisFit& yFit = FitOrRaise(calibration_, Axis::Y);
     const char sep = options_.separator;
     std::string block = "\r\nset";
     block += sep;
@@ -223,9 +226,9 @@ class ValuesText::Impl {
       for (const ChartPoint& point : set.points) {
         block += std::to_string(set.set);
         block += sep;
-        block += ShortestText(point.x);
+        block += AxisValueText(xFit, point.x);
         block += sep;
-        block += ShortestText(point.y);
+        block += AxisValueText(yFit, point.y);
         block += "\r\n";
       }
     }

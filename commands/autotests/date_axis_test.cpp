@@ -14,6 +14,7 @@
 #include "model/axis_dates.h"
 #include "model/round_values.h"
 #include "platform/core/grid_cells.h"
+#include "platform/core/point_sets.h"
 #include "support/expect_error.h"
 #include "view/axes_grid.h"
 
@@ -59,6 +60,24 @@ TEST(DateAxis, ExportsWriteIsoDatesToThePrecisionOfAPixel) {
             "line,x,y\r\n"
             "a,2024-01-01,0\r\n"
             "a,2024-04-10,25\r\n");
+}
+
+// The points layer's block goes through the date axis as the lines do.
+TEST(DateAxis, PointsAreWrittenAsDates) {
+  PointSets points;
+  points.Add({1, 2500, 6000});  // x 25, height 60: 2024-01-03T12:00, 50
+  points.Add({2, 1000, 1000});  // x 10, height 10: 2024-01-02T00:00, 0
+  ValuesOptions options;
+  options.pictureHeight = 120;
+  options.form = ValuesForm::Long;
+  options.points = &points;
+  EXPECT_EQ(BuildValuesText(Table(), DayAxes(), options),
+            "line,x,y\r\n"
+            "a,2024-01-01T00:00,0\r\n"
+            "a,2024-01-02T00:00,25\r\n"
+            "\r\nset,x,y\r\n"
+            "1,2024-01-03T12:00,50\r\n"
+            "2,2024-01-02T00:00,0\r\n");
 }
 
 TEST(DateAxis, TheRegularStepTakesDatesAndDays) {
