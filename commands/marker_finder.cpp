@@ -46,10 +46,6 @@ Verdict Judge(const Fit& fit, const Template& tmpl) {
   return Verdict::None;
 }
 
-// How much a scan's paper varies between pixels at least (a born-digital
-// chart's not at all).
-constexpr double kMottled = 1;
-
 // A peak's cover below which no refinement makes a marker of it.
 constexpr double kHopeless = 0.4;
 
@@ -221,8 +217,7 @@ MarkerFind FindSimilarMarkers(const TBitmap& picture, int x, int y,
   result.markerThere = true;
   result.color = seed.color;
   const InkMap& map = seed.map;
-  // A scan's mottled paper: its markers are blurred.
-  const bool blurred = seed.mottle > kMottled;
+  const bool blurred = map.blurred;
   Template tmpl = markers::CutTemplate(map, seed.x, seed.y, seed.radius);
   const Chroma hue =
       ChromaAt(picture, seed.background, tmpl, std::round(seed.x), std::round(seed.y));

@@ -21,6 +21,8 @@ struct InkMap {
   int height = 0;
   std::vector<std::uint8_t> share;
   std::vector<std::uint8_t> other;
+  // A scan's (its paper mottled): its markers' edges are blurred.
+  bool blurred = false;
   std::uint8_t At(int x, int y) const {
     return x < 0 || y < 0 || x >= width || y >= height ? 0 : share[std::size_t(y) * width + x];
   }

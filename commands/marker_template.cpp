@@ -16,6 +16,11 @@ namespace {
 constexpr double kTwoPi = 2 * std::numbers::pi;
 // A template pixel under another ink where it was cut.
 constexpr float kUnknown = -1;
+// Where the programs put a triangle's point: matplotlib's from its box's
+// middle towards the apex, gnuplot's from the middle of its rows towards the
+// base.
+constexpr double kMiddleToApex = 0.7;
+constexpr double kMiddleToBase = 0.5;
 
 int SectorOf(int dx, int dy) {
   const double angle = std::atan2(double(dy), double(dx)) + std::numbers::pi;
@@ -136,7 +141,47 @@ int BarRows(const std::vector<double>& rowInk, bool fromTop) {
   return k;
 }
 
-void Finish(Template& tmpl) {
+// How much wider each row is than the one above it over a triangle's body,
+// from where each row's ink first and last reaches half its most (an
+// outline blurred by a scan may nowhere reach a half), the rows between
+// two pixels and two pixels less than its width wide; 0 with fewer than
+// three such rows.
+double WidthSlope(const Template& tmpl, int first, int last, double wide) {
+  const int side = 2 * tmpl.h + 1;
+  double n = 0;
+  double sj = 0;
+  double sw = 0;
+  double sjj = 0;
+  double sjw = 0;
+  std::vector<double> row(static_cast<std::size_t>(side), 0.0);
+  for (int j = first; j < last; ++j) {
+    double most = 0;
+    for (int i = 0; i < side; ++i) {
+      row[std::size_t(i)] = std::max(0.0f, tmpl.t[std::size_t(j) * side + i]);
+      most = std::max(most, row[std::size_t(i)]);
+    }
+    if (most < 0.2) {
+      continue;
+    }
+    for (double& v : row) {
+      v /= most;
+    }
+    const std::array<double, 2> edges = HalfEdges(row, tmpl.h);
+    const double width = edges[1] - edges[0];
+    if (width < 2 || width > wide - 2) {
+      continue;
+    }
+    n += 1;
+    sj += j;
+    sw += width;
+    sjj += double(j) * j;
+    sjw += j * width;
+  }
+  const double spread = n * sjj - sj * sj;
+  return n >= 3 && spread > 0 ? (n * sjw - sj * sw) / spread : 0;
+}
+
+void Finish(Template& tmpl, bool blurred) {
   const int side = 2 * tmpl.h + 1;
   auto value = [&](int i, int j) {
     return double(std::max(0.0f, tmpl.t[std::size_t(j) * side + i]));
@@ -166,7 +211,6 @@ void Finish(Template& tmpl) {
       columns[std::size_t(i)] = std::max(columns[std::size_t(i)], v);
     }
   }
-  const bool barred = first > 0 || last < side;
   tmpl.barred = first > 0 && last < side;
   const std::array<double, 2> across = HalfEdges(columns, tmpl.h);
   const std::array<double, 2> down = HalfEdges(rows, tmpl.h);
@@ -175,24 +219,43 @@ void Finish(Template& tmpl) {
   tmpl.width = std::max(1.0, std::max(wide, high));
   tmpl.centreX = sum > 0 ? sx / sum : 0;
   tmpl.centreY = sum > 0 ? sy / sum : 0;
-  // A triangle's centroid is not where every program puts its point: one
-  // drawn in a square box (matplotlib's, as high as wide; its thin apex
-  // reaches a half less high) is placed at the box's middle, half its width
-  // from its base, an equilateral one (R's, gnuplot's) at its centroid.
+  // A triangle's centroid is not where every program puts its point.
+  // matplotlib draws it in a square box, its sides widening a pixel a row,
+  // and puts the point at the box's middle: a sixth of its side from the
+  // centroid, or from its base (open, or with a bar through it) half its
+  // width and 0.7 of a pixel more, as its edge is drawn. gnuplot's, a pixel
+  // shorter than wide, widen by 1.08 a row and its point lies half a pixel
+  // below the middle of the rows it fills; R's, equilateral, by 1.15, its
+  // point at its centroid, a sixth of its height below that middle (less the
+  // quarter of a pixel its thin apex's half share falls short). Which it is,
+  // the widening tells (a body of three rows or more; a scan's blur widens
+  // the narrow rows near the apex the most), or drawn sharp its box; where
+  // it is between two, so is the point.
   const double boxMiddle = (down[0] + down[1]) / 2;
-  if (std::abs(tmpl.centreY - boxMiddle) > 0.06 * high && high >= 0.9 * wide) {
+  if (std::abs(tmpl.centreY - boxMiddle) > 0.06 * high) {
     const bool apexUp = tmpl.centreY > boxMiddle;
+    const double toBase = apexUp ? 1 : -1;
+    // Its body: the rows it fills but the first and the last.
+    const double slope =
+        std::abs(WidthSlope(tmpl, std::max(first, int(std::ceil(tmpl.h + down[0])) + 1),
+                            std::min(last, int(std::floor(tmpl.h + down[1]))), wide));
     tmpl.Prepare();
-    if (tmpl.hole.empty() && !barred) {
-      // Filled, its area is half its box's: the box's middle lies a sixth
-      // of the side from the centroid, towards the apex. (Its sharp corners
-      // reach less far than the half shares show.)
-      const double length = std::sqrt(2 * sum);
-      tmpl.centreY += apexUp ? -length / 6 : length / 6;
-    } else {
-      // From its base, which a bar through the apex does not hide.
-      tmpl.centreY = apexUp ? down[1] - wide / 2 : down[0] + wide / 2;
+    const std::array<double, 3> points = {
+        tmpl.hole.empty() && first == 0 && last == side
+            ? tmpl.centreY - toBase * std::sqrt(2 * sum) / 6
+            : (apexUp ? down[1] : down[0]) - toBase * (wide / 2 + kMiddleToApex),
+        boxMiddle + toBase * kMiddleToBase,
+        boxMiddle + toBase * std::max(kMiddleToBase, high / 6 - 0.25)};
+    // 0 matplotlib's, 1 gnuplot's, 2 R's.
+    double which = 1;
+    if (slope > 0.5) {
+      which = std::clamp((slope - (blurred ? 1.06 : 1.0)) / 0.075, 0.0, 2.0);
+    } else if (!blurred) {
+      which = std::clamp((1 - high / wide) / 0.1, 0.0, 1.5);
     }
+    const int below = std::min(1, int(which));
+    tmpl.centreY = points[std::size_t(below)] +
+                   (which - below) * (points[std::size_t(below) + 1] - points[std::size_t(below)]);
   }
   tmpl.Prepare();
 }
@@ -219,7 +282,7 @@ Template CutTemplate(const InkMap& map, double x, double y, double radius) {
       v = map.Hidden(mx + dx, my + dy) ? kUnknown : float(map.At(mx + dx, my + dy) / 255.0);
     }
   }
-  Finish(tmpl);
+  Finish(tmpl, map.blurred);
   return tmpl;
 }
 
@@ -257,7 +320,7 @@ Template LearnTemplate(const InkMap& map, const Template& like,
       tmpl.t[std::size_t(dy + tmpl.h) * side + (dx + tmpl.h)] = float(sum / double(to - from));
     }
   }
-  Finish(tmpl);
+  Finish(tmpl, map.blurred);
   return tmpl;
 }
 

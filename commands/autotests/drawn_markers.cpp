@@ -21,6 +21,8 @@ const char* NameOf(Shape shape) {
       return "Diamond";
     case Shape::Triangle:
       return "Triangle";
+    case Shape::Equilateral:
+      return "Equilateral";
     case Shape::Cross:
       return "Cross";
     case Shape::Plus:
@@ -46,6 +48,11 @@ bool Inside(Shape shape, double size, double dx, double dy) {
       return std::abs(dx) + std::abs(dy) <= half * std::sqrt(2.0);
     case Shape::Triangle:  // in a square box, apex up, as matplotlib draws it
       return dy <= half && dy >= -half && std::abs(dx) <= (dy + half) / 2;
+    case Shape::Equilateral: {  // side `size`, its centroid at (0, 0)
+      const double high = size * std::sqrt(3.0) / 2;
+      return dy <= high / 3 && dy >= -2 * high / 3 &&
+             std::abs(dx) <= (dy + 2 * high / 3) / std::sqrt(3.0);
+    }
     case Shape::Cross:
       return std::max(std::abs(dx), std::abs(dy)) <= half &&
              std::min(std::abs(dx - dy), std::abs(dx + dy)) <= kLine / std::sqrt(2.0);

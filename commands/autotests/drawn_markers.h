@@ -13,7 +13,9 @@
 
 namespace vantrel::drawn {
 
-enum class Shape { Disc, Ring, Square, OpenSquare, Diamond, Triangle, Cross, Plus };
+// Triangle: apex up in a square box, as matplotlib draws it, centred on its
+// box; Equilateral: apex up, as R draws it, centred on its centroid.
+enum class Shape { Disc, Ring, Square, OpenSquare, Diamond, Triangle, Equilateral, Cross, Plus };
 
 const char* NameOf(Shape shape);
 

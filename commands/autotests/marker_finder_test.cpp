@@ -25,9 +25,14 @@ using namespace drawn;
 class MarkerShapes : public ::testing::TestWithParam<Shape> {};
 
 // A click anywhere on the marker (or in an open one's hole) gives its centre
-// to a small fraction of a pixel, also with a line through it.
+// to a small fraction of a pixel, also with a line through it. (A triangle's
+// point is where its program puts it, matplotlib at the middle of the square
+// box this one is drawn in; a small one's box tells no program, as gnuplot's
+// is nearly square too, and its point lies between theirs, a pixel apart:
+// within 0.8 of a pixel.)
 TEST_P(MarkerShapes, OneClickGivesTheCentreFromTheMarkersPixels) {
   const Shape shape = GetParam();
+  const double within = shape == Shape::Triangle ? 0.8 : 0.15;
   for (const double size : {5.0, 9.0, 12.0}) {
     for (const Place centre : {Place{40.3, 31.7}, Place{70.5, 30.0}, Place{101.86, 32.25}}) {
       TBitmap picture;
@@ -37,8 +42,8 @@ TEST_P(MarkerShapes, OneClickGivesTheCentreFromTheMarkersPixels) {
         const std::optional<MarkerCentre> found = RefineMarkerCentre(
             picture, int(std::lround(centre.x + click.x)), int(std::lround(centre.y + click.y)));
         ASSERT_TRUE(found) << NameOf(shape) << " " << size;
-        EXPECT_NEAR(found->x, centre.x, 0.15) << NameOf(shape) << " " << size << " " << centre.x;
-        EXPECT_NEAR(found->y, centre.y, 0.15) << NameOf(shape) << " " << size << " " << centre.x;
+        EXPECT_NEAR(found->x, centre.x, within) << NameOf(shape) << " " << size << " " << centre.x;
+        EXPECT_NEAR(found->y, centre.y, within) << NameOf(shape) << " " << size << " " << centre.x;
       }
     }
   }
@@ -124,6 +129,25 @@ INSTANTIATE_TEST_SUITE_P(Shapes, MarkerShapes,
                                            Shape::OpenSquare, Shape::Diamond, Shape::Triangle,
                                            Shape::Cross, Shape::Plus),
                          [](const auto& info) { return std::string(NameOf(info.param)); });
+
+// A triangle's point is its program's: matplotlib's, in a square box, at the
+// box's middle; R's, equilateral, at its centroid, which lies lower (a sixth
+// of its height below the middle of its rows). Either is told by how its
+// sides widen.
+TEST(MarkerFinderTest, ATrianglesPointIsWhereItsProgramPutsIt) {
+  for (const Shape shape : {Shape::Triangle, Shape::Equilateral}) {
+    for (const Place centre : {Place{40.3, 31.7}, Place{70.5, 30.0}, Place{101.86, 32.25}}) {
+      TBitmap picture;
+      picture.SetSize(140, 64);
+      DrawMarker(picture, shape, 12, centre.x, centre.y, kBlue);
+      const std::optional<MarkerCentre> found =
+          RefineMarkerCentre(picture, int(std::lround(centre.x)), int(std::lround(centre.y)));
+      ASSERT_TRUE(found) << NameOf(shape);
+      EXPECT_NEAR(found->x, centre.x, 0.15) << NameOf(shape) << " " << centre.x;
+      EXPECT_NEAR(found->y, centre.y, 0.5) << NameOf(shape) << " " << centre.x;
+    }
+  }
+}
 
 // Markers nearer each other than 0.6 of their width are one point; a legend's
 // sample, with its label beside it, is none; nothing is found from paper.
