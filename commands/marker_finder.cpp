@@ -151,6 +151,45 @@ std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const
   return kept;
 }
 
+// Two overlapping markers each pull the other's middle their way: each sure
+// one near another is refined again with the others' ink taken as theirs.
+void Deblend(const InkMap& map, const Template& tmpl, std::vector<Found>& found) {
+  const double near2 = std::pow(1.5 * tmpl.width, 2);
+  std::vector<std::uint8_t> others;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (found[i].verdict != Verdict::Sure) {
+      continue;
+    }
+    std::vector<std::size_t> around;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      const double d2 = std::pow(found[k].x - found[i].x, 2) + std::pow(found[k].y - found[i].y, 2);
+      if (k != i && found[k].verdict == Verdict::Sure && d2 < near2) {
+        around.push_back(k);
+      }
+    }
+    if (around.empty()) {
+      continue;
+    }
+    if (others.empty()) {
+      others.assign(map.share.size(), 0);
+    }
+    for (const std::size_t k : around) {
+      markers::Explain(tmpl, int(std::lround(found[k].x)), int(std::lround(found[k].y)), map,
+                       others);
+    }
+    markers::RefineAt(map, tmpl, found[i].x, found[i].y, others);
+    for (const std::size_t k : around) {
+      for (const Template::Offset& o : tmpl.inked) {
+        const int px = int(std::lround(found[k].x)) + o.dx;
+        const int py = int(std::lround(found[k].y)) + o.dy;
+        if (px >= 0 && py >= 0 && px < map.width && py < map.height) {
+          others[std::size_t(py) * map.width + px] = 0;
+        }
+      }
+    }
+  }
+}
+
 // The clearest markers of a pass, for the template learnt from them. With
 // eight sure ones or more, the 31 of them most like the clicked one's
 // template, and on a scan no more than half of them: a larger blot that
@@ -228,6 +267,7 @@ MarkerFind FindSimilarMarkers(const TBitmap& picture, int x, int y,
     tmpl = markers::LearnTemplate(map, tmpl, clearest);
     found = Match(picture, seed.background, map, tmpl, hue, options.minSeparation);
   }
+  Deblend(map, tmpl, found);
   if (blurred) {
     markers::RecheckShape(map, tmpl, found);
   }
