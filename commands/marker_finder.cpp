@@ -271,6 +271,7 @@ MarkerFind FindSimilarMarkers(const TBitmap& picture, int x, int y,
   if (blurred) {
     markers::RecheckShape(map, tmpl, found);
   }
+  markers::RecheckAlongBars(map, tmpl, found, options.minSeparation);
   result.width = tmpl.width;
   result.clicked = {std::round(seed.x) + tmpl.centreX, std::round(seed.y) + tmpl.centreY};
   double nearest2 = tmpl.width * tmpl.width;

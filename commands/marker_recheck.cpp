@@ -128,6 +128,10 @@ void RecheckHue(const TBitmap& picture, std::uint32_t background, const Template
 
 namespace {
 
+// How much more unlike the template a second place along an error bar may
+// be and still fit nearly as well.
+constexpr double kNearlyAsWell = 1.5;
+
 // The set's template as the picture may draw it: a pixel wider or narrower
 // (a small marker at another fraction of a pixel), blurred by half a pixel
 // or by one (by the sampling between pixels, by a scan), and each of both;
@@ -288,6 +292,33 @@ void RecheckShape(const InkMap& map, const Template& tmpl, std::vector<Found>& f
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (found[i].verdict == Verdict::Sure && otherUnlike[i] < kNearly * unlike[i]) {
       found[i].verdict = Verdict::Unsure;
+    }
+  }
+}
+
+void RecheckAlongBars(const InkMap& map, const Template& tmpl, std::vector<Found>& found,
+                      double separation) {
+  if (!tmpl.barred) {
+    return;
+  }
+  constexpr double kStep = 0.5;
+  const double reach = separation * tmpl.width;
+  for (Found& f : found) {
+    if (f.verdict != Verdict::Sure) {
+      continue;
+    }
+    const double here = Unlike(map, tmpl, f.x, f.y);
+    std::vector<double> along;
+    for (double dy = -reach; dy <= reach + 1e-9; dy += kStep) {
+      along.push_back(Unlike(map, tmpl, f.x, f.y + dy));
+    }
+    for (std::size_t k = 1; k + 1 < along.size(); ++k) {
+      const double dy = -reach + double(k) * kStep;
+      if (std::abs(dy) >= 2 && along[k] <= along[k - 1] && along[k] <= along[k + 1] &&
+          along[k] <= kNearlyAsWell * here + 0.02) {
+        f.verdict = Verdict::Unsure;
+        break;
+      }
     }
   }
 }

@@ -72,4 +72,11 @@ void RecheckHue(const TBitmap& picture, std::uint32_t background, const Template
 // another shape.
 void RecheckShape(const InkMap& map, const Template& tmpl, std::vector<Found>& found);
 
+// Along the error bar every marker of the set has, a sure marker with a
+// second place within the separation (`separation` of a width) that fits
+// nearly as well (a cap, the bar crossing another bar or a line) is only
+// unsure: which of them is the marker's middle, nothing tells.
+void RecheckAlongBars(const InkMap& map, const Template& tmpl, std::vector<Found>& found,
+                      double separation);
+
 }  // namespace vantrel::markers

@@ -149,6 +149,44 @@ TEST(MarkerFinderTest, ATrianglesPointIsWhereItsProgramPutsIt) {
   }
 }
 
+// Every plus has its error bar; where two overlap, one bar's cap crosses
+// the other's 3 pixels from its plus's middle, as wide as its arms: along
+// the bar the plus fits there nearly as well. The point is the plus's own,
+// or unsure, never on the cap.
+TEST(MarkerFinderTest, APlusIsNotPlacedOnAnotherBarsCap) {
+  TBitmap picture;
+  picture.SetSize(400, 120);
+  Fill(picture, 0xFFFFFF);
+  constexpr std::uint32_t kBrown = 0x8C564B;
+  struct Barred {
+    Place at;
+    double bar;  // half the bar's length
+  };
+  std::vector<Barred> pluses;
+  for (int k = 0; k < 8; ++k) {
+    pluses.push_back({{30 + 40.0 * k, 60 + 3.0 * (k % 3)}, 14.0 + k});
+  }
+  const Place crossed{350, 70};
+  pluses.push_back({crossed, 16});
+  // Its neighbour's bar, beside its own, ends 3 pixels below its middle.
+  pluses.push_back({{crossed.x + 1.7, crossed.y - 10}, 13});
+  for (const Barred& b : pluses) {
+    DrawMarker(picture, Shape::Plus, 8, b.at.x, b.at.y, kBrown);
+    DrawLine(picture, b.at.x, b.at.y - b.bar, b.at.x, b.at.y + b.bar, 2, kBrown);
+    for (const double end : {-b.bar, b.bar}) {
+      DrawLine(picture, b.at.x - 4.5, b.at.y + end, b.at.x + 4.5, b.at.y + end, 2, kBrown);
+    }
+  }
+  const MarkerFind find = FindSimilarMarkers(picture, 30, 60);
+  ASSERT_TRUE(find.markerThere);
+  for (const MarkerCentre& c : find.points) {
+    if (std::hypot(c.x - crossed.x, c.y - crossed.y) < 5) {
+      EXPECT_NEAR(c.y, crossed.y, 1.0);
+    }
+  }
+  EXPECT_GE(find.points.size(), 8u);
+}
+
 // Markers nearer each other than 0.6 of their width are one point; a legend's
 // sample, with its label beside it, is none; nothing is found from paper.
 TEST(MarkerFinderTest, CloseMarkersAreOneAndTheLegendSampleNone) {
