@@ -40,11 +40,22 @@ Verdict Judge(const Fit& fit, const Template& tmpl) {
       fit.holeSpill <= 0.3) {
     return Verdict::Sure;
   }
+  // Drawn sharp, a dot has a few looks at the fractions of a pixel, a row or
+  // a column more or less: clear of lines, one of them is it.
+  if (row == 0 && !tmpl.barred && !tmpl.blurred && fit.hidden <= 0.2 && fit.lines == 0 &&
+      fit.holeSpill <= 0.3 &&
+      ((fit.cover >= 0.8 && fit.spill <= 0.5) || (fit.cover >= 0.5 && fit.spill <= 0.3))) {
+    return Verdict::Sure;
+  }
   if (fit.cover >= 0.55 && fit.hidden <= 0.7 && fit.spill <= 0.7 && fit.holeSpill <= 0.6) {
     return Verdict::Unsure;
   }
   return Verdict::None;
 }
+
+// The width a dot is kept apart by: drawn at several fractions of a pixel,
+// a 3 pixel dot's half shares may span only 2.
+constexpr double kDotWidth = 3;
 
 // A peak's cover below which no refinement makes a marker of it.
 constexpr double kHopeless = 0.4;
@@ -56,7 +67,7 @@ std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const
   std::vector<Found> found;
   std::vector<Peak> peaks = markers::PeaksOf(map, tmpl, 0.3);
   std::vector<std::uint8_t> explained(map.share.size(), 0);
-  const double apart2 = std::pow(minSeparation * tmpl.width, 2);
+  const double apart2 = std::pow(minSeparation * std::max(tmpl.width, kDotWidth), 2);
   auto nearSure = [&](double x, double y) {
     return std::any_of(found.begin(), found.end(), [&](const Found& f) {
       return f.verdict == Verdict::Sure && (f.x - x) * (f.x - x) + (f.y - y) * (f.y - y) < apart2;

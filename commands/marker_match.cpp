@@ -175,6 +175,7 @@ Fit FitAt(const InkMap& map, const Template& tmpl, double x, double y,
   for (const bool l : line) {
     lines += l ? 1 : 0;
   }
+  fit.lines = lines;
   double spilled = 0;
   for (int s = 0; s < kSectors; ++s) {
     if (!line[std::size_t(s)]) {

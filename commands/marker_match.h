@@ -65,9 +65,10 @@ struct Template {
   std::vector<float> t;  // row by row
   double centreX = 0;    // the marker's centre from the square's middle
   double centreY = 0;
-  double width = 0;     // the marker's width in pixels
-  double ink = 0;       // the sum of t
-  bool barred = false;  // an error bar runs through it, up and down
+  double width = 0;      // the marker's width in pixels
+  double ink = 0;        // the sum of t
+  bool barred = false;   // an error bar runs through it, up and down
+  bool blurred = false;  // learnt from a scan's picture (InkMap::blurred)
   float At(int dx, int dy) const { return t[std::size_t(dy + h) * (2 * h + 1) + (dx + h)]; }
 
   // Made by Prepare from t: where the marker's ink is, the paper around it
@@ -92,6 +93,7 @@ struct Fit {
   double spill = 0;      // the marker's colour around it, not going on past it, per template ink
   double holeSpill = 0;  // the share of an open marker's hole inked, not by a line through it
   double score = 0;      // cover less the spill, for ranking
+  int lines = 0;         // sectors where a line goes on past it
 };
 
 // `explained` (the ink of markers already found, or empty) is not held

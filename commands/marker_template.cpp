@@ -182,6 +182,7 @@ double WidthSlope(const Template& tmpl, int first, int last, double wide) {
 }
 
 void Finish(Template& tmpl, bool blurred) {
+  tmpl.blurred = blurred;
   const int side = 2 * tmpl.h + 1;
   auto value = [&](int i, int j) {
     return double(std::max(0.0f, tmpl.t[std::size_t(j) * side + i]));

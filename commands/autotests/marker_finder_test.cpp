@@ -187,6 +187,35 @@ TEST(MarkerFinderTest, APlusIsNotPlacedOnAnotherBarsCap) {
   EXPECT_GE(find.points.size(), 8u);
 }
 
+// Drawn sharp (every pixel whose middle is inside, as R draws), a dot 3
+// pixels across has a few looks at the fractions of a pixel, two pixels or
+// three each way: all of them are found, each once.
+TEST(MarkerFinderTest, ASharpDotIsFoundInEachOfItsLooks) {
+  TBitmap picture;
+  picture.SetSize(360, 120);
+  Fill(picture, 0xFFFFFF);
+  std::vector<Place> dots;
+  for (int k = 0; k < 12; ++k) {
+    dots.push_back({20.0 + 27 * k + 0.1 * k, 40.0 + 0.37 * k});
+  }
+  for (const Place& d : dots) {
+    for (int y = int(d.y) - 3; y <= int(d.y) + 3; ++y) {
+      for (int x = int(d.x) - 3; x <= int(d.x) + 3; ++x) {
+        if (std::hypot(x - d.x, y - d.y) <= 1.5) {
+          picture.Pixels()[std::size_t(y) * picture.Width() + x] = 0xFF000000 | kBlue;
+        }
+      }
+    }
+  }
+  const MarkerFind find =
+      FindSimilarMarkers(picture, int(std::lround(dots[0].x)), int(std::lround(dots[0].y)));
+  ASSERT_TRUE(find.markerThere);
+  EXPECT_EQ(find.points.size(), dots.size());
+  for (const Place& d : dots) {
+    EXPECT_NE(Near(find.points, d, 0.8), nullptr) << d.x << "," << d.y;
+  }
+}
+
 // Markers nearer each other than 0.6 of their width are one point; a legend's
 // sample, with its label beside it, is none; nothing is found from paper.
 TEST(MarkerFinderTest, CloseMarkersAreOneAndTheLegendSampleNone) {
