@@ -10,19 +10,22 @@
 
 #include <QIODevice>
 #include <QImage>
-#include <optional>
 #include <string_view>
 
 #include "platform/core/pdf_resolution.h"
-#include "platform/core/picture_containers.h"
 #include "platform/core/picture_kind.h"
 
 namespace vantrel::formats {
 
-// qt_image.cpp: PNG, JPEG, GIF, TIFF or WebP through Qt's reader of the
-// format, with the pixel limit; of GIF and WebP the first frame, of TIFF the
-// first page. `wideKey` is FindPngWideKey's for the file.
-QImage ReadWithQt(PictureKind kind, QIODevice& file, const std::optional<PngWideKey>& wideKey);
+// qt_image.cpp: JPEG, GIF, TIFF or WebP through Qt's reader of the format,
+// with the pixel limit; of GIF and WebP the first frame, of TIFF the first
+// page.
+QImage ReadWithQt(PictureKind kind, QIODevice& file);
+
+// png_reader.cpp: a PNG through libpng, row by row, with the pixels Qt's
+// reader gives (and a 16-bit RGB picture's transparent colour compared at 16
+// bits, which Qt 6.4's reader gets wrong).
+QImage ReadPng(QIODevice& file);
 
 // pdf_reader.cpp: page `page` (from 1) drawn at `dpi` (taken into kMinPdfDpi
 // to kMaxPdfDpi) on white, antialiased. Raises EPdfDamaged, EPdfEncrypted,

@@ -1,11 +1,8 @@
 // Decoding through Qt's image readers once the container is known whole, with
 // the program's pixel limit in place of Qt's own, which refuses large pictures
 // by default.
-#include <QBuffer>
 #include <QImageReader>
-#include <QRgba64>
 #include <cstdint>
-#include <optional>
 
 #include "platform/core/bitmap.h"
 #include "platform/core/errors.h"
@@ -26,8 +23,6 @@ constexpr int kAllocationLimitMb = int(TBitmap::kMaxPixels * 4 / (1024 * 1024)) 
 
 const char* QtFormat(PictureKind kind) {
   switch (kind) {
-    case PictureKind::Png:
-      return "png";
     case PictureKind::Jpeg:
       return "jpeg";
     case PictureKind::Gif:
@@ -36,6 +31,7 @@ const char* QtFormat(PictureKind kind) {
       return "tiff";
     case PictureKind::WebP:
       return "webp";
+    case PictureKind::Png:
     case PictureKind::Pdf:
     case PictureKind::Bmp:
       break;
@@ -43,35 +39,12 @@ const char* QtFormat(PictureKind kind) {
   throw EInvalidGraphic();
 }
 
-// The pixels of the key colour, compared at their 16 bits, laid over white
-// as transparent pixels are; the others keep their colour.
-void ApplyWideKey(QImage& image, const PngWideKey& key) {
-  image.convertTo(QImage::Format_RGBX64);
-  for (int y = 0; y < image.height(); ++y) {
-    auto* row = reinterpret_cast<QRgba64*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if (row[x].red() == key.red && row[x].green() == key.green && row[x].blue() == key.blue) {
-        row[x] = QRgba64::fromRgba64(0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF);
-      }
-    }
-  }
-}
-
 }  // namespace
 
-QImage ReadWithQt(PictureKind kind, QIODevice& file, const std::optional<PngWideKey>& wideKey) {
+QImage ReadWithQt(PictureKind kind, QIODevice& file) {
   const char* format = QtFormat(kind);
-  QBuffer buffer;
-  QIODevice* device = &file;
-  if (wideKey) {
-    // Decoded as an opaque picture; the key colour is applied below.
-    buffer.setData(
-        file.readAll().remove(qsizetype(wideKey->chunkOffset), qsizetype(wideKey->chunkSize)));
-    buffer.open(QIODevice::ReadOnly);
-    device = &buffer;
-  }
   QImageReader::setAllocationLimit(kAllocationLimitMb);
-  QImageReader reader(device, format);
+  QImageReader reader(&file, format);
   // Photographed charts carry their orientation; show them upright.
   reader.setAutoTransform(true);
   const QSize size = reader.size();
@@ -84,9 +57,6 @@ QImage ReadWithQt(PictureKind kind, QIODevice& file, const std::optional<PngWide
   }
   if (OverLimit(image.size())) {
     throw EInvalidGraphic(TooLarge(image.width(), image.height(), TBitmap::kMaxPixels));
-  }
-  if (wideKey) {
-    ApplyWideKey(image, *wideKey);
   }
   return Opaque(std::move(image));
 }
