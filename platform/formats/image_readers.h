@@ -27,11 +27,12 @@ QImage ReadWithQt(PictureKind kind, QIODevice& file);
 // bits, which Qt 6.4's reader gets wrong).
 QImage ReadPng(QIODevice& file);
 
-// pdf_reader.cpp: page `page` (from 1) drawn at `dpi` (taken into kMinPdfDpi
-// to kMaxPdfDpi) on white, antialiased. Raises EPdfDamaged, EPdfEncrypted,
-// EPdfPageMissing (named by fileName), and EInvalidGraphic for a page of more
-// than the pixel limit.
-QImage ReadPdfPage(QIODevice& file, std::string_view fileName, int page, int dpi);
+// pdf_reader.cpp: page `page` (from 1) of the PDF open on `fd` (which it
+// reads through a descriptor of its own) drawn at `dpi` (taken into
+// kMinPdfDpi to kMaxPdfDpi) on white, antialiased. Raises EPdfDamaged,
+// EPdfEncrypted, EPdfPageMissing (named by fileName), and EInvalidGraphic for
+// a page of more than the pixel limit.
+QImage ReadPdfPage(int fd, std::string_view fileName, int page, int dpi);
 
 // qt_image.cpp, shared by the readers: makes the picture opaque.
 QImage Opaque(QImage image);

@@ -91,8 +91,7 @@ class MappedFile {
   std::size_t size_;
 };
 
-QImage Decode(PictureKind kind, QIODevice& file, const std::string& fileName, int pdfPage,
-              int pdfDpi) {
+QImage Decode(PictureKind kind, QFile& file, const std::string& fileName, int pdfPage, int pdfDpi) {
   switch (kind) {
     case PictureKind::Png:
       return ReadPng(file);
@@ -102,7 +101,7 @@ QImage Decode(PictureKind kind, QIODevice& file, const std::string& fileName, in
     case PictureKind::WebP:
       return ReadWithQt(kind, file);
     case PictureKind::Pdf:
-      return ReadPdfPage(file, fileName, pdfPage, pdfDpi);
+      return ReadPdfPage(file.handle(), fileName, pdfPage, pdfDpi);
     case PictureKind::Bmp:
       break;
   }
