@@ -3,6 +3,7 @@
 // by default.
 #include <QImageReader>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/core/bitmap.h"
 #include "platform/core/errors.h"
@@ -39,6 +40,32 @@ const char* QtFormat(PictureKind kind) {
   throw EInvalidGraphic();
 }
 
+// Formats of fewer than 4 bytes a pixel, in which Qt's readers give grey,
+// palette and two-tone pictures.
+bool Narrow(QImage::Format format) {
+  switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The narrow picture at the start of `picture`'s memory, converted row by row
+// from the last, each row as Opaque converts the whole (a row's copy keeps
+// the colour table and what it says of alpha): a row's pixels land at or
+// past the narrow rows not yet converted.
+void WidenInPlace(const QImage& narrow, QImage& picture) {
+  for (int y = narrow.height(); y-- > 0;) {
+    const QImage row = Opaque(narrow.copy(0, y, narrow.width(), 1));
+    std::memcpy(picture.scanLine(y), row.constBits(), std::size_t(narrow.width()) * 4);
+  }
+}
+
 }  // namespace
 
 QImage ReadWithQt(PictureKind kind, QIODevice& file) {
@@ -51,13 +78,34 @@ QImage ReadWithQt(PictureKind kind, QIODevice& file) {
   if (size.isValid() && OverLimit(size)) {
     throw EInvalidGraphic(TooLarge(size.width(), size.height(), TBitmap::kMaxPixels));
   }
+  // A reader decodes into the picture it is given when its size and format
+  // are those of the file: a narrow one is given the start of the 32-bit
+  // picture's memory, so that the narrow copy is not held beside it.
+  const QImage::Format narrow = reader.imageFormat();
+  QImage picture;
   QImage image;
+  if (size.isValid() && Narrow(narrow)) {
+    picture = QImage(size, QImage::Format_RGB32);
+    const qsizetype bytesPerLine =
+        (qsizetype(size.width()) * QImage::toPixelFormat(narrow).bitsPerPixel() + 31) / 32 * 4;
+    if (!picture.isNull()) {
+      image = QImage(picture.bits(), size.width(), size.height(), bytesPerLine, narrow);
+    }
+  }
   if (!reader.read(&image) || image.isNull()) {
     throw EInvalidGraphic(Damaged(kind));
   }
   if (OverLimit(image.size())) {
     throw EInvalidGraphic(TooLarge(image.width(), image.height(), TBitmap::kMaxPixels));
   }
+  if (!picture.isNull() && image.constBits() == picture.constBits() && image.size() == size &&
+      image.format() == narrow) {
+    WidenInPlace(image, picture);
+    return picture;
+  }
+  // The reader made a picture of its own (or turned it upright): the memory
+  // given it was never touched.
+  picture = QImage();
   return Opaque(std::move(image));
 }
 
