@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check a height must pass before it is written, on evidence the walk did
 // not use to find it: the curve's own ink in the guide's pixel column and
 // beside it, read afresh, and the line through that ink on each side of the
@@ -21,16 +22,16 @@ struct WalkedPoint {
 
 class HeightCheck {
  public:
-  HeightCheck(ColumnRuns& runs, const std::map<int, WalkedPoint>& path);
+  // With `kinks`, a guide where the curve shows no run of its own may hold
+  // a polyline's kink (a marker on its point), and a side's runs are
+  // followed across a gap by the slope.
+  HeightCheck(ColumnRuns& runs, const std::map<int, WalkedPoint>& path, bool kinks = false);
 
   // Whether `row` at guide column x is the curve's: its clean run there lies
   // on it, or, where the guide's column shows none (a gap, a marker, a
   // crossing), the curve's clean runs on both sides of the guide, each side's
   // line carried to x, agree with it and with each other.
   bool Confirms(int x, double row);
-
-  // The curve's thickness across its course, from the runs the walk took.
-  double Thickness() const { return thickness_; }
 
  private:
   double SlopeAt(int x) const;
@@ -52,6 +53,7 @@ class HeightCheck {
 
   ColumnRuns& runs_;
   const std::map<int, WalkedPoint>& path_;
+  bool kinks_;
   double thickness_ = 1;
   std::vector<Run> scratch_;
 };

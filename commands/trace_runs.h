@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The curve's pixels as the walk sees them: runs of its ink down pixel
 // columns, the course they follow, and where a walk starts.
 #pragma once
@@ -90,6 +91,8 @@ struct WalkStart {
   double thickness = 1;
   double slope = 0;
 };
-std::optional<WalkStart> FindStart(ColumnRuns& runs, int x, int y);
+// With `dotSlope`, a chain of four columns or fewer (a dot, a short dash)
+// takes its slope from the ink around rather than from its own runs.
+std::optional<WalkStart> FindStart(ColumnRuns& runs, int x, int y, bool dotSlope = false);
 
 }  // namespace vantrel::tracing

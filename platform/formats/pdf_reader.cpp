@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PDF pages through Poppler's Splash renderer: one page drawn on white,
 // antialiased, as poppler-qt6's Page::renderToImage draws it (the same
 // SplashOutputDev settings and page call), but in 3 bytes a pixel instead of

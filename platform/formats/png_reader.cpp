@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG through libpng, a row at a time into the picture: Qt's reader first
 // decodes the whole picture in a format of its own (one byte a pixel for
 // grey and palette pictures, eight for 16-bit ones) and then converts it,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart corpus (bench/corpus): each chart's truth as its file holds it,
 // its picture, and one trace judged against the truth guide by guide, as the
 // corpus bench and the corpus slice test both judge it.
@@ -8,6 +9,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "commands/curve_tracer.h"
 
 namespace vantrel {
 class TBitmap;
@@ -89,7 +92,7 @@ struct TraceScore {
 
 // Traces the curve from the start into an empty line and judges it.
 TraceScore TraceAndScore(const CurveTruth& curve, const TBitmap& picture,
-                         std::pair<int, double> start);
+                         std::pair<int, double> start, const TraceOptions& options = {});
 
 // A cut-out of the picture around a guide, four times enlarged, with the
 // guide, the height written (magenta) and the truth's range (green) marked.

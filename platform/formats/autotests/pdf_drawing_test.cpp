@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every kind of page content draws exactly as poppler-qt6's renderToImage
 // draws it on white, antialiased (what the window showed before pages were
 // drawn in 3 bytes a pixel): text, strokes, images scaled up, down and turned,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every kind of PNG (each colour type at each depth, with and without a
 // transparent colour or palette alpha, interlaced or not, rows that end
 // inside a byte) gives the pixels Qt's reader gave the window: Qt's picture

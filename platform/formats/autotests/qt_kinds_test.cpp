@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kinds of picture Qt's readers give in a format narrower than the
 // picture's 32 bits (grey JPEGs; grey, 16-bit grey, palette and two-tone
 // TIFFs) and those they give in 32 bits (colour JPEG, TIFF with alpha, WebP,
