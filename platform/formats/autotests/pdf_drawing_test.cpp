@@ -19,7 +19,6 @@
 #include <QRadialGradient>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,7 +26,6 @@
 #include <vector>
 
 #include "platform/core/bitmap.h"
-#include "platform/core/crc32.h"
 #include "platform/formats/autotests/picture_fixtures.h"
 #include "platform/formats/picture_files.h"
 #include "support/bitmap_checks.h"
@@ -60,29 +58,13 @@ std::string Stream(const std::string& dictionary, const std::string& data) {
 // `resources`; `objects` are numbered from 5 on.
 std::string HandPdf(const std::string& content, const std::string& resources,
                     const std::vector<std::string>& objects, int rotate = 0) {
-  std::string pdf = "%PDF-1.5\n";
-  std::vector<std::size_t> offsets;
-  const auto object = [&](const std::string& body) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-  };
-  object("<< /Type /Catalog /Pages 2 0 R >>");
-  object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 144] /Rotate " + std::to_string(rotate) +
-         " /Resources << " + resources + " >> /Contents 4 0 R >>");
-  object(Stream("", content));
-  for (const std::string& body : objects) {
-    object(body);
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t at : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
-    pdf += line;
-  }
-  return pdf + "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  std::vector<std::string> all = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 144] /Rotate " + std::to_string(rotate) +
+          " /Resources << " + resources + " >> /Contents 4 0 R >>",
+      Stream("", content)};
+  all.insert(all.end(), objects.begin(), objects.end());
+  return PdfOfObjects(all);
 }
 
 std::string Be16(int v) {
@@ -288,17 +270,11 @@ std::vector<std::uint32_t> AsQt6DrewIt(const std::string& bytes, int dpi) {
   document->setPaperColor(Qt::white);
   document->setRenderHint(Poppler::Document::Antialiasing, true);
   document->setRenderHint(Poppler::Document::TextAntialiasing, true);
-  const QImage image = document->page(0)->renderToImage(dpi, dpi);
-  std::vector<std::uint32_t> pixels;
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-    pixels.insert(pixels.end(), line, line + image.width());
-  }
-  return pixels;
+  return PixelsOfImage(document->page(0)->renderToImage(dpi, dpi));
 }
 
-// The checksum (CRC-32 of the 0xFFRRGGBB pixels, little-endian) of each page
-// at each resolution as poppler-qt6 drew it for the window.
+// The checksum of each page at each resolution as poppler-qt6 drew it for
+// the window.
 const std::map<std::string, std::uint32_t> kGolden = {
     {"GouraudMeshAndShadings@150", 0x09567317},
     {"GouraudMeshAndShadings@72", 0xC60F0DED},
@@ -334,8 +310,7 @@ TEST_P(PdfDrawing, DrawsAsPopplerQt6Drew) {
     files.Load(bitmap, path, 1, dpi, {});
     const std::vector<std::uint32_t> pixels = PixelsOf(bitmap);
     EXPECT_EQ(pixels, AsQt6DrewIt(bytes, dpi));
-    const std::uint32_t sum =
-        Crc32(std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size() * 4));
+    const std::uint32_t sum = PixelChecksum(pixels);
     const auto golden = kGolden.find(GetParam().name + "@" + std::to_string(dpi));
     ASSERT_NE(golden, kGolden.end());
     EXPECT_EQ(sum, golden->second) << std::hex << "0x" << sum;

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "platform/core/bitmap.h"
-#include "platform/core/crc32.h"
 #include "platform/formats/autotests/picture_fixtures.h"
 #include "platform/formats/image_readers.h"
 #include "platform/formats/picture_files.h"
@@ -209,15 +208,6 @@ RawPng MakePng(const PngKind& k) {
   return png;
 }
 
-std::vector<std::uint32_t> PixelsOfImage(const QImage& image) {
-  std::vector<std::uint32_t> out;
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-    out.insert(out.end(), line, line + image.width());
-  }
-  return out;
-}
-
 // What the window showed: Qt's reader of the file, over white. Qt 6.4 gives
 // every pixel of a 16-bit RGB PNG with a transparent colour a wrong alpha,
 // so the window had it read the file without its tRNS chunk and laid the
@@ -249,8 +239,7 @@ std::vector<std::uint32_t> AsQtGaveIt(const PngKind& k, const RawPng& png) {
   return pixels;
 }
 
-// The checksum (CRC-32 of the 0xFFRRGGBB pixels, little-endian) of each
-// kind's pixels as Qt's reader gave them to the window.
+// The checksum of each kind's pixels as Qt's reader gave them to the window.
 const std::map<std::string, std::uint32_t> kGolden = {
     {"Gray1", 0x2AAED88C},
     {"Gray1Interlaced", 0x2AAED88C},
@@ -330,10 +319,6 @@ const std::map<std::string, std::uint32_t> kGolden = {
     {"Palette4FiveByOneInterlaced", 0x6ADA1A99},
 };
 
-std::uint32_t Checksum(const std::vector<std::uint32_t>& pixels) {
-  return Crc32(std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size() * 4));
-}
-
 std::vector<PngKind> Kinds() {
   std::vector<PngKind> kinds;
   const auto add = [&](PngKind k) {
@@ -395,7 +380,7 @@ TEST_P(PngKinds, GiveThePixelsQtsReaderGave) {
   EXPECT_EQ(pixels, AsQtGaveIt(k, png));
   const auto golden = kGolden.find(k.name);
   ASSERT_NE(golden, kGolden.end());
-  EXPECT_EQ(Checksum(pixels), golden->second) << std::hex << "0x" << Checksum(pixels);
+  EXPECT_EQ(PixelChecksum(pixels), golden->second) << std::hex << "0x" << PixelChecksum(pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PngKinds, ::testing::ValuesIn(Kinds()),

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "platform/core/bitmap.h"
-#include "platform/core/crc32.h"
 #include "platform/formats/autotests/picture_fixtures.h"
 #include "platform/formats/image_readers.h"
 #include "platform/formats/picture_files.h"
@@ -102,17 +101,10 @@ std::vector<std::uint32_t> AsQtGaveIt(const std::string& bytes) {
     ADD_FAILURE() << "Qt cannot read it";
     return {};
   }
-  const QImage opaque = formats::Opaque(std::move(image));
-  std::vector<std::uint32_t> pixels;
-  for (int y = 0; y < opaque.height(); ++y) {
-    const auto* line = reinterpret_cast<const std::uint32_t*>(opaque.constScanLine(y));
-    pixels.insert(pixels.end(), line, line + opaque.width());
-  }
-  return pixels;
+  return PixelsOfImage(formats::Opaque(std::move(image)));
 }
 
-// The checksum (CRC-32 of the 0xFFRRGGBB pixels, little-endian) of each
-// kind's pixels as the window showed them.
+// The checksum of each kind's pixels as the window showed them.
 const std::map<std::string, std::uint32_t> kGolden = {
     {"JpegGrey", 0x1B27F25D},    {"JpegGreyTurned", 0xCA4DCC27}, {"JpegColour", 0x106EF29A},
     {"TiffGrey", 0xB66E1194},    {"TiffGrey16", 0xB5895111},     {"TiffPalette", 0xBF60C2B9},
@@ -136,8 +128,7 @@ TEST_P(QtKinds, GiveThePixelsQtsReaderGave) {
   ASSERT_EQ(bitmap.Height(), turned ? kWidth : kHeight);
   const std::vector<std::uint32_t> pixels = PixelsOf(bitmap);
   EXPECT_EQ(pixels, AsQtGaveIt(bytes));
-  const std::uint32_t sum =
-      Crc32(std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size() * 4));
+  const std::uint32_t sum = PixelChecksum(pixels);
   const auto golden = kGolden.find(GetParam().name);
   ASSERT_NE(golden, kGolden.end());
   EXPECT_EQ(sum, golden->second) << std::hex << "0x" << sum;
