@@ -32,11 +32,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/core/bitmap.h"
 #include "platform/core/errors.h"
@@ -151,12 +153,24 @@ QImage RenderAsQt6Does(int fd, std::string_view fileName, int page, int dpi) {
   return Opaque(std::move(image));
 }
 
+// R, G, B bytes to 0xFFRRGGBB: a pixel's three bytes and the next one, read
+// as one big-endian word, hold it in their top three bytes. Reads a byte
+// past the last pixel.
+void RgbToPixels(const unsigned char* __restrict rgb, std::uint32_t* __restrict pixels,
+                 std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t word;
+    std::memcpy(&word, rgb + i * 3, 4);
+    pixels[i] = 0xFF000000u | __builtin_bswap32(word) >> 8;
+  }
+}
+
 void FreeBuffer(void* data) {
   std::free(data);
 }
 
-// The page grown in place into 0xFFRRGGBB pixels: from the last pixel
-// back, each lands at or past the bytes it was read from.
+// The page grown in place into 0xFFRRGGBB pixels: from the last row back,
+// each lands at or past the bytes it was read from.
 QImage Picture(RgbPage rgb) {
   const std::size_t pixels = std::size_t(rgb.width) * std::size_t(rgb.height);
   auto* data = static_cast<unsigned char*>(std::realloc(rgb.data, pixels * 4));
@@ -165,9 +179,16 @@ QImage Picture(RgbPage rgb) {
     throw std::bad_alloc();
   }
   auto* out = reinterpret_cast<std::uint32_t*>(data);
-  for (std::size_t i = pixels; i-- > 0;) {
-    const unsigned char* p = data + i * 3;
-    out[i] = 0xFF000000u | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+  const std::size_t width = std::size_t(rgb.width);
+  std::vector<unsigned char> first(width * 3 + 1);
+  for (std::size_t y = std::size_t(rgb.height); y-- > 0;) {
+    // From the fifth row on a row's pixels lie wholly past its own bytes.
+    const unsigned char* from = data + y * width * 3;
+    if (y < 4) {
+      std::memcpy(first.data(), from, width * 3);
+      from = first.data();
+    }
+    RgbToPixels(from, out + y * width, width);
   }
   QImage image(data, rgb.width, rgb.height, qsizetype(rgb.width) * 4, QImage::Format_RGB32,
                FreeBuffer, data);
