@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev qt6-image-formats-plugins libpoppler-qt6-dev qt6-svg-dev
+  qt6-base-dev libgl-dev qt6-image-formats-plugins libpoppler-qt6-dev libpoppler-private-dev qt6-svg-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   tesseract-ocr tesseract-ocr-eng libtesseract-dev
   clang-14 libclang-rt-14-dev clang-format
@@ -37,7 +37,7 @@ fi
 
 # A locale with a decimal comma, for the tests that show the values export
 # keeps its "." whatever the user's locale.
-if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+if ! grep -qix 'de_DE.utf8' <<<"$(locale -a 2>/dev/null)"; then
   echo "Generating the de_DE.UTF-8 locale"
   sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then
