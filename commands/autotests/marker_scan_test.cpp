@@ -18,6 +18,18 @@ namespace {
 
 using namespace drawn;
 
+// Every marker of the clicked set is a point, within a pixel; no other
+// marker is one.
+void ExpectTheSetOnly(const MarkerFind& find, const std::vector<Place>& own,
+                      const std::vector<Place>& other, const char* what) {
+  for (const Place& p : other) {
+    EXPECT_EQ(Near(find.points, p, 3), nullptr) << what << " at " << p.x << "," << p.y;
+  }
+  for (const Place& p : own) {
+    EXPECT_NE(Near(find.points, p, 1), nullptr) << what << " at " << p.x << "," << p.y;
+  }
+}
+
 // On a JPEG scan a small plus keeps its hue only spread around it, in the
 // blocks of its colour: a brown plus's core is as grey as a grey plus's of
 // its lightness, and an orange-red one is nearly as red as a red one. The
@@ -51,12 +63,7 @@ TEST(MarkerScanTest, OnAJpegScanTheSetsHueTellsItsMarkers) {
     const MarkerFind find =
         FindSimilarMarkers(picture, int(std::lround(own[0].x)), int(std::lround(own[0].y)));
     ASSERT_TRUE(find.markerThere) << c.what;
-    for (const Place& p : other) {
-      EXPECT_EQ(Near(find.points, p, 3), nullptr) << c.what << " at " << p.x << "," << p.y;
-    }
-    for (const Place& p : own) {
-      EXPECT_NE(Near(find.points, p, 1), nullptr) << c.what << " at " << p.x << "," << p.y;
-    }
+    ExpectTheSetOnly(find, own, other, c.what);
   }
 }
 
@@ -91,12 +98,7 @@ TEST(MarkerScanTest, ASecondShapeOfTheColourIsNotTheClickedSet) {
     const MarkerFind find =
         FindSimilarMarkers(picture, int(std::lround(own[0].x)), int(std::lround(own[0].y)));
     ASSERT_TRUE(find.markerThere);
-    for (const Place& p : other) {
-      EXPECT_EQ(Near(find.points, p, 3), nullptr) << fromDiamond << " at " << p.x << "," << p.y;
-    }
-    for (const Place& p : own) {
-      EXPECT_NE(Near(find.points, p, 1), nullptr) << fromDiamond << " at " << p.x << "," << p.y;
-    }
+    ExpectTheSetOnly(find, own, other, fromDiamond ? "from a diamond" : "from a disc");
   }
 }
 
