@@ -42,6 +42,22 @@ struct CurveTruth {
   LineKind Kind() const;
 };
 
+// An axis' map: values lie at pixels by straight interpolation (of their
+// log10 on a log axis), in the original picture's coordinates.
+struct AxisTruth {
+  bool log = false;
+  double data[2] = {0, 1};
+  double pixel[2] = {0, 1};  // x for the X axis, the row for the Y axis
+  // The value at a pixel coordinate along the axis.
+  double ValueAt(double at) const;
+};
+
+struct LegendTruth {
+  bool outside = false;
+  std::vector<std::string> texts;   // its entries, in order
+  std::vector<std::string> colors;  // #rrggbb, beside them
+};
+
 struct ChartTruth {
   std::string truthFile;
   std::string pictureFile;
@@ -52,6 +68,14 @@ struct ChartTruth {
   int width = 0;
   int height = 0;
   std::vector<CurveTruth> curves;
+  AxisTruth x;
+  AxisTruth y;
+  double plotBox[4] = {0, 0, 0, 0};  // left, top, right, bottom, in the original's coordinates
+  // A scanned copy's map from the original's pixel coordinates to its own.
+  double homography[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  std::vector<LegendTruth> legends;
+  // A point of the original in this picture's coordinates.
+  std::pair<double, double> Map(double x, double row) const;
   // "matplotlib default", "gnuplot png"...
   std::string Group() const { return program + " " + style; }
 };
