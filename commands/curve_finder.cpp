@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numeric>
 #include <utility>
 
+#include "commands/chart_papers.h"
 #include "commands/table_edits.h"
 #include "model/conventions.h"
 #include "platform/core/bitmap.h"
@@ -23,10 +26,15 @@ constexpr int kSeedColumns = 32;
 // At most this many points a column: a chart has a few curves, and what is
 // beyond that is text and marks.
 constexpr int kSeedsPerColumn = 24;
-// A colour this far from every paper colour is ink (0 to 255 a channel).
-constexpr int kInkDistance = 40;
-// A paper colour covers at least this share of the picture.
-constexpr double kPaperShare = 0.04;
+// The plot area's frame: lines leaning by up to 1.5 degrees with this share of
+// their pixels inked. A panel covers this share of the picture and of its rows
+// and columns, its pixels this near its paper. Seeds lie this far inside.
+constexpr double kMostLean = 0.026;
+constexpr double kFrameShare = 0.45;
+constexpr double kPanelShare = 0.15;
+constexpr double kPanelRowShare = 0.3;
+constexpr int kPanelDistance = 24;
+constexpr int kInside = 3;
 // A run down a column longer than this share of the picture is a line along
 // it (a frame's side, a grid line), not a point to trace from.
 constexpr double kLongRunShare = 0.25;
@@ -72,112 +80,161 @@ constexpr double kStraightRows = 1.5;
 // A rule's heights lie on it but for this share.
 constexpr double kRuleShare = 0.8;
 
-int Channel(std::uint32_t color, int shift) {
-  return static_cast<int>((color >> shift) & 0xFF);
-}
+// The plot area: inside the outermost long straight lines across the picture
+// (its frame, or its axes), or, where the plot has a fill of its own (a
+// panel), the box that fill covers. A scan's lines lean a little. The
+// picture's edges where neither shows.
+struct PlotArea {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
 
-int DistanceSquared(std::uint32_t a, std::uint32_t b) {
-  const int dr = Channel(a, 16) - Channel(b, 16);
-  const int dg = Channel(a, 8) - Channel(b, 8);
-  const int db = Channel(a, 0) - Channel(b, 0);
-  return dr * dr + dg * dg + db * db;
-}
-
-// The paper colours of a chart: the picture's commonest colours (a figure's
-// margin, a plot area's fill), each as the mean of the colours near it, so
-// that a scan's noisy paper is one colour.
-std::vector<std::uint32_t> PaperColors(const TBitmap& picture) {
-  constexpr int kCells = 1 << 15;
-  std::vector<std::uint32_t> counts(kCells, 0);
-  std::vector<std::array<std::uint64_t, 3>> sums(kCells, {0, 0, 0});
-  const int w = picture.Width();
-  const int h = picture.Height();
-  const std::uint32_t* pixels = picture.Pixels();
-  const std::size_t total = std::size_t(w) * std::size_t(h);
-  for (std::size_t i = 0; i < total; ++i) {
-    const std::uint32_t c = pixels[i];
-    const int cell = int(((c >> 9) & 0x7C00) | ((c >> 6) & 0x3E0) | ((c >> 3) & 0x1F));
-    ++counts[cell];
-    sums[cell][0] += Channel(c, 16);
-    sums[cell][1] += Channel(c, 8);
-    sums[cell][2] += Channel(c, 0);
-  }
-  // Each cell's count with its neighbours'.
-  auto block = [&](int cell, std::array<std::uint64_t, 3>* sum) {
-    const int r = cell >> 10;
-    const int g = (cell >> 5) & 31;
-    const int b = cell & 31;
-    std::uint64_t n = 0;
-    for (int dr = -1; dr <= 1; ++dr) {
-      for (int dg = -1; dg <= 1; ++dg) {
-        for (int db = -1; db <= 1; ++db) {
-          const int rr = r + dr;
-          const int gg = g + dg;
-          const int bb = b + db;
-          if (rr < 0 || rr > 31 || gg < 0 || gg > 31 || bb < 0 || bb > 31) {
-            continue;
-          }
-          const int other = (rr << 10) | (gg << 5) | bb;
-          n += counts[other];
-          if (sum != nullptr) {
-            for (int k = 0; k < 3; ++k) {
-              (*sum)[k] += sums[other][k];
-            }
-          }
+// The rows (`across` of them) where a straight line along the picture
+// (`length` long, leaning by up to kMostLean) holds at least kFrameShare of
+// its pixels inked; the first and last of them, or -1.
+template <class Inked>
+std::pair<int, int> OutermostLines(int length, int across, const Inked& inked) {
+  constexpr int kLeans = 9;
+  const double middle = (length - 1) / 2.0;
+  std::vector<int> counts(std::size_t(kLeans) * std::size_t(across), 0);
+  for (int a = 0; a < length; a += 2) {
+    for (int b = 0; b < across; ++b) {
+      if (!inked(a, b)) {
+        continue;
+      }
+      for (int k = 0; k < kLeans; ++k) {
+        const double lean = kMostLean * (2.0 * k / (kLeans - 1) - 1);
+        const int bin = int(std::lround(b - lean * (a - middle)));
+        if (bin >= 0 && bin < across) {
+          ++counts[std::size_t(k) * std::size_t(across) + std::size_t(bin)];
         }
       }
     }
-    return n;
-  };
-  std::vector<std::pair<std::uint64_t, int>> candidates;
-  for (int cell = 0; cell < kCells; ++cell) {
-    if (counts[cell] > 0) {
-      const std::uint64_t n = block(cell, nullptr);
-      if (double(n) >= kPaperShare * double(total)) {
-        candidates.emplace_back(n, cell);
+  }
+  const int needed = int(kFrameShare * length / 2);
+  int first = -1;
+  int last = -1;
+  for (int k = 0; k < kLeans; ++k) {
+    for (int bin = 0; bin < across; ++bin) {
+      if (counts[std::size_t(k) * std::size_t(across) + std::size_t(bin)] >= needed) {
+        first = first < 0 ? bin : std::min(first, bin);
+        last = std::max(last, bin);
       }
     }
   }
-  std::sort(candidates.rbegin(), candidates.rend());
-  std::vector<std::uint32_t> papers;
-  for (const auto& [n, cell] : candidates) {
-    std::array<std::uint64_t, 3> sum = {0, 0, 0};
-    block(cell, &sum);
-    const auto mean = [&](int k) { return std::uint32_t(sum[k] / std::max<std::uint64_t>(n, 1)); };
-    const std::uint32_t color = (mean(0) << 16) | (mean(1) << 8) | mean(2);
-    const bool known = std::any_of(papers.begin(), papers.end(), [&](std::uint32_t paper) {
-      return DistanceSquared(paper, color) < kInkDistance * kInkDistance;
-    });
-    if (!known) {
-      papers.push_back(color);
-    }
-  }
-  return papers;
+  return {first, last};
 }
 
-// How far a colour is from the nearest paper (squared).
-int InkStrength(std::uint32_t color, const std::vector<std::uint32_t>& papers) {
-  int nearest = 3 * 255 * 255;
-  for (const std::uint32_t paper : papers) {
-    nearest = std::min(nearest, DistanceSquared(color & 0xFFFFFF, paper));
+PlotArea FindPlotArea(const TBitmap& picture, const std::vector<std::uint32_t>& papers) {
+  const int w = picture.Width();
+  const int h = picture.Height();
+  PlotArea area{0, 0, w - 1, h - 1};
+  // The paper of the picture's edge; a panel is another paper that covers
+  // much of the picture.
+  std::map<std::size_t, int> edge;
+  auto nearest = [&](std::uint32_t color) {
+    std::size_t best = 0;
+    int bestDistance = 3 * 255 * 255 + 1;
+    for (std::size_t i = 0; i < papers.size(); ++i) {
+      const int d = DistanceSquared(color & 0xFFFFFF, papers[i]);
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = i;
+      }
+    }
+    return bestDistance <= kPanelDistance * kPanelDistance ? int(best) : -1;
+  };
+  for (int x = 0; x < w; x += 4) {
+    ++edge[std::size_t(nearest(picture.Pixel(x, 0)) + 1)];
+    ++edge[std::size_t(nearest(picture.Pixel(x, h - 1)) + 1)];
   }
-  return nearest;
+  int outer = -1;
+  int most = 0;
+  for (const auto& [paper, count] : edge) {
+    if (paper > 0 && count > most) {
+      most = count;
+      outer = int(paper) - 1;
+    }
+  }
+  for (std::size_t panel = 0; panel < papers.size(); ++panel) {
+    if (int(panel) == outer) {
+      continue;
+    }
+    std::vector<int> rows(std::size_t(h), 0);
+    std::vector<int> cols(std::size_t(w), 0);
+    long covered = 0;
+    for (int y = 0; y < h; y += 2) {
+      for (int x = 0; x < w; x += 2) {
+        if (nearest(picture.Pixel(x, y)) == int(panel)) {
+          ++rows[std::size_t(y)];
+          ++cols[std::size_t(x)];
+          ++covered;
+        }
+      }
+    }
+    if (double(covered) < kPanelShare * double(w) * double(h) / 4) {
+      continue;
+    }
+    auto bounds = [](const std::vector<int>& counts, int needed, int& first, int& last) {
+      first = -1;
+      for (std::size_t i = 0; i < counts.size(); ++i) {
+        if (counts[i] >= needed) {
+          first = first < 0 ? int(i) : first;
+          last = int(i);
+        }
+      }
+    };
+    int top = 0;
+    int bottom = 0;
+    int left = 0;
+    int right = 0;
+    bounds(rows, int(kPanelRowShare * w / 2), top, bottom);
+    bounds(cols, int(kPanelRowShare * h / 2), left, right);
+    if (top >= 0 && left >= 0) {
+      return {left, top, right, bottom};
+    }
+  }
+  const int inkSquared = kInkDistance * kInkDistance;
+  const auto [top, bottom] = OutermostLines(w, h, [&](int x, int y) {
+    return InkStrength(picture.Pixel(x, y), papers) >= inkSquared;
+  });
+  const auto [left, right] = OutermostLines(h, w, [&](int y, int x) {
+    return InkStrength(picture.Pixel(x, y), papers) >= inkSquared;
+  });
+  // Two lines at least a quarter of the picture apart bound it; one alone is
+  // an axis, the other side open.
+  if (top >= 0 && bottom - top >= h / 4) {
+    area.top = top;
+    area.bottom = bottom;
+  } else if (top >= 0 && top > h / 2) {
+    area.bottom = top;
+  }
+  if (left >= 0 && right - left >= w / 4) {
+    area.left = left;
+    area.right = right;
+  } else if (left >= 0 && left < w / 2) {
+    area.left = left;
+  }
+  return area;
 }
 
 // The points to trace from: in each seed column, the strongest pixel of each
 // run of ink down it.
-std::vector<CurvePoint> SeedPoints(const TBitmap& picture,
-                                   const std::vector<std::uint32_t>& papers) {
-  const int w = picture.Width();
+std::vector<CurvePoint> SeedPoints(const TBitmap& picture, const std::vector<std::uint32_t>& papers,
+                                   const PlotArea& area) {
   const int h = picture.Height();
   const int inkSquared = kInkDistance * kInkDistance;
   const int longRun = std::max(8, int(kLongRunShare * h));
   std::vector<CurvePoint> seeds;
   for (int k = 0; k < kSeedColumns; ++k) {
-    const int x = int(std::lround((0.03 + 0.94 * (k + 0.5) / kSeedColumns) * (w - 1)));
-    int y = 0;
+    const int x = area.left + kInside +
+                  int(std::lround((k + 0.5) / kSeedColumns * (area.right - area.left - 2 * kInside)));
+    int y = area.top + kInside;
     int inColumn = 0;
-    while (y < h && inColumn < kSeedsPerColumn) {
+    const int end = area.bottom - kInside;
+    while (y <= end && inColumn < kSeedsPerColumn) {
       if (InkStrength(picture.Pixel(x, y), papers) < inkSquared) {
         ++y;
         continue;
@@ -187,7 +244,7 @@ std::vector<CurvePoint> SeedPoints(const TBitmap& picture,
       int bottom = y;
       int best = y;
       int bestStrength = 0;
-      while (y < h) {
+      while (y <= end) {
         const int strength = InkStrength(picture.Pixel(x, y), papers);
         if (strength >= inkSquared) {
           bottom = y;
@@ -588,6 +645,54 @@ void TraceAgain(const TBitmap& picture, std::vector<FoundCurve>& curves) {
   }
 }
 
+// The curves the traces show: their pieces joined, the rules and short lines
+// left out, each traced again from all its starts and joined again where
+// their lines show one curve. What lies in `legend` is no piece of a curve.
+std::vector<FoundCurve> CurvesOf(const TBitmap& picture, const std::vector<SeedTrace>& traces,
+                                 const std::vector<std::uint32_t>& papers, const InkBox& legend) {
+  const int w = picture.Width();
+  const int h = picture.Height();
+  std::vector<FoundCurve> pieces;
+  std::vector<int> weights;
+  for (const SeedTrace& trace : traces) {
+    if (legend.Contains(trace.seed.x, trace.seed.y)) {
+      continue;
+    }
+    FoundCurve piece;
+    piece.color = trace.color;
+    piece.starts.push_back(trace.seed);
+    for (const auto& [col, height] : trace.heights) {
+      if (!legend.Contains(int(ColumnX(col)), h - height)) {
+        piece.heights.emplace(col, height);
+      }
+    }
+    if (int(piece.heights.size()) >= kLeastCommon && !NoCurve(piece)) {
+      weights.push_back(int(piece.heights.size()));
+      pieces.push_back(std::move(piece));
+    }
+  }
+  std::vector<FoundCurve> curves = JoinPieces(std::move(pieces), std::move(weights), papers, w);
+  std::erase_if(curves, [&](const FoundCurve& curve) { return !LongLine(curve, w); });
+  // Traced from all their starts, the lines of two curves may show them one.
+  TraceAgain(picture, curves);
+  std::vector<int> traced;
+  for (const FoundCurve& curve : curves) {
+    traced.push_back(int(curve.heights.size()));
+  }
+  curves = JoinPieces(std::move(curves), std::move(traced), papers, w);
+  std::erase_if(curves, [&](const FoundCurve& curve) { return !LongLine(curve, w); });
+  return curves;
+}
+
+FoundLegend LegendOf(const TBitmap& picture, const std::vector<FoundCurve>& curves,
+                     const std::vector<std::uint32_t>& papers) {
+  std::vector<LegendCurve> named;
+  for (const FoundCurve& curve : curves) {
+    named.push_back({curve.color, &curve.heights});
+  }
+  return FindLegend(picture, named, papers);
+}
+
 }  // namespace
 
 std::vector<FoundCurve> FindCurves(const TBitmap& picture) {
@@ -598,7 +703,9 @@ std::vector<FoundCurve> FindCurves(const TBitmap& picture) {
   }
   const std::vector<std::uint32_t> papers = PaperColors(picture);
   std::vector<SeedTrace> traces;
-  for (const CurvePoint& seed : SeedPoints(picture, papers)) {
+  const PlotArea area = FindPlotArea(picture, papers);
+  if (std::getenv("FINDER_DEBUG")) std::fprintf(stderr, "area %d %d %d %d\n", area.left, area.top, area.right, area.bottom);
+  for (const CurvePoint& seed : SeedPoints(picture, papers, area)) {
     // A point on a curve traced already gives that curve again.
     const int col = SnapColumn(seed.x);
     const bool known = std::any_of(traces.begin(), traces.end(), [&](const SeedTrace& trace) {
@@ -623,33 +730,33 @@ std::vector<FoundCurve> FindCurves(const TBitmap& picture) {
     }
     return a.unsure < b.unsure;
   });
-  std::vector<FoundCurve> pieces;
-  std::vector<int> weights;
-  for (const SeedTrace& trace : traces) {
-    FoundCurve piece;
-    piece.color = trace.color;
-    piece.starts.push_back(trace.seed);
-    piece.heights = trace.heights;
-    if (!NoCurve(piece)) {
-      weights.push_back(int(piece.heights.size()));
-      pieces.push_back(std::move(piece));
+  std::vector<FoundCurve> curves = CurvesOf(picture, traces, papers, {});
+  // Without the legend's samples and text, which the traces may have run
+  // into from a curve.
+  FoundLegend legend = LegendOf(picture, curves, papers);
+  if (!legend.box.Empty()) {
+    curves = CurvesOf(picture, traces, papers, legend.box);
+    legend = LegendOf(picture, curves, papers);
+  }
+  // Legend order, then top to bottom at their left ends.
+  std::vector<std::size_t> order(curves.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::vector<int> rank(curves.size(), int(curves.size()));
+  for (std::size_t k = 0; k < legend.entries.size(); ++k) {
+    rank[legend.entries[k].curve] = int(k);
+    curves[legend.entries[k].curve].legend = legend.entries[k].entry;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (rank[a] != rank[b]) {
+      return rank[a] < rank[b];
     }
-  }
-  std::vector<FoundCurve> curves = JoinPieces(std::move(pieces), std::move(weights), papers, w);
-  std::erase_if(curves, [&](const FoundCurve& curve) { return !LongLine(curve, w); });
-  // Traced from all their starts, the lines of two curves may show them one.
-  TraceAgain(picture, curves);
-  std::vector<int> traced;
-  for (const FoundCurve& curve : curves) {
-    traced.push_back(int(curve.heights.size()));
-  }
-  curves = JoinPieces(std::move(curves), std::move(traced), papers, w);
-  std::erase_if(curves, [&](const FoundCurve& curve) { return !LongLine(curve, w); });
-  // Top to bottom at their left ends.
-  std::stable_sort(curves.begin(), curves.end(), [](const FoundCurve& a, const FoundCurve& b) {
-    return a.LeftHeight() > b.LeftHeight();
+    return curves[a].LeftHeight() > curves[b].LeftHeight();
   });
-  return curves;
+  std::vector<FoundCurve> ordered;
+  for (const std::size_t i : order) {
+    ordered.push_back(std::move(curves[i]));
+  }
+  return ordered;
 }
 
 std::vector<TraceReport> TraceFoundCurves(const TBitmap& picture,

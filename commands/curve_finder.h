@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "commands/curve_legend.h"
 #include "commands/curve_tracer.h"
 
 namespace vantrel {
@@ -21,22 +22,6 @@ class TBitmap;
 struct CurvePoint {
   int x = 0;
   int y = 0;  // a pixel row, from the top
-};
-
-// A rectangle of pixels, edges included.
-struct InkBox {
-  int left = 0;
-  int top = 0;
-  int right = -1;
-  int bottom = -1;
-  bool Empty() const { return right < left || bottom < top; }
-};
-
-// A curve's entry in the chart's legend: its sample line and the text beside
-// it (where the legend's words are to be read).
-struct LegendEntry {
-  InkBox sample;
-  InkBox text;
 };
 
 struct FoundCurve {
