@@ -160,6 +160,7 @@ ChartResult Judge(const ChartTruth& chart) {
         if (chart.curves[c].label == text && lineOf[c] != 0) {
           if (lineOf[c] < last) {
             result.legendOrder = false;
+            result.why += "not in legend order; ";
           }
           last = lineOf[c];
         }

@@ -14,6 +14,8 @@ namespace {
 constexpr int kSamePaperDistance = 16;
 // A paper colour covers at least this share of the picture.
 constexpr double kPaperShare = 0.04;
+constexpr double kLeastBlend = 0.15;
+constexpr double kBlendOff = 30;
 
 }  // namespace
 
@@ -96,6 +98,32 @@ int InkStrength(std::uint32_t color, const std::vector<std::uint32_t>& papers) {
     nearest = std::min(nearest, DistanceSquared(color & 0xFFFFFF, paper));
   }
   return nearest;
+}
+
+bool BlendOf(std::uint32_t pale, std::uint32_t strong, const std::vector<std::uint32_t>& papers) {
+  for (const std::uint32_t paper : papers) {
+    double along = 0;
+    double length = 0;
+    for (const int shift : {16, 8, 0}) {
+      const double toStrong = Channel(strong, shift) - Channel(paper, shift);
+      along += (Channel(pale, shift) - Channel(paper, shift)) * toStrong;
+      length += toStrong * toStrong;
+    }
+    if (length <= 0) {
+      continue;
+    }
+    const double t = along / length;
+    double off = 0;
+    for (const int shift : {16, 8, 0}) {
+      const double on =
+          Channel(paper, shift) + t * (Channel(strong, shift) - Channel(paper, shift));
+      off += (Channel(pale, shift) - on) * (Channel(pale, shift) - on);
+    }
+    if (t >= kLeastBlend && t <= 1.1 && off <= kBlendOff * kBlendOff) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace vantrel

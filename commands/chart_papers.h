@@ -37,4 +37,9 @@ inline bool IsInk(std::uint32_t color, const std::vector<std::uint32_t>& papers)
   return InkStrength(color, papers) >= kInkDistance * kInkDistance;
 }
 
+// Whether `pale` lies between a paper and `strong`, at least 15% of the way
+// from the paper and within 30 of the line between them: the colour of a thin
+// line's edge, or of a curve too thin ever to show its own.
+bool BlendOf(std::uint32_t pale, std::uint32_t strong, const std::vector<std::uint32_t>& papers);
+
 }  // namespace vantrel

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <numeric>
 #include <utility>
 
@@ -45,10 +43,7 @@ constexpr int kAgreeRows = 2;
 constexpr int kLeastCommon = 3;
 // Traces of one curve have about the same colour (a scan's noise, an edge).
 constexpr int kSameColorDistance = 90;
-// Or one is the other's blend with a paper: at least this far from the paper
-// towards it, and this near the line between them.
-constexpr double kLeastBlend = 0.15;
-constexpr double kBlendOff = 30;
+// Or one is the other's blend with a paper (BlendOf).
 // Pieces of one curve: about one colour, overlapping by two columns at most,
 // a gap of at most this share of the picture, the lines at their ends
 // meeting to within kJoinRows and kJoinRowsPerColumn for each column of the
@@ -287,34 +282,6 @@ SeedTrace TraceFrom(const TBitmap& picture, CurvePoint seed) {
     }
   }
   return trace;
-}
-
-// Whether `pale` lies between a paper and `strong`: the colour of a thin
-// line's edge, or of a curve too thin ever to show its own.
-bool BlendOf(std::uint32_t pale, std::uint32_t strong, const std::vector<std::uint32_t>& papers) {
-  for (const std::uint32_t paper : papers) {
-    double along = 0;
-    double length = 0;
-    for (const int shift : {16, 8, 0}) {
-      const double toStrong = Channel(strong, shift) - Channel(paper, shift);
-      along += (Channel(pale, shift) - Channel(paper, shift)) * toStrong;
-      length += toStrong * toStrong;
-    }
-    if (length <= 0) {
-      continue;
-    }
-    const double t = along / length;
-    double off = 0;
-    for (const int shift : {16, 8, 0}) {
-      const double on =
-          Channel(paper, shift) + t * (Channel(strong, shift) - Channel(paper, shift));
-      off += (Channel(pale, shift) - on) * (Channel(pale, shift) - on);
-    }
-    if (t >= kLeastBlend && t <= 1.1 && off <= kBlendOff * kBlendOff) {
-      return true;
-    }
-  }
-  return false;
 }
 
 bool SameInk(std::uint32_t a, std::uint32_t b, int distance,
@@ -704,7 +671,6 @@ std::vector<FoundCurve> FindCurves(const TBitmap& picture) {
   const std::vector<std::uint32_t> papers = PaperColors(picture);
   std::vector<SeedTrace> traces;
   const PlotArea area = FindPlotArea(picture, papers);
-  if (std::getenv("FINDER_DEBUG")) std::fprintf(stderr, "area %d %d %d %d\n", area.left, area.top, area.right, area.bottom);
   for (const CurvePoint& seed : SeedPoints(picture, papers, area)) {
     // A point on a curve traced already gives that curve again.
     const int col = SnapColumn(seed.x);

@@ -17,8 +17,8 @@ namespace {
 // (a dashed or dotted sample has gaps of up to kSampleGap pixels).
 constexpr int kShortestSample = 12;
 constexpr int kLongestSample = 100;
-constexpr double kSampleCover = 0.5;
-constexpr int kSampleGap = 5;
+constexpr double kSampleCover = 0.35;
+constexpr int kSampleGap = 7;
 // A pixel is of the curve's colour this near it, or nearer than this share
 // of the way from its paper.
 constexpr int kSampleColor = 36;
@@ -29,12 +29,13 @@ constexpr double kOnCurveRows = 4;
 constexpr int kStrokeRows = 6;
 // Samples one under the other start and end this near.
 constexpr int kAlignLeft = 3;
-constexpr int kAlignRight = 4;
+constexpr int kAlignRight = 9;
 // The text of an entry starts this near its sample and ends at a gap this
 // wide.
 constexpr int kTextReach = 16;
 constexpr int kTextGap = 12;
 constexpr int kMargin = 4;
+constexpr std::size_t kKnownColors = 1 << 16;
 
 struct Stroke {
   std::size_t curve = 0;
@@ -69,17 +70,58 @@ std::optional<double> LineAt(const std::map<int, int>& heights, int x) {
   return before->second + share * (left->second - before->second);
 }
 
-// The level strokes of the curve's colour that its own line does not run
-// along, one a stroke however thick.
+// Which curve's ink each pixel is: the nearest of the curves' colours it is
+// near, or that it is the stronger colour of (a curve seen only in a blend
+// of its thin line with the paper); -1 for none.
+std::vector<int> CurveInks(const TBitmap& picture, const std::vector<LegendCurve>& curves,
+                           const std::vector<std::uint32_t>& papers) {
+  std::vector<int> reachSquared;
+  for (const LegendCurve& curve : curves) {
+    const double fromPaper = std::sqrt(double(InkStrength(curve.color, papers)));
+    const double reach = std::max<double>(kSampleColor, kSampleColorShare * fromPaper);
+    reachSquared.push_back(int(reach * reach));
+  }
+  const std::size_t total = std::size_t(picture.Width()) * std::size_t(picture.Height());
+  std::vector<int> inks(total, -1);
+  // Decisions by colour, direct-mapped; the key is the colour plus one, so
+  // that 0 is free.
+  std::vector<std::uint32_t> keys(kKnownColors, 0);
+  std::vector<int> decided(kKnownColors, -1);
+  const std::uint32_t* pixels = picture.Pixels();
+  for (std::size_t i = 0; i < total; ++i) {
+    const std::uint32_t color = pixels[i] & 0xFFFFFF;
+    const std::size_t slot = (color * 2654435761u >> 16) % kKnownColors;
+    if (keys[slot] == color + 1) {
+      inks[i] = decided[slot];
+      continue;
+    }
+    int best = -1;
+    int bestDistance = 0;
+    if (IsInk(color, papers)) {
+      for (std::size_t c = 0; c < curves.size(); ++c) {
+        const int d = DistanceSquared(color, curves[c].color);
+        if ((d <= reachSquared[c] || BlendOf(curves[c].color, color, papers)) &&
+            (best < 0 || d < bestDistance)) {
+          best = int(c);
+          bestDistance = d;
+        }
+      }
+    }
+    keys[slot] = color + 1;
+    decided[slot] = best;
+    inks[i] = best;
+  }
+  return inks;
+}
+
+// The level strokes of the curve's ink that its own line does not run along,
+// one a stroke however thick.
 std::vector<Stroke> Strokes(const TBitmap& picture, std::size_t index, const LegendCurve& curve,
-                            const std::vector<std::uint32_t>& papers) {
+                            const std::vector<int>& inks) {
   const int w = picture.Width();
   const int h = picture.Height();
-  const double fromPaper = std::sqrt(double(InkStrength(curve.color, papers)));
-  const double reach = std::max<double>(kSampleColor, kSampleColorShare * fromPaper);
-  const int reachSquared = int(reach * reach);
   auto matches = [&](int x, int y) {
-    return DistanceSquared(picture.Pixel(x, y) & 0xFFFFFF, curve.color) <= reachSquared;
+    return inks[std::size_t(y) * std::size_t(w) + std::size_t(x)] == int(index);
   };
   std::vector<Stroke> strokes;
   for (int y = 0; y < h; ++y) {
@@ -113,14 +155,15 @@ std::vector<Stroke> Strokes(const TBitmap& picture, std::size_t index, const Leg
       }
       // A row of a stroke found already: the stroke grows.
       bool grown = false;
-      for (Stroke& stroke : strokes) {
+      for (auto stroke = strokes.rbegin(); stroke != strokes.rend() && !grown; ++stroke) {
+        if (stroke->box.bottom < y - 1) {
+          continue;
+        }
         const int overlap =
-            std::min(stroke.box.right, last) - std::max(stroke.box.left, first) + 1;
-        if (stroke.box.bottom >= y - 1 && stroke.box.top >= y - kStrokeRows &&
-            overlap * 2 >= length) {
-          stroke.box.Add({first, y, last, y});
+            std::min(stroke->box.right, last) - std::max(stroke->box.left, first) + 1;
+        if (stroke->box.top >= y - kStrokeRows && overlap * 2 >= length) {
+          stroke->box.Add({first, y, last, y});
           grown = true;
-          break;
         }
       }
       if (!grown) {
@@ -198,8 +241,9 @@ void InkBox::Add(const InkBox& other) {
 FoundLegend FindLegend(const TBitmap& picture, const std::vector<LegendCurve>& curves,
                        const std::vector<std::uint32_t>& papers) {
   std::vector<Stroke> strokes;
+  const std::vector<int> inks = CurveInks(picture, curves, papers);
   for (std::size_t i = 0; i < curves.size(); ++i) {
-    std::vector<Stroke> own = Strokes(picture, i, curves[i], papers);
+    std::vector<Stroke> own = Strokes(picture, i, curves[i], inks);
     strokes.insert(strokes.end(), own.begin(), own.end());
   }
   // Samples of different curves lined up one under the other.
