@@ -2,10 +2,13 @@
 // the plot draws and the stepped export interpolates. No window.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/axes.h"
+#include "model/set_labels.h"
 
 namespace vantrel {
 
@@ -20,6 +23,11 @@ struct ChartPoint {
 
 struct ChartLine {
   std::string label;  // the row's cell 0
+  std::string name;   // the line's name, where it has one
+  // The line's colour (0xRRGGBB), where one was given.
+  std::optional<std::uint32_t> color;
+  // The name where there is one, else the label.
+  const std::string& Title() const { return name.empty() ? label : name; }
   std::vector<ChartPoint> points;
 };
 
@@ -30,7 +38,8 @@ enum class NonNumberCells { Raise, Skip };
 // them). Raises EAxesError when an axis has no fit; a cell that is not a
 // number raises the table's conversion error, or is left out with Skip.
 std::vector<ChartLine> ChartLines(const GridCells& cells, const Calibration& calibration,
-                                  NonNumberCells nonNumbers = NonNumberCells::Raise);
+                                  NonNumberCells nonNumbers = NonNumberCells::Raise,
+                                  const SetLabels* lineLabels = nullptr);
 
 // The fit of `axis`, or EAxesError with the reason it has none.
 const AxisFit& FitOrRaise(const Calibration& calibration, Axis axis);

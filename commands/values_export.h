@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "model/axes.h"
+#include "model/set_labels.h"
 
 namespace vantrel {
 
@@ -27,6 +28,9 @@ struct ValuesOptions {
   ValuesForm form = ValuesForm::Short;
   char separator = ',';
   int pictureHeight = 0;  // heights count from 1 at the bottom row
+  // A line's name, where it has one, stands in its label's place (quoted as
+  // a spreadsheet reads it where it holds the separator or a quote).
+  const SetLabels* lineNames = nullptr;
 };
 
 // Builds the text piece by piece (a few hundred kilobytes each), so a file

@@ -37,9 +37,10 @@ std::size_t PlotData::PointCount() const {
   return count;
 }
 
-PlotData BuildPlotData(const GridCells& cells, const Calibration& calibration) {
+PlotData BuildPlotData(const GridCells& cells, const Calibration& calibration,
+                       const SetLabels* lineLabels) {
   PlotData plot;
-  plot.lines = ChartLines(cells, calibration, NonNumberCells::Skip);
+  plot.lines = ChartLines(cells, calibration, NonNumberCells::Skip, lineLabels);
   plot.x.scale = calibration.Scale(Axis::X);
   plot.y.scale = calibration.Scale(Axis::Y);
   double xLow = HUGE_VAL, xHigh = -HUGE_VAL, yLow = HUGE_VAL, yHigh = -HUGE_VAL;

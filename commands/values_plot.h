@@ -27,6 +27,9 @@ struct PlotData {
 
 // Raises EAxesError when an axis has no fit; cells that are not numbers are
 // left out (the exports report them).
-PlotData BuildPlotData(const GridCells& cells, const Calibration& calibration);
+// Each line's name and colour, where `lineLabels` gives them, for its legend
+// and its stroke.
+PlotData BuildPlotData(const GridCells& cells, const Calibration& calibration,
+                       const SetLabels* lineLabels = nullptr);
 
 }  // namespace vantrel
