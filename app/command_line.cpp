@@ -16,9 +16,11 @@ namespace vantrel {
 namespace {
 
 constexpr std::string_view kUsage = "usage: vantrel [--choose] [--page N] [--dpi D] [PICTURE]";
+constexpr std::string_view kAutoUsage = "       vantrel --auto [--axes-from FILE] PICTURE...";
 
 void PrintHelp(std::ostream& out) {
   out << kUsage << "\n"
+      << kAutoUsage << "\n"
       << "\n"
          "Trace curves on a picture into a table of heights.\n"
          "\n"
@@ -41,6 +43,17 @@ void PrintHelp(std::ostream& out) {
          "             file's name and exit. No window, no display.\n"
          "--output FILE\n"
          "             with --export-values: write FILE instead (replaced if it is there)\n"
+         "--auto PICTURE...\n"
+         "             for each picture: its axes from NAME.axes (else --axes-from),\n"
+         "             every curve traced into NAME.csv (which must hold no traced\n"
+         "             line yet), the values into NAME-values.csv, the lines' colours\n"
+         "             into NAME-lines.csv; one line a picture, the pictures worked on\n"
+         "             in parallel. Exit 0 when every picture was calibrated and every\n"
+         "             curve traced with no unsure guide, 3 when one needs a person (its\n"
+         "             line says why; an uncalibrated picture gets no file at all).\n"
+         "--axes-from FILE\n"
+         "             with --auto: the axes file for the pictures without their own\n"
+         "             NAME.axes (copied there when the picture's files are written)\n"
          "--help       show this help and exit\n"
          "--version    show the version and exit\n";
 }
@@ -69,6 +82,8 @@ constexpr ValueOption kValueOptions[] = {
 
 constexpr std::string_view kExportOption = "--export-values";
 constexpr std::string_view kOutputOption = "--output";
+constexpr std::string_view kAutoOption = "--auto";
+constexpr std::string_view kAxesFromOption = "--axes-from";
 
 // short, long, or step: and three texts separated by ':' (read as numbers
 // later, where their problems are told apart).
@@ -97,6 +112,13 @@ std::string ValueProblem(const ValueOption& option, std::string_view value) {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                              std::ostream& err) {
   CommandLine result;
+  // --auto takes many pictures, wherever it stands among the options.
+  for (const std::string& argument : arguments) {
+    if (argument == "--") {
+      break;
+    }
+    result.autoTrace = result.autoTrace || argument == kAutoOption;
+  }
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -104,6 +126,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
     if (!isOption) {
       if (argument.empty()) {
         return UsageError(err, "the picture's name is empty");
+      }
+      if (result.autoTrace) {
+        result.pictures.push_back(argument);
+        continue;
       }
       if (result.picture) {
         return UsageError(err, "one picture only, not also '" + argument + "'");
@@ -139,6 +165,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
             err, "--export-values takes short, long or step:START:STEP:END, not '" + form + "'");
       }
       result.exportValues = form;
+      continue;
+    }
+    if (argument == kAutoOption) {
+      continue;
+    }
+    if (argument == kAxesFromOption || argument.starts_with(std::string(kAxesFromOption) + "=")) {
+      std::optional<std::string> file;
+      if (argument != kAxesFromOption) {
+        file = argument.substr(kAxesFromOption.size() + 1);
+      } else if (i + 1 < arguments.size()) {
+        file = arguments[++i];
+      }
+      if (!file || file->empty()) {
+        return UsageError(err, "--axes-from needs a file");
+      }
+      result.axesFrom = *file;
       continue;
     }
     if (argument == kOutputOption || argument.starts_with(std::string(kOutputOption) + "=")) {
@@ -187,6 +229,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
   }
   if (result.output && !result.exportValues) {
     return UsageError(err, "--output goes with --export-values");
+  }
+  if (result.autoTrace) {
+    if (result.exportValues || result.choose) {
+      return UsageError(err, std::string("--auto goes with neither ") +
+                                 (result.choose ? "--choose" : "--export-values"));
+    }
+    if (result.pictures.empty()) {
+      return UsageError(err, "--auto needs a picture");
+    }
+  } else if (result.axesFrom) {
+    return UsageError(err, "--axes-from goes with --auto");
   }
   return result;
 }

@@ -1,5 +1,6 @@
 // The program's command line: `vantrel [--choose] [--page N] [--dpi D]
-// [PICTURE]`, read without any window. (The move into the picture's folder,
+// [PICTURE]` and `vantrel --auto [--axes-from FILE] PICTURE...`, read without
+// any window. (The move into the picture's folder,
 // EnterPictureFolder, is the model's: the window makes it too when it opens
 // another picture.)
 #pragma once
@@ -19,6 +20,8 @@ constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2;
 // --export-values could not write its file.
 constexpr int kExitFailed = 1;
+// --auto: a picture needs a person (its line says which and why).
+constexpr int kExitNeedsPerson = 3;
 
 struct CommandLine {
   // False when the program ends at once with `exitCode`: after --help or
@@ -34,6 +37,13 @@ struct CommandLine {
   // --export-values: "short", "long" or "step:START:STEP:END" (the three
   // texts as given; app/export_values reads them). No window is opened then.
   std::optional<std::string> exportValues;
+  // --auto: every picture named (`pictures`, in order) worked on without a
+  // window: its curves traced, its table and values written.
+  bool autoTrace = false;
+  std::vector<std::string> pictures;
+  // --axes-from FILE: the axes file of another picture, for the pictures
+  // without their own NAME.axes.
+  std::optional<std::string> axesFrom;
   // --output FILE: where --export-values writes, instead of its name beside
   // the picture (relative to the working folder the program started in).
   std::optional<std::string> output;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -238,6 +239,91 @@ std::string TraceNote(int filled, int skipped, int unsure, Language language) {
   const std::string u = std::to_string(unsure);
   return In(language, "Traced: " + f + " filled, " + s + " skipped, " + u + " unsure",
             "追跡: " + f + " 列を記入、" + s + " 列を飛ばし、" + u + " 列は不確か");
+}
+
+namespace {
+
+std::string LineList(const std::vector<int>& lines) {
+  std::string list;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    list += (i == 0 ? "" : ", ") + std::to_string(lines[i]);
+  }
+  return list;
+}
+
+std::string Pixels(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+std::string AutoWhy(const AutoReport& report, Language language) {
+  const std::string& d = report.detail;
+  switch (report.problem) {
+    case AutoProblem::None:
+      return {};
+    case AutoProblem::PictureUnreadable:
+      return d;
+    case AutoProblem::TableHoldsLines:
+      return In(language,
+                d + " already holds traced lines; Trace all curves in the window asks before "
+                    "writing over them",
+                d + " にはすでに線があります。ウィンドウの「すべての曲線を追跡」なら上書きの前に確認します");
+    case AutoProblem::AxesUnreadable:
+      return d;
+    case AutoProblem::NoAxes:
+      return In(language, "no axes: neither " + d + " nor --axes-from",
+                "軸がありません: " + d + " も --axes-from もありません");
+    case AutoProblem::AxisNotFitted:
+      return d;
+    case AutoProblem::NoCurves:
+      return In(language, "no curve found", "曲線が見つかりません");
+    case AutoProblem::Unsure:
+      return In(language,
+                std::to_string(report.unsure) +
+                    (report.unsure == 1 ? " unsure guide on line " : " unsure guides on lines ") +
+                    LineList(report.unsureLines),
+                "線 " + LineList(report.unsureLines) + " に不確かな列が " +
+                    std::to_string(report.unsure) + " 列あります");
+    case AutoProblem::LooseAxes:
+      return In(language,
+                "the axes miss a reference point by " + Pixels(report.worstResidual) + " px",
+                "軸の当てはめが基準点から " + Pixels(report.worstResidual) + " px ずれています");
+    case AutoProblem::NotWritten:
+      return d;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string AutoLine(const AutoReport& report, Language language) {
+  std::string line = report.picture + ": ";
+  const bool traced = report.calibrated && report.curves > 0 &&
+                      report.problem != AutoProblem::NotWritten;
+  if (traced) {
+    const std::string c = std::to_string(report.curves);
+    const std::string f = std::to_string(report.filled);
+    const std::string u = std::to_string(report.unsure);
+    const std::string r = Pixels(report.worstResidual);
+    line += In(language,
+               c + (report.curves == 1 ? " curve, " : " curves, ") + f + " guides filled, " + u +
+                   " unsure, worst residual " + r + " px",
+               "曲線 " + c + " 本、" + f + " 列を記入、" + u + " 列は不確か、最大残差 " + r + " px");
+  }
+  if (report.problem != AutoProblem::None) {
+    line += (traced ? "; " : "") + In(language, std::string("needs a person: "),
+                                      std::string("要確認: ")) +
+            AutoWhy(report, language);
+  }
+  return line;
+}
+
+std::string AutoProgress(std::size_t done, std::size_t total, Language language) {
+  const std::string d = std::to_string(done);
+  const std::string t = std::to_string(total);
+  return In(language, "vantrel: " + d + " of " + t + " pictures done",
+            "vantrel: " + t + " 枚のうち " + d + " 枚が済みました");
 }
 
 std::string RestoreChangesQuestion(const std::string& fileName, std::size_t changes,

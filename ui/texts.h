@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/trace_all.h"
 #include "commands/values_step.h"
 #include "model/axes.h"
 #include "platform/core/errors.h"
@@ -85,6 +86,12 @@ std::string CloseWithoutSavingQuestion(const std::string& fileName, Language lan
 
 // The note after "Trace curve": columns filled, skipped and left unsure.
 std::string TraceNote(int filled, int skipped, int unsure, Language language);
+
+// The line `vantrel --auto` prints for a picture: what was found and
+// traced, and where it needs a person, which and why.
+std::string AutoLine(const AutoReport& report, Language language);
+// Its progress on standard error, for a long run.
+std::string AutoProgress(std::size_t done, std::size_t total, Language language);
 
 // Asked at start-up when the table's journal holds changes made after the
 // table was last saved; says where No sets the journal aside.
