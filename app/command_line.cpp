@@ -54,6 +54,12 @@ void PrintHelp(std::ostream& out) {
          "--axes-from FILE\n"
          "             with --auto: the axes file for the pictures without their own\n"
          "             NAME.axes (copied there when the picture's files are written)\n"
+         "--find-markers X,HEIGHT\n"
+         "             find every marker like the one at pixel X and HEIGHT (from 1 at\n"
+         "             the picture's bottom row, as the table counts) and write them to\n"
+         "             NAME-points.csv beside the picture as set 1, replacing an earlier\n"
+         "             set 1; print how many were found and how many are unsure (not\n"
+         "             written) and exit, 1 when no marker is there. No window.\n"
          "--help       show this help and exit\n"
          "--version    show the version and exit\n";
 }
@@ -81,6 +87,21 @@ constexpr ValueOption kValueOptions[] = {
 };
 
 constexpr std::string_view kExportOption = "--export-values";
+constexpr std::string_view kFindMarkersOption = "--find-markers";
+
+// "X,HEIGHT": two whole numbers, x from 0 and the height from 1.
+std::optional<CommandLine::MarkerPixel> MarkerPixelOf(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::optional<int> x = PlainDecimal(std::string(text.substr(0, comma)));
+  const std::optional<int> height = PlainDecimal(std::string(text.substr(comma + 1)));
+  if (!x || !height || *x < 0 || *height < 1) {
+    return std::nullopt;
+  }
+  return CommandLine::MarkerPixel{*x, *height};
+}
 constexpr std::string_view kOutputOption = "--output";
 constexpr std::string_view kAutoOption = "--auto";
 constexpr std::string_view kAxesFromOption = "--axes-from";
@@ -183,6 +204,27 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
       result.axesFrom = *file;
       continue;
     }
+    if (argument == kFindMarkersOption ||
+        argument.starts_with(std::string(kFindMarkersOption) + "=")) {
+      std::optional<std::string> value;
+      if (argument != kFindMarkersOption) {
+        value = argument.substr(kFindMarkersOption.size() + 1);
+      } else if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+      }
+      if (!value) {
+        return UsageError(err, "--find-markers needs X,HEIGHT");
+      }
+      const std::optional<CommandLine::MarkerPixel> pixel = MarkerPixelOf(*value);
+      if (!pixel) {
+        return UsageError(err,
+                          "--find-markers takes X,HEIGHT, two whole numbers (HEIGHT from 1), "
+                          "not '" +
+                              *value + "'");
+      }
+      result.findMarkers = pixel;
+      continue;
+    }
     if (argument == kOutputOption || argument.starts_with(std::string(kOutputOption) + "=")) {
       std::optional<std::string> file;
       if (argument != kOutputOption) {
@@ -230,6 +272,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
   if (result.output && !result.exportValues) {
     return UsageError(err, "--output goes with --export-values");
   }
+  if (result.findMarkers && result.exportValues) {
+    return UsageError(err, "--find-markers and --export-values are two runs");
+  }
   if (result.autoTrace) {
     if (result.exportValues || result.choose) {
       return UsageError(err, std::string("--auto goes with neither ") +
@@ -238,7 +283,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
     if (result.pictures.empty()) {
       return UsageError(err, "--auto needs a picture");
     }
-  } else if (result.axesFrom) {
+    if (result.findMarkers) {
+      return UsageError(err, "--auto and --find-markers are two runs");
+    }
+  }
+  if (!result.autoTrace && result.axesFrom) {
     return UsageError(err, "--axes-from goes with --auto");
   }
   return result;

@@ -18,7 +18,8 @@ namespace vantrel {
 // Exit codes of a run that ends without a window.
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2;
-// --export-values could not write its file.
+// --export-values could not write its file, or --find-markers found no
+// marker or could not write its file.
 constexpr int kExitFailed = 1;
 // --auto: a picture needs a person (its line says which and why).
 constexpr int kExitNeedsPerson = 3;
@@ -47,6 +48,14 @@ struct CommandLine {
   // --output FILE: where --export-values writes, instead of its name beside
   // the picture (relative to the working folder the program started in).
   std::optional<std::string> output;
+  // --find-markers X,HEIGHT: the marker at pixel x and height (the table's
+  // units) whose like are found into the points file as set 1
+  // (app/find_markers). No window is opened then.
+  struct MarkerPixel {
+    int x = 0;
+    int height = 0;
+  };
+  std::optional<MarkerPixel> findMarkers;
 };
 
 // Reads the arguments after the program's name. --help and --version print to

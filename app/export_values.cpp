@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/batch_run.h"
 #include "commands/values_export.h"
 #include "commands/values_step.h"
 #include "model/conventions.h"
 #include "model/picture_naming.h"
+#include "model/points_file.h"
 #include "model/table_file.h"
 #include "platform/core/file_io.h"
 #include "platform/core/grid_cells.h"
@@ -18,11 +20,6 @@
 namespace vantrel {
 
 namespace {
-
-// The file must be there: the window would have nothing to export either.
-void RequireFile(const std::string& name, FileRole role) {
-  ConcerningFile(name, role, [&] { RequireReadableFile(name); });
-}
 
 // The table as the window's load reads it: as many fields as the picture has
 // columns.
@@ -44,15 +41,11 @@ Calibration ReadAxes(const std::string& name) {
 // returns the file's name there.
 std::string Export(const CommandLine& commandLine, const PictureSource& source,
                    const std::string& output) {
-  RequireFile(source.fileName, FileRole::kPicture);
-  const int pdfPage = StartsAsPdf(source.fileName) ? source.pdfPage : 0;
-  TBitmap picture;
-  formats::PictureFiles files;
-  files.Load(picture, source.fileName, source.pdfPage, source.pdfDpi, ColumnMarks{});
-  const std::string dataFile =
-      source.named ? NamedTableFileName(source.fileName, pdfPage) : TableFileName(source.fileName);
+  BatchPicture batch;
+  LoadBatchPicture(source, batch);
+  const std::string& dataFile = batch.dataFile;
   GridCells cells;
-  ReadTableFor(cells, dataFile, picture.Width());
+  ReadTableFor(cells, dataFile, batch.picture.Width());
   const Calibration axes = ReadAxes(AxesFileName(dataFile));
   const std::string& form = *commandLine.exportValues;
   if (form.starts_with("step:")) {
@@ -66,9 +59,13 @@ std::string Export(const CommandLine& commandLine, const PictureSource& source,
     CellsOfTable(dataFile, [&] { SaveStepValues(cells, axes, range, name); });
     return name;
   }
+  // The points beside the table, as the window holds them.
+  PointSets points;
+  LoadPoints(PointsFileName(dataFile), points);
   ValuesOptions options;
   options.form = form == "long" ? ValuesForm::Long : ValuesForm::Short;
-  options.pictureHeight = picture.Height();
+  options.pictureHeight = batch.picture.Height();
+  options.points = &points;
   const std::string name = output.empty() ? ValuesFileName(dataFile, options.form) : output;
   CellsOfTable(dataFile, [&] { SaveValues(cells, axes, options, name); });
   return name;
@@ -77,43 +74,17 @@ std::string Export(const CommandLine& commandLine, const PictureSource& source,
 }  // namespace
 
 int RunExportValues(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
-  PictureSource source;
-  source.pdfPage = commandLine.pdfPage;
-  source.pdfDpi = commandLine.pdfDpi;
-  std::filesystem::path folder;
   // Named from where the program started, before it moves to the picture.
   std::string output;
   if (commandLine.output) {
     std::error_code error;
     output = std::filesystem::absolute(*commandLine.output, error).string();
   }
-  if (commandLine.picture) {
-    folder = std::filesystem::path(*commandLine.picture).parent_path();
-    source = EnterPictureFolder(*commandLine.picture, commandLine.pdfPage, commandLine.pdfDpi);
-  }
-  std::string problem;
-  std::string reason;
-  try {
-    const std::string written = Export(commandLine, source, output);
-    out << (output.empty() ? (folder / written).string() : written) << "\n";
-    return kExitOk;
-  } catch (const EAxesError& error) {
-    problem = AxesFaultMessage(error.Fault());
-  } catch (const EStepError& error) {
-    problem = StepFaultMessage(error.Fault());
-  } catch (const Exception& error) {
-    problem = error.Message();
-    // In the language of the picture's folder, where the window would say it.
-    reason = ReasonText(error.Reason(), LanguageOfFolder());
-  } catch (const std::exception& error) {
-    problem = error.what();
-  }
-  // The error box's two lines.
-  err << "vantrel: " << problem << "\n";
-  if (!reason.empty()) {
-    err << "vantrel: " << reason << "\n";
-  }
-  return kExitFailed;
+  return RunInPictureFolder(
+      commandLine, err, [&](const PictureSource& source, const std::filesystem::path& folder) {
+        const std::string written = Export(commandLine, source, output);
+        out << (output.empty() ? (folder / written).string() : written) << "\n";
+      });
 }
 
 }  // namespace vantrel

@@ -14,6 +14,7 @@
 #include "app/auto_run.h"
 #include "app/command_line.h"
 #include "app/export_values.h"
+#include "app/find_markers.h"
 #include "platform/core/errors.h"
 #include "platform/widgets/dialogs.h"
 #include "ui/Unit1.h"
@@ -35,12 +36,13 @@ int main(int argc, char** argv) {
     QCoreApplication core(coreArgc, argv);
     return vantrel::RunAuto(commandLine, std::cout, std::cerr);
   }
-  if (commandLine.exportValues) {
+  if (commandLine.exportValues || commandLine.findMarkers) {
     // No window and no display: the application object only lets Qt's image
     // readers find their plugins.
     int coreArgc = argc > 0 ? 1 : 0;
     QCoreApplication core(coreArgc, argv);
-    return vantrel::RunExportValues(commandLine, std::cout, std::cerr);
+    return commandLine.findMarkers ? vantrel::RunFindMarkers(commandLine, std::cout, std::cerr)
+                                   : vantrel::RunExportValues(commandLine, std::cout, std::cerr);
   }
 
   // A save past the process's file-size limit must fail with an error box,

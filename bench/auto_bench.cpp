@@ -218,7 +218,8 @@ ChartResult Judge(const ChartTruth& chart, const std::filesystem::path& work) {
                   heights.begin()->first);
     if (!ofCurve || lineOf[std::size_t(best)] != 0) {
       ++result.falseCurves;
-      result.why += std::string(text) + (ofCurve ? " a second line of a curve; " : " of no curve; ");
+      result.why +=
+          std::string(text) + (ofCurve ? " a second line of a curve; " : " of no curve; ");
       if (std::getenv("AUTO_BENCH_HEIGHTS")) {
         for (const auto& [x, h] : heights) {
           result.why += std::to_string(x) + ":" + std::to_string(h) + " ";
@@ -326,15 +327,14 @@ double Percent(double part, double whole) {
 }
 
 void PrintHeader(const char* first) {
-  std::printf("%-30s %6s %6s %7s %6s %7s %7s %6s %7s %7s %6s\n", first, "charts", "curves",
-              "found", "false", "order", "right", "off", "filled", "unsure", "person");
+  std::printf("%-30s %6s %6s %7s %6s %7s %7s %6s %7s %7s %6s\n", first, "charts", "curves", "found",
+              "false", "order", "right", "off", "filled", "unsure", "person");
 }
 
 void PrintRow(const std::string& name, const Tally& t) {
-  std::printf("%-30s %6d %6d %6.1f%% %6d %3d/%-3d %6.1f%% %6ld %6.1f%% %6.1f%% %6d\n",
-              name.c_str(), t.charts, t.curves, Percent(t.found, t.curves), t.falseCurves,
-              t.inOrder, t.legends, Percent(t.right, t.charts), t.offValues,
-              Percent(double(t.filled), double(t.guides)),
+  std::printf("%-30s %6d %6d %6.1f%% %6d %3d/%-3d %6.1f%% %6ld %6.1f%% %6.1f%% %6d\n", name.c_str(),
+              t.charts, t.curves, Percent(t.found, t.curves), t.falseCurves, t.inOrder, t.legends,
+              Percent(t.right, t.charts), t.offValues, Percent(double(t.filled), double(t.guides)),
               Percent(double(t.unsure), double(t.guides)), t.person);
 }
 

@@ -84,7 +84,9 @@ std::vector<FormatCase> MakeFormatInputs(const std::filesystem::path& folder,
 // counter. Needs the QApplication.
 void RegisterFormatBenchmarks(const std::vector<FormatCase>& cases);
 
-// floor/KEY, redraw/KEY, peer_reader/KEY and peer_load/KEY.
+// floor_whole/KEY, floor_chunks/KEY and floor_mmap/KEY (the ways a redraw
+// could read the file; the floor is the fastest), redraw/KEY, peer_reader/KEY
+// and peer_load/KEY.
 void RegisterPictureBenchmarks(const std::vector<PictureCase>& pictures);
 
 // table_read/KEY, table_read_floor/KEY, table_write/KEY, table_write_floor/KEY,
@@ -141,6 +143,28 @@ int RunPeakChild(const std::string& argument);
 // Runs this program (`self`) with `argument` alone, as a fresh process, and
 // returns the number it prints: the growth of its peak resident size.
 std::uint64_t RunPeakChildProcess(const std::string& self, const std::string& argument);
+// The same, returning what it prints; raises std::runtime_error when it fails.
+std::string RunChildProcess(const std::string& self, const std::string& argument);
+
+// The peak memory of a picture of another format opened and redrawn once
+// more (its decoded picture kept), in a fresh process.
+struct FormatPeakCase {
+  std::string key;     // "png_10000x7000", "pdf_a4_1200dpi"
+  std::string format;  // png, jpeg, tiff, webp or pdf
+  int page;            // for a PDF
+  int dpi;             // for a PDF
+  std::filesystem::path file;
+  int width;  // the decoded picture's, as the child found it
+  int height;
+  std::uint64_t growth;  // the growth of the child's peak resident size, in bytes
+};
+// A scanned chart of 10000 by 7000 as PNG, JPEG, TIFF and WebP, and an A4
+// page of a paper at 1200 dpi, written into `folder`. Needs the QApplication.
+std::vector<FormatPeakCase> MakeFormatPeakInputs(const std::filesystem::path& folder);
+// Fills in each case's growth and decoded size.
+void MeasureFormatPeaks(const std::string& self, std::vector<FormatPeakCase>& cases);
+// The child's side; returns the exit code.
+int RunFormatPeakChild(const std::string& argument);
 
 // axes_grid/KEY: the fitted grid of a turned scan made and painted over the
 // visible part of `picture` at 100%; plot_open/100x1000: the plot window of

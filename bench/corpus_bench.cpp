@@ -6,18 +6,28 @@
 // the curve takes across the guide's column, or where it does not cross the guide at all) and
 // the time per trace. Each wrong height is written as a cut-out for a person to look at.
 //
-//   vantrel_corpus_bench [--corpus DIR] [--cutouts DIR] [--unsure-cutouts] [--only TEXT]
-//                        [--starts N]
+//   vantrel_corpus_bench [--method walk|path] [--corpus DIR] [--cutouts DIR] [--unsure-cutouts]
+//                        [--overlays DIR] [--only TEXT] [--starts N] [--start X,Y]
+//                        [--slice-starts]
+//
+// --method chooses the tracer's way of following a curve (the global path, as "Trace curve"
+// follows it, by default, or the column-by-column walk alone); --overlays writes each trace's
+// verdicts over the whole chart and a line per trace;
+// --start traces every curve of the charts from one point, --slice-starts from the starts the
+// corpus slice test uses, to look at one trace.
 //
 // Exit status 1 when a goal is missed: a wrong height, less than 95% of the guides filled on
 // solid curves or 90% on dashed, dotted and marker curves, or more than 50 ms per trace of a
 // 1000 by 800 chart.
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +44,7 @@ struct Tally {
   long skipped = 0;
   long unsure = 0;
   long wrong = 0;
+  long unreached = 0;
   double milliseconds = 0;
   double slowest = 0;
 
@@ -44,6 +55,9 @@ struct Tally {
     skipped += score.skipped;
     unsure += score.unsure;
     wrong += score.wrong;
+    for (const GuideVerdict& v : score.verdicts) {
+      unreached += v.verdict == Verdict::Unreached ? 1 : 0;
+    }
     milliseconds += score.milliseconds;
     slowest = std::max(slowest, score.milliseconds);
   }
@@ -63,14 +77,43 @@ const char* KindName(LineKind kind) {
 }
 
 void PrintHeader(const char* first) {
-  std::printf("%-34s %6s %7s %7s %7s %7s %6s %8s %8s\n", first, "traces", "guides", "filled",
-              "skipped", "unsure", "wrong", "ms/trace", "slowest");
+  std::printf("%-34s %6s %7s %7s %7s %7s %6s %8s %8s %9s\n", first, "traces", "guides", "filled",
+              "skipped", "unsure", "wrong", "ms/trace", "slowest", "unreached");
 }
 
 void PrintRow(const std::string& name, const Tally& t) {
-  std::printf("%-34s %6d %7ld %6.1f%% %6.1f%% %6.1f%% %6ld %8.2f %8.2f\n", name.c_str(), t.traces,
-              t.guides, t.Share(t.filled), t.Share(t.skipped), t.Share(t.unsure), t.wrong,
-              t.traces > 0 ? t.milliseconds / t.traces : 0, t.slowest);
+  std::printf("%-34s %6d %7ld %6.1f%% %6.1f%% %6.1f%% %6ld %8.2f %8.2f %8.1f%%\n", name.c_str(),
+              t.traces, t.guides, t.Share(t.filled), t.Share(t.skipped), t.Share(t.unsure), t.wrong,
+              t.traces > 0 ? t.milliseconds / t.traces : 0, t.slowest, t.Share(t.unreached));
+}
+
+// The whole chart with one trace's verdicts drawn over it at the truth: red
+// a wrong height (at the height written), magenta unsure, yellow skipped
+// inside the traced span, orange not reached; the start as a blue ring.
+void SaveOverlay(const TBitmap& picture, const TraceScore& score, std::pair<int, double> start,
+                 const std::string& file) {
+  QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      image.setPixel(x, y, picture.Pixel(x, y) | 0xFF000000u);
+    }
+  }
+  QPainter painter(&image);
+  for (const GuideVerdict& v : score.verdicts) {
+    QColor color = v.verdict == Verdict::Wrong     ? QColor(255, 0, 0)
+                   : v.verdict == Verdict::Unsure  ? QColor(255, 0, 255)
+                   : v.verdict == Verdict::Skipped ? QColor(230, 200, 0)
+                                                   : QColor(255, 128, 0);
+    const double height =
+        v.verdict == Verdict::Wrong || !v.truth ? v.height : (v.truth->lo + v.truth->hi) / 2;
+    const double row = picture.Height() - height;
+    painter.setPen(QPen(color, 2));
+    painter.drawLine(QPointF(v.x, row - 5), QPointF(v.x, row + 5));
+  }
+  painter.setPen(QPen(QColor(0, 0, 255), 2));
+  painter.drawEllipse(QPointF(start.first, start.second), 6, 6);
+  painter.end();
+  image.save(QString::fromStdString(file));
 }
 
 std::string Stem(const std::string& name) {
@@ -82,6 +125,11 @@ int Run(int argc, char** argv) {
   std::string cutouts = "corpus-cutouts";
   std::string only;
   bool unsureCutouts = false;
+  std::string overlays;
+  std::optional<std::pair<int, double>> onlyStart;
+  bool sliceStarts = false;
+  // As "Trace curve" traces.
+  TraceOptions options{TraceMethod::Path};
   int startsPerCurve = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -94,13 +142,27 @@ int Run(int argc, char** argv) {
       only = argv[++i];
     } else if (arg == "--starts" && hasValue) {
       startsPerCurve = std::stoi(argv[++i]);
+    } else if (arg == "--method" && hasValue) {
+      const std::string method = argv[++i];
+      options.method = method == "walk" ? TraceMethod::Walk : TraceMethod::Path;
+    } else if (arg == "--slice-starts") {
+      sliceStarts = true;
+    } else if (arg == "--start" && hasValue) {
+      int x = 0;
+      double y = 0;
+      if (std::sscanf(argv[++i], "%d,%lf", &x, &y) == 2) {
+        onlyStart = std::pair<int, double>(x, y);
+      }
+    } else if (arg == "--overlays" && hasValue) {
+      overlays = argv[++i];
     } else if (arg == "--unsure-cutouts") {
       unsureCutouts = true;
     } else {
-      std::fprintf(stderr,
-                   "usage: %s [--corpus DIR] [--cutouts DIR] [--unsure-cutouts] [--only TEXT] "
-                   "[--starts N]\n",
-                   argv[0]);
+      std::fprintf(
+          stderr,
+          "usage: %s [--method walk|path] [--corpus DIR] [--cutouts DIR] [--unsure-cutouts] "
+          "[--overlays DIR] [--only TEXT] [--starts N] [--start X,Y] [--slice-starts]\n",
+          argv[0]);
       return 2;
     }
   }
@@ -127,10 +189,25 @@ int Run(int argc, char** argv) {
     const char* copy = chart->scanned ? "scanned" : "born-digital";
     for (std::size_t c = 0; c < chart->curves.size(); ++c) {
       const CurveTruth& curve = chart->curves[c];
-      const auto starts =
+      auto starts =
           PickStarts(curve, startsPerCurve, std::uint32_t(charts * 7919 + int(c) * 104729 + 32));
+      if (onlyStart) {
+        starts = {*onlyStart};
+      } else if (sliceStarts) {
+        // The starts the corpus slice test traces from.
+        starts = PickStarts(curve, 3, std::uint32_t(32 + c));
+      }
       for (std::size_t s = 0; s < starts.size(); ++s) {
-        const TraceScore score = TraceAndScore(curve, picture, starts[s]);
+        const TraceScore score = TraceAndScore(curve, picture, starts[s], options);
+        if (!overlays.empty()) {
+          std::filesystem::create_directories(overlays);
+          std::printf("trace %s curve %zu start %zu (%d,%.2f): filled %d of %d\n",
+                      chart->name.c_str(), c, s, starts[s].first, starts[s].second, score.filled,
+                      score.guides);
+          SaveOverlay(picture, score, starts[s],
+                      overlays + "/" + Stem(chart->name) + "-c" + std::to_string(c) + "-s" +
+                          std::to_string(s) + ".png");
+        }
         byGroup[chart->Group() + ", " + copy].Add(score);
         byKind[std::string(KindName(curve.Kind())) + ", " + copy].Add(score);
         all.Add(score);

@@ -16,13 +16,16 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/bench_inputs.h"
 #include "bench/benchmarks.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/grid_cells.h"
+#include "platform/core/pdf_resolution.h"
 #include "platform/formats/autotests/picture_fixtures.h"
 #include "platform/formats/picture_files.h"
 #include "view/drawing.h"
@@ -234,6 +237,91 @@ void RegisterFormatBenchmarks(const std::vector<FormatCase>& cases) {
         ->MeasureProcessCPUTime()
         ->MinTime(0.2);
   }
+}
+
+std::vector<FormatPeakCase> MakeFormatPeakInputs(const std::filesystem::path& folder) {
+  std::vector<FormatPeakCase> cases = {
+      {"png_10000x7000", "png", 0, 0, {}, 0, 0, 0},
+      {"jpeg_10000x7000", "jpeg", 0, 0, {}, 0, 0, 0},
+      {"tiff_10000x7000", "tiff", 0, 0, {}, 0, 0, 0},
+      {"webp_10000x7000", "webp", 0, 0, {}, 0, 0, 0},
+      {"pdf_a4_1200dpi", "pdf", 1, 1200, {}, 0, 0, 0},
+  };
+  {
+    const QImage chart = ScannedChart(10000, 7000);
+    for (FormatPeakCase& c : cases) {
+      c.file = folder / (c.key + "." + c.format);
+      if (c.format == "pdf") {
+        WriteFile(c.file, PaperPdf());
+        // As the reader sizes the page.
+        QFile file(QString::fromStdString(c.file.string()));
+        file.open(QIODevice::ReadOnly);
+        const std::unique_ptr<Poppler::Document> document =
+            Poppler::Document::loadFromData(file.readAll());
+        const QSizeF points = document ? document->page(0)->pageSizeF() : QSizeF();
+        c.width = int(std::ceil(points.width() * c.dpi / 72.0));
+        c.height = int(std::ceil(points.height() * c.dpi / 72.0));
+      } else {
+        WriteFile(c.file, testing::Encoded(chart, c.format.c_str(), c.format == "png" ? -1 : 90));
+        c.width = chart.width();
+        c.height = chart.height();
+      }
+    }
+  }
+  return cases;
+}
+
+void MeasureFormatPeaks(const std::string& self, std::vector<FormatPeakCase>& cases) {
+  for (FormatPeakCase& c : cases) {
+    const std::string output = RunChildProcess(
+        self, "--format-peak=" + std::to_string(c.width) + "x" + std::to_string(c.height) + ":" +
+                  std::to_string(c.page) + ":" + std::to_string(c.dpi) + ":" + c.file.string());
+    unsigned long long growth = 0;
+    if (std::sscanf(output.c_str(), "%llu %d %d", &growth, &c.width, &c.height) != 3) {
+      throw std::runtime_error("the format peak child printed: " + output);
+    }
+    c.growth = growth;
+  }
+}
+
+int RunFormatPeakChild(const std::string& argument) {
+  int width = 0;
+  int height = 0;
+  int page = 0;
+  int dpi = 0;
+  int consumed = 0;
+  if (std::sscanf(argument.c_str(), "%dx%d:%d:%d:%n", &width, &height, &page, &dpi, &consumed) !=
+      4) {
+    return 2;
+  }
+  const std::string file = argument.substr(std::size_t(consumed));
+  if (page > 0) {
+    // The page at the lowest resolution first: Poppler and the fonts it
+    // draws with are loaded once for the process (the window has loaded
+    // fontconfig's caches before any picture), not with the picture.
+    formats::PictureFiles first;
+    TBitmap small;
+    first.Load(small, file, page, kMinPdfDpi, {});
+  }
+  GridCells cells;
+  FillTracedTable(cells, width, height, kTracedLines);
+  formats::PictureFiles files;
+  TBitmap picture;
+  const PictureLoad load = files.Loader(file, page, dpi);
+  const std::uint64_t before = PeakResidentBytes();
+  // The open, then a redraw of the picture as kept.
+  Redraw(picture, cells, load, kCurrentLine);
+  Redraw(picture, cells, load, kCurrentLine);
+  const std::uint64_t after = PeakResidentBytes();
+  if (files.Decodes() != 1) {
+    std::fprintf(stderr, "%s: decoded %d times, not once\n", file.c_str(), int(files.Decodes()));
+    return 3;
+  }
+  // The size the reader gave (a PDF page's may differ by a pixel from the
+  // one the table was made for).
+  std::printf("%llu %d %d\n", static_cast<unsigned long long>(after - before), picture.Width(),
+              picture.Height());
+  return 0;
 }
 
 }  // namespace vantrel::bench

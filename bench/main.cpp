@@ -97,6 +97,8 @@ int Run(int argc, char** argv) {
   const std::filesystem::path formatsFolder = scratch.Path() / "formats";
   std::filesystem::create_directory(formatsFolder);
   const std::vector<FormatCase> formatCases = MakeFormatInputs(formatsFolder, pictures[1].file);
+  std::vector<FormatPeakCase> formatPeaks = MakeFormatPeakInputs(formatsFolder);
+  MeasureFormatPeaks(SelfPath(), formatPeaks);
 
   RegisterPictureBenchmarks(pictures);
   RegisterFormatBenchmarks(formatCases);
@@ -129,7 +131,7 @@ int Run(int argc, char** argv) {
   Verdicts verdicts;
   PrintSummary(collector,
                {pictures, tables, formatCases, peakPicture, peakGrowth, clickPicture.key,
-                ZoomCases(), zoomPeaks, largeTablePeaks},
+                ZoomCases(), zoomPeaks, largeTablePeaks, formatPeaks},
                verdicts);
   return verdicts.Failed().empty() ? 0 : 1;
 }
@@ -147,6 +149,10 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]).rfind(largePeakFlag, 0) == 0) {
     return vantrel::bench::RunLargeTablePeakChild(
         std::string(argv[1]).substr(largePeakFlag.size()));
+  }
+  const std::string formatPeakFlag = "--format-peak=";
+  if (argc == 2 && std::string(argv[1]).rfind(formatPeakFlag, 0) == 0) {
+    return vantrel::bench::RunFormatPeakChild(std::string(argv[1]).substr(formatPeakFlag.size()));
   }
   const std::string zoomPeakFlag = "--zoom-peak-memory=";
   if (argc == 2 && std::string(argv[1]).rfind(zoomPeakFlag, 0) == 0) {

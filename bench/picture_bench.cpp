@@ -2,6 +2,7 @@
 // same work done with Qt's image reader and painter.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "bench/bench_inputs.h"
 #include "bench/benchmarks.h"
 #include "platform/core/bitmap.h"
+#include "platform/core/bmp_decoder.h"
 #include "platform/core/grid_cells.h"
 #include "platform/core/numbers.h"
 #include "view/drawing.h"
@@ -27,32 +29,135 @@ namespace vantrel::bench {
 
 namespace {
 
-// read() of the whole file into a buffer that is already allocated and
-// touched: what any redraw must pay at least. The buffer is read into once
-// before timing: here the first read into freshly touched pages costs many
-// times the next ones, and the picture's own buffer is always warm.
-void ReadFloor(benchmark::State& state, const PictureCase& picture) {
-  std::vector<char> buffer(picture.fileBytes);
-  std::memset(buffer.data(), 1, buffer.size());
-  if (!ReadWhole(picture.file, buffer)) {
+// The ways a redraw could get the picture file's bytes into memory, each
+// what it must pay at least. Each is timed on its own case, and the floor is
+// the fastest of them: which one wins depends on the machine (the size of its
+// caches, what a page fault and a copy out of the page cache cost there).
+enum class FloorWay {
+  // read() of the whole file into a buffer that is already allocated and
+  // touched, and read into once before: here the first read into freshly
+  // touched pages costs many times the next ones.
+  kWhole,
+  // read() a chunk at a time into one reused buffer of the BMP decoder's
+  // chunk size, which stays in the caches, as the decoder reads.
+  kChunks,
+  // mmap() of the file, its pages mapped at once (MAP_POPULATE), and one
+  // word read from every cache line, so that every byte reaches the processor.
+  kMapped,
+};
+
+constexpr FloorWay kFloorWays[] = {FloorWay::kWhole, FloorWay::kChunks, FloorWay::kMapped};
+
+const char* FloorWayName(FloorWay way) {
+  switch (way) {
+    case FloorWay::kWhole:
+      return "whole";
+    case FloorWay::kChunks:
+      return "chunks";
+    case FloorWay::kMapped:
+      return "mmap";
+  }
+  return "";
+}
+
+// The buffers of every way, warm: allocated, touched and read into once.
+class FloorReader {
+ public:
+  explicit FloorReader(const PictureCase& picture)
+      : file_(picture.file), whole_(picture.fileBytes, 1), chunk_(BmpDecoder::kChunkBytes, 1) {
+    for (FloorWay way : kFloorWays) {
+      Read(way);
+    }
+  }
+
+  // False when the file cannot be read whole.
+  bool Read(FloorWay way) {
+    switch (way) {
+      case FloorWay::kWhole:
+        return ReadWhole(file_, whole_);
+      case FloorWay::kChunks:
+        return ReadChunks();
+      case FloorWay::kMapped:
+        return ReadMapped();
+    }
+    return false;
+  }
+
+  // The process CPU time of each way, in milliseconds, run one after the
+  // other in the order of kFloorWays.
+  std::vector<double> Times() {
+    std::vector<double> times;
+    for (FloorWay way : kFloorWays) {
+      const double start = ProcessCpuMs();
+      Read(way);
+      times.push_back(ProcessCpuMs() - start);
+    }
+    return times;
+  }
+
+ private:
+  bool ReadChunks() {
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      return false;
+    }
+    std::size_t got = 0;
+    for (ssize_t n; (n = ::read(fd, chunk_.data(), chunk_.size())) > 0;) {
+      got += std::size_t(n);
+      benchmark::DoNotOptimize(chunk_.data());
+      benchmark::ClobberMemory();
+    }
+    ::close(fd);
+    return got == whole_.size();
+  }
+
+  bool ReadMapped() {
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      return false;
+    }
+    const std::size_t size = whole_.size();
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED) {
+      return false;
+    }
+    const auto* bytes = static_cast<const unsigned char*>(mapped);
+    std::uint64_t sum = 0;
+    for (std::size_t at = 0; at < size; at += 64) {
+      sum += bytes[at];
+    }
+    benchmark::DoNotOptimize(sum);
+    ::munmap(mapped, size);
+    return true;
+  }
+
+  std::filesystem::path file_;
+  std::vector<char> whole_;
+  std::vector<char> chunk_;
+};
+
+void ReadFloor(benchmark::State& state, const PictureCase& picture, FloorWay way) {
+  FloorReader reader(picture);
+  if (!reader.Read(way)) {
     state.SkipWithError("cannot read the picture file");
     return;
   }
   for (auto _ : state) {
-    ReadWhole(picture.file, buffer);
-    benchmark::DoNotOptimize(buffer.data());
+    reader.Read(way);
     benchmark::ClobberMemory();
   }
 }
 
-// Each iteration is preceded, untimed, by the floor's read of the same file
-// into its own warm buffer, and the counter over_floor is the median of
-// redraw / floor over these pairs: on a shared machine a ratio of neighbours
-// in time is steadier than one of medians taken minutes apart. That read
-// finds the caches as a redraw does, full of the last redraw's pixels; the
-// floor case reads back to back, and there each read finds part of the file
-// still cached from the one before (a 12 MB file reads 1.6 times faster
-// after five reads in a row than after a redraw).
+// Each iteration is preceded, untimed, by the floor's ways of reading the
+// same file, and the counter over_floor is the median of redraw / the fastest
+// of them over these pairs (over_whole: redraw / the read of the whole file):
+// on a shared machine a ratio of neighbours in time is steadier than one of
+// medians taken minutes apart. Those reads find the caches as a redraw does,
+// full of the last redraw's pixels; the floor cases read back to back, and
+// there each read finds part of the file still cached from the one before (a
+// 12 MB file reads 1.6 times faster after five reads in a row than after a
+// redraw).
 void RedrawBenchmark(benchmark::State& state, const PictureCase& picture) {
   GridCells cells;
   FillTracedTable(cells, picture.width, picture.height, kTracedLines);
@@ -60,26 +165,27 @@ void RedrawBenchmark(benchmark::State& state, const PictureCase& picture) {
   // buffer is warm: here the first writes into fresh pages cost many times
   // the next ones, even after the pages were touched.
   TBitmap bitmap;
-  std::vector<char> floorBuffer(picture.fileBytes);
-  std::memset(floorBuffer.data(), 1, floorBuffer.size());
+  FloorReader floorReader(picture);
   for (int i = 0; i < kWarmUps; ++i) {
     Redraw(bitmap, cells, picture.file.string(), kCurrentLine);
-    ReadWhole(picture.file, floorBuffer);
+    floorReader.Times();
   }
-  std::vector<double> ratios;
+  std::vector<double> overFloor;
+  std::vector<double> overWhole;
   for (auto _ : state) {
     state.PauseTiming();
-    const double floorStart = ProcessCpuMs();
-    ReadWhole(picture.file, floorBuffer);
-    const double floor = ProcessCpuMs() - floorStart;
+    const std::vector<double> floors = floorReader.Times();
     state.ResumeTiming();
     const double start = ProcessCpuMs();
     Redraw(bitmap, cells, picture.file.string(), kCurrentLine);
-    ratios.push_back((ProcessCpuMs() - start) / floor);
+    const double redraw = ProcessCpuMs() - start;
+    overFloor.push_back(redraw / *std::min_element(floors.begin(), floors.end()));
+    overWhole.push_back(redraw / floors[0]);
     benchmark::DoNotOptimize(bitmap.Pixels());
     benchmark::ClobberMemory();
   }
-  state.counters["over_floor"] = benchmark::Counter(Median(ratios));
+  state.counters["over_floor"] = benchmark::Counter(Median(overFloor));
+  state.counters["over_whole"] = benchmark::Counter(Median(overWhole));
 }
 
 // A line of the table drawn with QPainter the way DrawTableLine draws it.
@@ -223,7 +329,14 @@ void RegisterPictureBenchmarks(const std::vector<PictureCase>& pictures) {
           ->MeasureProcessCPUTime()
           ->MinTime(0.2);
     };
-    add("floor", ReadFloor);
+    for (FloorWay way : kFloorWays) {
+      benchmark::RegisterBenchmark(
+          (std::string("floor_") + FloorWayName(way) + "/" + picture.key).c_str(),
+          [way, picture](benchmark::State& state) { ReadFloor(state, picture, way); })
+          ->Unit(benchmark::kMillisecond)
+          ->MeasureProcessCPUTime()
+          ->MinTime(0.2);
+    }
     add("redraw", RedrawBenchmark);
     add("peer_reader", PeerReader);
     add("peer_load", PeerLoad);
@@ -236,7 +349,7 @@ std::uint64_t MeasurePeakGrowth(const std::string& self, const PictureCase& pict
                                        picture.file.string());
 }
 
-std::uint64_t RunPeakChildProcess(const std::string& self, const std::string& argument) {
+std::string RunChildProcess(const std::string& self, const std::string& argument) {
   int fds[2];
   if (::pipe(fds) != 0) {
     throw std::runtime_error("pipe failed");
@@ -258,10 +371,17 @@ std::uint64_t RunPeakChildProcess(const std::string& self, const std::string& ar
   ::close(fds[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
+  if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("the child " + argument + " failed: " + output);
+  }
+  return output;
+}
+
+std::uint64_t RunPeakChildProcess(const std::string& self, const std::string& argument) {
+  const std::string output = RunChildProcess(self, argument);
   unsigned long long growth = 0;
-  if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(output.c_str(), "%llu", &growth) != 1) {
-    throw std::runtime_error("the peak memory child failed: " + output);
+  if (std::sscanf(output.c_str(), "%llu", &growth) != 1) {
+    throw std::runtime_error("the peak memory child printed: " + output);
   }
   return growth;
 }

@@ -12,7 +12,11 @@ namespace {
 // Every bound the summary judges a figure against, in one place. Ratios are
 // of medians of process CPU time unless said otherwise.
 struct Bounds {
-  // Redraw over the floor's read of the same file, pictures 4000 wide or more.
+  // The redraw over the fastest way to read its file: a floor, so at least 1.
+  double redrawOverFloorAtLeast = 1.0;
+  // Redraw over the read of the whole file into a warm buffer, pictures 4000
+  // wide or more (the floor these were set against, before the chunks and the
+  // mapping were timed too).
   double redraw24Bit = 3.0;
   double redraw32Bit = 2.5;
   double redraw8Bit = 6.0;
@@ -57,6 +61,10 @@ struct Bounds {
   // per byte written: 20 million interpolated values make a file forty times
   // the table's, which no code writes in three times the table's save.
   double stepExportPerByte = 3.0;
+  // The peak memory of opening a picture of another format and redrawing it,
+  // over its decoded picture: one copy of it, and a little for what the
+  // redraw draws over it.
+  double formatPeak = 1.25;
 };
 constexpr Bounds kBounds;
 
@@ -109,15 +117,27 @@ void PrintRedraw(const Collector& times, const std::vector<PictureCase>& picture
   std::printf(
       "Redraw (read + decode + guides + %d lines + current line) against reading the file\n",
       kTracedLines);
-  std::printf("%-18s %7s %8s %9s %6s %6s %5s %4s | %8s %7s %4s | %8s %7s\n", "picture", "file MB",
-              "floor ms", "redraw ms", "/floor", "of med", "bound", "", "Qt read", "x slower", "",
-              "Qt load", "x slower");
+  std::printf("%-18s %7s %8s %-6s %9s %6s %5s %4s %6s %5s %4s | %8s %7s %4s | %8s %7s\n", "picture",
+              "file MB", "floor ms", "way", "redraw ms", "/floor", "least", "", "/whole", "bound",
+              "", "Qt read", "x slower", "", "Qt load", "x slower");
   for (const PictureCase& p : pictures) {
-    const double floor = times.Median("floor/" + p.key);
+    // The fastest way to have the file's bytes: read whole, in chunks, mapped.
+    double floor = -1;
+    std::string way = "-";
+    for (const char* name : {"whole", "chunks", "mmap"}) {
+      const double took = times.Median(std::string("floor_") + name + "/" + p.key);
+      if (took >= 0 && (floor < 0 || took < floor)) {
+        floor = took;
+        way = name;
+      }
+    }
     const double redraw = times.Median("redraw/" + p.key);
     const double reader = times.Median("peer_reader/" + p.key);
     const double loader = times.Median("peer_load/" + p.key);
     const double ratio = times.CounterMedian("redraw/" + p.key, "over_floor");
+    const double overWhole = times.CounterMedian("redraw/" + p.key, "over_whole");
+    const std::string floorVerdict = verdicts.AtLeast(ratio, kBounds.redrawOverFloorAtLeast,
+                                                      "redraw/floor >= 1 " + PictureLabel(p));
     std::string bound = "-";
     std::string verdict;
     if (p.width >= 4000) {
@@ -125,24 +145,27 @@ void PrintRedraw(const Collector& times, const std::vector<PictureCase>& picture
                            : p.bits == 32 ? kBounds.redraw32Bit
                                           : kBounds.redraw8Bit;
       bound = Fixed(limit, 1);
-      verdict = verdicts.AtMost(ratio, limit, "redraw/floor " + PictureLabel(p));
+      verdict = verdicts.AtMost(overWhole, limit, "redraw/whole read " + PictureLabel(p));
     }
     const double peerRatio = Ratio(reader, redraw);
     const std::string peerVerdict = verdicts.AtLeast(
         peerRatio, kBounds.qtReaderAtLeast,
         "Qt reader / redraw >= " + Fixed(kBounds.qtReaderAtLeast, 0) + " " + PictureLabel(p));
-    std::printf("%-18s %7.1f %8s %9s %6s %6s %5s %4s | %8s %7s %4s | %8s %7s\n",
+    std::printf("%-18s %7.1f %8s %-6s %9s %6s %5s %4s %6s %5s %4s | %8s %7s %4s | %8s %7s\n",
                 PictureLabel(p).c_str(), double(p.fileBytes) / 1e6, Fixed(floor, 2).c_str(),
-                Fixed(redraw, 2).c_str(), Fixed(ratio, 2).c_str(),
-                Fixed(Ratio(redraw, floor), 2).c_str(), bound.c_str(), verdict.c_str(),
+                way.c_str(), Fixed(redraw, 2).c_str(), Fixed(ratio, 2).c_str(),
+                Fixed(kBounds.redrawOverFloorAtLeast, 1).c_str(), floorVerdict.c_str(),
+                Fixed(overWhole, 2).c_str(), bound.c_str(), verdict.c_str(),
                 Fixed(reader, 1).c_str(), Fixed(peerRatio, 1).c_str(), peerVerdict.c_str(),
                 Fixed(loader, 1).c_str(), Fixed(Ratio(loader, redraw), 1).c_str());
   }
   std::printf(
-      "(/floor: redraw over the floor's read run right before it, in the same cache state,\n"
-      " median over the pairs, judged against the bound; of med: the two columns' ratio, the\n"
-      " floor read back to back; x slower: Qt's time over the redraw's, at least %s for Qt "
-      "read)\n\n",
+      "(floor: the fastest way to read the file, each way read back to back: whole into a warm\n"
+      " buffer, in chunks into one reused buffer of the decoder's size, or mapped with mmap;\n"
+      " /floor: redraw over the fastest way run right before it, in the same cache state,\n"
+      " median over the pairs, at least 1 where the floor is one; /whole: the same over the\n"
+      " read of the whole file, judged against the bound; x slower: Qt's time over the\n"
+      " redraw's, at least %s for Qt read)\n\n",
       Fixed(kBounds.qtReaderAtLeast, 0).c_str());
 }
 
@@ -288,6 +311,25 @@ void PrintPeakMemory(const PictureCase& peakPicture, std::uint64_t peakGrowth, V
       double(peakGrowth) / (1024.0 * 1024.0), decoded / (1024.0 * 1024.0), overMiB,
       Fixed(kBounds.peakMemoryMiB, 0).c_str(),
       verdicts.AtMost(overMiB, kBounds.peakMemoryMiB, "peak memory").c_str());
+}
+
+void PrintFormatPeaks(const std::vector<FormatPeakCase>& cases, Verdicts& verdicts) {
+  std::printf(
+      "\nPeak memory of opening a picture of another format and redrawing it again (fresh\n"
+      "process, VmHWM growth) against its decoded picture\n");
+  std::printf("  %-17s %8s %11s %12s %7s %5s\n", "picture", "file MB", "decoded MiB", "growth MiB",
+              "/decoded", "bound");
+  constexpr double kMiB = 1024.0 * 1024.0;
+  for (const FormatPeakCase& c : cases) {
+    const double decoded = double(c.width) * c.height * 4;
+    const double ratio = decoded > 0 ? double(c.growth) / decoded : -1;
+    std::error_code error;
+    const auto fileBytes = std::filesystem::file_size(c.file, error);
+    std::printf("  %-17s %8.1f %11.1f %12.1f %7s %5s %s\n", c.key.c_str(),
+                error ? -1.0 : double(fileBytes) / 1e6, decoded / kMiB, double(c.growth) / kMiB,
+                Fixed(ratio, 2).c_str(), Fixed(kBounds.formatPeak, 2).c_str(),
+                verdicts.AtMost(ratio, kBounds.formatPeak, "peak memory " + c.key).c_str());
+  }
 }
 
 void PrintClickToScreen(const Collector& times, const std::string& clickKey, Verdicts& verdicts) {
@@ -466,6 +508,7 @@ void PrintSummary(const Collector& times, const SummaryInputs& inputs, Verdicts&
   PrintOtherFormats(times, inputs.formatCases, verdicts);
   PrintValuesExport(times, inputs.tables, verdicts);
   PrintPeakMemory(inputs.peakPicture, inputs.peakGrowth, verdicts);
+  PrintFormatPeaks(inputs.formatPeaks, verdicts);
   PrintClickToScreen(times, inputs.clickKey, verdicts);
   PrintTrace(times, inputs.peakPicture, verdicts);
   PrintHistory(times, inputs.peakPicture, verdicts);

@@ -121,6 +121,7 @@ struct SummaryInputs {
   std::vector<ZoomCase> zooms;
   std::vector<std::pair<ZoomCase, std::uint64_t>> zoomPeaks;
   LargeTablePeaks largeTablePeaks;
+  std::vector<FormatPeakCase> formatPeaks;
 };
 
 // Prints every section with its figures against their bounds, then the cases

@@ -6,6 +6,7 @@
 #include "model/conventions.h"
 #include "platform/core/grid_cells.h"
 #include "platform/core/numbers.h"
+#include "platform/core/point_sets.h"
 
 namespace vantrel {
 
@@ -60,6 +61,20 @@ std::vector<ChartLine> ChartLines(const GridCells& cells, const Calibration& cal
     }
   }
   return lines;
+}
+
+std::vector<ChartSet> ChartSets(const PointSets& points, const Calibration& calibration) {
+  const AxisFit& xFit = FitOrRaise(calibration, Axis::X);
+  const AxisFit& yFit = FitOrRaise(calibration, Axis::Y);
+  std::vector<ChartSet> sets;
+  for (const PixelPoint& point : points.Points()) {
+    if (sets.empty() || sets.back().set != point.set) {
+      sets.push_back({point.set, {}, 0, {}});
+    }
+    sets.back().points.push_back(
+        {xFit.ValueAt(point.X(), point.Height()), yFit.ValueAt(point.X(), point.Height()), false});
+  }
+  return sets;
 }
 
 }  // namespace vantrel

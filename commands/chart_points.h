@@ -13,6 +13,7 @@
 namespace vantrel {
 
 class GridCells;
+class PointSets;
 
 struct ChartPoint {
   double x = 0;
@@ -40,6 +41,18 @@ enum class NonNumberCells { Raise, Skip };
 std::vector<ChartLine> ChartLines(const GridCells& cells, const Calibration& calibration,
                                   NonNumberCells nonNumbers = NonNumberCells::Raise,
                                   const SetLabels* lineLabels = nullptr);
+
+// One set of the points layer in chart values, in the points' order.
+struct ChartSet {
+  int set = 1;
+  std::vector<ChartPoint> points;
+  std::uint32_t color = 0;  // 0x00RRGGBB, as the window draws the set
+  std::string name;         // as given to the set, or empty
+};
+
+// Every set that holds a point, each point at its own x and height through
+// both fits. Raises EAxesError when an axis has no fit.
+std::vector<ChartSet> ChartSets(const PointSets& points, const Calibration& calibration);
 
 // The fit of `axis`, or EAxesError with the reason it has none.
 const AxisFit& FitOrRaise(const Calibration& calibration, Axis axis);

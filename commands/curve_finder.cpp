@@ -192,12 +192,10 @@ PlotArea FindPlotArea(const TBitmap& picture, const std::vector<std::uint32_t>& 
     }
   }
   const int inkSquared = kInkDistance * kInkDistance;
-  const auto [top, bottom] = OutermostLines(w, h, [&](int x, int y) {
-    return InkStrength(picture.Pixel(x, y), papers) >= inkSquared;
-  });
-  const auto [left, right] = OutermostLines(h, w, [&](int y, int x) {
-    return InkStrength(picture.Pixel(x, y), papers) >= inkSquared;
-  });
+  const auto [top, bottom] = OutermostLines(
+      w, h, [&](int x, int y) { return InkStrength(picture.Pixel(x, y), papers) >= inkSquared; });
+  const auto [left, right] = OutermostLines(
+      h, w, [&](int y, int x) { return InkStrength(picture.Pixel(x, y), papers) >= inkSquared; });
   // Two lines at least a quarter of the picture apart bound it; one alone is
   // an axis, the other side open.
   if (top >= 0 && bottom - top >= h / 4) {
@@ -224,8 +222,9 @@ std::vector<CurvePoint> SeedPoints(const TBitmap& picture, const std::vector<std
   const int longRun = std::max(8, int(kLongRunShare * h));
   std::vector<CurvePoint> seeds;
   for (int k = 0; k < kSeedColumns; ++k) {
-    const int x = area.left + kInside +
-                  int(std::lround((k + 0.5) / kSeedColumns * (area.right - area.left - 2 * kInside)));
+    const int x =
+        area.left + kInside +
+        int(std::lround((k + 0.5) / kSeedColumns * (area.right - area.left - 2 * kInside)));
     int y = area.top + kInside;
     int inColumn = 0;
     const int end = area.bottom - kInside;
@@ -479,7 +478,6 @@ int Find(std::vector<int>& parent, int i) {
   }
   return i;
 }
-
 
 // Whether a piece is a rule of the chart or a short level stroke (a legend's
 // sample line, an error bar's cap): never part of a curve.
@@ -786,9 +784,9 @@ std::vector<TraceReport> TraceFoundCurves(const TBitmap& picture,
         ++right;
       }
       const double share = double(k - left) / double(right - left);
-      whole.columns[k].height = int(std::lround(whole.columns[left].height +
-                                                share * (whole.columns[right].height -
-                                                         whole.columns[left].height)));
+      whole.columns[k].height =
+          int(std::lround(whole.columns[left].height +
+                          share * (whole.columns[right].height - whole.columns[left].height)));
     }
     reports.push_back(std::move(whole));
   }

@@ -65,8 +65,8 @@ std::optional<double> LineAt(const std::map<int, int>& heights, int x) {
   if (left == heights.end() || left->first - before->first > 2) {
     return std::nullopt;
   }
-  const double share = double(x - ColumnX(before->first)) /
-                       double(ColumnX(left->first) - ColumnX(before->first));
+  const double share =
+      double(x - ColumnX(before->first)) / double(ColumnX(left->first) - ColumnX(before->first));
   return before->second + share * (left->second - before->second);
 }
 
@@ -284,9 +284,8 @@ FoundLegend FindLegend(const TBitmap& picture, const std::vector<LegendCurve>& c
   if (bestCurves < 2) {
     return legend;
   }
-  std::sort(best.begin(), best.end(), [&](std::size_t a, std::size_t b) {
-    return strokes[a].box.top < strokes[b].box.top;
-  });
+  std::sort(best.begin(), best.end(),
+            [&](std::size_t a, std::size_t b) { return strokes[a].box.top < strokes[b].box.top; });
   // Half the spacing of the entries, the rows an entry's text may take.
   int spacing = 0;
   for (std::size_t k = 1; k < best.size(); ++k) {

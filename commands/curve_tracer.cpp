@@ -11,7 +11,7 @@
 #include "commands/table_edits.h"
 #include "commands/trace_check.h"
 #include "commands/trace_inks.h"
-#include "commands/trace_walk.h"
+#include "commands/trace_path.h"
 #include "model/conventions.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/canvas.h"
@@ -37,21 +37,29 @@ constexpr int kBridgeReach = 6;
 // Each side's straight line is fitted to the heights this far back from its
 // nearest one.
 constexpr int kSideSpan = 5;
+// Two sides' lines whose slopes differ by more than this meet in a kink.
+constexpr double kKinkSlopes = 0.2;
+// Where the path and the greedy walk read heights this many rows apart, the
+// user looks.
+constexpr double kSecondOpinion = 1.5;
 
 int HeightOfRow(int pictureHeight, double row) {
   return static_cast<int>(RoundHalfEven(static_cast<long double>(pictureHeight) - row));
 }
 
-// What the walks found: the curve's row at each pixel column taken, the guide
+// What a trace read: the curve's row at each pixel column taken, the guide
 // columns left unsure, and the columns reached either side.
 struct Walked {
   std::map<int, double> rows;
   std::map<int, tracing::WalkedPoint> points;
   std::set<int> unsure;
+  // The path's columns on long pieces of the curve's ink.
+  std::set<int> firm;
   int left = 0;
   int right = 0;
 };
 
+// The greedy walk, column by column from the start, right and then left.
 Walked WalkBothWays(ColumnRuns& runs, const WalkGuides& guides, const WalkStart& start) {
   Walked walked;
   walked.left = walked.right = start.x;
@@ -68,6 +76,21 @@ Walked WalkBothWays(ColumnRuns& runs, const WalkGuides& guides, const WalkStart&
     walked.points.emplace(point.x, tracing::WalkedPoint{point.row, point.length});
   }
   walked.unsure.insert(unsure.begin(), unsure.end());
+  return walked;
+}
+
+// The global path over the curve's pieces.
+Walked FollowPath(ColumnRuns& runs, const WalkGuides& guides, const WalkStart& start) {
+  const tracing::TracedPath path = tracing::FindPath(runs, guides, start);
+  Walked walked;
+  walked.left = std::min(path.left, start.x);
+  walked.right = std::max(path.right, start.x);
+  for (const PathPoint& point : path.points) {
+    walked.rows.emplace(point.x, point.row);
+    walked.points.emplace(point.x, tracing::WalkedPoint{point.row, point.length});
+  }
+  walked.unsure = path.unsure;
+  walked.firm = path.firm;
   return walked;
 }
 
@@ -98,8 +121,9 @@ double LineAt(const std::map<int, double>& rows, int first, int last, int x) {
 // The row at a guide x the curve does not show at: the curve's line on each
 // side carried to x, the nearer side weighing more. Each side is judged
 // alone, so that a kink under a marker on the guide is where both lines
-// meet, not cut off between them.
-std::optional<double> BridgedRow(const std::map<int, double>& rows, int x) {
+// meet, not cut off between them; with `kinks`, where the two lines cross
+// inside the gap, the one on x's side of the crossing.
+std::optional<double> BridgedRow(const std::map<int, double>& rows, int x, bool kinks) {
   const auto right = rows.upper_bound(x);
   if (right == rows.begin() || right == rows.end() || right->first - x > kBridgeReach) {
     return std::nullopt;
@@ -113,6 +137,19 @@ std::optional<double> BridgedRow(const std::map<int, double>& rows, int x) {
   const double fromRight = LineAt(rows, rightX, rightX + kSideSpan, x);
   const double toLeft = x - leftX;
   const double toRight = rightX - x;
+  // Where the two lines cross inside the gap (a kink under a marker), the
+  // curve is the left one up to the crossing and the right one after it.
+  const double leftSlope = LineAt(rows, leftX - kSideSpan, leftX, leftX + 1) -
+                           LineAt(rows, leftX - kSideSpan, leftX, leftX);
+  const double rightSlope = LineAt(rows, rightX, rightX + kSideSpan, rightX + 1) -
+                            LineAt(rows, rightX, rightX + kSideSpan, rightX);
+  if (kinks && std::abs(leftSlope - rightSlope) > kKinkSlopes) {
+    // Both lines at x, written as values at x plus slope times the offset.
+    const double crossing = x + (fromRight - fromLeft) / (leftSlope - rightSlope);
+    if (crossing > leftX && crossing < rightX) {
+      return x <= crossing ? fromLeft : fromRight;
+    }
+  }
   return (toRight * fromLeft + toLeft * fromRight) / (toLeft + toRight);
 }
 
@@ -141,12 +178,33 @@ void WriteLine(GridCells& cells, int line, int lastCol, const std::vector<Traced
   cells.SetRows(line, row.Take());
 }
 
-// The outcome of every guide column the walks reached; the heights found are
-// written into the line.
+// The row a reading gives at guide x: its own, or bridged across a gap.
+std::optional<double> RowAt(const Walked& walked, int x, bool kinks) {
+  if (const auto found = walked.rows.find(x); found != walked.rows.end()) {
+    return found->second;
+  }
+  return BridgedRow(walked.rows, x, kinks);
+}
+
+// Whether the path's height at x stands on long pieces: its own column's,
+// or, bridged, those of its nearest columns either side.
+bool Firm(const Walked& walked, int x) {
+  if (walked.rows.count(x)) {
+    return walked.firm.count(x) > 0;
+  }
+  const auto right = walked.rows.upper_bound(x);
+  return right != walked.rows.begin() && right != walked.rows.end() &&
+         walked.firm.count(right->first) && walked.firm.count(std::prev(right)->first);
+}
+
+// The outcome of every guide column the trace reached; the heights found are
+// written into the line. With a second reading (the greedy walk beside the
+// path), a height the two read more than a little apart is left unsure.
 std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, int pictureHeight,
-                                     const Walked& walked, ColumnRuns& runs) {
+                                     const Walked& walked, const Walked* second, ColumnRuns& runs) {
   std::vector<TracedColumn> columns;
-  tracing::HeightCheck check(runs, walked.points);
+  const bool path = second != nullptr;
+  tracing::HeightCheck check(runs, walked.points, path);
   for (int col = 1; col <= lastCol; ++col) {
     const int x = static_cast<int>(ColumnX(col));
     if (x < walked.left || x > walked.right) {
@@ -156,13 +214,18 @@ std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, in
       columns.push_back({col, TraceOutcome::Kept, TryStrToInt(text).value_or(0)});
       continue;
     }
-    std::optional<double> row;
-    if (const auto found = walked.rows.find(x); found != walked.rows.end()) {
-      row = found->second;
-    } else {
-      row = BridgedRow(walked.rows, x);
-    }
-    if (row && check.Confirms(x, *row)) {
+    const std::optional<double> row = RowAt(walked, x, path);
+    const std::optional<double> other = second ? RowAt(*second, x, false) : std::nullopt;
+    if (path &&
+        (walked.unsure.count(x) || (row && other && std::abs(*row - *other) > kSecondOpinion))) {
+      // Another way was about as good, or the walk read another height: the
+      // user looks.
+      columns.push_back({col, TraceOutcome::Unsure, 0});
+    } else if (row && path && !other && !Firm(walked, x)) {
+      // Only the path reads a height here, and not on a long piece of the
+      // curve: the user looks.
+      columns.push_back({col, TraceOutcome::Unsure, 0});
+    } else if (row && check.Confirms(x, *row)) {
       columns.push_back({col, TraceOutcome::Filled, HeightOfRow(pictureHeight, *row)});
     } else if (row) {
       // The ink does not bear the height out: the user looks.
@@ -261,9 +324,12 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
   pointerX = std::clamp(pointerX, 0, width - 1);
   pointerY = std::clamp(pointerY, 0, height - 1);
 
+  const bool path = options.method == TraceMethod::Path;
+  const tracing::InkReach reach = path ? tracing::InkReach::Around : tracing::InkReach::Reached;
   const std::uint32_t background = tracing::BackgroundAround(picture, pointerX, pointerY);
-  InkClassifier inks(picture, tracing::CurveColorNear(picture, pointerX, pointerY, background),
-                     background);
+  InkClassifier inks(picture,
+                     tracing::CurveColorNear(picture, pointerX, pointerY, background, reach),
+                     background, reach);
   ColumnRuns runs(inks);
   const WalkGuides guides{
       [lastCol](int x) {
@@ -283,10 +349,17 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
       options.missesToStop};
   Walked walked;
   walked.left = walked.right = pointerX;
-  if (const std::optional<WalkStart> start = tracing::FindStart(runs, pointerX, pointerY)) {
-    walked = WalkBothWays(runs, guides, *start);
+  Walked second;
+  if (const std::optional<WalkStart> start = tracing::FindStart(runs, pointerX, pointerY, path)) {
+    if (path) {
+      walked = FollowPath(runs, guides, *start);
+      second = WalkBothWays(runs, guides, *start);
+    } else {
+      walked = WalkBothWays(runs, guides, *start);
+    }
   }
-  return ReportOf(FillGuides(cells, line, lastCol, height, walked, runs), walked, height);
+  return ReportOf(FillGuides(cells, line, lastCol, height, walked, path ? &second : nullptr, runs),
+                  walked, height);
 }
 
 void MarkUntracedColumns(TCanvas& canvas, const TraceReport& report, int pictureHeight) {

@@ -15,7 +15,18 @@ class GridCells;
 class TBitmap;
 class TCanvas;
 
+// How the curve is followed.
+enum class TraceMethod {
+  // The walk, column by column, taking each next run as it meets it.
+  Walk,
+  // The global path over the pieces of the curve's ink, every way past a
+  // break weighed before one is taken, read with the inks around each pixel;
+  // the walk reads beside it, and a height the two read apart is unsure.
+  Path,
+};
+
 struct TraceOptions {
+  TraceMethod method = TraceMethod::Walk;
   // Guides in a row where the course of a lost curve crosses open paper,
   // after which that side of the walk ends. Under another ink (a curve on
   // top, a label's letters) the curve is hidden, not gone, and the walk goes

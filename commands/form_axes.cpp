@@ -184,6 +184,7 @@ void TForm1::ExportValues1Click() {
   ValuesOptions options;
   options.form = *choice % 2 == 0 ? ValuesForm::Short : ValuesForm::Long;
   options.pictureHeight = Picture().Height();
+  options.points = &Points;
   if (*choice < 2) {
     const std::optional<std::string> name =
         AskValuesFile(options.form == ValuesForm::Short ? shortFile : longFile);

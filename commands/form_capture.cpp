@@ -1,4 +1,5 @@
 // Point capture over the picture and the picture menu's commands.
+#include <QAction>
 #include <QLabel>
 
 #include "commands/table_edits.h"
@@ -19,6 +20,10 @@ void TForm1::Image1MouseMove(int x, int y) {
 }
 
 void TForm1::Image1Click() {
+  if (Points1->isChecked()) {
+    PointsRelease();
+    return;
+  }
   const int c = SnapColumn(PointerX);
   const int line = CurrentLine();
   GridCells& cells = Cells();

@@ -13,8 +13,17 @@
 
 namespace vantrel {
 
+PlotData TForm1::PlotOfPicture() {
+  PlotData plot = BuildPlotData(Cells(), Axes, &Points);
+  for (ChartSet& set : plot.sets) {
+    set.color = PointLabels.Color(set.set);
+    set.name = PointLabels.Name(set.set);
+  }
+  return plot;
+}
+
 void TForm1::PlotValues1Click() {
-  const PlotData plot = BuildPlotData(Cells(), Axes);
+  const PlotData plot = PlotOfPicture();
   if (!PlotWindow1) {
     PlotWindow1 = new PlotWindow(this);
     connect(PlotWindow1, &PlotWindow::SaveRequested, this,
@@ -47,7 +56,7 @@ void TForm1::ShowPlotOfNewPicture() {
   if (!Axes.BothFitted()) {
     PlotWindow1->hide();
   } else if (PlotWindow1->isVisible()) {
-    PlotWindow1->ShowPlot(BuildPlotData(Cells(), Axes), UiLanguage);
+    PlotWindow1->ShowPlot(PlotOfPicture(), UiLanguage);
   }
 }
 
@@ -57,7 +66,7 @@ void TForm1::RefreshPlot() {
   }
   // An axis that lost its fit leaves the last plot; the Axes window says why.
   if (Axes.BothFitted()) {
-    PlotWindow1->ShowPlot(BuildPlotData(Cells(), Axes), UiLanguage);
+    PlotWindow1->ShowPlot(PlotOfPicture(), UiLanguage);
   }
 }
 

@@ -21,7 +21,9 @@ void TForm1::TraceCurve1Click() {
   // The curve is read from the picture as its file has it: the guides lie on
   // the very columns sampled, and drawn lines would pass for curves.
   LoadPlainPicture();
-  const TraceReport report = TraceCurve(picture, Cells(), line, PointerX, PointerY);
+  // The global path, held against the walk: fewer wrong heights on the chart corpus.
+  const TraceReport report =
+      TraceCurve(picture, Cells(), line, PointerX, PointerY, {TraceMethod::Path});
   Redraw();
   {
     const TCanvasUpdate batch(picture.Canvas());

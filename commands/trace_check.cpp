@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -46,11 +47,16 @@ constexpr double kMeetPerSlope = 0.3;
 // From this slope on, a straight line either side no longer follows the
 // curve to the guide: the curve's joined stroke across the column does.
 constexpr double kSteep = 1.5;
+// Where the guide shows no run of the curve alone, two sides' lines whose
+// slopes differ by this much and that cross within this many columns of the
+// guide meet in a kink there.
+constexpr double kKinkTurn = 0.2;
+constexpr double kKinkReach = 6;
 
 }  // namespace
 
-HeightCheck::HeightCheck(ColumnRuns& runs, const std::map<int, WalkedPoint>& path)
-    : runs_(runs), path_(path) {
+HeightCheck::HeightCheck(ColumnRuns& runs, const std::map<int, WalkedPoint>& path, bool kinks)
+    : runs_(runs), path_(path), kinks_(kinks) {
   // The thickness from the flatter stretches, where a column's run is the
   // curve's height across its course.
   std::vector<double> widths;
@@ -117,16 +123,21 @@ int HeightCheck::SideRuns(int x, double row, double slope, int dir,
   int found = 0;
   const double tall = thickness_ * std::sqrt(1 + slope * slope) + std::abs(slope);
   std::optional<double> before;
+  int beforeD = 0;
   for (int d = 1; d <= kSideReach; ++d) {
     const int column = x + dir * d;
     const auto walked = path_.find(column);
     // A step in the walk (a vertical stroke, a height the user gave) ends
     // the side: beyond it the curve's course is another.
-    if (walked != path_.end() && before && std::abs(walked->second.row - *before) > tall + 1) {
+    const double carried = kinks_ ? slope * dir * (d - beforeD) : 0;
+    const double allowed = tall + 1 + (kinks_ ? std::abs(slope) * (d - beforeD - 1) : 0);
+    if (walked != path_.end() && before &&
+        std::abs(walked->second.row - *before - carried) > allowed) {
       break;
     }
     if (walked != path_.end()) {
       before = walked->second.row;
+      beforeD = d;
     }
     const double expected = walked != path_.end() ? walked->second.row : row + slope * dir * d;
     double centre = 0;
@@ -169,41 +180,27 @@ bool HeightCheck::SteepStroke(int x, double row, double slope) {
 
 namespace {
 
-// The least-squares polynomial of `degree` (1 or 2) through the points, at 0.
-std::optional<double> FitAtZero(const std::vector<std::pair<double, double>>& points, int degree) {
-  // Normal equations in the powers of u.
-  double s[5] = {0, 0, 0, 0, 0};
-  double t[3] = {0, 0, 0};
+// The least-squares line through the points: its value at 0 and its slope.
+std::optional<std::pair<double, double>> FitLine(
+    const std::vector<std::pair<double, double>>& points) {
+  double n = 0;
+  double su = 0;
+  double sr = 0;
+  double suu = 0;
+  double sur = 0;
   for (const auto& [u, r] : points) {
-    double p = 1;
-    for (int k = 0; k <= 4; ++k) {
-      s[k] += p;
-      if (k <= 2) {
-        t[k] += p * r;
-      }
-      p *= u;
-    }
+    n += 1;
+    su += u;
+    sr += r;
+    suu += u * u;
+    sur += u * r;
   }
-  if (degree == 1) {
-    const double det = s[0] * s[2] - s[1] * s[1];
-    if (std::abs(det) < 1e-9) {
-      return std::nullopt;
-    }
-    return (t[0] * s[2] - s[1] * t[1]) / det;
-  }
-  // Cramer's rule for the constant term of the 3 by 3 system.
-  const double m[3][3] = {{s[0], s[1], s[2]}, {s[1], s[2], s[3]}, {s[2], s[3], s[4]}};
-  auto det3 = [](const double a[3][3]) {
-    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-           a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-  };
-  const double d = det3(m);
+  const double d = n * suu - su * su;
   if (std::abs(d) < 1e-9) {
     return std::nullopt;
   }
-  const double c[3][3] = {{t[0], s[1], s[2]}, {t[1], s[2], s[3]}, {t[2], s[3], s[4]}};
-  return det3(c) / d;
+  const double slope = (n * sur - su * sr) / d;
+  return std::pair<double, double>((sr - slope * su) / n, slope);
 }
 
 }  // namespace
@@ -277,21 +274,41 @@ bool HeightCheck::Confirms(int x, double row) {
   const double meet = kMeet + kMeetPerSlope * std::abs(slope) +
                       std::min(kBendLimit, 0.5 * bend * kSideMiddle * kSideMiddle);
   // Each side's straight line through the curve's runs there, carried to the
-  // guide, passes the height: where both sides show the curve, both.
+  // guide, passes the height: where both sides show the curve, both; or,
+  // where the guide shows no run of the curve alone (a marker on a
+  // polyline's point), one of them, the two crossing beside the guide.
   bool sides = false;
+  int shown = 0;
+  int missing = 0;
+  std::optional<std::pair<double, double>> lines[2];
   for (const int dir : {-1, 1}) {
     std::vector<std::pair<double, double>> points;
     if (SideRuns(x, row, slope, dir, points) < kSidePoints) {
       continue;
     }
-    const std::optional<double> line = FitAtZero(points, 1);
-    if (!line || std::abs(*line - row) > meet) {
+    const std::optional<std::pair<double, double>> line = FitLine(points);
+    if (!line) {
       return false;
     }
+    lines[dir > 0] = line;
+    ++shown;
+    missing += std::abs(line->first - row) > meet ? 1 : 0;
     sides = true;
   }
   double centre = 0;
-  if (CleanRunAt(x, row, slope, reach, &centre)) {
+  const bool runAtGuide = CleanRunAt(x, row, slope, reach, &centre);
+  if (missing > 0) {
+    if (!kinks_ || runAtGuide || shown < 2 || missing > 1) {
+      return false;
+    }
+    const double turn = lines[0]->second - lines[1]->second;
+    const double crossing = std::abs(turn) > kKinkTurn ? (lines[1]->first - lines[0]->first) / turn
+                                                       : std::numeric_limits<double>::infinity();
+    if (std::abs(crossing) > kKinkReach) {
+      return false;
+    }
+  }
+  if (runAtGuide) {
     // The curve's own run at the guide: the height is where it lies.
     return sides && std::abs(centre - row) <= reach;
   }

@@ -21,7 +21,10 @@ struct WalkedPoint {
 
 class HeightCheck {
  public:
-  HeightCheck(ColumnRuns& runs, const std::map<int, WalkedPoint>& path);
+  // With `kinks`, a guide where the curve shows no run of its own may hold
+  // a polyline's kink (a marker on its point), and a side's runs are
+  // followed across a gap by the slope.
+  HeightCheck(ColumnRuns& runs, const std::map<int, WalkedPoint>& path, bool kinks = false);
 
   // Whether `row` at guide column x is the curve's: its clean run there lies
   // on it, or, where the guide's column shows none (a gap, a marker, a
@@ -52,6 +55,7 @@ class HeightCheck {
 
   ColumnRuns& runs_;
   const std::map<int, WalkedPoint>& path_;
+  bool kinks_;
   double thickness_ = 1;
   std::vector<Run> scratch_;
 };

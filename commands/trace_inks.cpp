@@ -23,17 +23,6 @@ int Blue(std::uint32_t c) {
   return int(c & 0xFF);
 }
 
-int DistanceSquared(std::uint32_t a, std::uint32_t b) {
-  const int r = Red(a) - Red(b);
-  const int g = Green(a) - Green(b);
-  const int bl = Blue(a) - Blue(b);
-  return r * r + g * g + bl * bl;
-}
-
-double Distance(std::uint32_t a, std::uint32_t b) {
-  return std::sqrt(double(DistanceSquared(a, b)));
-}
-
 // Calls visit(colour) for the pixels of the square ring `radius` away from
 // (x, y) that lie in the picture.
 template <class Visit>
@@ -57,7 +46,7 @@ struct Blend {
   double share;
   double residualSquared;
 };
-Blend BlendOf(std::uint32_t color, std::uint32_t from, std::uint32_t to) {
+Blend BlendOf(std::uint32_t color, std::uint32_t from, std::uint32_t to, double beyond = 1) {
   const std::array<double, 3> d = {double(Red(color) - Red(from)),
                                    double(Green(color) - Green(from)),
                                    double(Blue(color) - Blue(from))};
@@ -65,7 +54,7 @@ Blend BlendOf(std::uint32_t color, std::uint32_t from, std::uint32_t to) {
                                    double(Blue(to) - Blue(from))};
   const double length = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
   const double share = length > 0 ? (d[0] * v[0] + d[1] * v[1] + d[2] * v[2]) / length : 0;
-  const double t = std::clamp(share, 0.0, 1.0);
+  const double t = std::clamp(share, 0.0, beyond);
   double residual = 0;
   for (int i = 0; i < 3; ++i) {
     const double off = d[i] - t * v[i];
@@ -78,6 +67,10 @@ Blend BlendOf(std::uint32_t color, std::uint32_t from, std::uint32_t to) {
 // the curve's colour: most of an anti-aliased edge, none of a washed-out
 // trace under a legend's fill.
 constexpr double kCurveShare = 0.4;
+// A pixel further from the background than the curve's colour, the same way,
+// is the curve's up to this share of the way: JPEG and a blur leave the
+// pointer's pixels paler than the curve's core.
+constexpr double kBeyondCurve = 1.75;
 // How far a pixel may lie off the blend of background and curve, at least
 // and as a share of their distance: JPEG noise and colour bleeding.
 constexpr double kResidualFloor = 30;
@@ -108,6 +101,17 @@ constexpr int kCacheBits = 16;
 constexpr int kBackgroundReach = 20;
 
 }  // namespace
+
+int DistanceSquared(std::uint32_t a, std::uint32_t b) {
+  const int r = Red(a) - Red(b);
+  const int g = Green(a) - Green(b);
+  const int bl = Blue(a) - Blue(b);
+  return r * r + g * g + bl * bl;
+}
+
+double Distance(std::uint32_t a, std::uint32_t b) {
+  return std::sqrt(double(DistanceSquared(a, b)));
+}
 
 std::uint32_t BackgroundAround(const TBitmap& picture, int x, int y) {
   // The commonest colour of the square around the point, by histogram cell,
@@ -280,13 +284,23 @@ double InkPalette::ShareAlone(int x, int y, std::uint32_t peak, Near&& near) con
   return count > 0 ? double(alone) / count : 0;
 }
 
-InkClassifier::InkClassifier(const TBitmap& picture, std::uint32_t curve, std::uint32_t background)
+InkClassifier::InkClassifier(const TBitmap& picture, std::uint32_t curve, std::uint32_t background,
+                             InkReach reach)
     : picture_(picture),
       palette_(picture),
       curve_(curve & 0xFFFFFF),
       background_(background & 0xFFFFFF),
       contrast_(Distance(curve, background)),
+      reach_(reach),
+      beyond_(reach == InkReach::Around ? kBeyondCurve : 1),
+      tilesAcross_((picture.Width() + InkPalette::kTile - 1) / InkPalette::kTile),
+      tilesDown_((picture.Height() + InkPalette::kTile - 1) / InkPalette::kTile),
+      tileOthers_(std::size_t(tilesAcross_) * std::size_t(tilesDown_)),
+      tileLearnt_(tileOthers_.size(), false),
+      around_(tileOthers_.size()),
+      aroundKnown_(tileOthers_.size(), false),
       cacheKeys_(std::size_t{1} << kCacheBits, 0),
+      cacheTiles_(std::size_t{1} << kCacheBits, -1),
       cacheInks_(std::size_t{1} << kCacheBits, Ink::Background) {}
 
 std::uint32_t InkClassifier::Pixel(int x, int y) const {
@@ -300,35 +314,88 @@ int InkClassifier::Height() const {
 }
 
 Ink InkClassifier::At(int x, int y) {
-  if (!palette_.Known(x, y)) {
-    LearnTileOf(x, y);
+  const int tile = (y / InkPalette::kTile) * tilesAcross_ + x / InkPalette::kTile;
+  if (reach_ == InkReach::Reached) {
+    if (!tileLearnt_[std::size_t(tile)]) {
+      for (const std::uint32_t peak : LearnTile(tile)) {
+        if (std::none_of(reached_.begin(), reached_.end(),
+                         [peak](std::uint32_t o) { return Distance(peak, o) <= kSameInk; })) {
+          reached_.push_back(peak);
+          std::fill(cacheKeys_.begin(), cacheKeys_.end(), 0);
+        }
+      }
+    }
+    const std::uint32_t color = Pixel(x, y);
+    const std::uint32_t slot = (color * 2654435761u) >> (32 - kCacheBits);
+    if (cacheKeys_[slot] != color + 1) {
+      cacheKeys_[slot] = color + 1;
+      cacheInks_[slot] = Classify(color, reached_);
+    }
+    return cacheInks_[slot];
+  }
+  if (!aroundKnown_[std::size_t(tile)]) {
+    BuildAround(tile);
   }
   const std::uint32_t color = Pixel(x, y);
-  const std::uint32_t slot = (color * 2654435761u) >> (32 - kCacheBits);
-  if (cacheKeys_[slot] != color + 1) {
+  const std::uint32_t slot =
+      ((color * 2654435761u) ^ (std::uint32_t(tile) * 0x9E3779B1u)) >> (32 - kCacheBits);
+  if (cacheKeys_[slot] != color + 1 || cacheTiles_[slot] != tile) {
     cacheKeys_[slot] = color + 1;
-    cacheInks_[slot] = Classify(color);
+    cacheTiles_[slot] = tile;
+    cacheInks_[slot] = Classify(color, around_[std::size_t(tile)]);
   }
   return cacheInks_[slot];
 }
 
-void InkClassifier::LearnTileOf(int x, int y) {
-  tileX_ = x;
-  tileY_ = y;
-  for (const std::uint32_t peak : palette_.PeaksAt(x, y)) {
-    Learn(peak);
+const std::vector<std::uint32_t>& InkClassifier::LearnTile(int tile) {
+  std::vector<std::uint32_t>& others = tileOthers_[std::size_t(tile)];
+  if (!tileLearnt_[std::size_t(tile)]) {
+    tileLearnt_[std::size_t(tile)] = true;
+    const int x = (tile % tilesAcross_) * InkPalette::kTile;
+    const int y = (tile / tilesAcross_) * InkPalette::kTile;
+    for (const std::uint32_t peak : palette_.PeaksAt(x, y)) {
+      Learn(peak, x, y, others);
+    }
+  }
+  return others;
+}
+
+void InkClassifier::BuildAround(int tile) {
+  aroundKnown_[std::size_t(tile)] = true;
+  std::vector<std::uint32_t>& around = around_[std::size_t(tile)];
+  const int tx = tile % tilesAcross_;
+  const int ty = tile / tilesAcross_;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if (tx + dx < 0 || ty + dy < 0 || tx + dx >= tilesAcross_ || ty + dy >= tilesDown_) {
+        continue;
+      }
+      for (const std::uint32_t peak : LearnTile((ty + dy) * tilesAcross_ + tx + dx)) {
+        if (std::none_of(around.begin(), around.end(),
+                         [peak](std::uint32_t o) { return Distance(peak, o) <= kSameInk; })) {
+          around.push_back(peak);
+        }
+      }
+    }
   }
 }
 
-void InkClassifier::Learn(std::uint32_t peak) {
+void InkClassifier::Learn(std::uint32_t peak, int x, int y, std::vector<std::uint32_t>& others) {
   if (Distance(peak, curve_) <= std::max(kSameAsCurveFloor, kSameAsCurveShare * contrast_) ||
       Distance(peak, background_) <= std::max(kBackgroundFloor, kBackgroundShare * contrast_)) {
     return;
   }
-  for (const std::uint32_t other : others_) {
+  for (const std::uint32_t other : others) {
     if (Distance(peak, other) <= kSameInk) {
       return;
     }
+  }
+  // A colour a little further from the background than the curve's, the same
+  // way, is the curve's core where the colour was taken from a paler pixel.
+  if (const Blend beyond = BlendOf(peak, background_, curve_, beyond_);
+      beyond.share > 1 && beyond.share <= beyond_ &&
+      beyond.residualSquared <= kBlendResidual * kBlendResidual) {
+    return;
   }
   // A colour on the way from the background to the curve's is the curve's own
   // edge where it lies along the curve, and another ink where it mostly lies
@@ -341,21 +408,20 @@ void InkClassifier::Learn(std::uint32_t peak) {
       const Blend b = BlendOf(color, background_, curve_);
       return b.share >= kCoreShare && b.residualSquared <= residual * residual;
     };
-    if (palette_.ShareAlone(tileX_, tileY_, peak, core) < kAloneShare) {
+    if (palette_.ShareAlone(x, y, peak, core) < kAloneShare) {
       return;
     }
   }
-  others_.push_back(peak);
-  std::fill(cacheKeys_.begin(), cacheKeys_.end(), 0);
+  others.push_back(peak);
 }
 
-Ink InkClassifier::Classify(std::uint32_t color) const {
-  const Blend curve = BlendOf(color, background_, curve_);
+Ink InkClassifier::Classify(std::uint32_t color, const std::vector<std::uint32_t>& others) const {
+  const Blend curve = BlendOf(color, background_, curve_, beyond_);
   const double residual = std::max(kResidualFloor, kResidualShare * contrast_);
   if (curve.share >= kCurveShare && curve.residualSquared <= residual * residual) {
     const double margin = std::max(kClearFloor, kClearShare * contrast_);
     Ink ink = Ink::Curve;
-    for (const std::uint32_t other : others_) {
+    for (const std::uint32_t other : others) {
       const double otherResidual = BlendOf(color, background_, other).residualSquared;
       if (otherResidual <= curve.residualSquared) {
         ink = Ink::Other;
@@ -373,8 +439,9 @@ Ink InkClassifier::Classify(std::uint32_t color) const {
   return DistanceSquared(color, background_) <= reach * reach ? Ink::Background : Ink::Other;
 }
 
-std::uint32_t CurveColorNear(const TBitmap& picture, int x, int y, std::uint32_t background) {
-  const std::uint32_t seen = CurveColorAt(picture, x, y);
+std::uint32_t CurveColorNear(const TBitmap& picture, int x, int y, std::uint32_t background,
+                             InkReach reach) {
+  const std::uint32_t seen = StrongestNear(picture, x, y, reach == InkReach::Around);
   const double strength = Distance(seen, background);
   InkPalette palette(picture);
   std::uint32_t best = seen;
@@ -390,27 +457,38 @@ std::uint32_t CurveColorNear(const TBitmap& picture, int x, int y, std::uint32_t
   return best;
 }
 
-}  // namespace vantrel::tracing
-
-namespace vantrel {
-
-std::uint32_t CurveColorAt(const TBitmap& picture, int x, int y) {
+// The pixel least like the background within 2 pixels of (x, y); with
+// `sameWay`, a stronger pixel counts only where the pointer's lies on its
+// way from the background (an edge of it): not a black grid dot beside a
+// magenta curve.
+std::uint32_t StrongestNear(const TBitmap& picture, int x, int y, bool sameWay) {
   x = std::clamp(x, 0, picture.Width() - 1);
   y = std::clamp(y, 0, picture.Height() - 1);
-  const std::uint32_t background = tracing::BackgroundAround(picture, x, y);
-  std::uint32_t best = picture.Pixel(x, y) & 0xFFFFFF;
-  int bestDistance = tracing::DistanceSquared(best, background);
+  const std::uint32_t background = BackgroundAround(picture, x, y);
+  const std::uint32_t pointed = picture.Pixel(x, y) & 0xFFFFFF;
+  std::uint32_t best = pointed;
+  int bestDistance = DistanceSquared(best, background);
   // Nearer pixels first, so that of equally strong ones the pointer's own wins.
   for (int radius = 1; radius <= 2; ++radius) {
-    tracing::ForEachOnRing(picture, x, y, radius, [&](std::uint32_t c) {
-      const int distance = tracing::DistanceSquared(c, background);
-      if (distance > bestDistance) {
+    ForEachOnRing(picture, x, y, radius, [&](std::uint32_t c) {
+      const int distance = DistanceSquared(c, background);
+      const double reach = std::max(kResidualFloor, kResidualShare * std::sqrt(double(distance)));
+      if (distance > bestDistance &&
+          (!sameWay || BlendOf(pointed, background, c).residualSquared <= reach * reach)) {
         best = c;
         bestDistance = distance;
       }
     });
   }
   return best;
+}
+
+}  // namespace vantrel::tracing
+
+namespace vantrel {
+
+std::uint32_t CurveColorAt(const TBitmap& picture, int x, int y) {
+  return tracing::StrongestNear(picture, x, y, false);
 }
 
 }  // namespace vantrel

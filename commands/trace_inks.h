@@ -28,6 +28,10 @@ inline bool IsCurveInk(Ink ink) {
   return ink == Ink::Curve || ink == Ink::Edge;
 }
 
+// How far apart two colours (0x00RRGGBB) lie, in the RGB cube.
+int DistanceSquared(std::uint32_t a, std::uint32_t b);
+double Distance(std::uint32_t a, std::uint32_t b);
+
 // The background around (x, y): the commonest colour of the square around
 // it.
 std::uint32_t BackgroundAround(const TBitmap& picture, int x, int y);
@@ -43,6 +47,9 @@ class InkPalette {
     return ((color >> 9) & 0x7C00) | ((color >> 6) & 0x3E0) | ((color >> 3) & 0x1F);
   }
 
+  // The picture is read in square tiles of this many pixels a side.
+  static constexpr int kTile = 128;
+
   explicit InkPalette(const TBitmap& picture);
 
   // The peaks of the tile holding (x, y), read on the first call for it. A
@@ -57,7 +64,6 @@ class InkPalette {
   double ShareAlone(int x, int y, std::uint32_t peak, Near&& near) const;
 
  private:
-  static constexpr int kTile = 128;
   const TBitmap& picture_;
   int tilesAcross_;
   std::vector<std::vector<std::uint32_t>> peaks_;
@@ -71,11 +77,24 @@ class InkPalette {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> rowRuns_;
 };
 
-// Sorts a pixel into the curve's ink, the background or another ink. The other
-// inks grow as the walk reaches new parts of the picture.
+// Which other inks decide whether a pixel is the curve's.
+enum class InkReach {
+  // Every ink of the tiles read so far, as the walk reaches them; only the
+  // curve's colour and its blends with the paper are the curve's.
+  Reached,
+  // The inks of the pixel's own tile and the tiles around it: an ink
+  // elsewhere on the chart (another curve's pale blend on a scan, a legend's
+  // fill) does not decide here; and a colour a little beyond the curve's, the
+  // same way from the paper, is the curve's core.
+  Around,
+};
+
+// Sorts a pixel into the curve's ink, the background or another ink, each
+// tile's other inks read as the trace reaches it.
 class InkClassifier {
  public:
-  InkClassifier(const TBitmap& picture, std::uint32_t curve, std::uint32_t background);
+  InkClassifier(const TBitmap& picture, std::uint32_t curve, std::uint32_t background,
+                InkReach reach = InkReach::Reached);
 
   Ink At(int x, int y);
   // The picture's own pixel, for the rules that look past the ink.
@@ -86,28 +105,42 @@ class InkClassifier {
   std::uint32_t CurveColor() const { return curve_; }
 
  private:
-  Ink Classify(std::uint32_t color) const;
-  void LearnTileOf(int x, int y);
-  void Learn(std::uint32_t peak);
+  Ink Classify(std::uint32_t color, const std::vector<std::uint32_t>& others) const;
+  const std::vector<std::uint32_t>& LearnTile(int tile);
+  void BuildAround(int tile);
+  void Learn(std::uint32_t peak, int x, int y, std::vector<std::uint32_t>& others);
 
   const TBitmap& picture_;
   InkPalette palette_;
   std::uint32_t curve_;
   std::uint32_t background_;
   double contrast_;  // the distance from the background to the curve's colour
-  std::vector<std::uint32_t> others_;
-  // A point of the tile being learnt.
-  int tileX_ = 0;
-  int tileY_ = 0;
-  // Decisions by colour, direct-mapped; the key is the colour plus one, so
-  // that 0 is free.
+  InkReach reach_;
+  double beyond_;  // how far past the curve's colour its ink goes, as a share
+  int tilesAcross_;
+  int tilesDown_;
+  // Each tile's other inks, and those of it and the tiles around it.
+  std::vector<std::vector<std::uint32_t>> tileOthers_;
+  std::vector<bool> tileLearnt_;
+  std::vector<std::vector<std::uint32_t>> around_;
+  std::vector<bool> aroundKnown_;
+  // With InkReach::Reached, the other inks of every tile read so far.
+  std::vector<std::uint32_t> reached_;
+  // Decisions by colour and tile, direct-mapped; the key is the colour plus
+  // one, so that 0 is free.
   std::vector<std::uint32_t> cacheKeys_;
+  std::vector<int> cacheTiles_;
   std::vector<Ink> cacheInks_;
 };
 
 // The curve's colour for a pointer near (x, y): the pixel least like the
 // background within 2 pixels, taken to the peak of the picture's inks it
 // belongs to, so that a JPEG's noise does not set it.
-std::uint32_t CurveColorNear(const TBitmap& picture, int x, int y, std::uint32_t background);
+std::uint32_t CurveColorNear(const TBitmap& picture, int x, int y, std::uint32_t background,
+                             InkReach reach = InkReach::Reached);
+// The pixel least like the background within 2 pixels of (x, y); with
+// `sameWay`, a stronger one only where the pointer's pixel lies on its way
+// from the background.
+std::uint32_t StrongestNear(const TBitmap& picture, int x, int y, bool sameWay);
 
 }  // namespace vantrel::tracing

@@ -22,6 +22,7 @@ constexpr double kFitWidth = 3;
 // The start's slope is taken from this many runs joined to it, or else from
 // the curve's ink this many pixels around it.
 constexpr std::size_t kChainForSlope = 4;
+constexpr std::size_t kShortChain = 4;
 constexpr int kInkReach = 8;
 
 }  // namespace
@@ -171,7 +172,7 @@ double SlopeOfInkAround(ColumnRuns& runs, int x, int y) {
   return std::abs(c) < 1e-6 ? 0 : std::sin(angle) / c;
 }
 
-std::optional<WalkStart> FindStart(ColumnRuns& runs, int x, int y) {
+std::optional<WalkStart> FindStart(ColumnRuns& runs, int x, int y, bool dotSlope) {
   std::vector<Run> found;
   // The run nearest the pointer in its own column, or beside it where the
   // pointer's column crosses a mark that makes the run much longer.
@@ -224,7 +225,9 @@ std::optional<WalkStart> FindStart(ColumnRuns& runs, int x, int y) {
       chain.push_back({column, run.Centre(), run.Length()});
     }
   }
-  if (chain.size() >= kChainForSlope) {
+  // A chain cut short both ways is a dot or a short dash: its own runs do not
+  // tell the curve's course, the ink around does.
+  if (chain.size() >= kChainForSlope && (!dotSlope || chain.size() > kShortChain)) {
     // The median of the slopes between pairs, which one odd run does not
     // move.
     std::vector<double> slopes;

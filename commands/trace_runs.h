@@ -90,6 +90,8 @@ struct WalkStart {
   double thickness = 1;
   double slope = 0;
 };
-std::optional<WalkStart> FindStart(ColumnRuns& runs, int x, int y);
+// With `dotSlope`, a chain of four columns or fewer (a dot, a short dash)
+// takes its slope from the ink around rather than from its own runs.
+std::optional<WalkStart> FindStart(ColumnRuns& runs, int x, int y, bool dotSlope = false);
 
 }  // namespace vantrel::tracing

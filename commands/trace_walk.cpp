@@ -26,29 +26,15 @@ Walker::Walker(ColumnRuns& runs, const WalkGuides& guides, const WalkStart& star
 }
 
 double Walker::Expected(double slope) const {
-  return thickness_ * std::sqrt(1 + slope * slope) + std::abs(slope);
+  return ExpectedRows(thickness_, slope);
 }
 
-// The middle of the curve in `run`: where another ink covers one end of a
-// run shorter than the curve is tall, half the curve's height from the end
-// that shows.
 double Walker::CentreOf(const Run& run, double slope) const {
-  const double half = (Expected(slope) - std::abs(slope) - 1) / 2;
-  if (run.topHidden != run.bottomHidden && run.Length() < Expected(slope) - std::abs(slope) - 0.5) {
-    return run.topHidden ? run.bottom - half : run.top + half;
-  }
-  return run.Centre();
+  return CentreOfRun(run, thickness_, slope);
 }
 
 bool Walker::IsClean(const Run& run, double slope) const {
-  // A run much shorter than the curve is tall is a part of it that shows
-  // beside something lying over the rest, unless another ink tells which.
-  const double tall = thickness_ * std::sqrt(1 + slope * slope);
-  if (tall >= kPartialFrom && run.Length() < tall * kPartialShare &&
-      run.topHidden == run.bottomHidden) {
-    return false;
-  }
-  return run.Length() <= Expected(slope) + std::max(kCleanMargin, kCleanShare * thickness_);
+  return IsCleanRun(run, thickness_, slope);
 }
 
 double Walker::ShortTolerance(int gap, double slope) const {

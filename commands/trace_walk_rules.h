@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -80,6 +81,37 @@ inline constexpr int kKeptReach = 3;
 // rows a guide of the course lie about equally near it.
 inline constexpr int kAmbiguityReach = 12;
 inline constexpr double kAmbiguityMargin = 2;
+
+// How many rows the curve, `thickness` thick across its course, takes in a
+// pixel column at `slope`.
+inline double ExpectedRows(double thickness, double slope) {
+  return thickness * std::sqrt(1 + slope * slope) + std::abs(slope);
+}
+
+// The middle of the curve in `run`: where another ink covers one end of a
+// run shorter than the curve is tall, half the curve's height from the end
+// that shows.
+inline double CentreOfRun(const Run& run, double thickness, double slope) {
+  const double tall = ExpectedRows(thickness, slope) - std::abs(slope);
+  if (run.topHidden != run.bottomHidden && run.Length() < tall - 0.5) {
+    return run.topHidden ? run.bottom - (tall - 1) / 2 : run.top + (tall - 1) / 2;
+  }
+  return run.Centre();
+}
+
+// Whether a run is the curve's own, nothing merged with it: at most a little
+// longer than the curve is tall at its slope. A run much shorter than the
+// curve is tall is a part of it that shows beside something lying over the
+// rest, unless another ink tells which.
+inline bool IsCleanRun(const Run& run, double thickness, double slope) {
+  const double tall = thickness * std::sqrt(1 + slope * slope);
+  if (tall >= kPartialFrom && run.Length() < tall * kPartialShare &&
+      run.topHidden == run.bottomHidden) {
+    return false;
+  }
+  return run.Length() <=
+         ExpectedRows(thickness, slope) + std::max(kCleanMargin, kCleanShare * thickness);
+}
 
 inline void AddUnique(std::vector<Run>& runs, const Run& run) {
   if (std::find(runs.begin(), runs.end(), run) == runs.end()) {

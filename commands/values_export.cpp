@@ -12,6 +12,7 @@
 #include "model/line_labels_file.h"
 #include "platform/core/file_io.h"
 #include "platform/core/grid_cells.h"
+#include "platform/core/point_sets.h"
 #include "platform/core/progress.h"
 #include "platform/core/raw_buffer.h"
 
@@ -27,6 +28,7 @@ class ValuesText::Impl {
  public:
   Impl(const GridCells& cells, const Calibration& calibration, const ValuesOptions& options)
       : cells_(cells),
+        calibration_(calibration),
         options_(options),
         xTexts_(FitOrRaise(calibration, Axis::X), Axis::X,
                 static_cast<int>(std::min<std::int64_t>(ColumnX(cells.ColCount()), INT32_MAX))),
@@ -53,6 +55,10 @@ class ValuesText::Impl {
       } else {
         LongRows(row_);
       }
+    }
+    if (row_ >= rows && !pointsDone_) {
+      pointsDone_ = true;
+      PointRows();
     }
     return {piece_.data(), piece_.size()};
   }
@@ -106,7 +112,7 @@ class ValuesText::Impl {
     const StoredCells stored = cells_.StoredRow(row);
     const std::size_t cols = static_cast<std::size_t>(cells_.ColCount());
     const std::string named = NameOf(row);
-    const std::string_view label = !named.empty() ? std::string_view(named)
+    const std::string_view label = !named.empty()   ? std::string_view(named)
                                    : stored.empty() ? std::string_view()
                                                     : stored[0];
     char* out = Room(label.size() + cols * (kNumberRoom + 1) + 2);
@@ -213,7 +219,34 @@ class ValuesText::Impl {
     }
   }
 
+  // After the lines: the points layer's block, when it holds a point. The
+  // fits were checked when the texts were made.
+  void PointRows() {
+    if (!options_.points || options_.points->Empty()) {
+      return;
+    }
+    const char sep = options_.separator;
+    std::string block = "\r\nset";
+    block += sep;
+    block += 'x';
+    block += sep;
+    block += "y\r\n";
+    for (const ChartSet& set : ChartSets(*options_.points, calibration_)) {
+      for (const ChartPoint& point : set.points) {
+        block += std::to_string(set.set);
+        block += sep;
+        block += ShortestText(point.x);
+        block += sep;
+        block += ShortestText(point.y);
+        block += "\r\n";
+      }
+    }
+    Done(Put(Room(block.size()), block));
+  }
+
   const GridCells& cells_;
+  const Calibration& calibration_;
+  bool pointsDone_ = false;
   ValuesOptions options_;
   FitTexts xTexts_;
   FitTexts yTexts_;

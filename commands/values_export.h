@@ -16,6 +16,7 @@
 namespace vantrel {
 
 class GridCells;
+class PointSets;
 
 enum class ValuesForm {
   Short,  // header: X of each column at mid-height; a row per line: label, Y of each cell
@@ -31,6 +32,10 @@ struct ValuesOptions {
   // A line's name, where it has one, stands in its label's place (quoted as
   // a spreadsheet reads it where it holds the separator or a quote).
   const SetLabels* lineNames = nullptr;
+  // The points layer: where it holds a point, an empty line and a block
+  // "set,x,y" follow the lines, one row per point in chart values. Without
+  // points the text is as it always was.
+  const PointSets* points = nullptr;
 };
 
 // Builds the text piece by piece (a few hundred kilobytes each), so a file

@@ -34,23 +34,35 @@ std::size_t PlotData::PointCount() const {
   for (const ChartLine& line : lines) {
     count += line.points.size();
   }
+  for (const ChartSet& set : sets) {
+    count += set.points.size();
+  }
   return count;
 }
 
 PlotData BuildPlotData(const GridCells& cells, const Calibration& calibration,
-                       const SetLabels* lineLabels) {
+                       const PointSets* points, const SetLabels* lineLabels) {
   PlotData plot;
   plot.lines = ChartLines(cells, calibration, NonNumberCells::Skip, lineLabels);
+  if (points) {
+    plot.sets = ChartSets(*points, calibration);
+  }
   plot.x.scale = calibration.Scale(Axis::X);
   plot.y.scale = calibration.Scale(Axis::Y);
   double xLow = HUGE_VAL, xHigh = -HUGE_VAL, yLow = HUGE_VAL, yHigh = -HUGE_VAL;
-  for (const ChartLine& line : plot.lines) {
-    for (const ChartPoint& p : line.points) {
+  auto take = [&](const std::vector<ChartPoint>& points) {
+    for (const ChartPoint& p : points) {
       xLow = std::min(xLow, p.x);
       xHigh = std::max(xHigh, p.x);
       yLow = std::min(yLow, p.y);
       yHigh = std::max(yHigh, p.y);
     }
+  };
+  for (const ChartLine& line : plot.lines) {
+    take(line.points);
+  }
+  for (const ChartSet& set : plot.sets) {
+    take(set.points);
   }
   FitRange(plot.x, xLow, xHigh);
   FitRange(plot.y, yLow, yHigh);

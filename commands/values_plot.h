@@ -10,6 +10,7 @@
 namespace vantrel {
 
 class GridCells;
+class PointSets;
 
 struct PlotAxis {
   AxisScale scale = AxisScale::Linear;
@@ -20,16 +21,17 @@ struct PlotAxis {
 
 struct PlotData {
   std::vector<ChartLine> lines;  // rows 1 to RowCount - 1, lines without points included
+  std::vector<ChartSet> sets;    // the points layer's sets, drawn as markers
   PlotAxis x;
   PlotAxis y;
   std::size_t PointCount() const;
 };
 
 // Raises EAxesError when an axis has no fit; cells that are not numbers are
-// left out (the exports report them).
-// Each line's name and colour, where `lineLabels` gives them, for its legend
-// and its stroke.
+// left out (the exports report them). The axes' ranges take in the points
+// of `points` too, where given. Each line's name and colour, where
+// `lineLabels` gives them, for its legend and its stroke.
 PlotData BuildPlotData(const GridCells& cells, const Calibration& calibration,
-                       const SetLabels* lineLabels = nullptr);
+                       const PointSets* points = nullptr, const SetLabels* lineLabels = nullptr);
 
 }  // namespace vantrel

@@ -27,6 +27,8 @@ int FuzzNumberText(const std::uint8_t* data, std::size_t size);
 int FuzzTableFile(const std::uint8_t* data, std::size_t size);
 int FuzzBmpDecoder(const std::uint8_t* data, std::size_t size);
 int FuzzPictureContainers(const std::uint8_t* data, std::size_t size);
+int FuzzJournal(const std::uint8_t* data, std::size_t size);
+int FuzzAxesFile(const std::uint8_t* data, std::size_t size);
 
 // Raised by Check in the regression test, where a trap would end every test
 // of the binary without saying which input broke which rule.

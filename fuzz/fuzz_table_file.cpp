@@ -7,7 +7,6 @@
 // tests' to check.)
 #include <algorithm>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,21 +24,22 @@ namespace vantrel::fuzz {
 
 namespace {
 
-// Every break becomes LF, then getline splits; getline yields no line after a
-// final LF, which is the one dropped empty line.
-VANTREL_NO_COVERAGE std::vector<std::string> ReferenceLines(std::string_view bytes) {
-  std::string unified;
-  unified.reserve(bytes.size());
+// The lines between breaks (CR LF, CR or LF), as views into the bytes; no
+// line follows a final break, which is the one dropped empty line.
+VANTREL_NO_COVERAGE std::vector<std::string_view> ReferenceLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-      continue;  // the LF that follows ends the line
+    if (bytes[i] == '\n' || bytes[i] == '\r') {
+      lines.push_back(bytes.substr(start, i - start));
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+        ++i;
+      }
+      start = i + 1;
     }
-    unified.push_back(bytes[i] == '\r' ? '\n' : bytes[i]);
   }
-  std::vector<std::string> lines;
-  std::istringstream stream(unified);
-  for (std::string line; std::getline(stream, line);) {
-    lines.push_back(line);
+  if (start < bytes.size()) {
+    lines.push_back(bytes.substr(start));
   }
   return lines;
 }
@@ -50,14 +50,16 @@ VANTREL_NO_COVERAGE std::vector<std::string> ReferenceLines(std::string_view byt
 VANTREL_NO_COVERAGE void ReferenceFields(std::string_view line, int fieldCount,
                                          std::vector<std::string>& fields) {
   fields.clear();
-  std::string rest(line);
+  // What SplitAt's "+" side leaves, as a view past the field and its comma:
+  // copying the rest for every field made the reading quadratic in the line.
+  std::string_view rest = line;
   while (fields.size() < static_cast<std::size_t>(fieldCount)) {
-    if (rest.find(',') == std::string::npos) {
-      fields.push_back(rest);
+    if (rest.find(',') == std::string_view::npos) {
+      fields.emplace_back(rest);
       break;
     }
     fields.push_back(SplitAt(rest, ",", "-"));
-    rest = SplitAt(rest, ",", "+");
+    rest.remove_prefix(fields.back().size() + 1);
   }
 }
 
@@ -94,8 +96,8 @@ VANTREL_NO_COVERAGE bool HoldsCommaOrBreak(std::string_view text) {
 
 // Every line's cells hold the fields read through SplitAt, and nothing else:
 // no comma, no break, no field beyond fieldCount.
-VANTREL_NO_COVERAGE void CheckCells(const GridCells& grid, const std::vector<std::string>& lines,
-                                    int fieldCount) {
+VANTREL_NO_COVERAGE void CheckCells(const GridCells& grid,
+                                    const std::vector<std::string_view>& lines, int fieldCount) {
   std::vector<std::string> fields;
   fields.reserve(static_cast<std::size_t>(fieldCount));
   for (std::size_t row = 0; row < lines.size(); ++row) {
@@ -178,6 +180,7 @@ VANTREL_NO_COVERAGE void CheckValuesExport(const GridCells& grid) {
   for (int row = 0; row < grid.RowCount(); ++row) {
     const StoredCells stored = grid.StoredRow(row);
     std::vector<std::string> texts;
+    texts.reserve(stored.size());
     for (std::size_t c = 0; c < stored.size(); ++c) {
       texts.emplace_back(stored[c]);
     }
@@ -190,6 +193,14 @@ VANTREL_NO_COVERAGE void CheckValuesExport(const GridCells& grid) {
 // Rows times columns up to which a table is saved and read back: 4 rows of
 // 63 cells, 16 of 16, 256 of one.
 constexpr std::int64_t kRoundTripCells = 256;
+
+// Rows times columns up to which the table is exported in chart values, each
+// way: 16 rows of 63 cells, 1024 of one. The export writes every cell of the
+// extent, nearly all of them empty for a file of many short lines; past this
+// it only repeats what smaller tables show, and it took half the target's time
+// (a 512-byte file of empty lines and 63 fields spans 16,000 cells, exported
+// twice).
+constexpr std::int64_t kExportCells = 1024;
 
 }  // namespace
 
@@ -213,7 +224,7 @@ int FuzzTableFile(const std::uint8_t* data, std::size_t size) {
   CutTable(table, fieldCount);
   Check(std::string_view(table.text.data(), table.text.size()) == file,
         "the cutter changed the bytes");
-  const std::vector<std::string> lines = ReferenceLines(file);
+  const std::vector<std::string_view> lines = ReferenceLines(file);
   Check(table.RowCount() == lines.size(), "the line count differs from a plain split");
   for (std::size_t row = 0; row < lines.size() && row < table.RowCount(); ++row) {
     Check(table.Line(row) == lines[row], "a line differs from a plain split at CR LF, CR and LF");
@@ -223,7 +234,9 @@ int FuzzTableFile(const std::uint8_t* data, std::size_t size) {
   grid.SetPackedRows(std::move(table));
   Check(grid.RowCount() == std::max(lineCount, 1), "RowCount is not the number of lines");
   CheckCells(grid, lines, fieldCount);
-  CheckValuesExport(grid);
+  if (std::int64_t{grid.RowCount()} * grid.ColCount() <= kExportCells) {
+    CheckValuesExport(grid);
+  }
 
   // A save holds every cell of the extent, nearly all of them empty for a file
   // of short lines. Past a few hundred cells the round trip only repeats what

@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
       {"fuzz_table_file", vantrel::fuzz::TableFileSeeds()},
       {"fuzz_bmp_decoder", vantrel::fuzz::BmpDecoderSeeds()},
       {"fuzz_picture_containers", vantrel::fuzz::PictureContainerSeeds()},
+      {"fuzz_journal", vantrel::fuzz::JournalSeeds()},
+      {"fuzz_axes_file", vantrel::fuzz::AxesFileSeeds()},
   };
   for (const auto& set : sets) {
     const std::filesystem::path folder = std::filesystem::path(argv[1]) / set.target;

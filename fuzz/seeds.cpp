@@ -5,6 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "model/journal.h"
+#include "platform/core/edit_history.h"
+#include "platform/core/grid_cells.h"
 #include "support/bmp_writer.h"
 #include "support/container_bytes.h"
 
@@ -231,6 +234,70 @@ std::vector<Seed> PictureContainerSeeds() {
     seeds.push_back({std::string("whole.") + file.extension, file.bytes});
   }
   return seeds;
+}
+
+namespace {
+
+TableChange CellChange(int col, int row, std::string before, std::string after) {
+  return {TableChange::Kind::kCell, col, row, 0, 0, std::move(before), std::move(after)};
+}
+
+SharedRows Rows(int fieldCount, const std::vector<std::vector<std::string>>& rows) {
+  PackedRowsBuilder block(fieldCount);
+  for (const std::vector<std::string>& row : rows) {
+    for (const std::string& text : row) {
+      block.AddCell(text);
+    }
+    block.EndRow();
+  }
+  return block.Take();
+}
+
+std::string JournalOf(const std::string& header, const std::vector<TableStep>& steps) {
+  std::string bytes = header;
+  for (const TableStep& step : steps) {
+    bytes += EncodeJournalRecord(step);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<Seed> JournalSeeds() {
+  TableChange extent{TableChange::Kind::kExtent, 5, 5, 6, 7, {}, {}};
+  TableChange rows{TableChange::Kind::kRows, 2, 0, 0, 0, {}, {}};
+  rows.beforeRows = Rows(3, {{}, {"1", "", "9"}});
+  // Long cells are written one by one, short ones joined by commas.
+  rows.afterRows = Rows(3, {{"2", std::string(300, '7')}, {"", "", "1"}});
+  const std::vector<TableStep> steps = {
+      {CellChange(1, 1, "", "120"), CellChange(2, 1, "7", "")},
+      {extent, CellChange(0, 5, "", std::string("a,b\r\n\0", 7))},
+      {rows},
+  };
+  const std::string whole = JournalOf(EncodeJournalHeader("image.csv"), steps);
+  std::vector<Seed> seeds = {
+      // The first byte: odd makes the checksums hold before reading.
+      {"whole", "\x01"s + whole},
+      {"whole-checksums-as-they-are", "\x00"s + whole},
+      {"version-1", "\x01"s + JournalOf(EncodeJournalHeaderV1("image.csv"), {steps[0]})},
+      {"cut-in-the-last-record", "\x01"s + whole.substr(0, whole.size() - 5)},
+      {"another-table", "\x01"s + JournalOf(EncodeJournalHeader("other.csv"), steps)},
+      {"header-only", "\x01"s + EncodeJournalHeader("image.csv")},
+  };
+  return seeds;
+}
+
+std::vector<Seed> AxesFileSeeds() {
+  return {
+      {"aligned", "scale x linear\nscale y log\nx 10 5 0\nx 110 5 1.5\ny 10 5 1\ny 10 205 1e3\n"},
+      {"plane",
+       "scale x linear\nscale y linear\nx 10 5 0\nx 110 9 2\nx 60 200 1\n"
+       "y 10 5 0\ny 14 205 10\ny 200 100 4,5\n"},
+      {"crlf-blank-lines-and-spaces", "scale x log\r\n\r\n  x   3 4 2E-3  \r\nx 9 4 5\r\n"},
+      {"unreadable-line", "scale x linear\nx 20 10 zero\n"},
+      {"zero-on-a-log-axis", "scale y log\ny 1 1 0\ny 1 2 3\n"},
+      {"empty", ""},
+  };
 }
 
 }  // namespace vantrel::fuzz

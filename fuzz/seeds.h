@@ -1,6 +1,7 @@
 // Starting inputs for the fuzz targets, made here rather than kept as binary
 // files: number texts from the edge cases of the rules, table files with every
-// kind of line break, and pictures of every layout the decoder reads.
+// kind of line break, pictures of every layout the decoder reads, journals and
+// axes files.
 #pragma once
 
 #include <string>
@@ -26,5 +27,13 @@ std::vector<Seed> BmpDecoderSeeds();
 // One whole container of each kind that is not BMP, the smallest its check
 // takes, named with the kind's usual extension.
 std::vector<Seed> PictureContainerSeeds();
+
+// Journals of image.csv, whole, cut, of version 1 and of another table, each
+// after the byte that tells the target whether to make the checksums hold.
+std::vector<Seed> JournalSeeds();
+
+// Axes files with aligned and plane fits, line breaks and spaces of every
+// kind, and the two faults a file can have.
+std::vector<Seed> AxesFileSeeds();
 
 }  // namespace vantrel::fuzz

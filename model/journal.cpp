@@ -12,6 +12,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "model/journal_payload.h"
 #include "platform/core/byte_fields.h"
 #include "platform/core/crc32.h"
 #include "platform/core/errors.h"
@@ -22,267 +23,31 @@ namespace vantrel {
 
 namespace {
 
+using journal::DecodePayload;
+using journal::EncodePayload;
+using journal::HasPoints;
+using journal::kVersionPoints;
+using journal::Put;
+using journal::Reader;
+
 constexpr std::string_view kMagic = "VANTRELJ";
-// Version 2 adds blocks of rows; a journal of version 1 is read as before.
+// Version 2 adds blocks of rows, version 3 points; a journal of version 1 or 2
+// is read as before. A journal holding no point stays of version 2.
 constexpr std::uint32_t kVersion = 2;
 constexpr std::uint32_t kVersion1 = 1;
 constexpr std::size_t kVersionAt = 8;
 constexpr std::size_t kRecordHeader = 12;
 
-// A field in T's width, a signed one as its two's complement bits.
-template <typename T>
-void Put(std::string& out, T value) {
-  AppendLe(out, static_cast<std::make_unsigned_t<T>>(value));
-}
-
-// Reads little-endian values from a run of bytes; every read checks that the
-// bytes are there.
-class Reader {
- public:
-  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
-
-  template <typename T>
-  std::optional<T> Get() {
-    if (bytes_.size() - pos_ < sizeof(T)) {
-      return std::nullopt;
-    }
-    const auto* at = reinterpret_cast<const std::uint8_t*>(bytes_.data() + pos_);
-    pos_ += sizeof(T);
-    if constexpr (sizeof(T) == 1) {
-      return static_cast<T>(*at);
-    } else if constexpr (sizeof(T) == 4) {
-      return static_cast<T>(Le32(at));
-    } else {
-      static_assert(sizeof(T) == 8, "the journal's fields are of 1, 4 or 8 bytes");
-      return static_cast<T>(Le64(at));
-    }
+// The version a journal's header says; 0 when it cannot be read.
+std::uint32_t VersionOf(const std::string& path) {
+  std::uint8_t field[4] = {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return 0;
   }
-
-  std::optional<std::string_view> Bytes(std::uint64_t count) {
-    if (bytes_.size() - pos_ < count) {
-      return std::nullopt;
-    }
-    const std::string_view out = bytes_.substr(pos_, std::size_t(count));
-    pos_ += std::size_t(count);
-    return out;
-  }
-
-  std::optional<std::string_view> Text() {
-    const std::optional<std::uint64_t> size = Get<std::uint64_t>();
-    return size ? Bytes(*size) : std::nullopt;
-  }
-
-  std::size_t Position() const { return pos_; }
-  bool AtEnd() const { return pos_ == bytes_.size(); }
-
- private:
-  std::string_view bytes_;
-  std::size_t pos_ = 0;
-};
-
-// A block of rows as the payload holds it (see journal.h).
-std::optional<SharedRows> DecodeRows(Reader& in) {
-  const auto fields = in.Get<std::int32_t>();
-  const auto count = in.Get<std::uint64_t>();
-  // Every row takes at least 13 bytes.
-  if (!fields || !count || *fields < 0 || *count > std::uint64_t(std::numeric_limits<int>::max())) {
-    return std::nullopt;
-  }
-  PackedRowsBuilder rows(*fields);
-  for (std::uint64_t r = 0; r < *count; ++r) {
-    ReportProgress(Work::kJournal, r, *count);
-    const auto form = in.Get<std::uint8_t>();
-    const auto cells = in.Get<std::uint32_t>();
-    if (!form || !cells || *form > 1 || *cells > std::uint32_t(*fields)) {
-      return std::nullopt;
-    }
-    if (*form == 0) {
-      const std::optional<std::string_view> joined = in.Text();
-      if (!joined || (*cells == 0 && !joined->empty())) {
-        return std::nullopt;
-      }
-      std::string_view rest = *joined;
-      for (std::uint32_t c = 0; c < *cells; ++c) {
-        const std::size_t comma = rest.find(',');
-        const bool last = c + 1 == *cells;
-        if (last != (comma == std::string_view::npos)) {
-          return std::nullopt;
-        }
-        rows.AddCell(rest.substr(0, comma));
-        rest.remove_prefix(last ? rest.size() : comma + 1);
-      }
-    } else {
-      for (std::uint32_t c = 0; c < *cells; ++c) {
-        const std::optional<std::string_view> text = in.Text();
-        if (!text) {
-          return std::nullopt;
-        }
-        rows.AddCell(*text);
-      }
-    }
-    rows.EndRow();
-  }
-  return rows.Take();
-}
-
-std::optional<TableStep> DecodePayload(std::string_view payload) {
-  Reader in(payload);
-  const std::optional<std::uint64_t> count = in.Get<std::uint64_t>();
-  // Every change takes at least 17 bytes: no count beyond what could fit.
-  if (!count || *count > payload.size() / 17) {
-    return std::nullopt;
-  }
-  TableStep step;
-  step.reserve(std::size_t(*count));
-  for (std::uint64_t i = 0; i < *count; ++i) {
-    const std::optional<std::uint8_t> kind = in.Get<std::uint8_t>();
-    TableChange change;
-    if (kind == 0) {
-      const auto col = in.Get<std::int32_t>();
-      const auto row = in.Get<std::int32_t>();
-      const auto before = in.Text();
-      const auto after = in.Text();
-      if (!col || !row || !before || !after || *col < 0 || *row < 0) {
-        return std::nullopt;
-      }
-      change.col = *col;
-      change.row = *row;
-      change.before = *before;
-      change.after = *after;
-    } else if (kind == 1) {
-      const auto cols = in.Get<std::int32_t>();
-      const auto rows = in.Get<std::int32_t>();
-      const auto newCols = in.Get<std::int32_t>();
-      const auto newRows = in.Get<std::int32_t>();
-      if (!cols || !rows || !newCols || !newRows || *cols < 1 || *rows < 1 || *newCols < 1 ||
-          *newRows < 1) {
-        return std::nullopt;
-      }
-      change.kind = TableChange::Kind::kExtent;
-      change.col = *cols;
-      change.row = *rows;
-      change.newColCount = *newCols;
-      change.newRowCount = *newRows;
-    } else if (kind == 2) {
-      const auto row = in.Get<std::int32_t>();
-      if (!row || *row < 0) {
-        return std::nullopt;
-      }
-      std::optional<SharedRows> before = DecodeRows(in);
-      std::optional<SharedRows> after = before ? DecodeRows(in) : std::nullopt;
-      if (!after || (*before)->fieldCount != (*after)->fieldCount ||
-          (*before)->RowCount() != (*after)->RowCount() ||
-          std::int64_t{*row} + std::int64_t((*after)->RowCount()) >
-              std::numeric_limits<int>::max()) {
-        return std::nullopt;
-      }
-      change.kind = TableChange::Kind::kRows;
-      change.row = *row;
-      change.beforeRows = std::move(*before);
-      change.afterRows = std::move(*after);
-    } else {
-      return std::nullopt;
-    }
-    step.push_back(std::move(change));
-  }
-  if (!in.AtEnd()) {
-    return std::nullopt;
-  }
-  return step;
-}
-
-// Hands the payload's bytes to `sink` in pieces of a few hundred kilobytes,
-// and the joined texts of long rows as they lie in the table.
-using Sink = std::function<void(std::string_view)>;
-
-class PayloadWriter {
- public:
-  explicit PayloadWriter(const Sink& sink) : sink_(sink) { buffer_.reserve(kPiece + 64); }
-  ~PayloadWriter() = default;
-  PayloadWriter(const PayloadWriter&) = delete;
-  PayloadWriter& operator=(const PayloadWriter&) = delete;
-
-  std::string& Buffer() { return buffer_; }
-  void Bytes(std::string_view bytes) {
-    if (bytes.size() >= kPiece) {
-      Flush();
-      sink_(bytes);
-      return;
-    }
-    buffer_.append(bytes);
-    if (buffer_.size() >= kPiece) {
-      Flush();
-    }
-  }
-  void Flush() {
-    if (!buffer_.empty()) {
-      sink_(buffer_);
-      buffer_.clear();
-    }
-  }
-
- private:
-  static constexpr std::size_t kPiece = std::size_t{256} << 10;
-  const Sink& sink_;
-  std::string buffer_;
-};
-
-void EncodeRows(PayloadWriter& out, const PackedRows& rows) {
-  Put<std::int32_t>(out.Buffer(), rows.fieldCount);
-  Put<std::uint64_t>(out.Buffer(), rows.RowCount());
-  for (std::size_t r = 0; r < rows.RowCount(); ++r) {
-    const StoredCells cells = rows.Cells(r);
-    const std::optional<std::string_view> joined =
-        cells.empty() ? std::optional<std::string_view>(std::string_view())
-                      : cells.Joined(cells.size());
-    // The joined form only where the commas are exactly the separators.
-    const bool plain = joined && std::size_t(std::count(joined->begin(), joined->end(), ',')) ==
-                                     (cells.empty() ? 0 : cells.size() - 1);
-    Put<std::uint8_t>(out.Buffer(), plain ? 0 : 1);
-    Put<std::uint32_t>(out.Buffer(), std::uint32_t(cells.size()));
-    if (plain) {
-      Put<std::uint64_t>(out.Buffer(), joined->size());
-      out.Bytes(*joined);
-      continue;
-    }
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      Put<std::uint64_t>(out.Buffer(), cells[c].size());
-      out.Bytes(cells[c]);
-    }
-  }
-}
-
-void EncodePayload(std::span<const TableChange> step, const Sink& sink) {
-  PayloadWriter out(sink);
-  std::string& head = out.Buffer();
-  Put<std::uint64_t>(head, step.size());
-  for (const TableChange& change : step) {
-    switch (change.kind) {
-      case TableChange::Kind::kExtent:
-        Put<std::uint8_t>(out.Buffer(), 1);
-        Put<std::int32_t>(out.Buffer(), change.col);
-        Put<std::int32_t>(out.Buffer(), change.row);
-        Put<std::int32_t>(out.Buffer(), change.newColCount);
-        Put<std::int32_t>(out.Buffer(), change.newRowCount);
-        break;
-      case TableChange::Kind::kRows:
-        Put<std::uint8_t>(out.Buffer(), 2);
-        Put<std::int32_t>(out.Buffer(), change.row);
-        EncodeRows(out, *change.beforeRows);
-        EncodeRows(out, *change.afterRows);
-        break;
-      case TableChange::Kind::kCell:
-        Put<std::uint8_t>(out.Buffer(), 0);
-        Put<std::int32_t>(out.Buffer(), change.col);
-        Put<std::int32_t>(out.Buffer(), change.row);
-        Put<std::uint64_t>(out.Buffer(), change.before.size());
-        out.Bytes(change.before);
-        Put<std::uint64_t>(out.Buffer(), change.after.size());
-        out.Bytes(change.after);
-        break;
-    }
-  }
-  out.Flush();
+  const bool read = ::pread(fd, field, sizeof field, off_t(kVersionAt)) == ssize_t(sizeof field);
+  ::close(fd);
+  return read ? Le32(field) : 0;
 }
 
 [[noreturn]] void Fail(const std::string& path) {
@@ -346,7 +111,8 @@ JournalContents ReadJournal(std::string_view bytes, const std::string& tableFile
   const auto name = nameSize ? in.Bytes(*nameSize) : std::nullopt;
   const std::size_t namedEnd = in.Position();
   const auto crc = in.Get<std::uint32_t>();
-  if (!magic || *magic != kMagic || (version != kVersion && version != kVersion1) || !name ||
+  if (!magic || *magic != kMagic ||
+      (version != kVersion && version != kVersion1 && version != kVersionPoints) || !name ||
       *name != BaseNameOf(tableFileName) || !crc ||
       *crc != Crc32(bytes.substr(namedStart, namedEnd - namedStart))) {
     contents.damaged = !bytes.empty();
@@ -362,7 +128,7 @@ JournalContents ReadJournal(std::string_view bytes, const std::string& tableFile
       contents.damaged = true;
       break;
     }
-    std::optional<TableStep> step = DecodePayload(*payload);
+    std::optional<TableStep> step = DecodePayload(*payload, *version);
     if (!step) {
       contents.damaged = true;
       break;
@@ -422,7 +188,15 @@ void JournalWriter::Append(const std::string& tableFileName, std::span<const Tab
       }
       path_ = state;
     }
-    resumed_ = resume && length_ > 0;
+    version_ = kVersion;
+    if (resume && length_ > 0) {
+      // The version the continued journal's header has: 1 is made 2 before
+      // the next record, as blocks of rows may follow; 3 stays.
+      version_ = std::max(kVersion, VersionOf(path_));
+      resumed_ = true;
+    } else {
+      resumed_ = false;
+    }
     // Whatever lies past the whole records (a cut-off tail, or an older
     // journal when starting anew) goes.
     if (::ftruncate(fd_, off_t(length_)) != 0) {
@@ -449,10 +223,13 @@ void JournalWriter::Append(const std::string& tableFileName, std::span<const Tab
   std::size_t payloadSize = 0;
   Crc32Stream crc;
   try {
-    if (resumed_) {
-      // Blocks of rows may follow: the journal is of this version from here.
+    const std::uint32_t needed = HasPoints(step) ? kVersionPoints : kVersion;
+    if (resumed_ || needed > version_) {
+      // Blocks of rows, or points, may follow: the journal is of this version
+      // from here.
+      version_ = std::max(version_, needed);
       std::string version;
-      Put<std::uint32_t>(version, kVersion);
+      Put<std::uint32_t>(version, version_);
       WriteAll(fd_, version, kVersionAt, path_);
       resumed_ = false;
     }

@@ -6,7 +6,8 @@
 // state folder instead.
 //
 // Format, integers little-endian:
-//   header: "VANTRELJ", u32 version (2; 1 is read too), u32 name length, the
+//   header: "VANTRELJ", u32 version (2, or 3 once a record holds a point; 1 is
+//           read too), u32 name length, the
 //           table file's name (without folder), u32 CRC-32 of the name length
 //           and name
 //   record: u64 payload length, u32 CRC-32 of the payload, the payload
@@ -20,11 +21,16 @@
 //               1: u32 cell count, then per cell u64 length and its text
 //             An empty row is form 0 with no cells: rows that were empty
 //             before a fill cost 13 bytes each, whatever their width.
+//           3 point added, 4 point removed (version 3): i32 set, i32 x,
+//             i32 height, in hundredths of a pixel
+// A journal without points is of version 2, byte for byte as before points
+// were kept; the first record with a point makes it version 3.
 // Texts are kept byte for byte. A record that is cut off or whose checksum or
 // contents do not hold ends the journal: what comes before it is whole.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,6 +89,7 @@ class JournalWriter {
   std::size_t length_ = 0;     // bytes of fd_'s journal that are whole
   bool known_ = false;         // tableFileName_'s journal has length_ whole bytes
   bool resumed_ = false;       // an existing journal, maybe of version 1, is continued
+  std::uint32_t version_ = 2;  // the version fd_'s header says
 };
 
 }  // namespace vantrel

@@ -131,6 +131,7 @@ void TForm1::Load() {
     SetCurrentLine(lineCount - 1);
   }
   LoadAxes();
+  LoadPointsFile();
   Redraw();
 }
 
@@ -140,6 +141,7 @@ void TForm1::Button2Click() {
 
 void TForm1::Save() {
   SaveTable(Cells(), DataFileName);
+  SavePointsFile();
   ForgetJournal();
 }
 
@@ -165,6 +167,8 @@ void TForm1::FormClose() {
   // made while the table holds no height (none entered, or all taken back).
   // image.bmp keeps its table file, as it always did.
   if (Source.named && !TableFileThere(DataFileName) && HoldsOnlyLabels(Cells())) {
+    // The points are saved all the same (their file goes once none is left).
+    SavePointsFile();
     RemoveJournal();  // its steps come to nothing
     return;
   }

@@ -58,7 +58,8 @@ void TForm1::ForgetPicture() {
   // A new table view (no selection, the fixed row back) and its history. The
   // running action goes on in the new history, and the guard ends it there.
   BuildTable();
-  history_ = std::make_unique<EditHistory>(Cells());
+  ForgetPoints();
+  history_ = std::make_unique<EditHistory>(Cells(), &Points);
   history_->BeginAction();
   // The old table's journal stays on disk when it was not saved.
   journal_ = std::make_unique<JournalWriter>();

@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-30}"
 build=build/fuzz
-targets=(fuzz_number_text fuzz_table_file fuzz_bmp_decoder fuzz_picture_containers)
+targets=(fuzz_number_text fuzz_table_file fuzz_bmp_decoder fuzz_picture_containers fuzz_journal
+  fuzz_axes_file)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++-14 -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF -DVANTREL_FUZZ=ON \

@@ -105,7 +105,7 @@ TForm1::TForm1(Dialogs& dialogs, PictureSource source, QWidget* parent)
   setBackgroundRole(QPalette::Button);  // the system's button face colour
 
   BuildControls();
-  history_ = std::make_unique<EditHistory>(Cells());
+  history_ = std::make_unique<EditHistory>(Cells(), &Points);
   journal_ = std::make_unique<JournalWriter>();
   BuildMenus();
   BuildMenuBar();
@@ -241,6 +241,9 @@ void TForm1::BuildMenus() {
   PlotValues1 = MakeItem(PopupMenu2, "PlotValues1");
   N3 = MakeSeparator(PopupMenu2, "N3");
   TraceCurve1 = MakeItem(PopupMenu2, "TraceCurve1");
+  Points1 = MakeItem(PopupMenu2, "Points1");
+  Points1->setCheckable(true);
+  FindMarkers1 = MakeItem(PopupMenu2, "FindMarkers1");
   N4 = MakeSeparator(PopupMenu2, "N4");
   Open1 = MakeItem(PopupMenu2, "Open1");
   Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -263,6 +266,10 @@ void TForm1::BuildMenus() {
   Redo1->setObjectName(QStringLiteral("Redo1"));
   Redo1->setShortcuts(
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  DeletePoint1 = new QAction(Q(EnglishCaption("DeletePoint1")), this);
+  DeletePoint1->setObjectName(QStringLiteral("DeletePoint1"));
+  DeletePoint1->setShortcut(QKeySequence(Qt::Key_Delete));
+  DeletePoint1->setEnabled(false);
   Paste1 = new QAction(this);
   Paste1->setObjectName(QStringLiteral("Paste1"));
   Paste1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
@@ -285,7 +292,7 @@ void TForm1::BuildMenus() {
   FitPicture1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_9));
   // Window keys, also while the picture menu is closed.
   addActions({Undo1, Redo1, AxesGrid1, Open1, PreviousPage1, NextPage1, Paste1, Save1, ZoomIn1,
-              ZoomOut1, ActualSize1, FitPicture1});
+              ZoomOut1, ActualSize1, FitPicture1, DeletePoint1});
 }
 
 void TForm1::WireEvents() {
@@ -332,6 +339,10 @@ void TForm1::WireEvents() {
   on(AxesGrid1, &QAction::triggered, &TForm1::AxesGrid1Click);
   on(PlotValues1, &QAction::triggered, &TForm1::PlotValues1Click);
   on(TraceCurve1, &QAction::triggered, &TForm1::TraceCurve1Click);
+  on(Points1, &QAction::triggered, &TForm1::Points1Click);
+  on(FindMarkers1, &QAction::triggered, &TForm1::FindMarkers1Click);
+  on(DeletePoint1, &QAction::triggered, &TForm1::DeletePoint1Click);
+  on(Image1, &TImage::Pressed, &TForm1::Image1Press);
 
   on(Action1, &QAction::triggered, &TForm1::Action1Execute);
   on(Action2, &QAction::triggered, &TForm1::Action2Execute);

@@ -10,10 +10,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/axes.h"
 #include "model/picture_source.h"
+#include "model/set_labels.h"
 #include "model/table_file.h"
+#include "platform/core/point_sets.h"
 #include "ui/texts.h"
 
 class QAction;
@@ -31,6 +34,7 @@ namespace vantrel {
 
 class AxesWindow;
 class PlotWindow;
+struct PlotData;
 class CornerNotes;
 class Dialogs;
 class EditHistory;
@@ -139,6 +143,10 @@ class TForm1 : public QWidget {
   QAction* PlotValues1 = nullptr;
   QAction* N3 = nullptr;  // separator before the trace
   QAction* TraceCurve1 = nullptr;
+  // Checkable: while on, a click on the picture adds, selects or moves a
+  // point of the points layer instead of writing a height.
+  QAction* Points1 = nullptr;
+  QAction* FindMarkers1 = nullptr;
   QAction* N4 = nullptr;  // separator before the pictures
   // Ctrl+O anywhere in the window too.
   QAction* Open1 = nullptr;
@@ -159,6 +167,8 @@ class TForm1 : public QWidget {
   // focus its own text undo takes Ctrl+Z.
   QAction* Undo1 = nullptr;
   QAction* Redo1 = nullptr;
+  // Delete, while a point is selected: it goes.
+  QAction* DeletePoint1 = nullptr;
   // Ctrl+V: a picture on the clipboard, saved as PNG and opened. The
   // current-line box takes Ctrl+V for its own text while it has the focus.
   QAction* Paste1 = nullptr;
@@ -188,6 +198,13 @@ class TForm1 : public QWidget {
   // empty until the table's axes file was looked for at start-up.
   Calibration Axes;
   std::string AxesFile;
+  // The points layer: sets of points at their own x (a scatter plot's
+  // markers), stored in PointsFile (NAME-points.csv), which stays empty until
+  // it was looked for at start-up. A click in Points mode goes to the set of
+  // the current line's number. Each set's name and colour.
+  PointSets Points;
+  std::string PointsFile;
+  SetLabels PointLabels;
 
   // --- Handlers (run/) ----------------------------------------------------
   void FormCreate();
@@ -214,6 +231,11 @@ class TForm1 : public QWidget {
   void PreviousLine1Click();
   void NextLine1Click();
   void TraceCurve1Click();
+  // commands/form_points.cpp
+  void Points1Click();
+  void FindMarkers1Click();
+  void DeletePoint1Click();
+  void Image1Press();
   void XAxisValue1Click();
   void YAxisValue1Click();
   void Axes1Click();
@@ -312,6 +334,18 @@ class TForm1 : public QWidget {
   void FillBetweenMarks();     // the straight fill between Begin and End
   void OfferReferenceLines();  // for a picture with no table file yet
   void LoadAxes();             // NAME.axes beside the table, if any
+  // commands/form_points.cpp
+  void LoadPointsFile();  // NAME-points.csv beside the table, if any
+  void SavePointsFile();  // with the table; a damaged file read is set aside first
+  // A click in Points mode: select or move the point under the press, or add
+  // one at the marker's centre.
+  void PointsRelease();
+  // The crosses of every point, the selected one marked, and the places the
+  // last find was unsure of; Delete enabled with a selection.
+  void ShowPoints();
+  // The set a click adds to: the current line's number.
+  int CurrentSet() const;
+  void ForgetPoints();
   void AddAxisPoint(Axis axis);
   void AxesChanged();      // store the points, refresh the Axes window and the note
   void PlaceAxesWindow();  // beside the main window, the first time it shows
@@ -325,6 +359,8 @@ class TForm1 : public QWidget {
   void ShowAxesGrid();
   // The plot window's lines and axes again, when it is open.
   void RefreshPlot();
+  // What the plot window shows: the lines and the points in chart values.
+  PlotData PlotOfPicture();
   // The plot window follows the changes of the table view (a new view for
   // each picture opened).
   void FollowTableInPlot();
@@ -431,6 +467,16 @@ class TForm1 : public QWidget {
   QShortcut* pageUpKey_ = nullptr;
   // Handlers running, the outermost first (RunGuarded).
   int guardDepth_ = 0;
+  // The points layer in the window (commands/form_points.cpp): the point
+  // selected, the one a press caught and where, the places the last find was
+  // unsure of, and whether the points file read was damaged (kept as it is
+  // until points are saved, then set aside).
+  std::optional<PixelPoint> selectedPoint_;
+  std::optional<PixelPoint> pressedPoint_;
+  int pressX_ = 0;
+  int pressY_ = 0;
+  std::vector<PixelPoint> unsurePoints_;
+  bool pointsFileDamaged_ = false;
 };
 
 }  // namespace vantrel

@@ -86,6 +86,8 @@ void TForm1::BuildMenuBar() {
   EditMenu1 = NewMenu(MenuBar1, "EditMenu1");
   EditMenu1->addAction(Undo1);
   EditMenu1->addAction(Redo1);
+  EditMenu1->addSeparator();
+  EditMenu1->addAction(DeletePoint1);
 
   ViewMenu1 = NewMenu(MenuBar1, "ViewMenu1");
   ViewMenu1->addActions({ZoomIn1, ZoomOut1, ActualSize1, FitPicture1});
@@ -99,6 +101,10 @@ void TForm1::BuildMenuBar() {
   LineMenu1->addSeparator();
   LineMenu1->addAction(TraceCurve1);
   LineMenu1->addMenu(cRearLine1);
+  // The scatter plot's capture beside the curves'.
+  LineMenu1->addSeparator();
+  LineMenu1->addAction(Points1);
+  LineMenu1->addAction(FindMarkers1);
 
   AxesMenu1 = NewMenu(MenuBar1, "AxesMenu1");
   AxesMenu1->addAction(XAxisValue1);
@@ -125,9 +131,10 @@ void TForm1::ShowUndoState() {
 }
 
 void TForm1::EnablePictureCommands(bool enabled) {
-  for (QAction* command : {CrearData1, cRearLine1->menuAction(), Save1, Line1, PreviousLine1,
-                           NextLine1, XAxisValue1, YAxisValue1, Axes1, ExportValues1, AxesGrid1,
-                           PlotValues1, TraceCurve1, ZoomIn1, ZoomOut1, ActualSize1, FitPicture1}) {
+  for (QAction* command :
+       {CrearData1, cRearLine1->menuAction(), Save1, Line1, PreviousLine1, NextLine1, XAxisValue1,
+        YAxisValue1, Axes1, ExportValues1, AxesGrid1, PlotValues1, TraceCurve1, Points1,
+        FindMarkers1, ZoomIn1, ZoomOut1, ActualSize1, FitPicture1}) {
     command->setEnabled(enabled);
   }
 }

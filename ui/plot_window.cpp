@@ -165,6 +165,16 @@ void PaintPlot(QPainter& painter, const QRect& area, const PlotData& plot, Langu
     }
     painter.setBrush(Qt::NoBrush);
   }
+  // The points layer's sets: crosses in each set's colour.
+  for (const ChartSet& set : plot.sets) {
+    QPen pen(QColor::fromRgb(set.color), 1.5);
+    painter.setPen(pen);
+    for (const ChartPoint& p : set.points) {
+      const QPointF at(mapX(p.x), mapY(p.y));
+      painter.drawLine(at + QPointF(-kMark, -kMark), at + QPointF(kMark, kMark));
+      painter.drawLine(at + QPointF(-kMark, kMark), at + QPointF(kMark, -kMark));
+    }
+  }
   painter.setClipping(false);
   painter.setRenderHint(QPainter::Antialiasing, false);
 
@@ -185,6 +195,18 @@ void PaintPlot(QPainter& painter, const QRect& area, const PlotData& plot, Langu
     painter.setPen(Qt::black);
     painter.drawText(QRect(left + 18, y, area.right() - left - 18, row), Qt::AlignVCenter,
                      QString::fromStdString(plot.lines[i].Title()));
+    y += row;
+  }
+  for (std::size_t i = 0; i < plot.sets.size() && y + row <= frame.bottom(); ++i) {
+    const QPointF at(left + 7, y + row / 2.0);
+    painter.setPen(QPen(QColor::fromRgb(plot.sets[i].color), 1.5));
+    painter.drawLine(at + QPointF(-4, -4), at + QPointF(4, 4));
+    painter.drawLine(at + QPointF(-4, 4), at + QPointF(4, -4));
+    painter.setPen(Qt::black);
+    painter.drawText(
+        QRect(left + 18, y, area.right() - left - 18, row), Qt::AlignVCenter,
+        QString::fromStdString(plot.sets[i].name.empty() ? PlotSetLabel(plot.sets[i].set, language)
+                                                         : plot.sets[i].name));
     y += row;
   }
   painter.restore();

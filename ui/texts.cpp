@@ -15,7 +15,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::array<CaptionText, 53> kCaptions{{
+constexpr std::array<CaptionText, 56> kCaptions{{
     {"Button1", "Load", "開く"},
     {"Button2", "Save", "保存"},
     {"Button3", "Line", "線引"},
@@ -51,6 +51,10 @@ constexpr std::array<CaptionText, 53> kCaptions{{
     {"End1", "&End", "終点(&E)"},
     {"EndCulcBegin1", "e&Nd-Culc-Begin", "終点-計算-始点(&N)"},
     {"TraceCurve1", "&Trace curve", "曲線を追跡(&T)"},
+    // Every letter of "Points" is another item's key on the picture menu.
+    {"Points1", "Points (&K)", "点(&K)"},
+    {"FindMarkers1", "Find similar &markers", "似たマーカーを探す(&M)"},
+    {"DeletePoint1", "&Delete point", "点を削除(&D)"},
     {"Open1", "Open p&icture...", "画像を開く...(&I)"},
     {"OpenRecent1", "Open &recent", "最近開いた画像(&R)"},
     {"PreviousPage1", "Previo&us page", "前のページ(&U)"},
@@ -241,6 +245,17 @@ std::string TraceNote(int filled, int skipped, int unsure, Language language) {
             "追跡: " + f + " 列を記入、" + s + " 列を飛ばし、" + u + " 列は不確か");
 }
 
+std::string PlotSetLabel(int set, Language language) {
+  return In(language, "set " + std::to_string(set), "点の組 " + std::to_string(set));
+}
+
+std::string FindMarkersNote(std::size_t found, std::size_t unsure, Language language) {
+  const std::string f = std::to_string(found);
+  const std::string u = std::to_string(unsure);
+  return In(language, "Found: " + f + (found == 1 ? " point, " : " points, ") + u + " unsure",
+            "検出: 点 " + f + " 個、不確か " + u + " 個");
+}
+
 namespace {
 
 std::string LineList(const std::vector<int>& lines) {
@@ -268,7 +283,8 @@ std::string AutoWhy(const AutoReport& report, Language language) {
       return In(language,
                 d + " already holds traced lines; Trace all curves in the window asks before "
                     "writing over them",
-                d + " にはすでに線があります。ウィンドウの「すべての曲線を追跡」なら上書きの前に確認します");
+                d + " にはすでに線があります。ウィンドウの「すべての曲線を追跡」なら上書きの前に確"
+                    "認します");
     case AutoProblem::AxesUnreadable:
       return d;
     case AutoProblem::NoAxes:
@@ -299,21 +315,22 @@ std::string AutoWhy(const AutoReport& report, Language language) {
 
 std::string AutoLine(const AutoReport& report, Language language) {
   std::string line = report.picture + ": ";
-  const bool traced = report.calibrated && report.curves > 0 &&
-                      report.problem != AutoProblem::NotWritten;
+  const bool traced =
+      report.calibrated && report.curves > 0 && report.problem != AutoProblem::NotWritten;
   if (traced) {
     const std::string c = std::to_string(report.curves);
     const std::string f = std::to_string(report.filled);
     const std::string u = std::to_string(report.unsure);
     const std::string r = Pixels(report.worstResidual);
-    line += In(language,
-               c + (report.curves == 1 ? " curve, " : " curves, ") + f + " guides filled, " + u +
-                   " unsure, worst residual " + r + " px",
-               "曲線 " + c + " 本、" + f + " 列を記入、" + u + " 列は不確か、最大残差 " + r + " px");
+    line +=
+        In(language,
+           c + (report.curves == 1 ? " curve, " : " curves, ") + f + " guides filled, " + u +
+               " unsure, worst residual " + r + " px",
+           "曲線 " + c + " 本、" + f + " 列を記入、" + u + " 列は不確か、最大残差 " + r + " px");
   }
   if (report.problem != AutoProblem::None) {
-    line += (traced ? "; " : "") + In(language, std::string("needs a person: "),
-                                      std::string("要確認: ")) +
+    line += (traced ? "; " : "") +
+            In(language, std::string("needs a person: "), std::string("要確認: ")) +
             AutoWhy(report, language);
   }
   return line;
@@ -382,6 +399,42 @@ std::string AxesFileDamagedMessage(const std::string& fileName, const std::strin
   return Both(
       fileName + " は壊れているので使いません",
       fileName + " is damaged and is not used (it is kept until a point is changed): " + problem);
+}
+
+std::string PointsFileDamagedMessage(const std::string& fileName, const PointsFault& fault) {
+  const std::string line = std::to_string(fault.line);
+  const std::string column = std::to_string(fault.column);
+  const char* japanese = "";
+  const char* english = "";
+  switch (fault.problem) {
+    case PointsProblem::NoHeader:
+      japanese = "見出し行 set,x,height がありません";
+      english = "the header line set,x,height is missing";
+      break;
+    case PointsProblem::BadSet:
+      japanese = "組の番号は 1 から 1000 の整数です";
+      english = "a set is a whole number from 1 to 1000";
+      break;
+    case PointsProblem::BadNumber:
+      japanese = "小数点以下 2 桁までの数値ではありません";
+      english = "not a number with at most two decimals";
+      break;
+    case PointsProblem::FieldCount:
+      japanese = "1 行に set,x,height の 3 項目が必要です";
+      english = "a line holds three fields, set,x,height";
+      break;
+    case PointsProblem::None:
+      break;
+  }
+  return Both(fileName + " の " + line + " 行 " + column + " 桁目: " + japanese +
+                  "。ファイルはそのまま残し、点は読み込みません",
+              fileName + ", line " + line + ", column " + column + ": " + english +
+                  "; the file is kept as it is and no point is read from it");
+}
+
+std::string NoMarkerMessage(std::int64_t x, std::int64_t height) {
+  const std::string at = std::to_string(x) + "," + std::to_string(height);
+  return Both("ピクセル " + at + " にマーカーがありません", "no marker at pixel " + at);
 }
 
 namespace {
@@ -743,6 +796,8 @@ std::string WorkText(Work work, Language language) {
       return In(language, "Mirroring the table...", "表を反転しています...");
     case Work::kTrace:
       return In(language, "Tracing the curve...", "曲線をたどっています...");
+    case Work::kFindMarkers:
+      return In(language, "Finding the markers...", "マーカーを探しています...");
     case Work::kExport:
       return In(language, "Exporting the values...", "値を書き出しています...");
     case Work::kJournal:

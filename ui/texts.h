@@ -15,6 +15,7 @@
 #include "commands/trace_all.h"
 #include "commands/values_step.h"
 #include "model/axes.h"
+#include "model/points_file.h"
 #include "platform/core/errors.h"
 #include "platform/core/progress.h"
 
@@ -86,6 +87,10 @@ std::string CloseWithoutSavingQuestion(const std::string& fileName, Language lan
 
 // The note after "Trace curve": columns filled, skipped and left unsure.
 std::string TraceNote(int filled, int skipped, int unsure, Language language);
+// A set of points in the plot's key: "set 1".
+std::string PlotSetLabel(int set, Language language);
+// "Find similar markers"' note: the points added and the places unsure.
+std::string FindMarkersNote(std::size_t found, std::size_t unsure, Language language);
 
 // The line `vantrel --auto` prints for a picture: what was found and
 // traced, and where it needs a person, which and why.
@@ -113,6 +118,11 @@ std::string NotAValueMessage(const std::string& text);
 std::string AxesFileDamagedMessage(const std::string& fileName, const std::string& problem);
 // Why an axis has no fit, or why a point, scale or the axes file was refused.
 std::string AxesFaultMessage(const AxesFault& fault);
+// A points file that could not be read, with its line and column; it is kept
+// as it is.
+std::string PointsFileDamagedMessage(const std::string& fileName, const PointsFault& fault);
+// No marker at the pixel (x, height) given to "Find similar markers".
+std::string NoMarkerMessage(std::int64_t x, std::int64_t height);
 
 // The error box's second line: which file and why, from a failure's reason;
 // empty when the reason says nothing more than the fixed message.

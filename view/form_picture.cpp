@@ -23,8 +23,9 @@ namespace vantrel {
 
 namespace {
 
-// The decoded picture kept between redraws. One for the program: it is keyed
-// by the file's identity, so windows on other files only replace it.
+// The file whose decoded picture the window's bitmap holds between redraws.
+// One for the program: it is keyed by the file's identity, so windows on
+// other files only replace it.
 formats::PictureFiles& KeptPictures() {
   static formats::PictureFiles files;
   return files;
@@ -114,6 +115,8 @@ void TForm1::Redraw() {
   PreparePicture(Source.fileName);
   DrawAllLines();
   DrawTableLine(picture.Canvas(), Cells(), CurrentLine(), picture.Height(), clLime);
+  // Undo, redo and the journal change points too; their crosses follow.
+  ShowPoints();
 }
 
 }  // namespace vantrel

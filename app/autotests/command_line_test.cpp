@@ -203,7 +203,8 @@ TEST(ParseCommandLine, OutputNamesTheExportsFileAndGoesOnlyWithIt) {
 }
 
 TEST(ParseCommandLine, AutoTakesManyPicturesInOrderAndAnAxesFile) {
-  const Parsed parsed = Parse({"a.png", "--auto", "b.jpg", "--axes-from", "ref.axes", "--", "-c.png"});
+  const Parsed parsed =
+      Parse({"a.png", "--auto", "b.jpg", "--axes-from", "ref.axes", "--", "-c.png"});
   EXPECT_TRUE(parsed.line.autoTrace);
   EXPECT_EQ(parsed.line.pictures, (std::vector<std::string>{"a.png", "b.jpg", "-c.png"}));
   EXPECT_EQ(parsed.line.axesFrom, "ref.axes");
@@ -218,6 +219,35 @@ TEST(ParseCommandLine, AutoTakesManyPicturesInOrderAndAnAxesFile) {
       {{"--auto", "a.png", "--export-values"}, "--auto goes with neither --export-values"},
       {{"--auto", "--choose", "a.png"}, "--auto goes with neither --choose"},
       {{"a.png", "b.png"}, "one picture only"},  // without --auto, as before
+  };
+  for (const auto& [arguments, says] : refused) {
+    const Parsed parsed = Parse(arguments);
+    EXPECT_EQ(parsed.line.exitCode, kExitUsage) << says;
+    EXPECT_FALSE(parsed.line.openWindow) << says;
+    EXPECT_NE(parsed.err.find(says), std::string::npos) << parsed.err;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+TEST(ParseCommandLine, FindMarkersTakesAPixelAndGoesAlone) {
+  const Parsed found = Parse({"--find-markers", "120,35", "scan.png"});
+  ASSERT_TRUE(found.line.findMarkers);
+  EXPECT_EQ(found.line.findMarkers->x, 120);
+  EXPECT_EQ(found.line.findMarkers->height, 35);
+  EXPECT_TRUE(Parse({"scan.png", "--find-markers=0,1"}).line.findMarkers);
+  EXPECT_FALSE(Parse({"scan.png"}).line.findMarkers);
+  const std::pair<std::vector<std::string>, const char*> refused[] = {
+      {{"--find-markers"}, "--find-markers needs X,HEIGHT"},
+      {{"--find-markers", "12"}, "'12'"},
+      {{"--find-markers", "12,0"}, "'12,0'"},
+      {{"--find-markers", "-1,5"}, "'-1,5'"},
+      {{"--find-markers=1.5,2"}, "'1.5,2'"},
+      {{"--find-markers", "1,2", "--export-values"}, "two runs"},
   };
   for (const auto& [arguments, says] : refused) {
     const Parsed parsed = Parse(arguments);

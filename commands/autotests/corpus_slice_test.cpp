@@ -1,11 +1,12 @@
 // A slice of the chart corpus (bench/corpus) as a regression guard: twenty of
 // its hardest charts, from every program and as scanned copies, each curve
-// traced from three seeded starts as the corpus bench traces it. The goals are
-// the bench's, 0 wrong heights and 95% of the guides filled on solid curves,
-// 90% on the others; the tracer does not reach them yet on these charts, so
-// each chart holds the figures it reached when it was added (at most so many
-// wrong heights, at least so many guides filled), and a change that loses
-// ground on one fails here. Tighten a chart's figures when the tracer gains.
+// traced from three seeded starts as the corpus bench traces it, by the walk
+// and by the global path. The goals are the bench's, 0 wrong heights and 95%
+// of the guides filled on solid curves, 90% on the others; the tracer does not
+// reach them yet on these charts, so each chart holds, for each way, the
+// figures it reached when it was added (at most so many wrong heights, at
+// least so many guides filled), and a change that loses ground on one fails
+// here. Tighten a chart's figures when the tracer gains.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,32 +21,34 @@ namespace {
 
 struct SliceChart {
   const char* truth;  // under bench/corpus
-  int maxWrong;       // wrong heights, over all its traces
-  int minFilled;      // guides filled, over all its traces
+  int maxWrong;       // wrong heights, over all its traces, by the walk
+  int minFilled;      // guides filled, over all its traces, by the walk
+  int maxWrongPath;   // the same by the global path
+  int minFilledPath;
   friend void PrintTo(const SliceChart& c, std::ostream* os) { *os << c.truth; }
 };
 
 const SliceChart kSlice[] = {
-    {"matplotlib-classic/matplotlib-classic-028.json", 0, 183},
-    {"matplotlib-classic/matplotlib-classic-012.json", 1, 190},
-    {"matplotlib-classic/matplotlib-classic-003-scan.json", 4, 529},
-    {"matplotlib-default/matplotlib-default-036.json", 2, 521},
-    {"matplotlib-ggplot/matplotlib-ggplot-001.json", 10, 36},
-    {"matplotlib-ggplot/matplotlib-ggplot-014.json", 0, 120},
-    {"matplotlib-ggplot/matplotlib-ggplot-024.json", 2, 313},
-    {"matplotlib-seaborn/matplotlib-seaborn-025.json", 5, 166},
-    {"matplotlib-seaborn/matplotlib-seaborn-029-scan.json", 3, 151},
-    {"gnuplot-png/gnuplot-png-005.json", 15, 423},
-    {"gnuplot-png/gnuplot-png-031.json", 11, 676},
-    {"gnuplot-png/gnuplot-png-016.json", 9, 245},
-    {"gnuplot-png/gnuplot-png-036-scan.json", 13, 155},
-    {"gnuplot-png/gnuplot-png-010-scan.json", 5, 160},
-    {"gnuplot-pngcairo/gnuplot-pngcairo-027.json", 4, 445},
-    {"gnuplot-pngcairo/gnuplot-pngcairo-017.json", 4, 100},
-    {"r-base/r-base-027.json", 4, 400},
-    {"r-base/r-base-019.json", 3, 306},
-    {"ggplot2-grey/ggplot2-grey-028.json", 3, 192},
-    {"ggplot2-grey/ggplot2-grey-020.json", 3, 426},
+    {"matplotlib-classic/matplotlib-classic-028.json", 0, 183, 0, 183},
+    {"matplotlib-classic/matplotlib-classic-012.json", 1, 190, 0, 264},
+    {"matplotlib-classic/matplotlib-classic-003-scan.json", 4, 529, 1, 488},
+    {"matplotlib-default/matplotlib-default-036.json", 2, 521, 0, 557},
+    {"matplotlib-ggplot/matplotlib-ggplot-001.json", 10, 36, 1, 28},
+    {"matplotlib-ggplot/matplotlib-ggplot-014.json", 0, 120, 0, 106},
+    {"matplotlib-ggplot/matplotlib-ggplot-024.json", 2, 313, 0, 253},
+    {"matplotlib-seaborn/matplotlib-seaborn-025.json", 5, 166, 2, 195},
+    {"matplotlib-seaborn/matplotlib-seaborn-029-scan.json", 3, 151, 3, 149},
+    {"gnuplot-png/gnuplot-png-005.json", 15, 423, 11, 417},
+    {"gnuplot-png/gnuplot-png-031.json", 11, 676, 6, 566},
+    {"gnuplot-png/gnuplot-png-016.json", 9, 245, 5, 234},
+    {"gnuplot-png/gnuplot-png-036-scan.json", 13, 155, 12, 137},
+    {"gnuplot-png/gnuplot-png-010-scan.json", 5, 160, 9, 180},
+    {"gnuplot-pngcairo/gnuplot-pngcairo-027.json", 4, 445, 1, 488},
+    {"gnuplot-pngcairo/gnuplot-pngcairo-017.json", 4, 100, 2, 70},
+    {"r-base/r-base-027.json", 4, 400, 0, 371},
+    {"r-base/r-base-019.json", 3, 306, 3, 326},
+    {"ggplot2-grey/ggplot2-grey-028.json", 3, 192, 3, 211},
+    {"ggplot2-grey/ggplot2-grey-020.json", 3, 426, 2, 459},
 };
 
 class CorpusSlice : public ::testing::TestWithParam<SliceChart> {};
@@ -57,24 +60,27 @@ TEST_P(CorpusSlice, HoldsItsFigures) {
   ASSERT_TRUE(chart) << slice.truth;
   TBitmap picture;
   ASSERT_TRUE(LoadPicture(*chart, picture)) << chart->pictureFile;
-  int guides = 0;
-  int filled = 0;
-  int unsure = 0;
-  int wrong = 0;
-  for (std::size_t c = 0; c < chart->curves.size(); ++c) {
-    const CurveTruth& curve = chart->curves[c];
-    for (const auto& start : PickStarts(curve, 3, std::uint32_t(32 + c))) {
-      const TraceScore score = TraceAndScore(curve, picture, start);
-      guides += score.guides;
-      filled += score.filled;
-      unsure += score.unsure;
-      wrong += score.wrong;
+  for (const TraceMethod method : {TraceMethod::Walk, TraceMethod::Path}) {
+    const bool path = method == TraceMethod::Path;
+    int guides = 0;
+    int filled = 0;
+    int unsure = 0;
+    int wrong = 0;
+    for (std::size_t c = 0; c < chart->curves.size(); ++c) {
+      const CurveTruth& curve = chart->curves[c];
+      for (const auto& start : PickStarts(curve, 3, std::uint32_t(32 + c))) {
+        const TraceScore score = TraceAndScore(curve, picture, start, {method});
+        guides += score.guides;
+        filled += score.filled;
+        unsure += score.unsure;
+        wrong += score.wrong;
+      }
     }
+    std::printf("%-52s %s guides %5d  filled %5d  unsure %4d  wrong %3d\n", slice.truth,
+                path ? "path" : "walk", guides, filled, unsure, wrong);
+    EXPECT_LE(wrong, path ? slice.maxWrongPath : slice.maxWrong) << (path ? "path" : "walk");
+    EXPECT_GE(filled, path ? slice.minFilledPath : slice.minFilled) << (path ? "path" : "walk");
   }
-  std::printf("%-52s guides %5d  filled %5d  unsure %4d  wrong %3d\n", slice.truth, guides, filled,
-              unsure, wrong);
-  EXPECT_LE(wrong, slice.maxWrong);
-  EXPECT_GE(filled, slice.minFilled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Charts, CorpusSlice, ::testing::ValuesIn(kSlice));

@@ -388,46 +388,52 @@ TEST_P(CurveTracerAccuracy, FilledHeightsLieOnTheCurve) {
   const Chart& chart = GetParam();
   TBitmap picture;
   CopyPicture(chart.picture(), picture);
-  for (std::size_t t = 0; t < chart.traces.size(); ++t) {
-    const Trace& trace = chart.traces[t];
-    for (const int startX : trace.starts) {
-      SCOPED_TRACE("curve " + std::to_string(t + 1) + " from x " + std::to_string(startX));
-      GridCells cells(ColumnCountForWidth(kWidth), 2);
-      const int pointerY = static_cast<int>(std::lround(trace.truth(startX)));
-      const TraceReport report = TraceCurve(picture, cells, 1, startX, pointerY);
+  // The walk and the global path are held to the same goals.
+  for (const TraceMethod method : {TraceMethod::Walk, TraceMethod::Path}) {
+    const char* methodName = method == TraceMethod::Walk ? "walk" : "path";
+    for (std::size_t t = 0; t < chart.traces.size(); ++t) {
+      const Trace& trace = chart.traces[t];
+      for (const int startX : trace.starts) {
+        SCOPED_TRACE(std::string(methodName) + ", curve " + std::to_string(t + 1) + " from x " +
+                     std::to_string(startX));
+        GridCells cells(ColumnCountForWidth(kWidth), 2);
+        const int pointerY = static_cast<int>(std::lround(trace.truth(startX)));
+        const TraceReport report = TraceCurve(picture, cells, 1, startX, pointerY, {method});
 
-      int filled = 0;
-      int own = 0;
-      int ownFilled = 0;
-      double worst = 0;
-      for (int col = 1; col <= kColumns; ++col) {
-        const double x = double(ColumnX(col));
-        const bool counts = x >= trace.fromX && Inside(trace.truth, x);
-        own += counts ? 1 : 0;
-        const std::string_view text = cells.Cell(col, 1);
-        if (text.empty()) {
-          continue;
+        int filled = 0;
+        int own = 0;
+        int ownFilled = 0;
+        double worst = 0;
+        for (int col = 1; col <= kColumns; ++col) {
+          const double x = double(ColumnX(col));
+          const bool counts = x >= trace.fromX && Inside(trace.truth, x);
+          own += counts ? 1 : 0;
+          const std::string_view text = cells.Cell(col, 1);
+          if (text.empty()) {
+            continue;
+          }
+          ++filled;
+          ownFilled += counts ? 1 : 0;
+          const std::int64_t height = StrToInt(text);
+          const auto [lo, hi] = TrueHeights(trace.truth, x);
+          const double error = std::max({0.0, lo - double(height), double(height) - hi});
+          worst = std::max(worst, error);
+          EXPECT_LE(error, kMaxErrorPx)
+              << "x " << x << ": " << text << ", truth " << lo << " to " << hi;
+          if (chart.maxRows >= 0) {
+            const double truth = kHeight - trace.truth(x);
+            EXPECT_LE(std::abs(height - RoundHalfEven(truth)), chart.maxRows)
+                << "x " << x << ": " << text << ", truth " << truth;
+          }
         }
-        ++filled;
-        ownFilled += counts ? 1 : 0;
-        const std::int64_t height = StrToInt(text);
-        const auto [lo, hi] = TrueHeights(trace.truth, x);
-        const double error = std::max({0.0, lo - double(height), double(height) - hi});
-        worst = std::max(worst, error);
-        EXPECT_LE(error, kMaxErrorPx)
-            << "x " << x << ": " << text << ", truth " << lo << " to " << hi;
-        if (chart.maxRows >= 0) {
-          const double truth = kHeight - trace.truth(x);
-          EXPECT_LE(std::abs(height - RoundHalfEven(truth)), chart.maxRows)
-              << "x " << x << ": " << text << ", truth " << truth;
-        }
+        std::printf(
+            "%-26s %s curve %zu from x %3d: filled %2d of %2d  skipped %2d  unsure %2d  "
+            "worst %.2f px\n",
+            chart.name, methodName, t + 1, startX, ownFilled, own, report.skipped, report.unsure,
+            worst);
+        EXPECT_EQ(report.filled, filled);
+        EXPECT_GE(ownFilled, static_cast<int>(std::ceil(trace.minShare * own - 1e-9)));
       }
-      std::printf(
-          "%-26s curve %zu from x %3d: filled %2d of %2d  skipped %2d  unsure %2d  "
-          "worst %.2f px\n",
-          chart.name, t + 1, startX, ownFilled, own, report.skipped, report.unsure, worst);
-      EXPECT_EQ(report.filled, filled);
-      EXPECT_GE(ownFilled, static_cast<int>(std::ceil(trace.minShare * own - 1e-9)));
     }
   }
 }

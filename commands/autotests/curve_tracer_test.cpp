@@ -62,13 +62,21 @@ std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> 
   return all;
 }
 
-TEST(CurveTracer, FollowsAStraightLineBothWaysFromThePointer) {
+// Every rule holds for the walk and for the global path alike.
+class CurveTracer : public ::testing::TestWithParam<TraceMethod> {};
+INSTANTIATE_TEST_SUITE_P(Methods, CurveTracer,
+                         ::testing::Values(TraceMethod::Walk, TraceMethod::Path),
+                         [](const auto& info) {
+                           return std::string(info.param == TraceMethod::Walk ? "Walk" : "Path");
+                         });
+
+TEST_P(CurveTracer, FollowsAStraightLineBothWaysFromThePointer) {
   Fixture f([](TCanvas& c) {
     c.MoveTo(0, 180);
     c.LineTo(300, 30);  // half a pixel up per pixel right
   });
   // Pointer on the line at x 152 (between columns for x 150 and 160).
-  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 152, 104);
+  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 152, 104, {GetParam()});
   std::vector<std::string> expected;
   for (int x = 0; x <= 290; x += 10) {
     expected.push_back(std::to_string(kHeight - (180 - x / 2)));
@@ -82,7 +90,7 @@ TEST(CurveTracer, FollowsAStraightLineBothWaysFromThePointer) {
   EXPECT_EQ(report.columns.back().col, 30);
 }
 
-TEST(CurveTracer, KeepsTheUsersHeightsAndFollowsThem) {
+TEST_P(CurveTracer, KeepsTheUsersHeightsAndFollowsThem) {
   // Two lines of the same colour; the user has put the curve on the lower one
   // at x 150 (column 16), so from there on the trace follows it.
   Fixture f([](TCanvas& c) {
@@ -91,7 +99,7 @@ TEST(CurveTracer, KeepsTheUsersHeightsAndFollowsThem) {
   });
   f.cells.SetCell(16, 1, "90");  // on the lower line: 200 - 110
   f.cells.SetCell(3, 1, "101");  // a pixel off, but the user's: kept
-  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 40, 100);
+  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 40, 100, {GetParam()});
   EXPECT_EQ(f.Line(1),
             Concat({Repeat("100", 2), {"101"}, Repeat("100", 12), {"90"}, Repeat("90", 14)}));
   EXPECT_EQ(report.filled, 28);
@@ -101,7 +109,7 @@ TEST(CurveTracer, KeepsTheUsersHeightsAndFollowsThem) {
 // The trace writes its line as one row of texts: its step keeps the row
 // before (the label and the user's heights) and after, and undo gives back
 // exactly the line it found.
-TEST(CurveTracer, IsOneRowInTheHistoryThatUndoTakesBackWhole) {
+TEST_P(CurveTracer, IsOneRowInTheHistoryThatUndoTakesBackWhole) {
   Fixture f([](TCanvas& c) { Segment(c, 0, 300, 100); });
   f.cells.SetCell(0, 1, "1");
   f.cells.SetCell(3, 1, "101");
@@ -109,7 +117,7 @@ TEST(CurveTracer, IsOneRowInTheHistoryThatUndoTakesBackWhole) {
   const std::vector<std::string> before = f.Line(1);
   EditHistory history(f.cells);
   history.BeginAction();
-  TraceCurve(f.picture, f.cells, 1, 40, 100);
+  TraceCurve(f.picture, f.cells, 1, 40, 100, {GetParam()});
   const std::span<const TableChange> written = history.EndAction();
   const TableStep step(written.begin(), written.end());
   ASSERT_EQ(step.size(), 1u);
@@ -132,7 +140,7 @@ TEST(CurveTracer, IsOneRowInTheHistoryThatUndoTakesBackWhole) {
   EXPECT_EQ(f.Line(1), traced);
 }
 
-TEST(CurveTracer, SkipsAGapAndLeavesAForkUnsure) {
+TEST_P(CurveTracer, SkipsAGapAndLeavesAForkUnsure) {
   Fixture f([](TCanvas& c) {
     Segment(c, 0, 75, 100);
     // No curve from x 75 to 104: columns for x 80, 90, 100 have none.
@@ -142,7 +150,7 @@ TEST(CurveTracer, SkipsAGapAndLeavesAForkUnsure) {
     Segment(c, 160, 205, 106);
     Segment(c, 205, 300, 100);
   });
-  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 10, 100);
+  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 10, 100, {GetParam()});
   EXPECT_EQ(f.Line(1), Concat({Repeat("100", 8), Repeat("", 3), Repeat("100", 5), Repeat("", 5),
                                Repeat("100", 9)}));
   EXPECT_EQ(report.filled, 22);
@@ -154,7 +162,7 @@ TEST(CurveTracer, SkipsAGapAndLeavesAForkUnsure) {
   }
 }
 
-TEST(CurveTracer, EndsASideAfterEightMissesInARow) {
+TEST_P(CurveTracer, EndsASideAfterEightMissesInARow) {
   // A piece further on after 8 empty columns is another curve's business;
   // after 7 it is still this one.
   Fixture f([](TCanvas& c) {
@@ -163,13 +171,13 @@ TEST(CurveTracer, EndsASideAfterEightMissesInARow) {
     Segment(c, 0, 95, 150);     // the same on a second curve, lower down
     Segment(c, 165, 175, 150);  // x 170: column 18, after 7
   });
-  TraceCurve(f.picture, f.cells, 1, 20, 50);
+  TraceCurve(f.picture, f.cells, 1, 20, 50, {GetParam()});
   EXPECT_EQ(f.Line(1), Concat({Repeat("150", 10), Repeat("", 20)}));
-  TraceCurve(f.picture, f.cells, 2, 20, 150);
+  TraceCurve(f.picture, f.cells, 2, 20, 150, {GetParam()});
   EXPECT_EQ(f.Line(2), Concat({Repeat("50", 10), Repeat("", 7), {"50"}, Repeat("", 12)}));
 }
 
-TEST(CurveTracer, GoesOnPastAStretchHiddenLongerThanTheMissLimit) {
+TEST_P(CurveTracer, GoesOnPastAStretchHiddenLongerThanTheMissLimit) {
   // A red band lies over the line from x 95 to 204: ten guides without it,
   // more than the eight after which a line that is gone ends. Hidden under
   // another ink, it is not gone.
@@ -180,14 +188,14 @@ TEST(CurveTracer, GoesOnPastAStretchHiddenLongerThanTheMissLimit) {
       Segment(c, 95, 205, y);
     }
   });
-  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 20, 100);
+  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 20, 100, {GetParam()});
   EXPECT_EQ(f.Line(1), Concat({Repeat("100", 10), Repeat("", 11), Repeat("100", 9)}));
   EXPECT_EQ(report.filled, 19);
   EXPECT_EQ(report.skipped, 11);
   EXPECT_EQ(report.unsure, 0);
 }
 
-TEST(CurveTracer, TakesNoHeightFromALineOfTheSameColourItDoesNotReach) {
+TEST_P(CurveTracer, TakesNoHeightFromALineOfTheSameColourItDoesNotReach) {
   // Beside the line, and never joined to it: a short stroke of the same
   // colour 4 rows off where the line has a gap, as a legend's sample line or
   // a label's letter lies. The gap's guides are skipped, not filled from it.
@@ -196,20 +204,20 @@ TEST(CurveTracer, TakesNoHeightFromALineOfTheSameColourItDoesNotReach) {
     Segment(c, 125, 300, 100);
     Segment(c, 98, 122, 96);
   });
-  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 20, 100);
+  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 20, 100, {GetParam()});
   EXPECT_EQ(f.Line(1), Concat({Repeat("100", 10), Repeat("", 3), Repeat("100", 17)}));
   EXPECT_EQ(report.skipped + report.unsure, 3);
 }
 
-TEST(CurveTracer, GrowsTheTableToTheCurrentLine) {
+TEST_P(CurveTracer, GrowsTheTableToTheCurrentLine) {
   Fixture f([](TCanvas& c) { Segment(c, 0, 300, 120); });
-  TraceCurve(f.picture, f.cells, 4, 100, 120);
+  TraceCurve(f.picture, f.cells, 4, 100, 120, {GetParam()});
   EXPECT_EQ(f.cells.RowCount(), 5);
   EXPECT_EQ(f.cells.Cell(0, 4), "4");
   EXPECT_EQ(f.Line(4), Repeat("80", 30));
 }
 
-TEST(CurveTracer, TakesTheColourOfTheLineBesideThePointer) {
+TEST(CurveColour, TakesTheColourOfTheLineBesideThePointer) {
   // A 1-pixel line with a paler edge row above it; the pointer two rows off.
   TBitmap picture;
   picture.SetSize(40, 40);
@@ -222,7 +230,7 @@ TEST(CurveTracer, TakesTheColourOfTheLineBesideThePointer) {
   EXPECT_EQ(CurveColorAt(picture, 15, 20), 0x1020A0u);
 }
 
-TEST(CurveTracer, CountsAndMarksTheGuidesAtTheEndOfTheTracedSpan) {
+TEST_P(CurveTracer, CountsAndMarksTheGuidesAtTheEndOfTheTracedSpan) {
   // The curve forks at x 160 and both branches run to x 234: the guides from
   // 160 to 230 are crossed by the curve, so they count as unsure and are
   // marked, although no height follows them.
@@ -231,7 +239,7 @@ TEST(CurveTracer, CountsAndMarksTheGuidesAtTheEndOfTheTracedSpan) {
     Segment(c, 160, 235, 94);
     Segment(c, 160, 235, 106);
   });
-  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 10, 100);
+  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 10, 100, {GetParam()});
   EXPECT_EQ(f.Line(1), Concat({Repeat("100", 16), Repeat("", 14)}));
   EXPECT_EQ(report.filled, 16);
   EXPECT_EQ(report.skipped + report.unsure, 8);
@@ -242,7 +250,7 @@ TEST(CurveTracer, CountsAndMarksTheGuidesAtTheEndOfTheTracedSpan) {
   }
 }
 
-TEST(CurveTracer, MarksSkippedAndUnsureColumnsAtTheirNeighboursHeight) {
+TEST(TraceMarks, MarksSkippedAndUnsureColumnsAtTheirNeighboursHeight) {
   TBitmap picture;
   picture.SetSize(100, 100);
   TraceReport report;

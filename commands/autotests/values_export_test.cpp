@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "commands/chart_points.h"
 #include "model/conventions.h"
 #include "model/table_file.h"
 #include "platform/core/file_io.h"
 #include "platform/core/grid_cells.h"
 #include "platform/core/numbers.h"
+#include "platform/core/point_sets.h"
 #include "support/expect_error.h"
 #include "support/temp_dir.h"
 
@@ -386,6 +388,45 @@ TEST(ValuesExport, AnAxisWithoutAFitIsRefusedWithItsProblem) {
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->Fault().problem, AxesProblem::TooFewPoints);
   EXPECT_EQ(error->Fault().axis, Axis::Y);
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// The points layer follows the lines in both forms, each point at its own
+// x and height through each fit (a logarithmic Y among them); without a
+// point the text is as it was.
+TEST(ValuesExport, PointsFollowTheLinesInChartValues) {
+  const GridCells cells = TracedTable();
+  Calibration axes = AlignedAxes();
+  PointSets points;
+  ValuesOptions options = Options(ValuesForm::Long);
+  options.points = &points;
+  EXPECT_EQ(BuildValuesText(cells, axes, options), kLongText);
+  points.Add({1, 1000, 300});  // x 10, height 3: X 200, Y 0.5
+  points.Add({2, 550, 100});   // x 5.5, height 1: X 155, Y 0
+  EXPECT_EQ(BuildValuesText(cells, axes, options),
+            std::string(kLongText) + "\r\nset,x,y\r\n1,200,0.5\r\n2,155,0\r\n");
+  options.form = ValuesForm::Short;
+  options.separator = '\t';
+  EXPECT_EQ(BuildValuesText(cells, axes, options),
+            "\t100\t200\t300\r\n1\t0\t\t1\r\n2\t\t0.5\t\r\n\r\nset\tx\ty\r\n1\t200\t0."
+            "5\r\n2\t155\t0\r\n");
+  // Y from 1 at height 1 to 100 at height 5: height 3 is 10 on a log scale.
+  Calibration logAxes;
+  logAxes.AddPoint(Axis::X, {0, 40, 100});
+  logAxes.AddPoint(Axis::X, {20, 40, 300});
+  logAxes.SetScale(Axis::Y, AxisScale::Logarithmic);
+  logAxes.AddPoint(Axis::Y, {7, 1, 1});
+  logAxes.AddPoint(Axis::Y, {7, 5, 100});
+  const std::vector<ChartSet> sets = ChartSets(points, logAxes);
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[0].set, 1);
+  EXPECT_DOUBLE_EQ(sets[0].points[0].y, 10);
+  EXPECT_DOUBLE_EQ(sets[1].points[0].y, 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "commands/values_export.h"
 #include "model/round_values.h"
 #include "platform/core/grid_cells.h"
+#include "platform/core/point_sets.h"
 
 namespace vantrel {
 namespace {
@@ -104,6 +105,15 @@ INSTANTIATE_TEST_SUITE_P(Scales, PlotSeriesTest,
                                            std::pair{AxisScale::Logarithmic, AxisScale::Linear},
                                            std::pair{AxisScale::Linear, AxisScale::Logarithmic}));
 
+void ExpectWithinTheAxes(const PlotData& plot, const std::vector<ChartPoint>& points) {
+  for (const ChartPoint& p : points) {
+    EXPECT_GT(p.x, plot.x.low);
+    EXPECT_LT(p.x, plot.x.high);
+    EXPECT_GT(p.y, plot.y.low);
+    EXPECT_LT(p.y, plot.y.high);
+  }
+}
+
 TEST(PlotData, AxesHoldEveryPointAndRoundTicksOnTheirScale) {
   for (const AxisScale scale : {AxisScale::Linear, AxisScale::Logarithmic}) {
     const PlotData plot = BuildPlotData(Table(), Axes(scale, scale));
@@ -114,12 +124,7 @@ TEST(PlotData, AxesHoldEveryPointAndRoundTicksOnTheirScale) {
       EXPECT_EQ(axis->ticks, RoundValues(axis->low, axis->high, scale));
     }
     for (const ChartLine& line : plot.lines) {
-      for (const ChartPoint& p : line.points) {
-        EXPECT_GT(p.x, plot.x.low);
-        EXPECT_LT(p.x, plot.x.high);
-        EXPECT_GT(p.y, plot.y.low);
-        EXPECT_LT(p.y, plot.y.high);
-      }
+      ExpectWithinTheAxes(plot, line.points);
     }
   }
 }
@@ -138,7 +143,8 @@ TEST(PlotData, LinesTakeTheirNamesAndColours) {
   SetLabels labels;
   labels.SetName(1, "model 1");
   labels.SetColor(1, 0x1F77B4);
-  const PlotData plot = BuildPlotData(Table(), Axes(AxisScale::Linear, AxisScale::Linear), &labels);
+  const PlotData plot =
+      BuildPlotData(Table(), Axes(AxisScale::Linear, AxisScale::Linear), nullptr, &labels);
   ASSERT_GE(plot.lines.size(), 2u);
   EXPECT_EQ(plot.lines[0].Title(), "model 1");
   EXPECT_EQ(plot.lines[0].color, std::optional<std::uint32_t>(0x1F77B4));
@@ -151,6 +157,28 @@ TEST(PlotData, AnAxisWithoutAFitIsRefused) {
   Calibration axes = Axes(AxisScale::Linear, AxisScale::Linear);
   axes.RemovePoint(Axis::X, 0);
   EXPECT_THROW(BuildPlotData(Table(), axes), EAxesError);
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// The points layer's sets come into the plot, and its axes hold them too.
+TEST(PlotData, ThePointsSetsAreDrawnWithinTheAxes) {
+  PointSets points;
+  points.Add({3, 20000, 15000});  // far right of and above every line
+  points.Add({1, -500, 50});
+  const PlotData plot = BuildPlotData(Table(), Axes(AxisScale::Linear, AxisScale::Linear), &points);
+  ASSERT_EQ(plot.sets.size(), 2u);
+  EXPECT_EQ(plot.sets[0].set, 1);
+  EXPECT_EQ(plot.sets[1].set, 3);
+  for (const ChartSet& set : plot.sets) {
+    ExpectWithinTheAxes(plot, set.points);
+  }
+  EXPECT_EQ(plot.PointCount(),
+            BuildPlotData(Table(), Axes(AxisScale::Linear, AxisScale::Linear)).PointCount() + 2);
 }
 
 }  // namespace

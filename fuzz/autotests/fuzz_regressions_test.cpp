@@ -16,6 +16,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/seeds.h"
+#include "model/journal.h"
 #include "model/table_file.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/bmp_decoder.h"
@@ -103,7 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Target{"fuzz_table_file", FuzzTableFile, TableFileSeeds},
                       Target{"fuzz_bmp_decoder", FuzzBmpDecoder, BmpDecoderSeeds},
                       Target{"fuzz_picture_containers", FuzzPictureContainers,
-                             PictureContainerSeeds}),
+                             PictureContainerSeeds},
+                      Target{"fuzz_journal", FuzzJournal, JournalSeeds},
+                      Target{"fuzz_axes_file", FuzzAxesFile, AxesFileSeeds}),
     [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
 // How a load ended, with a digest of the picture it left, so that a large
@@ -197,6 +200,18 @@ TEST(BmpSeeds, PicturesLoadAndDamagedOnesAreRefused) {
       EXPECT_FALSE(damaged) << seed.name << " loaded";
     } catch (const Exception& error) {
       EXPECT_TRUE(damaged) << seed.name << ": " << error.what();
+    }
+  }
+}
+
+// A seed whose checksums or header fail never reaches the records' contents:
+// the whole journals must read to their steps.
+TEST(JournalSeeds, WholeOnesReadToTheirSteps) {
+  for (const Seed& seed : JournalSeeds()) {
+    if (seed.name.starts_with("whole") || seed.name == "version-1") {
+      const JournalContents read = ReadJournal(std::string_view(seed.bytes).substr(1), "image.csv");
+      EXPECT_FALSE(read.damaged) << seed.name;
+      EXPECT_EQ(read.steps.size(), seed.name == "version-1" ? 1u : 3u) << seed.name;
     }
   }
 }

@@ -483,5 +483,51 @@ TEST(JournalTest, AVersionOneJournalIsReadAndContinued) {
   EXPECT_EQ(testing::ReadFile(dir / ".image.csv.journal"), Journal(all));
 }
 
+TableChange PointChange(Kind kind, PixelPoint point) {
+  TableChange change;
+  change.kind = kind;
+  change.point = point;
+  return change;
+}
+
+// Points make the journal version 3 from their first record on, and come
+// back with the cells; a journal without points stays byte for byte of
+// version 2, and a point record under a version 2 header is no record.
+TEST(JournalTest, PointsMakeVersionThreeAndRoundTrip) {
+  const testing::TempDir dir(/*enter=*/true);
+  const std::vector<TableStep> steps = Steps();
+  const TableStep points{PointChange(Kind::kPointAdded, {1, -5, 123456}),
+                         PointChange(Kind::kPointRemoved, {1000, 2147483647, -2147483647}),
+                         Cell(1, 1, "1", "2")};
+  {
+    JournalWriter writer;
+    writer.Append("image.csv", steps[0]);
+    EXPECT_EQ(testing::ReadFile(dir / ".image.csv.journal"), Journal({steps[0]}));
+    writer.Append("image.csv", points);
+    writer.Append("image.csv", steps[1]);
+  }
+  const std::string bytes = testing::ReadFile(dir / ".image.csv.journal");
+  EXPECT_EQ(Le32(reinterpret_cast<const std::uint8_t*>(bytes.data() + 8)), 3u);
+  JournalContents read = ReadJournal(bytes, "image.csv");
+  EXPECT_FALSE(read.damaged);
+  EXPECT_EQ(read.steps, (std::vector<TableStep>{steps[0], points, steps[1]}));
+
+  // Continued, it stays of version 3.
+  JournalWriter writer;
+  writer.Continue("image.csv", ".image.csv.journal", read.wholeLength);
+  writer.Append("image.csv", steps[2]);
+  read = ReadJournal(testing::ReadFile(dir / ".image.csv.journal"), "image.csv");
+  ASSERT_EQ(read.steps.size(), 4u);
+  EXPECT_EQ(read.steps.back(), steps[2]);
+
+  const JournalContents old =
+      ReadJournal(Journal({steps[0]}) + EncodeJournalRecord(points), "image.csv");
+  EXPECT_TRUE(old.damaged);
+  EXPECT_EQ(old.steps.size(), 1u);
+  // A set outside 1 to 1000 is no record either.
+  const TableStep badSet{PointChange(Kind::kPointAdded, {0, 1, 1})};
+  EXPECT_TRUE(ReadJournal(bytes + EncodeJournalRecord(badSet), "image.csv").damaged);
+}
+
 }  // namespace
 }  // namespace vantrel

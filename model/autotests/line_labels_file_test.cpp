@@ -30,8 +30,7 @@ TEST(LineLabelsFile, WritesNamesAndColoursAndReadsThemBack) {
 
 TEST(LineLabelsFile, ReadsLinuxLineEndsAndBlankLines) {
   LinesFault fault;
-  const SetLabels labels =
-      ReadLineLabelsText("line,color,name\n\n3,#ABCDEF,x y\n\n", fault);
+  const SetLabels labels = ReadLineLabelsText("line,color,name\n\n3,#ABCDEF,x y\n\n", fault);
   EXPECT_EQ(fault.problem, LinesProblem::None);
   EXPECT_EQ(labels.Name(3), "x y");
   EXPECT_EQ(labels.Color(3), 0xABCDEFu);

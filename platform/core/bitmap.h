@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/bmp_decoder.h"
 #include "platform/core/canvas.h"
+#include "platform/core/drawn_over.h"
 
 namespace vantrel {
 
@@ -48,11 +50,33 @@ class TBitmap {
   void LoadPixels(int width, int height, const std::uint32_t* source, std::ptrdiff_t stride,
                   const ColumnMarks& marks);
 
+  // Takes a picture decoded elsewhere without copying it: `height` rows of
+  // `width` pixels (0xFFRRGGBB, no padding) at `pixels`, in memory that
+  // `owner` keeps; the marks are set over it and the canvas is reset as
+  // after a load. The bitmap keeps what is drawn over it from then on (the
+  // marks' columns and what the canvas covers, see DrawnOver), so that
+  // RestoreDecoded can give the picture `id` back: the one copy of the
+  // decoded picture is the bitmap itself. Any other load ends that. Raises
+  // EInvalidGraphic for a size over the pixel limit.
+  void TakeDecoded(int width, int height, std::uint32_t* pixels, std::shared_ptr<void> owner,
+                   std::uint64_t id, const ColumnMarks& marks);
+  // When the bitmap holds the picture `id` that TakeDecoded took: puts it back
+  // with the marks set over it, resets the canvas as after a load and returns
+  // true. Otherwise changes nothing and returns false.
+  bool RestoreDecoded(std::uint64_t id, const ColumnMarks& marks);
+  // A new id for TakeDecoded, never given before in this process.
+  static std::uint64_t NewDecodedId();
+  // The memory kept to give the decoded picture back, in bytes: what is
+  // drawn over it, and the picture's pixels under the marks.
+  std::size_t DecodedRecordBytes() const;
+
   int Width() const { return width_; }
   int Height() const { return height_; }
-  std::uint32_t* Pixels() { return pixels_.data(); }
-  const std::uint32_t* Pixels() const { return pixels_.data(); }
-  std::uint32_t Pixel(int x, int y) const { return pixels_[std::size_t(y) * width_ + x]; }
+  // Writes straight into the pixels are not recorded: a picture taken with
+  // TakeDecoded would come back with them. Programs draw through the canvas.
+  std::uint32_t* Pixels() { return data_; }
+  const std::uint32_t* Pixels() const { return data_; }
+  std::uint32_t Pixel(int x, int y) const { return data_[std::size_t(y) * width_ + x]; }
 
   TCanvas& Canvas() { return canvas_; }
 
@@ -79,7 +103,20 @@ class TBitmap {
   std::vector<std::uint8_t>& ReadBuffer() { return readBuffer_; }
 
  private:
-  std::vector<std::uint32_t> pixels_;
+  friend class TCanvas;
+  // What the canvas tells of each drawing before it draws, while a decoded
+  // picture is held; null otherwise.
+  DrawnOver* Record() { return decodedId_ != 0 ? &drawnOver_ : nullptr; }
+  // Ends the hold on a decoded picture: its pixels are about to change.
+  void ForgetDecoded();
+
+  // The pixels: own_'s, or a decoded picture's whose memory owner_ keeps.
+  std::vector<std::uint32_t> own_;
+  std::shared_ptr<void> owner_;
+  std::uint32_t* data_ = nullptr;
+  std::size_t count_ = 0;
+  std::uint64_t decodedId_ = 0;  // the decoded picture held, 0 for none
+  DrawnOver drawnOver_;
   // Kept between loads: the picture is read again on every redraw.
   std::vector<std::uint8_t> readBuffer_;
   int width_ = 0;

@@ -86,6 +86,7 @@ void TCanvas::LineTo(int x, int y) {
     return;
   }
   std::uint32_t* pixels = bitmap_.Pixels();
+  DrawnOver* record = bitmap_.Record();
   const std::uint32_t color = penColor_ | kOpaque;
   const int sx = dx > 0 ? 1 : -1;
   const int sy = dy > 0 ? 1 : -1;
@@ -109,9 +110,16 @@ void TCanvas::LineTo(int x, int y) {
     const std::int64_t lo = std::min(from, to);
     const std::int64_t hi = std::max(from, to);
     if (horizontal) {
+      if (record != nullptr) {
+        record->SaveRun(pixels, std::size_t(fixed * width + lo), std::size_t(hi - lo + 1), 1);
+      }
       std::fill(pixels + fixed * width + lo, pixels + fixed * width + hi + 1, color);
       Changed(TRect{int(lo), int(fixed), int(hi + 1), int(fixed + 1)});
     } else {
+      if (record != nullptr) {
+        record->SaveRun(pixels, std::size_t(lo * width + fixed), std::size_t(hi - lo + 1),
+                        std::ptrdiff_t(width));
+      }
       for (std::int64_t row = lo; row <= hi; ++row) {
         pixels[row * width + fixed] = color;
       }
@@ -171,7 +179,11 @@ void TCanvas::LineTo(int x, int y) {
     if (i == first) {
       minorAtFirst = minor;
     }
-    pixels[major * majorStride + minor * minorStride] = color;
+    const std::int64_t at = major * majorStride + minor * minorStride;
+    if (record != nullptr) {
+      record->SavePixel(pixels, std::size_t(at));
+    }
+    pixels[at] = color;
     major += majorStep;
     r += steps.rise;
     if (r >= steps.length) {
@@ -253,6 +265,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   };
 
   std::uint32_t* pixels = bitmap_.Pixels();
+  DrawnOver* record = bitmap_.Record();
   const std::uint32_t pen = penColor_ | kOpaque;
   const std::uint32_t brush = brushColor_ | kOpaque;
   const std::int64_t rowFirst = std::max<std::int64_t>(top, 0);
@@ -283,6 +296,9 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
       continue;
     }
     std::uint32_t* row = pixels + y * width;
+    if (record != nullptr) {
+      record->SaveRun(pixels, std::size_t(y * width + lo), std::size_t(hi - lo + 1), 1);
+    }
     std::fill(row + lo, row + hi + 1, pen);
     const std::int64_t brushLo = std::max(fillLo, lo);
     const std::int64_t brushHi = std::min(fillHi, hi);

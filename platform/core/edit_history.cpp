@@ -13,12 +13,36 @@ bool operator==(const TableChange& a, const TableChange& b) {
   };
   return a.kind == b.kind && a.col == b.col && a.row == b.row && a.newColCount == b.newColCount &&
          a.newRowCount == b.newRowCount && a.before == b.before && a.after == b.after &&
-         sameRows(a.beforeRows, b.beforeRows) && sameRows(a.afterRows, b.afterRows);
+         sameRows(a.beforeRows, b.beforeRows) && sameRows(a.afterRows, b.afterRows) &&
+         a.point == b.point;
 }
 
-void ApplyForward(GridCells& cells, const TableStep& step) {
+namespace {
+
+bool IsPointChange(const TableChange& change) {
+  return change.kind == TableChange::Kind::kPointAdded ||
+         change.kind == TableChange::Kind::kPointRemoved;
+}
+
+// A point change made (forward) or taken back.
+void ApplyPoint(PointSets* points, const TableChange& change, bool forward) {
+  if (!points) {
+    return;
+  }
+  if ((change.kind == TableChange::Kind::kPointAdded) == forward) {
+    points->Add(change.point);
+  } else {
+    points->Remove(change.point);
+  }
+}
+
+}  // namespace
+
+void ApplyForward(GridCells& cells, const TableStep& step, PointSets* points) {
   for (const TableChange& change : step) {
-    if (change.kind == TableChange::Kind::kExtent) {
+    if (IsPointChange(change)) {
+      ApplyPoint(points, change, true);
+    } else if (change.kind == TableChange::Kind::kExtent) {
       cells.SetColCount(change.newColCount);
       cells.SetRowCount(change.newRowCount);
     } else if (change.kind == TableChange::Kind::kRows) {
@@ -29,9 +53,11 @@ void ApplyForward(GridCells& cells, const TableStep& step) {
   }
 }
 
-void ApplyBackward(GridCells& cells, const TableStep& step) {
+void ApplyBackward(GridCells& cells, const TableStep& step, PointSets* points) {
   for (auto change = step.rbegin(); change != step.rend(); ++change) {
-    if (change->kind == TableChange::Kind::kExtent) {
+    if (IsPointChange(*change)) {
+      ApplyPoint(points, *change, false);
+    } else if (change->kind == TableChange::Kind::kExtent) {
       cells.SetColCount(change->col);
       cells.SetRowCount(change->row);
     } else if (change->kind == TableChange::Kind::kRows) {
@@ -102,6 +128,9 @@ bool EndsWhereItBegan(const TableChange& change) {
       return change.col == change.newColCount && change.row == change.newRowCount;
     case TableChange::Kind::kRows:
       return change.beforeRows == change.afterRows;
+    case TableChange::Kind::kPointAdded:
+    case TableChange::Kind::kPointRemoved:
+      return false;
     case TableChange::Kind::kCell:
       break;
   }
@@ -110,7 +139,8 @@ bool EndsWhereItBegan(const TableChange& change) {
 
 // Drops each block of rows followed at once by the write that puts the same
 // rows back, and then extent changes that do the same, until none is left: a
-// mirror whose file cannot be written.
+// mirror whose file cannot be written. A point removed and added back at
+// once, or the other way, goes the same way.
 void CancelWritesPutBack(TableStep& step) {
   TableStep kept;
   kept.reserve(step.size());
@@ -127,7 +157,9 @@ void CancelWritesPutBack(TableStep& step) {
       const bool extentBack = change.kind == TableChange::Kind::kExtent &&
                               last.kind == TableChange::Kind::kExtent &&
                               last.newColCount == change.col && last.newRowCount == change.row;
-      if (rowsBack) {
+      const bool pointBack = IsPointChange(change) && IsPointChange(last) &&
+                             change.kind != last.kind && change.point == last.point;
+      if (rowsBack || pointBack) {
         kept.pop_back();
         continue;
       }
@@ -154,8 +186,9 @@ void Compact(TableStep& step) {
     return;
   }
   std::vector<bool> merged(step.size());
+  // Blocks and points are not merged by their place: the step keeps its order.
   const bool hasRows = std::any_of(step.begin(), step.end(), [](const TableChange& change) {
-    return change.kind == TableChange::Kind::kRows;
+    return change.kind == TableChange::Kind::kRows || IsPointChange(change);
   });
   // Where the order alone shows that no cell was written twice, no map: over
   // the two million cells of reference lines on a large table it took a
@@ -180,12 +213,19 @@ void Compact(TableStep& step) {
   }
 }
 
-EditHistory::EditHistory(GridCells& cells) : cells_(cells) {
+EditHistory::EditHistory(GridCells& cells, PointSets* points) : cells_(cells), points_(points) {
   cells_.SetRecorder(this);
+  if (points_) {
+    points_->SetRecorder(this);
+  }
 }
 
 EditHistory::~EditHistory() {
   cells_.SetRecorder(nullptr);
+  // A new history for the next picture may have taken the same points over.
+  if (points_ && points_->Recorder() == this) {
+    points_->SetRecorder(nullptr);
+  }
 }
 
 void EditHistory::BeginAction(std::string_view name) {
@@ -242,7 +282,7 @@ bool EditHistory::Undo() {
   doneNames_.pop_back();
   // Pushed first, so that a failure halfway leaves it where Redo finds it.
   undone_.push_back(std::move(step));
-  ApplyBackward(cells_, undone_.back());
+  ApplyBackward(cells_, undone_.back(), points_);
   return true;
 }
 
@@ -256,7 +296,7 @@ bool EditHistory::Redo() {
   doneNames_.push_back(std::move(undoneNames_.back()));
   undoneNames_.pop_back();
   done_.push_back(std::move(step));
-  ApplyForward(cells_, done_.back());
+  ApplyForward(cells_, done_.back(), points_);
   return true;
 }
 
@@ -267,7 +307,7 @@ void EditHistory::MarkSaved() {
 void EditHistory::Replay(const TableStep& step, std::string_view name) {
   {
     const Pause pause(*this);
-    ApplyForward(cells_, step);
+    ApplyForward(cells_, step, points_);
   }
   if (!step.empty()) {
     doneNames_.emplace_back(name);
@@ -298,6 +338,24 @@ void EditHistory::RowsWritten(int firstRow, const SharedRows& before, const Shar
   change.row = firstRow;
   change.beforeRows = before;
   change.afterRows = after;
+  open_.push_back(std::move(change));
+}
+
+void EditHistory::PointAdded(const PixelPoint& point) {
+  PointWritten(TableChange::Kind::kPointAdded, point);
+}
+
+void EditHistory::PointRemoved(const PixelPoint& point) {
+  PointWritten(TableChange::Kind::kPointRemoved, point);
+}
+
+void EditHistory::PointWritten(TableChange::Kind kind, const PixelPoint& point) {
+  if (!Recording()) {
+    return;
+  }
+  TableChange change;
+  change.kind = kind;
+  change.point = point;
   open_.push_back(std::move(change));
 }
 

@@ -1,6 +1,7 @@
 // The record of the table's changes behind undo and redo. GridCells tells it
 // of every cell it writes (with the text the cell held) and of every change
-// of its extent; the window groups what one user action wrote into one step.
+// of its extent, and the points layer of every point added or removed; the
+// window groups what one user action wrote into one step.
 // A step keeps only the cells it changed, so undoing a step costs what the
 // step itself cost, whatever the table's size. No Qt.
 #pragma once
@@ -12,15 +13,16 @@
 #include <vector>
 
 #include "platform/core/grid_cells.h"
+#include "platform/core/point_sets.h"
 
 namespace vantrel {
 
-// One write: a cell's text before and after, the extent before and after, or
-// a block of rows before and after. A block keeps its texts once, packed, and
-// rows that were empty cost nothing: a command that fills millions of empty
-// cells is held as "these rows were empty" and the block the table holds.
+// One write: a cell's text before and after, the extent before and after, a
+// block of rows before and after, or a point added or removed. A block keeps its texts once,
+// packed, and rows that were empty cost nothing: a command that fills millions of empty cells is
+// held as "these rows were empty" and the block the table holds.
 struct TableChange {
-  enum class Kind : unsigned char { kCell, kExtent, kRows };
+  enum class Kind : unsigned char { kCell, kExtent, kRows, kPointAdded, kPointRemoved };
   Kind kind = Kind::kCell;
   int col = 0;          // the cell; for an extent change the ColCount and RowCount before
   int row = 0;          // rows: the first row
@@ -32,6 +34,7 @@ struct TableChange {
   // (the same row and field counts).
   SharedRows beforeRows{};
   SharedRows afterRows{};
+  PixelPoint point{};  // points only
 
   // Blocks compare by their cells.
   friend bool operator==(const TableChange& a, const TableChange& b);
@@ -40,23 +43,27 @@ struct TableChange {
 // The changes of one user action in the order they were made.
 using TableStep = std::vector<TableChange>;
 
-// Applies a step to the grid: forward (the texts after, in order) or
-// backward (the texts before, in reverse order).
-void ApplyForward(GridCells& cells, const TableStep& step);
-void ApplyBackward(GridCells& cells, const TableStep& step);
+// Applies a step to the grid and the points: forward (the texts after, in
+// order) or backward (the texts before, in reverse order). Without `points`
+// a step's point changes are passed over.
+void ApplyForward(GridCells& cells, const TableStep& step, PointSets* points = nullptr);
+void ApplyBackward(GridCells& cells, const TableStep& step, PointSets* points = nullptr);
 
 // Leaves one change per cell (the text before its first write, after its
 // last) and one for the extent, and drops those that end where they began: a
 // command that puts everything back (a mirror whose file cannot be written)
 // changed nothing. A step with blocks of rows keeps its order (a cell may lie
 // in a block and be written alone too): only what changed nothing goes, and
-// a block written and then put back by its own rows.
+// a block written and then put back by its own rows. Point changes keep their
+// order too; a point removed and at once added back (a drag that ends where
+// it began), or added and at once removed, goes.
 void Compact(TableStep& step);
 
-class EditHistory : public GridRecorder {
+class EditHistory : public GridRecorder, public PointsRecorder {
  public:
-  // Records the writes of `cells` from now on; detaches when destroyed.
-  explicit EditHistory(GridCells& cells);
+  // Records the writes of `cells`, and of `points` where given, from now on;
+  // detaches when destroyed.
+  explicit EditHistory(GridCells& cells, PointSets* points = nullptr);
   ~EditHistory() override;
   EditHistory(const EditHistory&) = delete;
   EditHistory& operator=(const EditHistory&) = delete;
@@ -111,11 +118,16 @@ class EditHistory : public GridRecorder {
   void CellWritten(int col, int row, std::string_view before, std::string_view after) override;
   void ExtentWritten(int oldColCount, int oldRowCount, int newColCount, int newRowCount) override;
   void RowsWritten(int firstRow, const SharedRows& before, const SharedRows& after) override;
+  // PointsRecorder
+  void PointAdded(const PixelPoint& point) override;
+  void PointRemoved(const PixelPoint& point) override;
 
  private:
   bool Recording() const { return depth_ > 0 && paused_ == 0; }
+  void PointWritten(TableChange::Kind kind, const PixelPoint& point);
 
   GridCells& cells_;
+  PointSets* points_;
   std::vector<TableStep> done_;
   std::vector<TableStep> undone_;
   // Each step's name, beside it.

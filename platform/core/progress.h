@@ -17,6 +17,7 @@ enum class Work : unsigned char {
   kReferenceLines,  // filling the table with reference lines
   kMirror,          // mirroring the table
   kTrace,           // tracing a curve
+  kFindMarkers,     // finding the markers like one
   kExport,          // exporting values
   kJournal,         // bringing back the journal's changes
   kSave,            // writing the table file

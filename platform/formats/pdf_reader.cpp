@@ -13,18 +13,13 @@
 #include "platform/core/bitmap.h"
 #include "platform/core/errors.h"
 #include "platform/core/file_io.h"
-#include "platform/core/picture_containers.h"
 #include "platform/formats/image_readers.h"
 #include "platform/formats/picture_files.h"
 
 namespace vantrel::formats {
 
-QImage ReadPdfPage(const QByteArray& file, std::string_view fileName, int page, int dpi) {
-  // Without its end marker Poppler would rebuild what it can of a file cut
-  // short and show a page with parts missing.
-  CheckContainer(PictureKind::Pdf, reinterpret_cast<const std::uint8_t*>(file.constData()),
-                 std::size_t(file.size()));
-  const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(file);
+QImage ReadPdfPage(QIODevice& file, std::string_view fileName, int page, int dpi) {
+  const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(&file);
   if (!document) {
     throw EPdfDamaged(fileName);
   }
@@ -56,6 +51,10 @@ QImage ReadPdfPage(const QByteArray& file, std::string_view fileName, int page, 
   document->setPaperColor(Qt::white);
   document->setRenderHint(Poppler::Document::Antialiasing, true);
   document->setRenderHint(Poppler::Document::TextAntialiasing, true);
+  // Poppler draws into a picture of its own, which becomes the page (no
+  // copy), beside a byte of alpha a pixel that it drops after. Drawing the
+  // page in bands would hold less, but text near a band's edge comes out
+  // otherwise than on the page drawn whole.
   QImage image = shown->renderToImage(dpi, dpi);
   if (image.isNull()) {
     throw EPdfDamaged(fileName);

@@ -1,19 +1,23 @@
 #include "platform/formats/picture_files.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QByteArray>
+#include <QFile>
 #include <cerrno>
 #include <chrono>
 #include <exception>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
 #include "platform/core/errors.h"
 #include "platform/core/file_io.h"
+#include "platform/core/picture_containers.h"
 #include "platform/core/picture_kind.h"
 #include "platform/core/progress.h"
 #include "platform/formats/image_readers.h"
@@ -31,6 +35,7 @@ class OpenFile {
   OpenFile& operator=(const OpenFile&) = delete;
 
   const struct stat& Stat() const { return stat_; }
+  int Descriptor() const { return fd_; }
 
   // Up to `size` bytes from `offset`; fewer only where the file ends.
   std::size_t ReadAt(char* into, std::size_t size, off_t offset) const {
@@ -56,17 +61,47 @@ class OpenFile {
   struct stat stat_ {};
 };
 
-QImage Decode(PictureKind kind, const QByteArray& bytes, const std::string& fileName, int pdfPage,
-              int pdfDpi) {
+// The file's bytes mapped for the container checks, which then let them go:
+// the decoder reads the file as a stream, so they are not held beside the
+// picture it makes.
+class MappedFile {
+ public:
+  MappedFile(int fd, std::size_t size) : size_(size) {
+    if (size_ > 0) {
+      void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (mapped == MAP_FAILED) {
+        throw EReadError(ReadFailure(errno));
+      }
+      data_ = static_cast<const std::uint8_t*>(mapped);
+    }
+  }
+  ~MappedFile() {
+    if (data_ != nullptr) {
+      ::munmap(const_cast<std::uint8_t*>(data_), size_);
+    }
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  const std::uint8_t* Data() const { return data_; }
+  std::size_t Size() const { return size_; }
+
+ private:
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_;
+};
+
+QImage Decode(PictureKind kind, QIODevice& file, const std::optional<PngWideKey>& wideKey,
+              const std::string& fileName, int pdfPage, int pdfDpi) {
   switch (kind) {
     case PictureKind::Png:
     case PictureKind::Jpeg:
     case PictureKind::Gif:
     case PictureKind::Tiff:
     case PictureKind::WebP:
-      return ReadWithQt(kind, bytes);
+      return ReadWithQt(kind, file, wideKey);
     case PictureKind::Pdf:
-      return ReadPdfPage(bytes, fileName, pdfPage, pdfDpi);
+      return ReadPdfPage(file, fileName, pdfPage, pdfDpi);
     case PictureKind::Bmp:
       break;
   }
@@ -75,14 +110,21 @@ QImage Decode(PictureKind kind, const QByteArray& bytes, const std::string& file
 
 // Decodes on a thread of its own while this one reports that it works (Qt's
 // readers and Poppler tell no share) and lets the user stop: a stopped decode
-// finishes on its own and is dropped, the kept picture left as it was.
-QImage DecodeWhileReporting(PictureKind kind, const QByteArray& bytes, const std::string& fileName,
-                            int pdfPage, int pdfDpi) {
+// finishes on its own and is dropped, the picture shown left as it was. The
+// thread reads the file through a descriptor of its own (`fd`, which it
+// closes), so that a stopped decode outlives the caller's.
+QImage DecodeWhileReporting(PictureKind kind, int fd, const std::optional<PngWideKey>& wideKey,
+                            const std::string& fileName, int pdfPage, int pdfDpi) {
   auto result = std::make_shared<std::promise<QImage>>();
   std::future<QImage> decoded = result->get_future();
-  std::thread([result, kind, bytes, fileName, pdfPage, pdfDpi] {
+  std::thread([result, kind, fd, wideKey, fileName, pdfPage, pdfDpi] {
     try {
-      result->set_value(Decode(kind, bytes, fileName, pdfPage, pdfDpi));
+      QFile file;
+      if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw EReadError();
+      }
+      result->set_value(Decode(kind, file, wideKey, fileName, pdfPage, pdfDpi));
     } catch (...) {
       result->set_exception(std::current_exception());
     }
@@ -110,24 +152,39 @@ void PictureFiles::Load(TBitmap& bitmap, const std::string& fileName, int pdfPag
         const Identity identity{st.st_dev,         st.st_ino,          st.st_size,
                                 st.st_mtim.tv_sec, st.st_mtim.tv_nsec, pdf ? pdfPage : 0,
                                 pdf ? pdfDpi : 0};
-        if (keptIdentity_ != identity) {
-          QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-          bytes.truncate(qsizetype(file.ReadAt(bytes.data(), std::size_t(st.st_size), 0)));
-          QImage image = DecodeWhileReporting(kind, bytes, fileName, pdfPage, pdfDpi);
-          ++decodes_;
-          kept_ = std::move(image);
-          keptIdentity_ = identity;
+        if (keptIdentity_ == identity && bitmap.RestoreDecoded(keptId_, marks)) {
+          return;
         }
+        std::optional<PngWideKey> wideKey;
+        {
+          // A file cut short would decode partly, or as what a reader makes
+          // of it: told whole before anything is decoded.
+          const MappedFile bytes(file.Descriptor(), std::size_t(st.st_size));
+          CheckContainer(kind, bytes.Data(), bytes.Size());
+          if (kind == PictureKind::Png) {
+            wideKey = FindPngWideKey(bytes.Data(), bytes.Size());
+          }
+        }
+        const int decoderFd = ::fcntl(file.Descriptor(), F_DUPFD_CLOEXEC, 0);
+        if (decoderFd < 0) {
+          throw EReadError(ReadFailure(errno));
+        }
+        QImage image = DecodeWhileReporting(kind, decoderFd, wideKey, fileName, pdfPage, pdfDpi);
+        ++decodes_;
+        // The decoded picture becomes the bitmap's pixels, its only copy: an
+        // RGB32 row is whole 32-bit words, with no padding. The bitmap keeps
+        // what is drawn over it, to give it back on the next redraw.
+        const auto held = std::make_shared<QImage>(std::move(image));
+        auto* pixels = reinterpret_cast<std::uint32_t*>(held->bits());
+        const std::uint64_t id = TBitmap::NewDecodedId();
+        bitmap.TakeDecoded(held->width(), held->height(), pixels, held, id, marks);
+        keptIdentity_ = identity;
+        keptId_ = id;
+        return;
       }
     }
-    if (kind == PictureKind::Bmp) {
-      // Read again on every load: the decoder is as fast as copying a kept one.
-      bitmap.LoadFromFile(fileName, marks);
-      return;
-    }
-    bitmap.LoadPixels(kept_.width(), kept_.height(),
-                      reinterpret_cast<const std::uint32_t*>(kept_.constBits()),
-                      kept_.bytesPerLine() / 4, marks);
+    // Read again on every load: the decoder is as fast as copying a kept one.
+    bitmap.LoadFromFile(fileName, marks);
   } catch (Exception& e) {
     // Every reader's failure names the file, and a refusal the kind's damage.
     ExplainPictureFailure(e, fileName, kind);
@@ -143,7 +200,7 @@ PictureLoad PictureFiles::Loader(const std::string& fileName, int pdfPage, int p
 
 void PictureFiles::Forget() {
   keptIdentity_.reset();
-  kept_ = QImage();
+  keptId_ = 0;
 }
 
 }  // namespace vantrel::formats

@@ -1,15 +1,15 @@
 // Reading a picture file of any kind into a TBitmap, the kind told by the
 // file's content: BMP through the program's own decoder, read again on every
 // load; PNG, JPEG, GIF, TIFF and WebP through Qt's readers and PDF pages
-// through Poppler, whose decoded picture is kept with the file's identity
-// (device, inode, size and modification time to the nanosecond, plus page and
-// resolution for a PDF) so that a redraw decodes again only a file that
-// changed.
+// through Poppler, whose decoded picture becomes the bitmap's pixels, and is
+// given back by the bitmap (TBitmap::RestoreDecoded) while the file keeps its
+// identity (device, inode, size and modification time to the nanosecond, plus
+// page and resolution for a PDF): a redraw decodes again only a file that
+// changed, and the decoded picture is held once.
 #pragma once
 
 #include <sys/types.h>
 
-#include <QImage>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,9 +30,9 @@ class PictureFiles {
   // The same as a PictureLoad, for LoadPictureWithGuides.
   PictureLoad Loader(const std::string& fileName, int pdfPage, int pdfDpi);
 
-  // How many files were decoded rather than taken from the kept picture.
+  // How many files were decoded rather than given back by the bitmap.
   std::uint64_t Decodes() const { return decodes_; }
-  // Drops the kept picture, so that the next load decodes.
+  // Forgets the last decoded picture, so that the next load decodes.
   void Forget();
 
  private:
@@ -47,8 +47,10 @@ class PictureFiles {
     bool operator==(const Identity&) const = default;
   };
 
+  // The file last decoded, and the id of its picture in the bitmap it went
+  // into (TBitmap::TakeDecoded).
   std::optional<Identity> keptIdentity_;
-  QImage kept_;
+  std::uint64_t keptId_ = 0;
   std::uint64_t decodes_ = 0;
 };
 

@@ -9,7 +9,6 @@
 
 #include "platform/core/bitmap.h"
 #include "platform/core/errors.h"
-#include "platform/core/picture_containers.h"
 #include "platform/formats/image_readers.h"
 
 namespace vantrel::formats {
@@ -60,23 +59,19 @@ void ApplyWideKey(QImage& image, const PngWideKey& key) {
 
 }  // namespace
 
-QImage ReadWithQt(PictureKind kind, const QByteArray& file) {
+QImage ReadWithQt(PictureKind kind, QIODevice& file, const std::optional<PngWideKey>& wideKey) {
   const char* format = QtFormat(kind);
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.constData());
-  CheckContainer(kind, bytes, std::size_t(file.size()));
-  const std::optional<PngWideKey> wideKey =
-      kind == PictureKind::Png ? FindPngWideKey(bytes, std::size_t(file.size())) : std::nullopt;
   QBuffer buffer;
+  QIODevice* device = &file;
   if (wideKey) {
     // Decoded as an opaque picture; the key colour is applied below.
     buffer.setData(
-        QByteArray(file).remove(qsizetype(wideKey->chunkOffset), qsizetype(wideKey->chunkSize)));
-  } else {
-    buffer.setData(file);
+        file.readAll().remove(qsizetype(wideKey->chunkOffset), qsizetype(wideKey->chunkSize)));
+    buffer.open(QIODevice::ReadOnly);
+    device = &buffer;
   }
-  buffer.open(QIODevice::ReadOnly);
   QImageReader::setAllocationLimit(kAllocationLimitMb);
-  QImageReader reader(&buffer, format);
+  QImageReader reader(device, format);
   // Photographed charts carry their orientation; show them upright.
   reader.setAutoTransform(true);
   const QSize size = reader.size();

@@ -197,6 +197,14 @@ void TImage::SetOverlay(PictureOverlay overlay) {
   update();
 }
 
+void TImage::SetMarks(std::vector<OverlayMark> marks) {
+  if (marks_.empty() && marks.empty()) {
+    return;
+  }
+  marks_ = std::move(marks);
+  update();
+}
+
 void TImage::SetOverlayKeepClear(std::vector<QRect> parentRects) {
   if (parentRects == keepClear_) {
     return;
@@ -234,6 +242,9 @@ void TImage::paintEvent(QPaintEvent* event) {
       PaintOverlay(painter, overlay_, Scale(), QSize(picture_.Width(), picture_.Height()), rect,
                    keepClear);
     }
+  }
+  for (const QRect& rect : event->region()) {
+    PaintMarks(painter, marks_, Scale(), rect);
   }
 }
 
@@ -393,6 +404,9 @@ void TImage::mousePressEvent(QMouseEvent* event) {
   rightClickAt_.reset();
   if (event->button() == Qt::LeftButton) {
     leftPressed_ = true;
+    if (QRect(0, 0, picture_.Width(), picture_.Height()).contains(pixel)) {
+      emit Pressed();
+    }
   } else if (event->button() == Qt::RightButton) {
     rightClickAt_ = pixel;
   }

@@ -53,6 +53,10 @@ class TImage : public QWidget {
   // scrolling area's viewport), such as notes shown over the picture, which
   // stay put while the picture scrolls under them.
   void SetOverlayKeepClear(std::vector<QRect> parentRects);
+  // Marks over single places (the points layer's crosses), painted after the
+  // overlay at a fixed size on the screen; none draws nothing.
+  void SetMarks(std::vector<OverlayMark> marks);
+  const std::vector<OverlayMark>& Marks() const { return marks_; }
   // Screen pixels per picture pixel at the current zoom.
   double Scale() const;
 
@@ -85,6 +89,9 @@ class TImage : public QWidget {
   // The pointer's position in picture pixels. While the left button is held
   // it may lie outside the picture (negative, or at or beyond its size).
   void MouseMoved(int x, int y);
+  // The left button pressed over the picture, after the MouseMoved for its
+  // position.
+  void Pressed();
   // The left button released over the picture after being pressed on it; a
   // double click gives one.
   void Clicked();
@@ -119,6 +126,7 @@ class TImage : public QWidget {
 
   TBitmap picture_;
   PictureOverlay overlay_;
+  std::vector<OverlayMark> marks_;
   std::vector<QRect> keepClear_;
   bool leftPressed_ = false;
   std::optional<QPoint> lastReported_;

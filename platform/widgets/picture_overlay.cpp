@@ -94,4 +94,38 @@ void PaintOverlay(QPainter& painter, const PictureOverlay& overlay, double scale
   painter.restore();
 }
 
+void PaintMarks(QPainter& painter, const std::vector<OverlayMark>& marks, double scale,
+                const QRect& exposed) {
+  if (marks.empty()) {
+    return;
+  }
+  constexpr double kArm = 4;  // screen pixels
+  painter.save();
+  painter.setClipRect(exposed);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const QRectF reach = QRectF(exposed).adjusted(-3 * kArm, -3 * kArm, 3 * kArm, 3 * kArm);
+  for (const OverlayMark& mark : marks) {
+    const QPointF c(mark.at.x() * scale, mark.at.y() * scale);
+    if (!reach.contains(c)) {
+      continue;
+    }
+    const double arm = mark.selected ? kArm + 2 : kArm;
+    QPen pen(mark.color);
+    pen.setCosmetic(true);
+    pen.setWidthF(mark.selected ? 2 : 1.5);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    if (mark.shape == OverlayMark::Shape::Ring) {
+      painter.drawEllipse(c, arm + 1, arm + 1);
+    } else {
+      painter.drawLine(QPointF(c.x() - arm, c.y() - arm), QPointF(c.x() + arm, c.y() + arm));
+      painter.drawLine(QPointF(c.x() - arm, c.y() + arm), QPointF(c.x() + arm, c.y() - arm));
+    }
+    if (mark.selected) {
+      painter.drawRect(QRectF(c.x() - arm - 2, c.y() - arm - 2, 2 * arm + 4, 2 * arm + 4));
+    }
+  }
+  painter.restore();
+}
+
 }  // namespace vantrel

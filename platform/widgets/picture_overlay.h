@@ -27,6 +27,22 @@ struct PictureOverlay {
   bool Empty() const { return lines.empty(); }
 };
 
+// A mark over one place of the picture, of a fixed size on the screen
+// whatever the zoom: a point of the points layer (a cross), or a place the
+// marker finder was unsure of (a ring).
+struct OverlayMark {
+  enum class Shape { Cross, Ring };
+  QPointF at;  // picture coordinates of its centre
+  QColor color;
+  Shape shape = Shape::Cross;
+  bool selected = false;  // the point selected: larger, in a box
+};
+
+// Paints the marks at `scale` screen pixels per picture pixel, only what lies
+// in `exposed`.
+void PaintMarks(QPainter& painter, const std::vector<OverlayMark>& marks, double scale,
+                const QRect& exposed);
+
 // Paints the overlay at `scale` screen pixels per picture pixel, only what
 // lies in `exposed` (screen pixels of the surface). Each label is written
 // beside its end, inside a picture of `pictureSize` picture pixels, over a

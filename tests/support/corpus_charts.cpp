@@ -164,11 +164,11 @@ std::vector<std::pair<int, double>> PickStarts(const CurveTruth& curve, int coun
 }
 
 TraceScore TraceAndScore(const CurveTruth& curve, const TBitmap& picture,
-                         std::pair<int, double> start) {
+                         std::pair<int, double> start, const TraceOptions& options) {
   GridCells cells(ColumnCountForWidth(picture.Width()), 2);
   const auto began = std::chrono::steady_clock::now();
-  const TraceReport report =
-      TraceCurve(picture, cells, 1, start.first, static_cast<int>(std::lround(start.second)));
+  const TraceReport report = TraceCurve(picture, cells, 1, start.first,
+                                        static_cast<int>(std::lround(start.second)), options);
   const auto ended = std::chrono::steady_clock::now();
   TraceScore score;
   score.milliseconds = std::chrono::duration<double, std::milli>(ended - began).count();

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "commands/curve_tracer.h"
+
 namespace vantrel {
 class TBitmap;
 }
@@ -113,7 +115,7 @@ struct TraceScore {
 
 // Traces the curve from the start into an empty line and judges it.
 TraceScore TraceAndScore(const CurveTruth& curve, const TBitmap& picture,
-                         std::pair<int, double> start);
+                         std::pair<int, double> start, const TraceOptions& options = {});
 
 // A cut-out of the picture around a guide, four times enlarged, with the
 // guide, the height written (magenta) and the truth's range (green) marked.

@@ -91,6 +91,11 @@ const Caption kCaptions[] = {
      "終点-計算-始点(&N)"},
     {"TraceCurve1", [](TForm1& f) { return S(f.TraceCurve1->text()); }, "&Trace curve",
      "曲線を追跡(&T)"},
+    {"Points1", [](TForm1& f) { return S(f.Points1->text()); }, "Points (&K)", "点(&K)"},
+    {"FindMarkers1", [](TForm1& f) { return S(f.FindMarkers1->text()); }, "Find similar &markers",
+     "似たマーカーを探す(&M)"},
+    {"DeletePoint1", [](TForm1& f) { return S(f.DeletePoint1->text()); }, "&Delete point",
+     "点を削除(&D)"},
     {"Open1", [](TForm1& f) { return S(f.Open1->text()); }, "Open p&icture...",
      "画像を開く...(&I)"},
     {"OpenRecent1", [](TForm1& f) { return S(f.OpenRecent1->title()); }, "Open &recent",
@@ -134,8 +139,8 @@ TEST(CaptionTable, ListsEveryCaptionInReplacementOrder) {
 TEST(CaptionTable, NoTwoItemsOfAMenuShareAnAccessKey) {
   const std::vector<std::vector<const char*>> menus = {
       {"CrearData1", "cRearLine1", "Save1", "Line1", "PreviousLine1", "NextLine1", "XAxisValue1",
-       "YAxisValue1", "Axes1", "ExportValues1", "AxesGrid1", "PlotValues1", "TraceCurve1", "Open1",
-       "OpenRecent1", "PreviousPage1", "NextPage1"},
+       "YAxisValue1", "Axes1", "ExportValues1", "AxesGrid1", "PlotValues1", "TraceCurve1",
+       "Points1", "FindMarkers1", "Open1", "OpenRecent1", "PreviousPage1", "NextPage1"},
       {"Before1", "After1"},
       {"Begin1", "End1", "EndCulcBegin1", "Clear1", "Inputdirect1", "Upsameas1", "Downsameas1",
        "Leftsameas1", "Rightsameas1"},
@@ -143,7 +148,7 @@ TEST(CaptionTable, NoTwoItemsOfAMenuShareAnAccessKey) {
       {"FileMenu1", "EditMenu1", "ViewMenu1", "LineMenu1", "AxesMenu1", "HelpMenu1"},
       {"Open1", "OpenRecent1", "PreviousPage1", "NextPage1", "Save1", "ExportValues1", "Quit1"},
       {"ZoomIn1", "ZoomOut1", "ActualSize1", "FitPicture1", "AxesGrid1", "PlotValues1"},
-      {"NextLine1", "PreviousLine1", "TraceCurve1", "cRearLine1"},
+      {"NextLine1", "PreviousLine1", "TraceCurve1", "cRearLine1", "Points1", "FindMarkers1"},
       {"XAxisValue1", "YAxisValue1", "Axes1"},
       {"UserGuide1", "KeyboardShortcuts1", "About1"},
   };

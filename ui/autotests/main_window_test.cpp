@@ -237,6 +237,8 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
                                       "Pl&ot values...",
                                       "-",
                                       "&Trace curve",
+                                      "Points (&K)",
+                                      "Find similar &markers",
                                       "-",
                                       "Open p&icture...",
                                       "Open &recent",
@@ -258,6 +260,8 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
                                                       f.PlotValues1,
                                                       f.N3,
                                                       f.TraceCurve1,
+                                                      f.Points1,
+                                                      f.FindMarkers1,
                                                       f.N4,
                                                       f.Open1,
                                                       f.OpenRecent1->menuAction(),
@@ -286,14 +290,16 @@ TEST_F(MainWindowTest, TheMenuBarOffersTheCommandsByTheSameActionsAsThePopupMenu
             (QList<QAction*>{f.Open1, f.OpenRecent1->menuAction(), f.PreviousPage1, f.NextPage1}));
   EXPECT_EQ(f.FileMenu1->actions().mid(5, 2), (QList<QAction*>{f.Save1, f.ExportValues1}));
   EXPECT_EQ(f.FileMenu1->actions().back(), f.Quit1);
-  EXPECT_EQ(f.EditMenu1->actions(), (QList<QAction*>{f.Undo1, f.Redo1}));
+  EXPECT_EQ(f.EditMenu1->actions().mid(0, 2), (QList<QAction*>{f.Undo1, f.Redo1}));
+  EXPECT_EQ(f.EditMenu1->actions().back(), f.DeletePoint1);
   EXPECT_EQ(Items(*f.ViewMenu1),
             (std::vector<std::string>{"Zoom &in", "Zoom o&ut", "&100%", "&Fit picture", "-",
                                       "Axes &grid", "Pl&ot values..."}));
   EXPECT_EQ(f.ViewMenu1->actions().mid(5), (QList<QAction*>{f.AxesGrid1, f.PlotValues1}));
   EXPECT_EQ(f.LineMenu1->actions().mid(0, 2), (QList<QAction*>{f.NextLine1, f.PreviousLine1}));
-  EXPECT_EQ(f.LineMenu1->actions().mid(3),
+  EXPECT_EQ(f.LineMenu1->actions().mid(3, 2),
             (QList<QAction*>{f.TraceCurve1, f.cRearLine1->menuAction()}));
+  EXPECT_EQ(f.LineMenu1->actions().mid(6), (QList<QAction*>{f.Points1, f.FindMarkers1}));
   EXPECT_EQ(f.AxesMenu1->actions(), (QList<QAction*>{f.XAxisValue1, f.YAxisValue1, f.Axes1}));
   EXPECT_EQ(Items(*f.HelpMenu1), (std::vector<std::string>{"&User guide", "&Keyboard shortcuts",
                                                            "-", "&About Vantrel"}));
@@ -502,7 +508,8 @@ TEST_F(MainWindowTest, WithoutAPictureThePictureSideIsOffAndTheTableStays) {
   EXPECT_EQ(Items(*f.LineMenu1),
             (std::vector<std::string>{"&Next Line (disabled)", "&Previous Line (disabled)", "-",
                                       "&Trace curve (disabled)", "&Clear Line (disabled)",
-                                      "  &Before", "  &After"}));
+                                      "  &Before", "  &After", "-", "Points (&K) (disabled)",
+                                      "Find similar &markers (disabled)"}));
   EXPECT_FALSE(f.ZoomIn1->isEnabled());
   EXPECT_FALSE(f.Save1->isEnabled());
   EXPECT_TRUE(f.Open1->isEnabled());

@@ -46,7 +46,7 @@ TEST_P(LoadFormatWithGuides, SamePixelsHeaderAndPenAsTheBmp) {
   cells.SetCell(1, 0, "stale");
   std::vector<TRect> reports;
   picture.Canvas().SetOnChange([&](const TRect& r) { reports.push_back(r); });
-  // Twice: decoded, then copied from the kept picture.
+  // Twice: decoded, then given back by the bitmap that holds it.
   for (int load = 0; load < 2; ++load) {
     SCOPED_TRACE(load);
     picture.Canvas().SetPenColor(clLime);

@@ -390,3 +390,64 @@ TEST_F(EditHistoryTest, ABlockPutBackByItsOwnRowsIsNoStep) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+std::vector<PixelPoint> PointsOf(const PointSets& points) {
+  return {points.Points().begin(), points.Points().end()};
+}
+
+// Points added, moved and removed are steps like the cells' and come back in
+// order with them; a drag back to its start, and a point added and removed
+// in one action, make no step.
+TEST(EditHistoryPointsTest, PointChangesAreUndoneAndRedoneWithTheCells) {
+  GridCells grid(4, 3);
+  PointSets points;
+  EditHistory history(grid, &points);
+  points.Add({1, 500, 500});  // before any action: the load, not recorded
+  auto act = [&history](auto edit) {
+    history.BeginAction();
+    edit();
+    history.EndAction();
+  };
+  act([&] {
+    points.Add({1, 1234, 5678});
+    grid.SetCell(1, 1, "7");
+  });
+  const std::vector<PixelPoint> added = PointsOf(points);
+  act([&] {  // a move
+    points.Remove({1, 1234, 5678});
+    points.Add({1, 1300, 5600});
+  });
+  const std::vector<PixelPoint> moved = PointsOf(points);
+  act([&] {
+    points.Remove({1, 1300, 5600});
+    points.Add({1, 1300, 5600});
+    points.Add({2, 1, 1});
+    points.Remove({2, 1, 1});
+  });
+  EXPECT_EQ(history.UndoCount(), 2u);
+  act([&] { history.Undo(); });
+  EXPECT_EQ(PointsOf(points), added);
+  act([&] { history.Undo(); });
+  EXPECT_EQ(PointsOf(points), (std::vector<PixelPoint>{{1, 500, 500}}));
+  EXPECT_EQ(grid.Cell(1, 1), "");
+  act([&] { history.Redo(); });
+  act([&] { history.Redo(); });
+  EXPECT_EQ(PointsOf(points), moved);
+  EXPECT_EQ(grid.Cell(1, 1), "7");
+
+  // A journal's step replayed in a new run.
+  PointSets restored;
+  GridCells other(4, 3);
+  EditHistory again(other, &restored);
+  TableChange add;
+  add.kind = TableChange::Kind::kPointAdded;
+  add.point = {3, 1, 2};
+  again.Replay({add});
+  EXPECT_EQ(PointsOf(restored), (std::vector<PixelPoint>{{3, 1, 2}}));
+}
+
+}  // namespace
+}  // namespace vantrel

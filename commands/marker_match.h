@@ -1,0 +1,106 @@
+// The pieces the marker finder is made of: the share of the marker's colour
+// in every pixel, the template of a marker, its score at a place and the
+// sub-pixel centre. No window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vantrel {
+class TBitmap;
+}
+
+namespace vantrel::markers {
+
+// Per pixel: how much of it is the marker's colour (0 to 255, a blend with
+// the background counted by its share), and whether another ink covers it.
+struct InkMap {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> share;
+  std::vector<std::uint8_t> other;
+  std::uint8_t At(int x, int y) const {
+    return x < 0 || y < 0 || x >= width || y >= height ? 0 : share[std::size_t(y) * width + x];
+  }
+  bool Hidden(int x, int y) const {
+    return x < 0 || y < 0 || x >= width || y >= height || other[std::size_t(y) * width + x];
+  }
+  // Bilinear, in 0 to 1.
+  double Sample(double x, double y) const;
+};
+
+InkMap MapInk(const TBitmap& picture, std::uint32_t marker, std::uint32_t background);
+
+constexpr int kSectors = 16;
+
+// A marker's look: the share of its colour over a square of 2h + 1 pixels.
+struct Template {
+  int h = 0;
+  std::vector<float> t;  // row by row
+  double centreX = 0;    // the marker's centre from the square's middle
+  double centreY = 0;
+  double width = 0;     // the marker's width in pixels
+  double ink = 0;       // the sum of t
+  bool barred = false;  // an error bar runs through it, up and down
+  float At(int dx, int dy) const { return t[std::size_t(dy + h) * (2 * h + 1) + (dx + h)]; }
+
+  // Made by Prepare from t: where the marker's ink is, the paper around it
+  // in sectors, an open marker's hole, and the ring past the square.
+  struct Offset {
+    int dx;
+    int dy;
+    float t;
+    int sector;
+  };
+  std::vector<Offset> inked;
+  std::vector<Offset> around;
+  std::vector<Offset> hole;
+  std::vector<Offset> beyond;
+  void Prepare();
+};
+
+// How well a template fits at a place.
+struct Fit {
+  double cover = 0;      // the share of the template's ink that is there
+  double hidden = 0;     // the share of it under another ink
+  double spill = 0;      // the marker's colour around it, not going on past it, per template ink
+  double holeSpill = 0;  // the share of an open marker's hole inked, not by a line through it
+  double score = 0;      // cover less the spill, for ranking
+};
+
+// `explained` (the ink of markers already found, or empty) is not held
+// against the template.
+Fit FitAt(const InkMap& map, const Template& tmpl, double x, double y,
+          const std::vector<std::uint8_t>& explained);
+
+// The quick score of every place worth a look: cover less all the marker's
+// colour around, where the square holds ink enough. Local peaks only, best
+// first, as (score, x, y).
+struct Peak {
+  double score;
+  int x;
+  int y;
+};
+// With `only`, the places where it is 0 are not looked at.
+std::vector<Peak> PeaksOf(const InkMap& map, const Template& tmpl, double minScore,
+                          const std::vector<std::uint8_t>* only = nullptr);
+
+// The square's middle, to a hundredth of a pixel or so, where the template
+// fits best near (x, y).
+void RefineAt(const InkMap& map, const Template& tmpl, double& x, double& y,
+              const std::vector<std::uint8_t>& explained);
+
+// The template of the marker of radius `radius` around (x, y), from the
+// map's pixels: the square's middle is the pixel nearest (x, y).
+Template CutTemplate(const InkMap& map, double x, double y, double radius);
+// The pixel by pixel median of the markers at the given places (the squares'
+// middles), each sampled at its sub-pixel place.
+Template MedianTemplate(const InkMap& map, const Template& like,
+                        const std::vector<std::array<double, 2>>& at);
+
+// Adds the template's ink at (x, y) to `explained`.
+void Explain(const Template& tmpl, int x, int y, const InkMap& map,
+             std::vector<std::uint8_t>& explained);
+
+}  // namespace vantrel::markers
