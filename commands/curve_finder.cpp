@@ -33,6 +33,8 @@ constexpr double kPanelShare = 0.15;
 constexpr double kPanelRowShare = 0.3;
 constexpr int kPanelDistance = 24;
 constexpr int kInside = 3;
+// A curve's colour is read this many rows either side of its heights.
+constexpr int kColorRows = 1;
 // A run down a column longer than this share of the picture is a line along
 // it (a frame's side, a grid line), not a point to trace from.
 constexpr double kLongRunShare = 0.25;
@@ -267,19 +269,57 @@ struct SeedTrace {
   int unsure = 0;
 };
 
-SeedTrace TraceFrom(const TBitmap& picture, CurvePoint seed) {
+// The colour of the ink the heights lie on: at each, the strongest pixel of
+// the rows around it, and of those each channel's median. Where the tracer
+// went from its start, not what the start's pixels show (a crossing, another
+// curve's edge).
+std::uint32_t ColorAlong(const TBitmap& picture, const std::map<int, int>& heights,
+                         const std::vector<std::uint32_t>& papers) {
+  std::array<std::vector<int>, 3> channels;
+  const int h = picture.Height();
+  for (const auto& [col, height] : heights) {
+    const int x = int(ColumnX(col));
+    if (x >= picture.Width()) {
+      continue;
+    }
+    std::uint32_t strongest = 0;
+    int strength = -1;
+    for (int y = std::max(0, h - height - kColorRows);
+         y <= std::min(h - 1, h - height + kColorRows); ++y) {
+      const std::uint32_t color = picture.Pixel(x, y) & 0xFFFFFF;
+      const int s = InkStrength(color, papers);
+      if (s > strength) {
+        strength = s;
+        strongest = color;
+      }
+    }
+    for (int k = 0; k < 3; ++k) {
+      channels[std::size_t(k)].push_back(Channel(strongest, 16 - 8 * k));
+    }
+  }
+  std::uint32_t color = 0;
+  for (auto& values : channels) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    color = color << 8 | std::uint32_t(values[values.size() / 2]);
+  }
+  return color;
+}
+
+SeedTrace TraceFrom(const TBitmap& picture, CurvePoint seed, const TraceOptions& options,
+                    const std::vector<std::uint32_t>& papers) {
   ReportStoppable(Work::kTrace, 0, 0);
   GridCells scratch(ColumnCountForWidth(picture.Width()), 2);
-  const TraceReport report = TraceCurve(picture, scratch, 1, seed.x, seed.y);
+  const TraceReport report = TraceCurve(picture, scratch, 1, seed.x, seed.y, options);
   SeedTrace trace;
   trace.seed = seed;
-  trace.color = CurveColorAt(picture, seed.x, seed.y) & 0xFFFFFF;
   trace.unsure = report.unsure;
   for (const TracedColumn& column : report.columns) {
     if (column.outcome == TraceOutcome::Filled) {
       trace.heights.emplace(column.col, column.height);
     }
   }
+  trace.color = trace.heights.empty() ? CurveColorAt(picture, seed.x, seed.y) & 0xFFFFFF
+                                      : ColorAlong(picture, trace.heights, papers);
   return trace;
 }
 
@@ -597,9 +637,10 @@ bool LongLine(const FoundCurve& curve, int width) {
 }
 
 // The heights of each curve's line traced from all its starts.
-void TraceAgain(const TBitmap& picture, std::vector<FoundCurve>& curves) {
+void TraceAgain(const TBitmap& picture, std::vector<FoundCurve>& curves,
+                const TraceOptions& options) {
   GridCells scratch(ColumnCountForWidth(picture.Width()), 1 + int(curves.size()));
-  TraceFoundCurves(picture, curves, scratch, 1);
+  TraceFoundCurves(picture, curves, scratch, 1, options);
   for (std::size_t i = 0; i < curves.size(); ++i) {
     curves[i].heights.clear();
     for (int col = 1; col < scratch.ColCount(); ++col) {
@@ -613,7 +654,8 @@ void TraceAgain(const TBitmap& picture, std::vector<FoundCurve>& curves) {
 // The curves the traces show: their pieces joined, the rules and short lines
 // left out, each traced again from all its starts and joined again where
 // their lines show one curve. What lies in `legend` is no piece of a curve.
-std::vector<FoundCurve> CurvesOf(const TBitmap& picture, const std::vector<SeedTrace>& traces,
+std::vector<FoundCurve> CurvesOf(const TBitmap& picture, const TraceOptions& options,
+                                 const std::vector<SeedTrace>& traces,
                                  const std::vector<std::uint32_t>& papers, const InkBox& legend) {
   const int w = picture.Width();
   const int h = picture.Height();
@@ -639,7 +681,7 @@ std::vector<FoundCurve> CurvesOf(const TBitmap& picture, const std::vector<SeedT
   std::vector<FoundCurve> curves = JoinPieces(std::move(pieces), std::move(weights), papers, w);
   std::erase_if(curves, [&](const FoundCurve& curve) { return !LongLine(curve, w); });
   // Traced from all their starts, the lines of two curves may show them one.
-  TraceAgain(picture, curves);
+  TraceAgain(picture, curves, options);
   std::vector<int> traced;
   for (const FoundCurve& curve : curves) {
     traced.push_back(int(curve.heights.size()));
@@ -660,7 +702,7 @@ FoundLegend LegendOf(const TBitmap& picture, const std::vector<FoundCurve>& curv
 
 }  // namespace
 
-std::vector<FoundCurve> FindCurves(const TBitmap& picture) {
+std::vector<FoundCurve> FindCurves(const TBitmap& picture, const TraceOptions& options) {
   const int w = picture.Width();
   const int h = picture.Height();
   if (w < 2 || h < 2) {
@@ -680,7 +722,7 @@ std::vector<FoundCurve> FindCurves(const TBitmap& picture) {
     if (known) {
       continue;
     }
-    SeedTrace trace = TraceFrom(picture, seed);
+    SeedTrace trace = TraceFrom(picture, seed, options, papers);
     // The tracer may take a stain of the paper for its curve's colour.
     if (int(trace.heights.size()) >= kLeastCommon &&
         InkStrength(trace.color, papers) >= kInkDistance * kInkDistance) {
@@ -694,12 +736,12 @@ std::vector<FoundCurve> FindCurves(const TBitmap& picture) {
     }
     return a.unsure < b.unsure;
   });
-  std::vector<FoundCurve> curves = CurvesOf(picture, traces, papers, {});
+  std::vector<FoundCurve> curves = CurvesOf(picture, options, traces, papers, {});
   // Without the legend's samples and text, which the traces may have run
   // into from a curve.
   FoundLegend legend = LegendOf(picture, curves, papers);
   if (!legend.box.Empty()) {
-    curves = CurvesOf(picture, traces, papers, legend.box);
+    curves = CurvesOf(picture, options, traces, papers, legend.box);
     legend = LegendOf(picture, curves, papers);
   }
   // Legend order, then top to bottom at their left ends.
@@ -725,7 +767,7 @@ std::vector<FoundCurve> FindCurves(const TBitmap& picture) {
 
 std::vector<TraceReport> TraceFoundCurves(const TBitmap& picture,
                                           const std::vector<FoundCurve>& curves, GridCells& cells,
-                                          int firstLine) {
+                                          int firstLine, const TraceOptions& options) {
   std::vector<TraceReport> reports;
   if (curves.empty()) {
     return reports;
@@ -741,7 +783,7 @@ std::vector<TraceReport> TraceFoundCurves(const TBitmap& picture,
       if (reached) {
         continue;
       }
-      const TraceReport report = TraceCurve(picture, cells, line, start.x, start.y);
+      const TraceReport report = TraceCurve(picture, cells, line, start.x, start.y, options);
       for (const TracedColumn& column : report.columns) {
         if (column.outcome == TraceOutcome::Unsure) {
           unsure[column.col] = true;

@@ -40,8 +40,10 @@ struct FoundCurve {
 // The curves of `picture` (as its file holds it: no guides, no lines), in
 // legend order where a legend names them (the others after them), else top to
 // bottom at their left ends. Reports its progress as trace work, and may stop
-// between two traces (EAbort) since it changes nothing.
-std::vector<FoundCurve> FindCurves(const TBitmap& picture);
+// between two traces (EAbort) since it changes nothing. The tracer follows
+// each curve as `options` say (by default as "Trace curve" does).
+std::vector<FoundCurve> FindCurves(const TBitmap& picture,
+                                   const TraceOptions& options = kTraceCurveOptions);
 
 // Traces each curve into its own line, from `firstLine` on in the order given:
 // from its clearest start, then again from each further start that the line
@@ -50,6 +52,7 @@ std::vector<FoundCurve> FindCurves(const TBitmap& picture);
 // change). One report a line, its columns covering every trace made into it.
 std::vector<TraceReport> TraceFoundCurves(const TBitmap& picture,
                                           const std::vector<FoundCurve>& curves, GridCells& cells,
-                                          int firstLine);
+                                          int firstLine,
+                                          const TraceOptions& options = kTraceCurveOptions);
 
 }  // namespace vantrel

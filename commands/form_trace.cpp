@@ -23,7 +23,7 @@ void TForm1::TraceCurve1Click() {
   LoadPlainPicture();
   // The global path, held against the walk: fewer wrong heights on the chart corpus.
   const TraceReport report =
-      TraceCurve(picture, Cells(), line, PointerX, PointerY, {TraceMethod::Path});
+      TraceCurve(picture, Cells(), line, PointerX, PointerY, kTraceCurveOptions);
   Redraw();
   {
     const TCanvasUpdate batch(picture.Canvas());
