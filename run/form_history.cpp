@@ -36,12 +36,14 @@ bool NewerOrSame(const struct stat& a, const struct stat& b) {
 
 void TForm1::Undo1Click() {
   if (history_->Undo()) {
+    LinesFollowHistory();
     Redraw();
   }
 }
 
 void TForm1::Redo1Click() {
   if (history_->Redo()) {
+    LinesFollowHistory();
     Redraw();
   }
 }

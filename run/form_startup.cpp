@@ -132,6 +132,7 @@ void TForm1::Load() {
   }
   LoadAxes();
   LoadPointsFile();
+  LoadLinesFile();
   Redraw();
 }
 

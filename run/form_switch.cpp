@@ -59,6 +59,9 @@ void TForm1::ForgetPicture() {
   // running action goes on in the new history, and the guard ends it there.
   BuildTable();
   ForgetPoints();
+  LinesFile.clear();
+  labelsSteps_.clear();
+  linesFileDamaged_ = false;
   history_ = std::make_unique<EditHistory>(Cells(), &Points);
   history_->BeginAction();
   // The old table's journal stays on disk when it was not saved.

@@ -78,7 +78,8 @@ class TForm1 : public QWidget {
   QAction* ZoomOut1 = nullptr;
   QAction* ActualSize1 = nullptr;
   QAction* FitPicture1 = nullptr;
-  QMenu* LineMenu1 = nullptr;  // NextLine1, PreviousLine1, TraceCurve1, cRearLine1
+  // NextLine1, PreviousLine1, TraceCurve1, TraceAllCurves1, cRearLine1
+  QMenu* LineMenu1 = nullptr;
   QMenu* AxesMenu1 = nullptr;  // XAxisValue1, YAxisValue1, Axes1
   QMenu* HelpMenu1 = nullptr;
   QAction* UserGuide1 = nullptr;  // F1
@@ -143,6 +144,7 @@ class TForm1 : public QWidget {
   QAction* PlotValues1 = nullptr;
   QAction* N3 = nullptr;  // separator before the trace
   QAction* TraceCurve1 = nullptr;
+  QAction* TraceAllCurves1 = nullptr;
   // Checkable: while on, a click on the picture adds, selects or moves a
   // point of the points layer instead of writing a height.
   QAction* Points1 = nullptr;
@@ -204,7 +206,11 @@ class TForm1 : public QWidget {
   // the current line's number. Each set's name and colour.
   PointSets Points;
   std::string PointsFile;
+  // Each set's and each traced line's name and colour (set N is line N's),
+  // the lines' stored in LinesFile (NAME-lines.csv), empty until it was
+  // looked for at start-up.
   SetLabels PointLabels;
+  std::string LinesFile;
 
   // --- Handlers (run/) ----------------------------------------------------
   void FormCreate();
@@ -231,6 +237,7 @@ class TForm1 : public QWidget {
   void PreviousLine1Click();
   void NextLine1Click();
   void TraceCurve1Click();
+  void TraceAllCurves1Click();
   // commands/form_points.cpp
   void Points1Click();
   void FindMarkers1Click();
@@ -336,6 +343,12 @@ class TForm1 : public QWidget {
   void LoadAxes();             // NAME.axes beside the table, if any
   // commands/form_points.cpp
   void LoadPointsFile();  // NAME-points.csv beside the table, if any
+  // commands/form_trace.cpp: NAME-lines.csv beside the table, if any; written
+  // whenever a command gives lines names or colours, and again when such a
+  // step is undone or made again.
+  void LoadLinesFile();
+  void SaveLinesFile();
+  void LinesFollowHistory();
   void SavePointsFile();  // with the table; a damaged file read is set aside first
   // A click in Points mode: select or move the point under the press, or add
   // one at the marker's centre.
@@ -477,6 +490,15 @@ class TForm1 : public QWidget {
   int pressY_ = 0;
   std::vector<PixelPoint> unsurePoints_;
   bool pointsFileDamaged_ = false;
+  // The lines' names and colours before and after each step of the history
+  // that changed them, by the step's place in it (commands/form_trace.cpp).
+  struct LabelsStep {
+    std::size_t step = 0;  // the history's UndoCount just after the step
+    SetLabels before;
+    SetLabels after;
+  };
+  std::vector<LabelsStep> labelsSteps_;
+  bool linesFileDamaged_ = false;
 };
 
 }  // namespace vantrel

@@ -100,6 +100,7 @@ void TForm1::BuildMenuBar() {
   LineMenu1->addAction(PreviousLine1);
   LineMenu1->addSeparator();
   LineMenu1->addAction(TraceCurve1);
+  LineMenu1->addAction(TraceAllCurves1);
   LineMenu1->addMenu(cRearLine1);
   // The scatter plot's capture beside the curves'.
   LineMenu1->addSeparator();
@@ -131,10 +132,16 @@ void TForm1::ShowUndoState() {
 }
 
 void TForm1::EnablePictureCommands(bool enabled) {
-  for (QAction* command :
-       {CrearData1, cRearLine1->menuAction(), Save1, Line1, PreviousLine1, NextLine1, XAxisValue1,
-        YAxisValue1, Axes1, ExportValues1, AxesGrid1, PlotValues1, TraceCurve1, Points1,
-        FindMarkers1, ZoomIn1, ZoomOut1, ActualSize1, FitPicture1}) {
+  for (QAction* command : {CrearData1,    cRearLine1->menuAction(),
+                           Save1,         Line1,
+                           PreviousLine1, NextLine1,
+                           XAxisValue1,   YAxisValue1,
+                           Axes1,         ExportValues1,
+                           AxesGrid1,     PlotValues1,
+                           TraceCurve1,   TraceAllCurves1,
+                           Points1,       FindMarkers1,
+                           ZoomIn1,       ZoomOut1,
+                           ActualSize1,   FitPicture1}) {
     command->setEnabled(enabled);
   }
 }

@@ -15,7 +15,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::array<CaptionText, 56> kCaptions{{
+constexpr std::array<CaptionText, 57> kCaptions{{
     {"Button1", "Load", "開く"},
     {"Button2", "Save", "保存"},
     {"Button3", "Line", "線引"},
@@ -51,6 +51,8 @@ constexpr std::array<CaptionText, 56> kCaptions{{
     {"End1", "&End", "終点(&E)"},
     {"EndCulcBegin1", "e&Nd-Culc-Begin", "終点-計算-始点(&N)"},
     {"TraceCurve1", "&Trace curve", "曲線を追跡(&T)"},
+    // Every letter of "Trace all curves" is another item's key on the picture menu.
+    {"TraceAllCurves1", "Trace all curves (&W)", "すべての曲線を追跡(&W)"},
     // Every letter of "Points" is another item's key on the picture menu.
     {"Points1", "Points (&K)", "点(&K)"},
     {"FindMarkers1", "Find similar &markers", "似たマーカーを探す(&M)"},
@@ -432,6 +434,70 @@ std::string PointsFileDamagedMessage(const std::string& fileName, const PointsFa
                   "; the file is kept as it is and no point is read from it");
 }
 
+std::string LinesFileDamagedMessage(const std::string& fileName, const LinesFault& fault) {
+  const std::string line = std::to_string(fault.line);
+  const std::string column = std::to_string(fault.column);
+  const char* japanese = "";
+  const char* english = "";
+  switch (fault.problem) {
+    case LinesProblem::NoHeader:
+      japanese = "見出し行 line,color,name がありません";
+      english = "the header line line,color,name is missing";
+      break;
+    case LinesProblem::BadLine:
+      japanese = "線の番号は 1 以上の整数です";
+      english = "a line is a whole number from 1 up";
+      break;
+    case LinesProblem::BadColor:
+      japanese = "色は空か #rrggbb です";
+      english = "a colour is empty or #rrggbb";
+      break;
+    case LinesProblem::BadName:
+      japanese = "名前の引用符が閉じていないか、引用符の後に文字があります";
+      english = "a name's quote is not closed, or text follows it";
+      break;
+    case LinesProblem::FieldCount:
+      japanese = "1 行に line,color,name の 3 項目が必要です";
+      english = "a line holds three fields, line,color,name";
+      break;
+    case LinesProblem::None:
+      break;
+  }
+  return Both(fileName + " の " + line + " 行 " + column + " 桁目: " + japanese +
+                  "。ファイルはそのまま残し、線の名前と色は読み込みません",
+              fileName + ", line " + line + ", column " + column + ": " + english +
+                  "; the file is kept as it is and no line's name or colour is read from it");
+}
+
+std::string TraceAllQuestion(int first, int last, const std::vector<int>& holding,
+                             Language language) {
+  const std::string range =
+      std::to_string(first) + (last > first ? "-" + std::to_string(last) : "");
+  const std::string count = std::to_string(last - first + 1);
+  const std::string lines = LineList(holding);
+  return In(language,
+            (holding.size() == 1 ? "Line " + lines + " already holds heights"
+                                 : "Lines " + lines + " already hold heights") +
+                ". Trace all curves writes the " + count +
+                (last > first ? " curves found into lines " : " curve found into line ") + range +
+                ", replacing what they hold. Go on?",
+            "線 " + lines + " にはすでに高さがあります。見つかった " + count + " 本の曲線を線 " +
+                range + " に書き込み、今の内容を置き換えます。続けますか?");
+}
+
+std::string TraceAllNote(int curves, int filled, int unsure, Language language) {
+  if (curves == 0) {
+    return In(language, "Traced: no curve found", "追跡: 曲線が見つかりません");
+  }
+  const std::string c = std::to_string(curves);
+  const std::string f = std::to_string(filled);
+  const std::string u = std::to_string(unsure);
+  return In(
+      language,
+      "Traced " + c + (curves == 1 ? " curve: " : " curves: ") + f + " filled, " + u + " unsure",
+      "追跡: 曲線 " + c + " 本、" + f + " 列を記入、" + u + " 列は不確か");
+}
+
 std::string NoMarkerMessage(std::int64_t x, std::int64_t height) {
   const std::string at = std::to_string(x) + "," + std::to_string(height);
   return Both("ピクセル " + at + " にマーカーがありません", "no marker at pixel " + at);
@@ -796,6 +862,8 @@ std::string WorkText(Work work, Language language) {
       return In(language, "Mirroring the table...", "表を反転しています...");
     case Work::kTrace:
       return In(language, "Tracing the curve...", "曲線をたどっています...");
+    case Work::kTraceAll:
+      return In(language, "Tracing every curve...", "すべての曲線をたどっています...");
     case Work::kFindMarkers:
       return In(language, "Finding the markers...", "マーカーを探しています...");
     case Work::kExport:

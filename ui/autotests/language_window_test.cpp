@@ -91,6 +91,8 @@ const Caption kCaptions[] = {
      "終点-計算-始点(&N)"},
     {"TraceCurve1", [](TForm1& f) { return S(f.TraceCurve1->text()); }, "&Trace curve",
      "曲線を追跡(&T)"},
+    {"TraceAllCurves1", [](TForm1& f) { return S(f.TraceAllCurves1->text()); },
+     "Trace all curves (&W)", "すべての曲線を追跡(&W)"},
     {"Points1", [](TForm1& f) { return S(f.Points1->text()); }, "Points (&K)", "点(&K)"},
     {"FindMarkers1", [](TForm1& f) { return S(f.FindMarkers1->text()); }, "Find similar &markers",
      "似たマーカーを探す(&M)"},

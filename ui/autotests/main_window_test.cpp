@@ -237,6 +237,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
                                       "Pl&ot values...",
                                       "-",
                                       "&Trace curve",
+                                      "Trace all curves (&W)",
                                       "Points (&K)",
                                       "Find similar &markers",
                                       "-",
@@ -260,6 +261,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
                                                       f.PlotValues1,
                                                       f.N3,
                                                       f.TraceCurve1,
+                                                      f.TraceAllCurves1,
                                                       f.Points1,
                                                       f.FindMarkers1,
                                                       f.N4,
@@ -297,9 +299,9 @@ TEST_F(MainWindowTest, TheMenuBarOffersTheCommandsByTheSameActionsAsThePopupMenu
                                       "Axes &grid", "Pl&ot values..."}));
   EXPECT_EQ(f.ViewMenu1->actions().mid(5), (QList<QAction*>{f.AxesGrid1, f.PlotValues1}));
   EXPECT_EQ(f.LineMenu1->actions().mid(0, 2), (QList<QAction*>{f.NextLine1, f.PreviousLine1}));
-  EXPECT_EQ(f.LineMenu1->actions().mid(3, 2),
-            (QList<QAction*>{f.TraceCurve1, f.cRearLine1->menuAction()}));
-  EXPECT_EQ(f.LineMenu1->actions().mid(6), (QList<QAction*>{f.Points1, f.FindMarkers1}));
+  EXPECT_EQ(f.LineMenu1->actions().mid(3, 3),
+            (QList<QAction*>{f.TraceCurve1, f.TraceAllCurves1, f.cRearLine1->menuAction()}));
+  EXPECT_EQ(f.LineMenu1->actions().mid(7), (QList<QAction*>{f.Points1, f.FindMarkers1}));
   EXPECT_EQ(f.AxesMenu1->actions(), (QList<QAction*>{f.XAxisValue1, f.YAxisValue1, f.Axes1}));
   EXPECT_EQ(Items(*f.HelpMenu1), (std::vector<std::string>{"&User guide", "&Keyboard shortcuts",
                                                            "-", "&About Vantrel"}));
@@ -505,11 +507,12 @@ TEST_F(MainWindowTest, WithoutAPictureThePictureSideIsOffAndTheTableStays) {
   QTest::mouseClick(f.Image1, Qt::RightButton, Qt::NoModifier, QPoint(16, 7));
   EXPECT_FALSE(f.PopupMenu2->isVisible());
   // The menu bar greys what needs a picture, and keeps opening one.
-  EXPECT_EQ(Items(*f.LineMenu1),
-            (std::vector<std::string>{"&Next Line (disabled)", "&Previous Line (disabled)", "-",
-                                      "&Trace curve (disabled)", "&Clear Line (disabled)",
-                                      "  &Before", "  &After", "-", "Points (&K) (disabled)",
-                                      "Find similar &markers (disabled)"}));
+  EXPECT_EQ(
+      Items(*f.LineMenu1),
+      (std::vector<std::string>{"&Next Line (disabled)", "&Previous Line (disabled)", "-",
+                                "&Trace curve (disabled)", "Trace all curves (&W) (disabled)",
+                                "&Clear Line (disabled)", "  &Before", "  &After", "-",
+                                "Points (&K) (disabled)", "Find similar &markers (disabled)"}));
   EXPECT_FALSE(f.ZoomIn1->isEnabled());
   EXPECT_FALSE(f.Save1->isEnabled());
   EXPECT_TRUE(f.Open1->isEnabled());
