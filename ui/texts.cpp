@@ -141,6 +141,10 @@ std::string PlainCaption(std::string_view caption) {
   const std::size_t key = name.rfind("(&");
   if (key != std::string::npos && name.size() == key + 4 && name.back() == ')') {
     name.erase(key);
+    // "Trace all curves (&W)": the space before the key goes with it.
+    while (name.ends_with(" ")) {
+      name.pop_back();
+    }
   }
   std::erase(name, '&');
   while (name.ends_with(".")) {
