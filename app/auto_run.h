@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vantrel --auto [--axes-from FILE] PICTURE...`: from a folder of charts to
 // numbers without a window. Each picture's axes come from its NAME.axes, else
 // from --axes-from; every curve is traced into its table NAME.csv, the values

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel_auto_bench: "Trace all curves" and `vantrel --auto` judged end to end on the chart corpus
 // (bench/corpus): every chart worked on as `vantrel --auto` works on a picture, the lines it
 // writes held against the programs' own truth.

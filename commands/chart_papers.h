@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The paper a chart is printed on and the ink on it: the picture's commonest
 // colours (a figure's margin, a plot area's fill), and how far a colour is
 // from them. What the curve finder and the legend finder call ink. No window.

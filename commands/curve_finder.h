@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every curve of a chart at once: the inks that form a long line across the
 // plot, found by the tracer itself from points spread over the picture. What
 // the tracer follows from a point and agrees on from several is a curve; a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A chart's legend, found from the curves it names: each curve's sample line
 // (a short level stroke of its colour where the curve itself does not run),
 // the samples of several curves lined up one under the other (or side by

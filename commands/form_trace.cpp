@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Trace curve" on the picture menu: the tracer run from the pointer into the
 // current line, the result told in a corner note and marked on the picture.
 // "Trace all curves": every curve found traced into the lines from the
@@ -32,16 +33,16 @@ void TForm1::TraceCurve1Click() {
   // The curve is read from the picture as its file has it: the guides lie on
   // the very columns sampled, and drawn lines would pass for curves.
   LoadPlainPicture();
-  const TraceReport report =
-      TraceCurve(picture, Cells(), line, PointerX, PointerY, kTraceCurveOptions);
+  const TraceReport report = TraceCurve(picture, Cells(), line, session_->PointerX,
+                                        session_->PointerY, kTraceCurveOptions);
   Redraw();
   {
     const TCanvasUpdate batch(picture.Canvas());
     MarkUntracedColumns(picture.Canvas(), report, picture.Height());
   }
-  PictureNotes->Show(
-      Qt::BottomRightCorner,
-      QString::fromStdString(TraceNote(report.filled, report.skipped, report.unsure, UiLanguage)));
+  PictureNotes->Show(Qt::BottomRightCorner,
+                     QString::fromStdString(TraceNote(report.filled, report.skipped, report.unsure,
+                                                      session_->UiLanguage())));
 }
 
 void TForm1::TraceAllCurves1Click() {
@@ -68,13 +69,13 @@ void TForm1::TraceAllCurves1Click() {
       holding.push_back(line);
     }
   }
-  if (count == 0 ||
-      (!holding.empty() &&
-       !dialogs_.Ask(TraceAllQuestion(first, last, holding, UiLanguage), DefaultAnswer::No))) {
+  if (count == 0 || (!holding.empty() &&
+                     !dialogs_.Ask(TraceAllQuestion(first, last, holding, session_->UiLanguage()),
+                                   DefaultAnswer::No))) {
     Redraw();
     if (count == 0) {
       PictureNotes->Show(Qt::BottomRightCorner,
-                         QString::fromStdString(TraceAllNote(0, 0, 0, UiLanguage)));
+                         QString::fromStdString(TraceAllNote(0, 0, 0, session_->UiLanguage())));
     }
     return;
   }
@@ -87,21 +88,16 @@ void TForm1::TraceAllCurves1Click() {
   }
   // The lines take their curves' colours (and names, where read); what the
   // lines were called before goes with what they held.
-  LabelsStep step;
-  step.before = PointLabels;
+  SetLabels& labels = session_->PointLabels;
+  const SetLabels before = labels;
   for (int k = 0; k < count; ++k) {
-    PointLabels.Forget(first + k);
-    PointLabels.SetColor(first + k, curves.labels.Color(1 + k));
+    labels.Forget(first + k);
+    labels.SetColor(first + k, curves.labels.Color(1 + k));
     if (const std::string name = curves.labels.Name(1 + k); !name.empty()) {
-      PointLabels.SetName(first + k, name);
+      labels.SetName(first + k, name);
     }
   }
-  step.after = PointLabels;
-  // The step this action makes is the next one of the history.
-  step.step = history_->UndoCount() + 1;
-  std::erase_if(labelsSteps_, [&](const LabelsStep& kept) { return kept.step >= step.step; });
-  labelsSteps_.push_back(std::move(step));
-  SaveLinesFile();
+  session_->LabelsChanged(before);
 
   Redraw();
   {
@@ -110,48 +106,23 @@ void TForm1::TraceAllCurves1Click() {
       MarkUntracedColumns(picture.Canvas(), report, picture.Height());
     }
   }
-  PictureNotes->Show(Qt::BottomRightCorner, QString::fromStdString(TraceAllNote(
-                                                count, curves.filled, curves.unsure, UiLanguage)));
+  PictureNotes->Show(Qt::BottomRightCorner,
+                     QString::fromStdString(TraceAllNote(count, curves.filled, curves.unsure,
+                                                         session_->UiLanguage())));
 }
 
 void TForm1::LoadLinesFile() {
-  LinesFile = LineLabelsFileName(DataFileName);
+  session_->LinesFile = LineLabelsFileName(session_->DataFileName);
   // A damaged file is reported and left as it is until a command names or
   // colours lines again.
   try {
-    PointLabels = LoadLineLabels(LinesFile);
+    session_->PointLabels = LoadLineLabels(session_->LinesFile);
   } catch (const ELinesFileError& error) {
-    linesFileDamaged_ = true;
+    session_->LinesFileDamaged = true;
     dialogs_.ShowError(ErrorBoxText(LinesFileDamagedMessage(error.FileName(), error.Fault())));
   } catch (const Exception& error) {
-    linesFileDamaged_ = true;
+    session_->LinesFileDamaged = true;
     dialogs_.ShowError(ErrorBoxText(error.Message()));
-  }
-}
-
-void TForm1::SaveLinesFile() {
-  if (LinesFile.empty()) {
-    return;
-  }
-  SaveLineLabels(PointLabels, LinesFile);
-  linesFileDamaged_ = false;
-}
-
-void TForm1::LinesFollowHistory() {
-  const std::size_t now = history_->UndoCount();
-  for (const LabelsStep& step : labelsSteps_) {
-    // Undone: the step is the one just past the history's end; made again:
-    // it is its end.
-    if (step.step == now + 1 && PointLabels == step.after) {
-      PointLabels = step.before;
-      SaveLinesFile();
-      return;
-    }
-    if (step.step == now && PointLabels == step.before) {
-      PointLabels = step.after;
-      SaveLinesFile();
-      return;
-    }
   }
 }
 

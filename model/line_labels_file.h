@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines' names and colours, NAME-lines.csv beside the table NAME.csv: a
 // header line "line,color,name", then one line a traced line that has a name
 // or a colour, its number, its colour as #rrggbb (empty where none was

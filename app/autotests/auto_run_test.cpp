@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vantrel --auto`: pictures worked on side by side, each into its own files
 // beside it, one line each in the order given; exit 3 and nothing written
 // where a picture needs a person before its curves are traced.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Trace all curves" through the real window: three curves drawn with Qt's
 // painter come into the lines from the current one on, in the legend's order
 // where there is a legend and top to bottom at their left ends where there is
@@ -24,6 +25,7 @@
 #include "platform/core/numbers.h"
 #include "platform/core/progress.h"
 #include "platform/widgets/corner_notes.h"
+#include "run/session.h"
 #include "support/form_fixture.h"
 #include "support/modal_box.h"
 #include "ui/texts.h"
@@ -97,7 +99,7 @@ class TraceAllWindowTest : public testing::FormTest {
   // columns and none off it.
   void ExpectLineOf(int line, const DrawnCurve& curve) {
     int on = 0;
-    for (int col = 1; col < form().Cells().ColCount(); ++col) {
+    for (int col = 1; col < table().ColCount(); ++col) {
       const std::optional<std::int32_t> height = TryStrToInt(CellText(col, line));
       if (!height) {
         continue;
@@ -110,39 +112,39 @@ class TraceAllWindowTest : public testing::FormTest {
     EXPECT_GE(on, 25) << "line " << line << " holds too little of " << curve.name;
   }
 
-  std::string Table() { return BuildTableText(form().Cells()); }
+  std::string Table() { return BuildTableText(table()); }
 };
 
 TEST_F(TraceAllWindowTest, LinesComeInTheLegendsOrderWithTheirCurvesColours) {
   StartWithChart(/*legend=*/true);
-  form().TraceAllCurves1->trigger();
+  Find<QAction>("TraceAllCurves1")->trigger();
   ASSERT_TRUE(dialogs().Errors().empty());
   for (int k = 0; k < 3; ++k) {
     ExpectLineOf(1 + k, kCurves[kLegendOrder[k]]);
     // Each line remembers its curve's colour, about as drawn.
-    const std::uint32_t color = form().PointLabels.Color(1 + k);
+    const std::uint32_t color = session().PointLabels.Color(1 + k);
     const std::uint32_t drawn = kCurves[kLegendOrder[k]].color;
     for (const int shift : {16, 8, 0}) {
       EXPECT_NEAR(int((color >> shift) & 0xFF), int((drawn >> shift) & 0xFF), 40)
           << "line " << 1 + k;
     }
   }
-  EXPECT_TRUE(LinesHoldHeights(form().Cells(), 1, 3));
-  EXPECT_FALSE(LinesHoldHeights(form().Cells(), 4, 4));
+  EXPECT_TRUE(LinesHoldHeights(table(), 1, 3));
+  EXPECT_FALSE(LinesHoldHeights(table(), 4, 4));
   // The colours are kept beside the table, which keeps its format.
   const SetLabels stored = LoadLineLabels((dir() / "image-lines.csv").string());
   EXPECT_EQ(stored.Given(), (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(stored.Color(1), form().PointLabels.Color(1));
-  EXPECT_EQ(form().PictureNotes->Text(Qt::BottomRightCorner).left(15),
+  EXPECT_EQ(stored.Color(1), session().PointLabels.Color(1));
+  EXPECT_EQ(Find<CornerNotes>("PictureNotes")->Text(Qt::BottomRightCorner).left(15),
             QStringLiteral("Traced 3 curves"));
 }
 
 TEST_F(TraceAllWindowTest, WithoutALegendLinesGoTopToBottomAtTheLeftFromTheCurrentLine) {
   StartWithChart(/*legend=*/false);
-  form().SetCurrentLine(3);
-  form().TraceAllCurves1->trigger();
+  TypeCurrentLine("3");
+  Find<QAction>("TraceAllCurves1")->trigger();
   ASSERT_TRUE(dialogs().Errors().empty());
-  EXPECT_FALSE(LinesHoldHeights(form().Cells(), 1, 2));
+  EXPECT_FALSE(LinesHoldHeights(table(), 1, 2));
   for (int k = 0; k < 3; ++k) {
     ExpectLineOf(3 + k, kCurves[k]);
   }
@@ -150,11 +152,11 @@ TEST_F(TraceAllWindowTest, WithoutALegendLinesGoTopToBottomAtTheLeftFromTheCurre
 
 TEST_F(TraceAllWindowTest, AsksBeforeWritingOverLinesThatHoldHeights) {
   StartWithChart(/*legend=*/false);
-  form().Cells().SetCell(5, 2, "77");
+  table().SetCell(5, 2, "77");
   const std::string before = Table();
 
   // No (the default): nothing changes, nothing is written.
-  form().TraceAllCurves1->trigger();
+  Find<QAction>("TraceAllCurves1")->trigger();
   ASSERT_EQ(dialogs().Questions(),
             (std::vector<std::string>{TraceAllQuestion(1, 3, {2}, Language::English)}));
   EXPECT_EQ(dialogs().shown().back().byDefault, DefaultAnswer::No);
@@ -163,14 +165,14 @@ TEST_F(TraceAllWindowTest, AsksBeforeWritingOverLinesThatHoldHeights) {
 
   // Yes: the lines are the curves', the old height gone.
   dialogs().QueueAnswer(true);
-  form().TraceAllCurves1->trigger();
+  Find<QAction>("TraceAllCurves1")->trigger();
   EXPECT_NE(CellText(5, 2), "77");
   ExpectLineOf(2, kCurves[1]);
 
   // Empty lines are written without a question.
   dialogs().Clear();
-  form().SetCurrentLine(4);
-  form().TraceAllCurves1->trigger();
+  TypeCurrentLine("4");
+  Find<QAction>("TraceAllCurves1")->trigger();
   EXPECT_TRUE(dialogs().Questions().empty());
   ExpectLineOf(6, kCurves[2]);
 }
@@ -178,20 +180,20 @@ TEST_F(TraceAllWindowTest, AsksBeforeWritingOverLinesThatHoldHeights) {
 TEST_F(TraceAllWindowTest, TheWholeCommandIsOneStepAndOneJournalRecord) {
   StartWithChart(/*legend=*/true);
   const std::string before = Table();
-  form().TraceAllCurves1->trigger();
+  Find<QAction>("TraceAllCurves1")->trigger();
   const std::string traced = Table();
   ASSERT_NE(traced, before);
-  EXPECT_EQ(form().Undo1->text().toStdString(), "&Undo Trace all curves");
+  EXPECT_EQ(Find<QAction>("Undo1")->text().toStdString(), "&Undo Trace all curves");
 
   const std::string journal = ReadText(".image.csv.journal");
   EXPECT_EQ(ReadJournal(journal, "image.csv").steps.size(), 1u);
 
-  form().Undo1->trigger();
+  Find<QAction>("Undo1")->trigger();
   EXPECT_EQ(Table(), before);
-  EXPECT_FALSE(form().Undo1->isEnabled());
-  EXPECT_TRUE(form().PointLabels.Given().empty()) << "the colours go with the lines";
+  EXPECT_FALSE(Find<QAction>("Undo1")->isEnabled());
+  EXPECT_TRUE(session().PointLabels.Given().empty()) << "the colours go with the lines";
   EXPECT_FALSE(fs::exists(dir() / "image-lines.csv"));
-  form().Redo1->trigger();
+  Find<QAction>("Redo1")->trigger();
   EXPECT_EQ(Table(), traced);
   EXPECT_EQ(LoadLineLabels((dir() / "image-lines.csv").string()).Given(),
             (std::vector<int>{1, 2, 3}));
@@ -211,13 +213,13 @@ TEST_F(TraceAllWindowTest, CancelWhileItWorksLeavesEverythingAsItWas) {
     }
   });
   SetProgressDelayForTests(20000);
-  form().TraceAllCurves1->trigger();
+  Find<QAction>("TraceAllCurves1")->trigger();
   SetProgressDelayForTests(0);
 
   ASSERT_TRUE(cancelled) << "no progress dialog";
   EXPECT_EQ(label, WorkText(Work::kTraceAll, Language::English));
   EXPECT_EQ(Table(), before);
-  EXPECT_FALSE(form().Undo1->isEnabled()) << "nothing to take back";
+  EXPECT_FALSE(Find<QAction>("Undo1")->isEnabled()) << "nothing to take back";
   EXPECT_TRUE(dialogs().Errors().empty()) << "a stop is no failure";
   EXPECT_FALSE(fs::exists(dir() / "image-lines.csv"));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
