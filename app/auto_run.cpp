@@ -13,6 +13,7 @@
 #include "commands/table_edits.h"
 #include "commands/values_export.h"
 #include "model/conventions.h"
+#include "model/journal_names.h"
 #include "model/line_labels_file.h"
 #include "model/picture_naming.h"
 #include "model/table_file.h"
@@ -22,6 +23,7 @@
 #include "platform/core/numbers.h"
 #include "platform/core/raw_buffer.h"
 #include "platform/formats/picture_files.h"
+#include "run/session.h"
 #include "ui/texts.h"
 
 namespace vantrel {
@@ -82,9 +84,15 @@ AutoReport AutoPicture(const std::string& given, const std::optional<std::string
     report.detail = Words(error, language);
     return report;
   }
-  const std::string dataFile = beside(NamedTableFileName(path.filename().string(), page));
-
-  GridCells cells;
+  // The work on the picture as the window would hold it.
+  Session session;
+  session.Source.fileName = given;
+  session.Source.pdfPage = pdfPage;
+  session.Source.pdfDpi = pdfDpi;
+  session.Source.named = true;
+  session.DataFileName = beside(NamedTableFileName(path.filename().string(), page));
+  const std::string& dataFile = session.DataFileName;
+  GridCells& cells = session.Cells;
   HeadColumns(cells, picture.Width());
   for (int row = 1; row < cells.RowCount(); ++row) {
     cells.SetCell(0, row, IntToStr(row));
@@ -104,12 +112,19 @@ AutoReport AutoPicture(const std::string& given, const std::optional<std::string
       return report;
     }
   }
+  // Changes the window made and did not save would be offered back over the
+  // lines written here.
+  if (const std::string journal = JournalFileName(dataFile); FileExists(journal)) {
+    report.problem = AutoProblem::UnsavedChanges;
+    report.detail = journal;
+    return report;
+  }
 
-  const std::string axesFile = AxesFileName(dataFile);
-  const bool ownAxes = FileExists(axesFile);
-  Calibration axes;
+  session.AxesFile = AxesFileName(dataFile);
+  const bool ownAxes = FileExists(session.AxesFile);
+  Calibration& axes = session.Axes;
   if (ownAxes) {
-    if (!ReadAxesFile(axesFile, axesFile, axes, report, language)) {
+    if (!ReadAxesFile(session.AxesFile, session.AxesFile, axes, report, language)) {
       return report;
     }
   } else if (axesFrom) {
@@ -118,7 +133,7 @@ AutoReport AutoPicture(const std::string& given, const std::optional<std::string
     }
   } else {
     report.problem = AutoProblem::NoAxes;
-    report.detail = axesFile;
+    report.detail = session.AxesFile;
     return report;
   }
   for (const Axis axis : {Axis::X, Axis::Y}) {
@@ -140,19 +155,21 @@ AutoReport AutoPicture(const std::string& given, const std::optional<std::string
     report.problem = AutoProblem::NoCurves;
     return report;
   }
+  session.PointLabels = traced.labels;
+  session.LinesFile = LineLabelsFileName(dataFile);
   try {
+    // The table alone: no journal is touched.
     SaveTable(cells, dataFile);
     report.written.push_back(dataFile);
     if (!ownAxes) {
-      WriteFileAtomically(axesFile, axes.ToText());
-      report.written.push_back(axesFile);
+      WriteFileAtomically(session.AxesFile, axes.ToText());
+      report.written.push_back(session.AxesFile);
     }
-    const std::string linesFile = LineLabelsFileName(dataFile);
-    SaveLineLabels(traced.labels, linesFile);
-    report.written.push_back(linesFile);
+    session.SaveLines();
+    report.written.push_back(session.LinesFile);
     ValuesOptions options;
     options.pictureHeight = picture.Height();
-    options.lineNames = &traced.labels;
+    options.lineNames = &session.PointLabels;
     const std::string valuesFile = ValuesFileName(dataFile, ValuesForm::Short);
     CellsOfTable(dataFile, [&] { SaveValues(cells, axes, options, valuesFile); });
     report.written.push_back(valuesFile);

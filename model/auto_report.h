@@ -15,6 +15,7 @@ enum class AutoProblem {
   None,
   PictureUnreadable,  // `detail`: why, as the error box would say
   TableHoldsLines,    // its table already holds traced lines: nothing written
+  UnsavedChanges,     // the journal beside its table (`detail`) holds unsaved changes
   AxesUnreadable,     // its axes file (or --axes-from's) is damaged: `detail`
   NoAxes,             // no NAME.axes and no --axes-from
   AxisNotFitted,      // an axis without a fit: `detail` says why

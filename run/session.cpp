@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/session.h"
 
-#include "model/line_labels_file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include <utility>
 
 #include "model/journal_names.h"
+#include "model/line_labels_file.h"
 #include "model/picture_naming.h"
 #include "model/points_file.h"
 #include "platform/core/errors.h"

@@ -283,6 +283,11 @@ std::string AutoWhy(const AutoReport& report, Language language) {
                     "writing over them",
                 d + " にはすでに線があります。ウィンドウの「すべての曲線を追跡」なら上書きの前に確"
                     "認します");
+    case AutoProblem::UnsavedChanges:
+      return In(language,
+                d + " holds changes of the table not saved yet; open the picture in the window "
+                    "first",
+                d + " に保存していない表の変更があります。先にウィンドウで画像を開いてください");
     case AutoProblem::AxesUnreadable:
       return d;
     case AutoProblem::NoAxes:

@@ -150,6 +150,7 @@ TEST(AutoRun, APictureThatNeedsAPersonGetsNoFileAndItsLineSaysWhy) {
       {"onefit", "scale x linear\nscale y linear\nx 20 5 0\nx 300 5 10\ny 5 20 0\n", nullptr, false,
        "needs a person: ", false},
       {"lines", kAxes, ",0,10,\r\n1,,50,\r\n", false, "already holds traced lines", false},
+      {"journal", kAxes, ",0,10,\r\n1,,,\r\n", false, ".chart.csv.journal holds changes", false},
       {"from", nullptr, nullptr, true, "1 curve, ", true},
   };
   WriteText(dir / "reference.axes", kAxes);
@@ -162,6 +163,10 @@ TEST(AutoRun, APictureThatNeedsAPersonGetsNoFileAndItsLineSaysWhy) {
     }
     if (c.table != nullptr) {
       WriteText(folder / "chart.csv", c.table);
+    }
+    if (std::string(c.name) == "journal") {
+      // What the window left of changes it did not save.
+      WriteText(folder / ".chart.csv.journal", "changes");
     }
     const std::vector<std::string> before = Files(folder);
     std::vector<std::string> arguments{(folder / "chart.png").string()};
