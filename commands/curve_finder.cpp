@@ -25,6 +25,10 @@ constexpr int kSeedColumns = 32;
 // At most this many points a column: a chart has a few curves, and what is
 // beyond that is text and marks.
 constexpr int kSeedsPerColumn = 24;
+// Each seed column is a band this wide, and a pixel this far from the papers
+// is ink to trace from (fainter than kInkDistance: a thin dotted line's dots).
+constexpr int kSeedBand = 3;
+constexpr int kSeedInkDistance = 28;
 // The plot area's frame: lines leaning by up to 1.5 degrees with this share of
 // their pixels inked. A panel covers this share of the picture and of its rows
 // and columns, its pixels this near its paper. Seeds lie this far inside.
@@ -44,6 +48,10 @@ constexpr double kLongRunShare = 0.25;
 constexpr double kAgreeShare = 0.75;
 constexpr int kAgreeRows = 2;
 constexpr int kLeastCommon = 3;
+// Two lines of one curve share at least this share of the shorter's heights.
+constexpr double kSharedShare = 0.5;
+// A curve's line lies on its own ink but for this share of its heights.
+constexpr double kMostOffColor = 0.5;
 // Traces of one curve have about the same colour (a scan's noise, an edge).
 constexpr int kSameColorDistance = 90;
 // Or one is the other's blend with a paper (BlendOf).
@@ -220,34 +228,49 @@ PlotArea FindPlotArea(const TBitmap& picture, const std::vector<std::uint32_t>& 
 // run of ink down it.
 std::vector<CurvePoint> SeedPoints(const TBitmap& picture, const std::vector<std::uint32_t>& papers,
                                    const PlotArea& area) {
+  const int w = picture.Width();
   const int h = picture.Height();
-  const int inkSquared = kInkDistance * kInkDistance;
+  const int inkSquared = kSeedInkDistance * kSeedInkDistance;
   const int longRun = std::max(8, int(kLongRunShare * h));
   std::vector<CurvePoint> seeds;
   for (int k = 0; k < kSeedColumns; ++k) {
-    const int x =
+    const int x0 =
         area.left + kInside +
         int(std::lround((k + 0.5) / kSeedColumns * (area.right - area.left - 2 * kInside)));
+    // A band of a few columns: a dotted curve's dots miss most single ones.
+    // Each row's strongest pixel in it stands for the row.
+    auto strongest = [&](int y, int* at) {
+      int best = -1;
+      for (int x = x0; x < std::min(w, x0 + kSeedBand); ++x) {
+        const int strength = InkStrength(picture.Pixel(x, y), papers);
+        if (strength > best) {
+          best = strength;
+          *at = x;
+        }
+      }
+      return best;
+    };
     int y = area.top + kInside;
     int inColumn = 0;
     const int end = area.bottom - kInside;
     while (y <= end && inColumn < kSeedsPerColumn) {
-      if (InkStrength(picture.Pixel(x, y), papers) < inkSquared) {
+      int x = x0;
+      if (strongest(y, &x) < inkSquared) {
         ++y;
         continue;
       }
       // A run, bridging one pixel of paper (an anti-aliased line's thin middle).
       const int top = y;
       int bottom = y;
-      int best = y;
+      CurvePoint best{x, y};
       int bestStrength = 0;
       while (y <= end) {
-        const int strength = InkStrength(picture.Pixel(x, y), papers);
+        const int strength = strongest(y, &x);
         if (strength >= inkSquared) {
           bottom = y;
           if (strength > bestStrength) {
             bestStrength = strength;
-            best = y;
+            best = {x, y};
           }
         } else if (y - bottom > 1) {
           break;
@@ -255,7 +278,7 @@ std::vector<CurvePoint> SeedPoints(const TBitmap& picture, const std::vector<std
         ++y;
       }
       if (bottom - top + 1 <= longRun) {
-        seeds.push_back({x, best});
+        seeds.push_back(best);
         ++inColumn;
       }
     }
@@ -304,6 +327,24 @@ std::uint32_t ColorAlong(const TBitmap& picture, const std::map<int, int>& heigh
     color = color << 8 | std::uint32_t(values[values.size() / 2]);
   }
   return color;
+}
+
+// The share of the heights where the ink is not `color` (nor its blend with
+// the paper): a line that runs from one curve onto another.
+double OffColorShare(const TBitmap& picture, const std::map<int, int>& heights, std::uint32_t color,
+                     const std::vector<std::uint32_t>& papers) {
+  int off = 0;
+  int counted = 0;
+  for (const auto& [col, height] : heights) {
+    const std::map<int, int> one{{col, height}};
+    const std::uint32_t here = ColorAlong(picture, one, papers);
+    ++counted;
+    off += DistanceSquared(here, color) > kSameColorDistance * kSameColorDistance &&
+                   !BlendOf(here, color, papers) && !BlendOf(color, here, papers)
+               ? 1
+               : 0;
+  }
+  return counted > 0 ? double(off) / counted : 0;
 }
 
 SeedTrace TraceFrom(const TBitmap& picture, CurvePoint seed, const TraceOptions& options,
@@ -469,12 +510,13 @@ bool Continues(const FoundCurve& a, const FoundCurve& b, int pictureWidth,
 
 // The height of the piece at `col` between its nearest heights; none outside
 // it or in a wider gap, where the curve may have turned.
-std::optional<double> HeightBetween(const std::map<int, int>& heights, int col) {
-  const auto after = heights.lower_bound(col);
+std::optional<double> HeightBetween(const std::map<int, int>& heights, int col, int dx = 0) {
+  // The guides on either side of x = ColumnX(col) + dx.
+  const auto after = heights.lower_bound(dx > 0 ? col + 1 : col);
   if (after == heights.end()) {
     return std::nullopt;
   }
-  if (after->first == col) {
+  if (after->first == col && dx == 0) {
     return after->second;
   }
   if (after == heights.begin()) {
@@ -484,7 +526,9 @@ std::optional<double> HeightBetween(const std::map<int, int>& heights, int col) 
   if (after->first - before->first > kBetweenColumns) {
     return std::nullopt;
   }
-  const double share = double(col - before->first) / double(after->first - before->first);
+  const double at = double(ColumnX(col)) + dx;
+  const double share = (at - double(ColumnX(before->first))) /
+                       double(ColumnX(after->first) - ColumnX(before->first));
   return before->second + share * (after->second - before->second);
 }
 
@@ -548,6 +592,7 @@ std::vector<FoundCurve> JoinPieces(std::vector<FoundCurve> pieces, std::vector<i
     FoundCurve& kept = pieces[keep];
     kept.starts.insert(kept.starts.end(), pieces[gone].starts.begin(), pieces[gone].starts.end());
     kept.heights.insert(pieces[gone].heights.begin(), pieces[gone].heights.end());
+    kept.line.reset();
     weights[keep] = std::max(weights[keep], weights[gone]);
     owner[gone] = int(keep);
     return keep;
@@ -626,6 +671,22 @@ std::vector<FoundCurve> JoinPieces(std::vector<FoundCurve> pieces, std::vector<i
   return joined;
 }
 
+// Whether the shorter line `b` lies on `a`: most of its heights shared, and
+// those agreeing.
+bool OneLine(const FoundCurve& a, const FoundCurve& b) {
+  int common = 0;
+  int agree = 0;
+  for (const auto& [col, height] : b.heights) {
+    const auto other = a.heights.find(col);
+    if (other != a.heights.end()) {
+      ++common;
+      agree += std::abs(other->second - height) <= kAgreeRows ? 1 : 0;
+    }
+  }
+  return common >= kLeastCommon && common >= kSharedShare * double(b.heights.size()) &&
+         agree >= kAgreeShare * common;
+}
+
 // A long line across the picture, and no rule.
 bool LongLine(const FoundCurve& curve, int width) {
   if (int(curve.heights.size()) < kLeastHeights) {
@@ -641,7 +702,7 @@ bool LongLine(const FoundCurve& curve, int width) {
 void TraceAgain(const TBitmap& picture, std::vector<FoundCurve>& curves,
                 const TraceOptions& options) {
   GridCells scratch(ColumnCountForWidth(picture.Width()), 1 + int(curves.size()));
-  TraceFoundCurves(picture, curves, scratch, 1, options);
+  const std::vector<TraceReport> reports = TraceFoundCurves(picture, curves, scratch, 1, options);
   for (std::size_t i = 0; i < curves.size(); ++i) {
     curves[i].heights.clear();
     for (int col = 1; col < scratch.ColCount(); ++col) {
@@ -649,6 +710,7 @@ void TraceAgain(const TBitmap& picture, std::vector<FoundCurve>& curves,
         curves[i].heights.emplace(col, *height);
       }
     }
+    curves[i].line = reports[i];
   }
 }
 
@@ -657,7 +719,8 @@ void TraceAgain(const TBitmap& picture, std::vector<FoundCurve>& curves,
 // their lines show one curve. What lies in `legend` is no piece of a curve.
 std::vector<FoundCurve> CurvesOf(const TBitmap& picture, const TraceOptions& options,
                                  const std::vector<SeedTrace>& traces,
-                                 const std::vector<std::uint32_t>& papers, const InkBox& legend) {
+                                 const std::vector<std::uint32_t>& papers, const InkBox& legend,
+                                 bool traceLines) {
   const int w = picture.Width();
   const int h = picture.Height();
   std::vector<FoundCurve> pieces;
@@ -681,6 +744,9 @@ std::vector<FoundCurve> CurvesOf(const TBitmap& picture, const TraceOptions& opt
   }
   std::vector<FoundCurve> curves = JoinPieces(std::move(pieces), std::move(weights), papers, w);
   std::erase_if(curves, [&](const FoundCurve& curve) { return !LongLine(curve, w); });
+  if (!traceLines) {
+    return curves;
+  }
   // Traced from all their starts, the lines of two curves may show them one.
   TraceAgain(picture, curves, options);
   std::vector<int> traced;
@@ -688,8 +754,38 @@ std::vector<FoundCurve> CurvesOf(const TBitmap& picture, const TraceOptions& opt
     traced.push_back(int(curve.heights.size()));
   }
   curves = JoinPieces(std::move(curves), std::move(traced), papers, w);
+  // Those joined now, from their lines' starts together.
+  std::vector<FoundCurve> joined;
+  for (FoundCurve& curve : curves) {
+    if (!curve.line) {
+      joined.push_back(std::move(curve));
+    }
+  }
+  if (!joined.empty()) {
+    TraceAgain(picture, joined, options);
+    std::erase_if(curves, [](const FoundCurve& curve) { return !curve.line; });
+    for (FoundCurve& curve : joined) {
+      curves.push_back(std::move(curve));
+    }
+  }
   std::erase_if(curves, [&](const FoundCurve& curve) { return !LongLine(curve, w); });
-  return curves;
+  // A line whose ink changes along it ran from one curve onto another.
+  std::erase_if(curves, [&](const FoundCurve& curve) {
+    return OffColorShare(picture, curve.heights, curve.color, papers) > kMostOffColor;
+  });
+  // Two lines on one curve, whatever colours their starts gave them: the
+  // shorter goes.
+  std::stable_sort(curves.begin(), curves.end(), [](const FoundCurve& a, const FoundCurve& b) {
+    return a.heights.size() > b.heights.size();
+  });
+  std::vector<FoundCurve> kept;
+  for (FoundCurve& curve : curves) {
+    if (std::none_of(kept.begin(), kept.end(),
+                     [&](const FoundCurve& longer) { return OneLine(longer, curve); })) {
+      kept.push_back(std::move(curve));
+    }
+  }
+  return kept;
 }
 
 FoundLegend LegendOf(const TBitmap& picture, const std::vector<FoundCurve>& curves,
@@ -713,16 +809,6 @@ std::vector<FoundCurve> FindCurves(const TBitmap& picture, const TraceOptions& o
   std::vector<SeedTrace> traces;
   const PlotArea area = FindPlotArea(picture, papers);
   for (const CurvePoint& seed : SeedPoints(picture, papers, area)) {
-    // A point on a curve traced already gives that curve again.
-    const int col = SnapColumn(seed.x);
-    const bool known = std::any_of(traces.begin(), traces.end(), [&](const SeedTrace& trace) {
-      const auto at = trace.heights.find(col);
-      return at != trace.heights.end() && seed.x == int(ColumnX(col)) &&
-             std::abs(at->second - (h - seed.y)) <= 1;
-    });
-    if (known) {
-      continue;
-    }
     SeedTrace trace = TraceFrom(picture, seed, options, papers);
     // The tracer may take a stain of the paper for its curve's colour.
     if (int(trace.heights.size()) >= kLeastCommon &&
@@ -737,14 +823,13 @@ std::vector<FoundCurve> FindCurves(const TBitmap& picture, const TraceOptions& o
     }
     return a.unsure < b.unsure;
   });
-  std::vector<FoundCurve> curves = CurvesOf(picture, options, traces, papers, {});
-  // Without the legend's samples and text, which the traces may have run
-  // into from a curve.
-  FoundLegend legend = LegendOf(picture, curves, papers);
-  if (!legend.box.Empty()) {
-    curves = CurvesOf(picture, options, traces, papers, legend.box);
-    legend = LegendOf(picture, curves, papers);
-  }
+  // The legend first from the curves the traces show, then the curves
+  // without the legend's samples and text, which the traces may have run into
+  // from a curve, each traced from all its starts.
+  FoundLegend legend =
+      LegendOf(picture, CurvesOf(picture, options, traces, papers, {}, false), papers);
+  std::vector<FoundCurve> curves = CurvesOf(picture, options, traces, papers, legend.box, true);
+  legend = LegendOf(picture, curves, papers);
   // Legend order, then top to bottom at their left ends.
   std::vector<std::size_t> order(curves.size());
   std::iota(order.begin(), order.end(), 0);
@@ -774,8 +859,16 @@ std::vector<TraceReport> TraceFoundCurves(const TBitmap& picture,
     return reports;
   }
   GrowToHoldRow(cells, firstLine + int(curves.size()) - 1);
+  const bool pictureColumns = cells.ColCount() == ColumnCountForWidth(picture.Width());
   for (std::size_t i = 0; i < curves.size(); ++i) {
     const int line = firstLine + int(i);
+    if (curves[i].line && pictureColumns) {
+      for (const auto& [col, height] : curves[i].heights) {
+        cells.SetCell(col, line, IntToStr(height));
+      }
+      reports.push_back(*curves[i].line);
+      continue;
+    }
     // What any trace into the line left unsure, by column.
     std::map<int, bool> unsure;
     for (const CurvePoint& start : curves[i].starts) {

@@ -33,6 +33,9 @@ struct FoundCurve {
   // The heights the finder's traces agreed on, by table column.
   std::map<int, int> heights;
   std::optional<LegendEntry> legend;
+  // The report of the line the finder traced from all the starts, whose
+  // heights `heights` are; none where they were joined from several lines.
+  std::optional<TraceReport> line;
   // Where the curve begins on the left: its first column with a height.
   int LeftColumn() const { return heights.empty() ? 0 : heights.begin()->first; }
   int LeftHeight() const { return heights.empty() ? 0 : heights.begin()->second; }
@@ -51,6 +54,9 @@ std::vector<FoundCurve> FindCurves(const TBitmap& picture,
 // does not reach yet (the heights found steer the trace on). Each line must be
 // empty; the table grows to hold the last (raising ETableTooLarge before any
 // change). One report a line, its columns covering every trace made into it.
+// A curve whose line the finder traced so already (`line`) is written as it
+// was traced, the same heights the same trace would give, in a table of the
+// picture's columns.
 std::vector<TraceReport> TraceFoundCurves(const TBitmap& picture,
                                           const std::vector<FoundCurve>& curves, GridCells& cells,
                                           int firstLine,
