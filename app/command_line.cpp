@@ -18,6 +18,8 @@ namespace {
 
 constexpr std::string_view kUsage = "usage: vantrel [--choose] [--page N] [--dpi D] [PICTURE]";
 constexpr std::string_view kAutoUsage = "       vantrel --auto [--axes-from FILE] PICTURE...";
+constexpr std::string_view kFindAxes = "--find-axes";
+constexpr std::string_view kAxesFrom = "--axes-from";
 
 void PrintHelp(std::ostream& out) {
   out << kUsage << "\n"
@@ -42,19 +44,28 @@ void PrintHelp(std::ostream& out) {
          "             (short, the default), NAME-values-long.csv (long) or\n"
          "             NAME-values-step.csv (X from START by STEP to END); print the\n"
          "             file's name and exit. No window, no display.\n"
+         "--find-axes  find the picture's axes from its tick labels (read on this\n"
+         "             machine with Tesseract), write NAME.axes beside it with the\n"
+         "             axes found and print, per axis, its scale, the labels used\n"
+         "             and the worst residual; exit 0 when both axes are found, 1\n"
+         "             with the reason otherwise. No window, no display.\n"
+         "--axes-from FILE\n"
+         "             copy the axes of another picture (its .axes file) to\n"
+         "             NAME.axes beside PICTURE first, for a series of charts drawn\n"
+         "             alike; then open the window or export as asked (with --auto:\n"
+         "             for the pictures without their own NAME.axes)\n"
          "--output FILE\n"
          "             with --export-values: write FILE instead (replaced if it is there)\n"
          "--auto PICTURE...\n"
-         "             for each picture: its axes from NAME.axes (else --axes-from),\n"
-         "             every curve traced into NAME.csv (which must hold no traced\n"
+         "             for each picture: its axes from NAME.axes (else --axes-from, else\n"
+         "             found as --find-axes finds them), every curve traced into\n"
+         "             NAME.csv (which must hold no traced\n"
          "             line yet), the values into NAME-values.csv, the lines' colours\n"
          "             into NAME-lines.csv; one line a picture, the pictures worked on\n"
          "             in parallel. Exit 0 when every picture was calibrated and every\n"
          "             curve traced with no unsure guide, 3 when one needs a person (its\n"
          "             line says why; an uncalibrated picture gets no file at all).\n"
-         "--axes-from FILE\n"
-         "             with --auto: the axes file for the pictures without their own\n"
-         "             NAME.axes (copied there when the picture's files are written)\n"
+
          "--find-markers X,HEIGHT\n"
          "             find every marker like the one at pixel X and HEIGHT (from 1 at\n"
          "             the picture's bottom row, as the table counts) and write them to\n"
@@ -105,7 +116,6 @@ std::optional<CommandLine::MarkerPixel> MarkerPixelOf(std::string_view text) {
 }
 constexpr std::string_view kOutputOption = "--output";
 constexpr std::string_view kAutoOption = "--auto";
-constexpr std::string_view kAxesFromOption = "--axes-from";
 
 // short, long, or step: and three texts separated by ':' (read as numbers
 // later, where their problems are told apart).
@@ -177,6 +187,27 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
       result.openWindow = false;
       return result;
     }
+    if (argument == kFindAxes) {
+      result.findAxes = true;
+      continue;
+    }
+    if (argument == kAxesFrom ||
+        (argument.starts_with(kAxesFrom) && argument.size() > kAxesFrom.size() &&
+         argument[kAxesFrom.size()] == '=')) {
+      std::optional<std::string> file;
+      if (argument == kAxesFrom) {
+        if (i + 1 < arguments.size()) {
+          file = arguments[++i];
+        }
+      } else {
+        file = argument.substr(kAxesFrom.size() + 1);
+      }
+      if (!file || file->empty()) {
+        return UsageError(err, "--axes-from needs an axes file");
+      }
+      result.axesFrom = *file;
+      continue;
+    }
     if (argument == kExportOption ||
         (argument.starts_with(kExportOption) && argument[kExportOption.size()] == '=')) {
       const std::string form = argument == kExportOption
@@ -190,19 +221,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
       continue;
     }
     if (argument == kAutoOption) {
-      continue;
-    }
-    if (argument == kAxesFromOption || argument.starts_with(std::string(kAxesFromOption) + "=")) {
-      std::optional<std::string> file;
-      if (argument != kAxesFromOption) {
-        file = argument.substr(kAxesFromOption.size() + 1);
-      } else if (i + 1 < arguments.size()) {
-        file = arguments[++i];
-      }
-      if (!file || file->empty()) {
-        return UsageError(err, "--axes-from needs a file");
-      }
-      result.axesFrom = *file;
       continue;
     }
     if (argument == kFindMarkersOption ||
@@ -270,16 +288,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
     }
     result.*(matched->target) = *number;
   }
+  if (result.findAxes && result.axesFrom) {
+    return UsageError(err, "--find-axes and --axes-from both set the axes: give one");
+  }
   if (result.output && !result.exportValues) {
     return UsageError(err, "--output goes with --export-values");
   }
   if (result.findMarkers && result.exportValues) {
     return UsageError(err, "--find-markers and --export-values are two runs");
   }
+  if (result.findMarkers && result.findAxes) {
+    return UsageError(err, "--find-markers and --find-axes are two runs");
+  }
   if (result.autoTrace) {
-    if (result.exportValues || result.choose) {
+    if (result.exportValues || result.choose || result.findAxes) {
       return UsageError(err, std::string("--auto goes with neither ") +
-                                 (result.choose ? "--choose" : "--export-values"));
+                                 (result.choose     ? "--choose"
+                                  : result.findAxes ? "--find-axes (it finds the axes itself)"
+                                                    : "--export-values"));
     }
     if (result.pictures.empty()) {
       return UsageError(err, "--auto needs a picture");
@@ -287,9 +313,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
     if (result.findMarkers) {
       return UsageError(err, "--auto and --find-markers are two runs");
     }
-  }
-  if (!result.autoTrace && result.axesFrom) {
-    return UsageError(err, "--axes-from goes with --auto");
   }
   return result;
 }
