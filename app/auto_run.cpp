@@ -6,10 +6,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "commands/axes_finder.h"
 #include "commands/table_edits.h"
 #include "commands/values_export.h"
 #include "model/conventions.h"
@@ -23,12 +25,23 @@
 #include "platform/core/numbers.h"
 #include "platform/core/raw_buffer.h"
 #include "platform/formats/picture_files.h"
+#include "platform/ocr/tesseract_reader.h"
 #include "run/session.h"
 #include "ui/texts.h"
 
 namespace vantrel {
 
 namespace {
+
+// The text reader of this thread (Tesseract keeps state per reader), none
+// where Tesseract cannot start.
+TextReader* ThreadReader() {
+  thread_local std::unique_ptr<TesseractReader> reader;
+  if (!reader) {
+    reader = std::make_unique<TesseractReader>();
+  }
+  return reader->Ready() ? reader.get() : nullptr;
+}
 
 // A run this long shows how far it has come, as often as this.
 constexpr auto kQuietRun = std::chrono::seconds(2);
@@ -132,9 +145,31 @@ AutoReport AutoPicture(const std::string& given, const std::optional<std::string
       return report;
     }
   } else {
-    report.problem = AutoProblem::NoAxes;
-    report.detail = session.AxesFile;
-    return report;
+    // Found from the picture's own tick labels, as Find axes finds them.
+    TextReader* reader = ThreadReader();
+    FoundAxes found;
+    if (reader != nullptr) {
+      found = FindAxes(picture, *reader);
+    } else {
+      for (FoundAxis& axis : found.axes) {
+        axis.problem = FindProblem::NotTheReader;
+      }
+      found.axes[1].axis = Axis::Y;
+    }
+    std::string why;
+    for (const Axis axis : {Axis::X, Axis::Y}) {
+      const FoundAxis& a = found.Of(axis);
+      if (a.Found()) {
+        axes.ReplaceAxis(axis, a.points, a.scale, a.kind, a.lean);
+      } else {
+        why += (why.empty() ? "" : "; ") + FoundAxisLine(a, language);
+      }
+    }
+    if (!why.empty()) {
+      report.problem = AutoProblem::NoAxes;
+      report.detail = session.AxesFile + ": " + why;
+      return report;
+    }
   }
   for (const Axis axis : {Axis::X, Axis::Y}) {
     if (!axes.Fit(axis)) {
@@ -146,7 +181,7 @@ AutoReport AutoPicture(const std::string& given, const std::optional<std::string
   report.calibrated = true;
   report.worstResidual = WorstResidual(axes);
 
-  const TracedCurves traced = TraceAllCurves(picture, cells, 1);
+  const TracedCurves traced = TraceAllCurves(picture, cells, 1, ThreadReader());
   report.curves = int(traced.curves.size());
   report.filled = traced.filled;
   report.unsure = traced.unsure;

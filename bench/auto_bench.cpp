@@ -3,7 +3,16 @@
 // (bench/corpus): every chart worked on as `vantrel --auto` works on a picture, the lines it
 // writes held against the programs' own truth.
 //
-//   vantrel_auto_bench [--corpus DIR] [--only TEXT] [--jobs N] [--verbose]
+//   vantrel_auto_bench [--corpus DIR] [--only TEXT] [--jobs N] [--work DIR] [--truth-axes]
+//                      [--verbose]
+//
+// The axes are found from the tick labels (Find axes), as --auto finds them for a picture without
+// its own axes file; with --truth-axes each chart gets an axes file from the truth instead, to
+// judge the curves alone. The columns: charts, calibrated, curves, found, false curves, lines in
+// legend order (of the charts with a legend of two entries or more), right end to end, values off
+// by more than 1% of their axis' range, guides filled and unsure (of those the true curves cross),
+// charts that needed a person (the line --auto prints says why; --verbose lists them), and lines
+// named by the legend's words as they are printed (of those given a name).
 //
 // For each chart: the curves found against the true curves (a line is of a curve when at least
 // 80% of its heights lie within 1.5 px of the heights the curve takes across the guide's column),
@@ -64,6 +73,9 @@ struct ChartResult {
   long unsure = 0;
   long offValues = 0;  // written more than 1% of the axis' range from the truth
   bool needsPerson = false;
+  bool calibrated = false;
+  int named = 0;       // lines given a name
+  int namedRight = 0;  // that name the legend's text
   double seconds = 0;
   std::string line;  // as --auto prints it
   std::string why;   // what kept it from being right
@@ -151,7 +163,7 @@ double OnScale(const AxisTruth& axis, double value) {
   return axis.log ? std::log10(std::max(value, 1e-300)) : value;
 }
 
-ChartResult Judge(const ChartTruth& chart, const std::filesystem::path& work) {
+ChartResult Judge(const ChartTruth& chart, const std::filesystem::path& work, bool truthAxes) {
   ChartResult result;
   result.name = chart.name;
   result.group = chart.Group();
@@ -163,7 +175,7 @@ ChartResult Judge(const ChartTruth& chart, const std::filesystem::path& work) {
   std::filesystem::copy_file(chart.pictureFile, picture,
                              std::filesystem::copy_options::overwrite_existing);
   const std::string table = (folder / (Stem(chart.name) + ".csv")).string();
-  {
+  if (truthAxes) {
     std::ofstream axes(AxesFileName(table));
     axes << TruthAxesText(chart);
   }
@@ -173,6 +185,7 @@ ChartResult Judge(const ChartTruth& chart, const std::filesystem::path& work) {
   result.unsure = report.unsure;
   result.needsPerson = report.problem != AutoProblem::None;
   result.line = AutoLine(report, Language::English);
+  result.calibrated = report.calibrated;
   if (!report.calibrated) {
     result.why = "not calibrated: " + result.line;
     return result;
@@ -184,9 +197,13 @@ ChartResult Judge(const ChartTruth& chart, const std::filesystem::path& work) {
     LoadTable(cells, table, ColumnCountForWidth(bitmap.Width()));
   }
   const SetLabels labels = LoadLineLabels(LineLabelsFileName(table));
-  RawBuffer<char> bytes;
-  ReadWholeFile(AxesFileName(table), bytes);
-  const Calibration axes = Calibration::FromText(std::string_view(bytes.data(), bytes.size()));
+  // No file where no curve was found.
+  Calibration axes;
+  if (std::filesystem::exists(AxesFileName(table))) {
+    RawBuffer<char> bytes;
+    ReadWholeFile(AxesFileName(table), bytes);
+    axes = Calibration::FromText(std::string_view(bytes.data(), bytes.size()));
+  }
   const AxisFit* xFit = axes.Fit(Axis::X);
   const AxisFit* yFit = axes.Fit(Axis::Y);
   const double xRange = Range(chart.x);
@@ -232,6 +249,11 @@ ChartResult Judge(const ChartTruth& chart, const std::filesystem::path& work) {
     }
     lineOf[std::size_t(best)] = line;
     result.filled += long(heights.size());
+    // The line's name, where the legend gave it, against the legend's text.
+    if (!chart.legends.empty() && !labels.Name(line).empty()) {
+      ++result.named;
+      result.namedRight += labels.Name(line) == chart.curves[std::size_t(best)].label ? 1 : 0;
+    }
     // Every value within 1% of its axis' range from the truth at its guide.
     std::map<int, const GuideTruth*> truth;
     for (const GuideTruth& g : chart.curves[std::size_t(best)].guides) {
@@ -303,6 +325,9 @@ struct Tally {
   int inOrder = 0;
   int right = 0;
   int person = 0;
+  int calibrated = 0;
+  int named = 0;
+  int namedRight = 0;
   long offValues = 0;
   long filled = 0;
   long guides = 0;
@@ -316,6 +341,9 @@ struct Tally {
     inOrder += r.hasLegend && r.legendOrder ? 1 : 0;
     right += r.right ? 1 : 0;
     person += r.needsPerson ? 1 : 0;
+    calibrated += r.calibrated ? 1 : 0;
+    named += r.named;
+    namedRight += r.namedRight;
     offValues += r.offValues;
     filled += r.filled;
     guides += r.guides;
@@ -328,15 +356,17 @@ double Percent(double part, double whole) {
 }
 
 void PrintHeader(const char* first) {
-  std::printf("%-30s %6s %6s %7s %6s %7s %7s %6s %7s %7s %6s\n", first, "charts", "curves", "found",
-              "false", "order", "right", "off", "filled", "unsure", "person");
+  std::printf("%-30s %6s %6s %6s %7s %6s %7s %7s %6s %7s %7s %6s %9s\n", first, "charts", "calib",
+              "curves", "found", "false", "order", "right", "off", "filled", "unsure", "person",
+              "names");
 }
 
 void PrintRow(const std::string& name, const Tally& t) {
-  std::printf("%-30s %6d %6d %6.1f%% %6d %3d/%-3d %6.1f%% %6ld %6.1f%% %6.1f%% %6d\n", name.c_str(),
-              t.charts, t.curves, Percent(t.found, t.curves), t.falseCurves, t.inOrder, t.legends,
-              Percent(t.right, t.charts), t.offValues, Percent(double(t.filled), double(t.guides)),
-              Percent(double(t.unsure), double(t.guides)), t.person);
+  std::printf("%-30s %6d %6d %6d %6.1f%% %6d %3d/%-3d %6.1f%% %6ld %6.1f%% %6.1f%% %6d %4d/%-4d\n",
+              name.c_str(), t.charts, t.calibrated, t.curves, Percent(t.found, t.curves),
+              t.falseCurves, t.inOrder, t.legends, Percent(t.right, t.charts), t.offValues,
+              Percent(double(t.filled), double(t.guides)),
+              Percent(double(t.unsure), double(t.guides)), t.person, t.namedRight, t.named);
 }
 
 int Run(int argc, char** argv) {
@@ -345,6 +375,7 @@ int Run(int argc, char** argv) {
   std::filesystem::path work = std::filesystem::temp_directory_path() / "vantrel-auto-bench";
   int jobs = 2;
   bool verbose = false;
+  bool truthAxes = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -356,11 +387,14 @@ int Run(int argc, char** argv) {
       work = argv[++i];
     } else if (arg == "--jobs" && hasValue) {
       jobs = std::max(1, std::stoi(argv[++i]));
+    } else if (arg == "--truth-axes") {
+      truthAxes = true;
     } else if (arg == "--verbose") {
       verbose = true;
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--corpus DIR] [--only TEXT] [--jobs N] [--work DIR] [--verbose]\n",
+                   "usage: %s [--corpus DIR] [--only TEXT] [--jobs N] [--work DIR] [--truth-axes] "
+                   "[--verbose]\n",
                    argv[0]);
       return 2;
     }
@@ -382,7 +416,7 @@ int Run(int argc, char** argv) {
   for (int j = 0; j < jobs; ++j) {
     workers.emplace_back([&] {
       for (std::size_t i = next++; i < charts.size(); i = next++) {
-        results[i] = Judge(charts[i], work);
+        results[i] = Judge(charts[i], work, truthAxes);
       }
     });
   }

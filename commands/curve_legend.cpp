@@ -37,6 +37,8 @@ constexpr int kTextReach = 16;
 constexpr int kTextGap = 12;
 constexpr int kMargin = 4;
 constexpr std::size_t kKnownColors = 1 << 16;
+// Text's ink is this near grey (its channels this near each other).
+constexpr int kTextChroma = 30;
 
 struct Stroke {
   std::size_t curve = 0;
@@ -175,50 +177,68 @@ std::vector<Stroke> Strokes(const TBitmap& picture, std::size_t index, const Leg
   return strokes;
 }
 
-// Whether any pixel of the box is ink.
-bool AnyInk(const TBitmap& picture, const std::vector<std::uint32_t>& papers, int x, int top,
-            int bottom) {
-  for (int y = std::max(0, top); y <= std::min(picture.Height() - 1, bottom); ++y) {
-    if (IsInk(picture.Pixel(x, y), papers)) {
-      return true;
-    }
+// The print a legend's text is in: grey ink (text is black or grey; a
+// coloured curve passing behind a translucent legend, or its blend with the
+// paper, is not).
+struct TextInk {
+  const TBitmap& picture;
+  const std::vector<std::uint32_t>& papers;
+  bool At(int x, int y) const {
+    const std::uint32_t color = picture.Pixel(x, y);
+    const int r = Channel(color, 16);
+    const int g = Channel(color, 8);
+    const int b = Channel(color, 0);
+    return std::max({r, g, b}) - std::min({r, g, b}) < kTextChroma && IsInk(color, papers);
   }
-  return false;
-}
+  // Whether any pixel of column x from top to bottom is.
+  bool Column(int x, int top, int bottom) const {
+    for (int y = std::max(0, top); y <= std::min(picture.Height() - 1, bottom); ++y) {
+      if (At(x, y)) {
+        return true;
+      }
+    }
+    return false;
+  }
+};
 
-// The text beside a sample: ink within kTextReach of one of its ends, up to
-// a gap of kTextGap columns with no ink in the entry's rows.
-InkBox TextBeside(const TBitmap& picture, const std::vector<std::uint32_t>& papers,
-                  const InkBox& sample, int halfRow) {
-  const int w = picture.Width();
+// The text beside a sample: on the side with more columns of ink in the
+// entry's rows just beyond it (the text, not a frame's edge), from the first
+// ink within kTextReach of the sample up to a gap of kTextGap columns with no
+// ink in those rows.
+InkBox TextBeside(const TextInk& ink, const InkBox& sample, int halfRow) {
+  const int w = ink.picture.Width();
   const int top = sample.top - halfRow;
   const int bottom = sample.bottom + halfRow;
+  int bestInked = 0;
   InkBox best;
-  int nearest = kTextReach + 1;
   for (const int dir : {1, -1}) {
     const int from = dir > 0 ? sample.right + 1 : sample.left - 1;
     int start = -1;
     for (int d = 0; d <= kTextReach; ++d) {
       const int x = from + dir * d;
-      if (x >= 0 && x < w && AnyInk(picture, papers, x, top, bottom)) {
+      if (x >= 0 && x < w && ink.Column(x, top, bottom)) {
         start = x;
         break;
       }
     }
-    if (start < 0 || std::abs(start - from) >= nearest) {
+    if (start < 0) {
       continue;
     }
-    nearest = std::abs(start - from);
     int end = start;
+    int inked = 0;
     for (int x = start, blank = 0; x >= 0 && x < w && blank <= kTextGap; x += dir) {
-      if (AnyInk(picture, papers, x, top, bottom)) {
+      if (ink.Column(x, top, bottom)) {
         end = x;
         blank = 0;
+        ++inked;
       } else {
         ++blank;
       }
     }
-    best = {std::min(start, end), top, std::max(start, end), bottom};
+    if (inked > bestInked) {
+      bestInked = inked;
+      best = {std::min(start, end), top, std::max(start, end), bottom};
+    }
   }
   return best;
 }
@@ -294,11 +314,12 @@ FoundLegend FindLegend(const TBitmap& picture, const std::vector<LegendCurve>& c
     spacing = spacing == 0 ? gap : std::min(spacing, gap);
   }
   const int halfRow = std::max(3, spacing / 2 - 1);
+  const TextInk textInk{picture, papers};
   for (const std::size_t member : best) {
     FoundLegend::Entry entry;
     entry.curve = strokes[member].curve;
     entry.entry.sample = strokes[member].box;
-    entry.entry.text = TextBeside(picture, papers, entry.entry.sample, halfRow);
+    entry.entry.text = TextBeside(textInk, entry.entry.sample, halfRow);
     legend.box.Add(entry.entry.sample);
     legend.box.Add(entry.entry.text);
     legend.entries.push_back(entry);

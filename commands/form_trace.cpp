@@ -16,6 +16,7 @@
 #include "platform/core/file_io.h"
 #include "platform/core/grid_cells.h"
 #include "platform/core/progress.h"
+#include "platform/ocr/tesseract_reader.h"
 #include "platform/widgets/corner_notes.h"
 #include "platform/widgets/dialogs.h"
 #include "ui/Unit1.h"
@@ -54,9 +55,15 @@ void TForm1::TraceAllCurves1Click() {
   // written the table is as it was, so the user may stop at any moment.
   GridCells traced(Cells().ColCount(), 1);
   TracedCurves curves;
+  // The legend's words are read as Find axes reads the tick labels.
+  if (!textReader_) {
+    textReader_ = std::make_unique<TesseractReader>();
+  }
+  const auto* tesseract = dynamic_cast<const TesseractReader*>(textReader_.get());
+  TextReader* reader = tesseract && !tesseract->Ready() ? nullptr : textReader_.get();
   try {
     const StoppableWork work(Work::kTraceAll);
-    curves = TraceAllCurves(picture, traced, 1);
+    curves = TraceAllCurves(picture, traced, 1, reader);
   } catch (...) {
     Redraw();
     throw;

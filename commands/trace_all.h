@@ -18,6 +18,9 @@ namespace vantrel {
 
 class GridCells;
 class TBitmap;
+class TextReader;
+struct Blob;
+struct ChartLightness;
 
 struct TracedCurves {
   std::vector<FoundCurve> curves;    // in the order of their lines
@@ -32,8 +35,17 @@ struct TracedCurves {
 // Finds the curves of `picture` (as its file holds it) and traces them into
 // lines `firstLine` on of `cells`, which must be empty there (the table grows
 // to hold the last). May stop between traces with EAbort; the finder changes
-// nothing, so a stop before the traces leaves `cells` as they were.
-TracedCurves TraceAllCurves(const TBitmap& picture, GridCells& cells, int firstLine);
+// nothing, so a stop before the traces leaves `cells` as they were. With a
+// `reader`, each line found in the legend is named by the legend's words.
+TracedCurves TraceAllCurves(const TBitmap& picture, GridCells& cells, int firstLine,
+                            TextReader* reader = nullptr);
+
+// The words of a legend's entry: the print of its text's box beside the
+// sample (`blobs`, the chart's SmallBlobs), from the word nearest the sample
+// on, read by the reader; a frame's edge or a marker's rest read at the ends
+// cut; empty where no letter or digit is read.
+std::string LegendWords(const ChartLightness& chart, const std::vector<Blob>& blobs,
+                        const LegendEntry& entry, TextReader& reader);
 
 // Whether any of lines first to last holds a height: what Trace all curves
 // would write over.

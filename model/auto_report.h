@@ -17,7 +17,8 @@ enum class AutoProblem {
   TableHoldsLines,    // its table already holds traced lines: nothing written
   UnsavedChanges,     // the journal beside its table (`detail`) holds unsaved changes
   AxesUnreadable,     // its axes file (or --axes-from's) is damaged: `detail`
-  NoAxes,             // no NAME.axes and no --axes-from
+  NoAxes,             // no NAME.axes, no --axes-from, and Find axes found not both:
+                      // `detail` names the axes file and what Find axes said
   AxisNotFitted,      // an axis without a fit: `detail` says why
   NoCurves,           // no curve found: nothing written
   Unsure,             // guides left unsure, on `unsureLines`

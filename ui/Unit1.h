@@ -431,8 +431,8 @@ class TForm1 : public QWidget {
   void LayOut();
 
  public:
-  // What reads the labels for Find axes: Tesseract, made at first use, or
-  // one a test puts in its place.
+  // What reads the labels for Find axes and the legend's words for Trace all
+  // curves: Tesseract, made at first use, or one a test puts in its place.
   void SetTextReader(std::unique_ptr<TextReader> reader);
 
  private:

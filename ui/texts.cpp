@@ -293,8 +293,8 @@ std::string AutoWhy(const AutoReport& report, Language language) {
     case AutoProblem::AxesUnreadable:
       return d;
     case AutoProblem::NoAxes:
-      return In(language, "no axes: neither " + d + " nor --axes-from",
-                "軸がありません: " + d + " も --axes-from もありません");
+      return In(language, "no axes: neither its axes file nor --axes-from, and Find axes for " + d,
+                "軸がありません: 軸のファイルも --axes-from もなく、軸の検出は " + d);
     case AutoProblem::AxisNotFitted:
       return d;
     case AutoProblem::NoCurves:

@@ -4,6 +4,7 @@
 // where a picture needs a person before its curves are traced.
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +18,7 @@
 #include "app/auto_run.h"
 #include "app/command_line.h"
 #include "model/line_labels_file.h"
+#include "platform/ocr/tesseract_reader.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
@@ -29,8 +31,9 @@ constexpr int kHeight = 200;
 // X 0 at x 20 and 10 at x 300; Y 0 at height 20 and 1 at height 180.
 const char kAxes[] = "scale x linear\nscale y linear\nx 20 5 0\nx 300 5 10\ny 5 20 0\ny 5 180 1\n";
 
-// A framed chart with `curves` smooth curves 2 pixels wide, well apart.
-void WriteChart(const fs::path& file, int curves) {
+// A framed chart with `curves` smooth curves 2 pixels wide, well apart, and
+// with `names` a legend naming them at the top right.
+void WriteChart(const fs::path& file, int curves, const std::vector<QString>& names = {}) {
   QImage chart(kWidth, kHeight, QImage::Format_RGB32);
   chart.fill(Qt::white);
   QPainter painter(&chart);
@@ -46,6 +49,21 @@ void WriteChart(const fs::path& file, int curves) {
     }
     painter.setPen(QPen(QColor::fromRgb(colors[k]), 2));
     painter.drawPath(path);
+  }
+  if (!names.empty()) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.setPen(QPen(QColor(0xCC, 0xCC, 0xCC), 1));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(200.5, 14.5, 100, 12 + 20 * double(names.size())));
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      const double y = 26 + 20 * double(k);
+      painter.setPen(QPen(QColor::fromRgb(colors[k]), 2));
+      painter.drawLine(QPointF(206, y), QPointF(232, y));
+      painter.setPen(Qt::black);
+      painter.drawText(QPointF(240, y + 5), names[k]);
+    }
   }
   painter.end();
   ASSERT_TRUE(chart.save(QString::fromStdString(file.string()), "PNG"));
@@ -145,7 +163,8 @@ TEST(AutoRun, APictureThatNeedsAPersonGetsNoFileAndItsLineSaysWhy) {
     bool traced;  // its curves were traced and written all the same
   };
   const Case cases[] = {
-      {"noaxes", nullptr, nullptr, false, "needs a person: no axes: neither", false},
+      {"noaxes", nullptr, nullptr, false,
+       "needs a person: no axes: neither its axes file nor --axes-from, and Find axes for ", false},
       {"damaged", "scale x linear\nx 1 2\n", nullptr, false, "is damaged", false},
       {"onefit", "scale x linear\nscale y linear\nx 20 5 0\nx 300 5 10\ny 5 20 0\n", nullptr, false,
        "needs a person: ", false},
@@ -196,6 +215,24 @@ TEST(AutoRun, APictureThatNeedsAPersonGetsNoFileAndItsLineSaysWhy) {
   EXPECT_EQ(run.lines[0].rfind((dir / "missing.png").string() + ": needs a person: ", 0), 0u)
       << run.lines[0];
   EXPECT_EQ(run.lines[1].rfind(good.string() + ": 1 curve, ", 0), 0u) << run.lines[1];
+}
+
+TEST(AutoRun, TheLegendsWordsNameTheLinesInTheValues) {
+  ASSERT_TRUE(TesseractReader().Ready()) << "tesseract-ocr-eng (scripts/setup.sh)";
+  testing::TempDir dir;
+  // The legend lies over the plot's top: the curves run below it.
+  WriteChart(dir / "chart.png", 2, {QStringLiteral("model"), QStringLiteral("data")});
+  WriteText(dir / "chart.axes", kAxes);
+  const AutoRun run = RunAutoOn({(dir / "chart.png").string()});
+  ASSERT_EQ(run.lines.size(), 1u);
+  EXPECT_EQ(run.lines[0].rfind((dir / "chart.png").string() + ": 2 curves, ", 0), 0u)
+      << run.lines[0];
+  const SetLabels labels = LoadLineLabels((dir / "chart-lines.csv").string());
+  EXPECT_EQ(labels.Name(1), "model");
+  EXPECT_EQ(labels.Name(2), "data");
+  const std::string values = testing::ReadFile(dir / "chart-values.csv");
+  EXPECT_NE(values.find("\r\nmodel,"), std::string::npos) << values.substr(0, 200);
+  EXPECT_NE(values.find("\r\ndata,"), std::string::npos);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/core/grid_cells.h"
 #include "platform/core/numbers.h"
 #include "platform/core/progress.h"
+#include "platform/core/text_reader.h"
 #include "platform/widgets/corner_notes.h"
 #include "run/session.h"
 #include "support/form_fixture.h"
@@ -52,6 +53,21 @@ const DrawnCurve kCurves[] = {
     {0xD62728, [](double x) { return 200 - 40 * std::sin(x / 70); }, "red"},
 };
 const int kLegendOrder[] = {1, 2, 0};
+
+// Reads the legend's entries in turn as the names given, whatever it is shown.
+class NamesReader : public TextReader {
+ public:
+  explicit NamesReader(std::vector<std::string> names) : names_(std::move(names)) {}
+  std::string ReadLine(const GreyImage& line, TextSet) override {
+    read_ += line.width > 0 ? 1 : 0;
+    return next_ < names_.size() ? names_[next_++] : std::string();
+  }
+  int read_ = 0;
+
+ private:
+  std::vector<std::string> names_;
+  std::size_t next_ = 0;
+};
 
 class TraceAllWindowTest : public testing::FormTest {
  protected:
@@ -93,6 +109,8 @@ class TraceAllWindowTest : public testing::FormTest {
     // The content, not the name, tells the kind.
     ASSERT_TRUE(chart.save(QString::fromStdString((dir() / "image.bmp").string()), "PNG"));
     StartShown();
+    // No words read, unless a test asks for them.
+    form().SetTextReader(std::make_unique<NamesReader>(std::vector<std::string>{}));
   }
 
   // Whether line `line` holds the heights of the curve at most of its
@@ -115,9 +133,19 @@ class TraceAllWindowTest : public testing::FormTest {
   std::string Table() { return BuildTableText(table()); }
 };
 
-TEST_F(TraceAllWindowTest, LinesComeInTheLegendsOrderWithTheirCurvesColours) {
+TEST_F(TraceAllWindowTest, LinesComeInTheLegendsOrderWithTheirCurvesColoursAndNames) {
   StartWithChart(/*legend=*/true);
+  auto reader =
+      std::make_unique<NamesReader>(std::vector<std::string>{" green ", "blue, dashed", "|"});
+  NamesReader& names = *reader;
+  form().SetTextReader(std::move(reader));
   Find<QAction>("TraceAllCurves1")->trigger();
+  // The legend's three entries read, in its order; what reads as no word
+  // names no line.
+  EXPECT_EQ(names.read_, 3);
+  EXPECT_EQ(session().PointLabels.Name(1), "green");
+  EXPECT_EQ(session().PointLabels.Name(2), "blue, dashed");
+  EXPECT_EQ(session().PointLabels.Name(3), "");
   ASSERT_TRUE(dialogs().Errors().empty());
   for (int k = 0; k < 3; ++k) {
     ExpectLineOf(1 + k, kCurves[kLegendOrder[k]]);
@@ -135,6 +163,7 @@ TEST_F(TraceAllWindowTest, LinesComeInTheLegendsOrderWithTheirCurvesColours) {
   const SetLabels stored = LoadLineLabels((dir() / "image-lines.csv").string());
   EXPECT_EQ(stored.Given(), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(stored.Color(1), session().PointLabels.Color(1));
+  EXPECT_EQ(stored.Name(2), "blue, dashed");
   EXPECT_EQ(Find<CornerNotes>("PictureNotes")->Text(Qt::BottomRightCorner).left(15),
             QStringLiteral("Traced 3 curves"));
 }
