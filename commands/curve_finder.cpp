@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "commands/chart_papers.h"
+#include "commands/plot_frame.h"
 #include "commands/table_edits.h"
 #include "model/conventions.h"
 #include "platform/core/bitmap.h"
@@ -29,11 +30,8 @@ constexpr int kSeedsPerColumn = 24;
 // is ink to trace from (fainter than kInkDistance: a thin dotted line's dots).
 constexpr int kSeedBand = 3;
 constexpr int kSeedInkDistance = 28;
-// The plot area's frame: lines leaning by up to 1.5 degrees with this share of
-// their pixels inked. A panel covers this share of the picture and of its rows
-// and columns, its pixels this near its paper. Seeds lie this far inside.
-constexpr double kMostLean = 0.026;
-constexpr double kFrameShare = 0.45;
+// A panel covers this share of the picture and of its rows and columns, its
+// pixels this near its paper. Seeds lie this far inside the plot area.
 constexpr double kPanelShare = 0.15;
 constexpr double kPanelRowShare = 0.3;
 constexpr int kPanelDistance = 24;
@@ -96,42 +94,6 @@ struct PlotArea {
   int right = 0;
   int bottom = 0;
 };
-
-// The rows (`across` of them) where a straight line along the picture
-// (`length` long, leaning by up to kMostLean) holds at least kFrameShare of
-// its pixels inked; the first and last of them, or -1.
-template <class Inked>
-std::pair<int, int> OutermostLines(int length, int across, const Inked& inked) {
-  constexpr int kLeans = 9;
-  const double middle = (length - 1) / 2.0;
-  std::vector<int> counts(std::size_t(kLeans) * std::size_t(across), 0);
-  for (int a = 0; a < length; a += 2) {
-    for (int b = 0; b < across; ++b) {
-      if (!inked(a, b)) {
-        continue;
-      }
-      for (int k = 0; k < kLeans; ++k) {
-        const double lean = kMostLean * (2.0 * k / (kLeans - 1) - 1);
-        const int bin = int(std::lround(b - lean * (a - middle)));
-        if (bin >= 0 && bin < across) {
-          ++counts[std::size_t(k) * std::size_t(across) + std::size_t(bin)];
-        }
-      }
-    }
-  }
-  const int needed = int(kFrameShare * length / 2);
-  int first = -1;
-  int last = -1;
-  for (int k = 0; k < kLeans; ++k) {
-    for (int bin = 0; bin < across; ++bin) {
-      if (counts[std::size_t(k) * std::size_t(across) + std::size_t(bin)] >= needed) {
-        first = first < 0 ? bin : std::min(first, bin);
-        last = std::max(last, bin);
-      }
-    }
-  }
-  return {first, last};
-}
 
 PlotArea FindPlotArea(const TBitmap& picture, const std::vector<std::uint32_t>& papers) {
   const int w = picture.Width();
@@ -202,25 +164,26 @@ PlotArea FindPlotArea(const TBitmap& picture, const std::vector<std::uint32_t>& 
       return {left, top, right, bottom};
     }
   }
-  const int inkSquared = kInkDistance * kInkDistance;
-  const auto [top, bottom] = OutermostLines(
-      w, h, [&](int x, int y) { return InkStrength(picture.Pixel(x, y), papers) >= inkSquared; });
-  const auto [left, right] = OutermostLines(
-      h, w, [&](int y, int x) { return InkStrength(picture.Pixel(x, y), papers) >= inkSquared; });
-  // Two lines at least a quarter of the picture apart bound it; one alone is
-  // an axis, the other side open.
-  if (top >= 0 && bottom - top >= h / 4) {
-    area.top = top;
-    area.bottom = bottom;
-  } else if (top >= 0 && top > h / 2) {
-    area.bottom = top;
+  // Else inside the outermost long dark lines, as the marker finder takes
+  // them; where a side has none, the picture's edge.
+  const markers::PlotFrame frame =
+      markers::FindPlotFrame(picture, papers.empty() ? 0xFFFFFF : papers.front());
+  area.top = int(std::ceil(std::max(frame.top.At(0), frame.top.At(w - 1))));
+  area.bottom = int(std::floor(std::min(frame.bottom.At(0), frame.bottom.At(w - 1))));
+  area.left = int(std::ceil(std::max(frame.left.At(0), frame.left.At(h - 1))));
+  area.right = int(std::floor(std::min(frame.right.At(0), frame.right.At(h - 1))));
+  if (area.bottom - area.top < h / 4) {
+    area.top = 0;
+    area.bottom = h - 1;
   }
-  if (left >= 0 && right - left >= w / 4) {
-    area.left = left;
-    area.right = right;
-  } else if (left >= 0 && left < w / 2) {
-    area.left = left;
+  if (area.right - area.left < w / 4) {
+    area.left = 0;
+    area.right = w - 1;
   }
+  area.left = std::clamp(area.left, 0, w - 1);
+  area.right = std::clamp(area.right, 0, w - 1);
+  area.top = std::clamp(area.top, 0, h - 1);
+  area.bottom = std::clamp(area.bottom, 0, h - 1);
   return area;
 }
 
@@ -719,7 +682,7 @@ void TraceAgain(const TBitmap& picture, std::vector<FoundCurve>& curves,
 // their lines show one curve. What lies in `legend` is no piece of a curve.
 std::vector<FoundCurve> CurvesOf(const TBitmap& picture, const TraceOptions& options,
                                  const std::vector<SeedTrace>& traces,
-                                 const std::vector<std::uint32_t>& papers, const InkBox& legend,
+                                 const std::vector<std::uint32_t>& papers, const PixelBox& legend,
                                  bool traceLines) {
   const int w = picture.Width();
   const int h = picture.Height();

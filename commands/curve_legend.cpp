@@ -42,7 +42,7 @@ constexpr int kTextChroma = 30;
 
 struct Stroke {
   std::size_t curve = 0;
-  InkBox box;
+  PixelBox box;
 };
 
 int Root(std::vector<int>& parent, int i) {
@@ -205,12 +205,12 @@ struct TextInk {
 // entry's rows just beyond it (the text, not a frame's edge), from the first
 // ink within kTextReach of the sample up to a gap of kTextGap columns with no
 // ink in those rows.
-InkBox TextBeside(const TextInk& ink, const InkBox& sample, int halfRow) {
+PixelBox TextBeside(const TextInk& ink, const PixelBox& sample, int halfRow) {
   const int w = ink.picture.Width();
   const int top = sample.top - halfRow;
   const int bottom = sample.bottom + halfRow;
   int bestInked = 0;
-  InkBox best;
+  PixelBox best;
   for (const int dir : {1, -1}) {
     const int from = dir > 0 ? sample.right + 1 : sample.left - 1;
     int start = -1;
@@ -245,20 +245,6 @@ InkBox TextBeside(const TextInk& ink, const InkBox& sample, int halfRow) {
 
 }  // namespace
 
-void InkBox::Add(const InkBox& other) {
-  if (other.Empty()) {
-    return;
-  }
-  if (Empty()) {
-    *this = other;
-    return;
-  }
-  left = std::min(left, other.left);
-  top = std::min(top, other.top);
-  right = std::max(right, other.right);
-  bottom = std::max(bottom, other.bottom);
-}
-
 FoundLegend FindLegend(const TBitmap& picture, const std::vector<LegendCurve>& curves,
                        const std::vector<std::uint32_t>& papers) {
   std::vector<Stroke> strokes;
@@ -272,8 +258,8 @@ FoundLegend FindLegend(const TBitmap& picture, const std::vector<LegendCurve>& c
   std::iota(parent.begin(), parent.end(), 0);
   for (std::size_t i = 0; i < strokes.size(); ++i) {
     for (std::size_t j = i + 1; j < strokes.size(); ++j) {
-      const InkBox& a = strokes[i].box;
-      const InkBox& b = strokes[j].box;
+      const PixelBox& a = strokes[i].box;
+      const PixelBox& b = strokes[j].box;
       if (strokes[i].curve != strokes[j].curve && std::abs(a.left - b.left) <= kAlignLeft &&
           std::abs(a.right - b.right) <= kAlignRight) {
         parent[std::size_t(Root(parent, int(j)))] = Root(parent, int(i));

@@ -11,25 +11,16 @@
 #include <map>
 #include <vector>
 
+#include "commands/chart_marks.h"
+
 namespace vantrel {
 
 class TBitmap;
 
-// A rectangle of pixels, edges included.
-struct InkBox {
-  int left = 0;
-  int top = 0;
-  int right = -1;
-  int bottom = -1;
-  bool Empty() const { return right < left || bottom < top; }
-  bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-  void Add(const InkBox& other);
-};
-
 // A curve's entry in the legend: its sample line and the text beside it.
 struct LegendEntry {
-  InkBox sample;
-  InkBox text;
+  PixelBox sample;
+  PixelBox text;
 };
 
 // A curve as the legend finder needs it: its colour and the heights its line
@@ -46,7 +37,7 @@ struct FoundLegend {
     LegendEntry entry;
   };
   std::vector<Entry> entries;
-  InkBox box;  // every sample and text, with a margin; empty without a legend
+  PixelBox box;  // every sample and text, with a margin; empty without a legend
 };
 
 // The legend of the curves on `picture` (as its file holds it), given the

@@ -29,7 +29,7 @@ constexpr double kNameGap = 1.5;
 
 std::string LegendWords(const ChartLightness& chart, const std::vector<Blob>& blobs,
                         const LegendEntry& entry, TextReader& reader) {
-  const InkBox& text = entry.text;
+  const PixelBox& text = entry.text;
   if (text.Empty()) {
     return {};
   }

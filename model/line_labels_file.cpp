@@ -14,19 +14,6 @@ namespace {
 
 constexpr std::string_view kHeader = "line,color,name";
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
 std::string ColorText(std::uint32_t color) {
   constexpr char kDigits[] = "0123456789abcdef";
   std::string text = "#";
