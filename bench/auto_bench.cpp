@@ -56,8 +56,6 @@
 namespace vantrel::corpus {
 namespace {
 
-constexpr double kOfCurveShare = 0.8;
-
 struct ChartResult {
   std::string name;
   std::string group;
@@ -83,23 +81,6 @@ struct ChartResult {
 
 std::string Stem(const std::string& name) {
   return name.substr(0, name.find_last_of('.'));
-}
-
-// How many of the line's heights lie on the curve.
-int OnCurve(const std::map<int, int>& line, const CurveTruth& curve) {
-  std::map<int, const GuideTruth*> truth;
-  for (const GuideTruth& g : curve.guides) {
-    truth[g.x] = &g;
-  }
-  int on = 0;
-  for (const auto& [x, height] : line) {
-    const auto t = truth.find(x);
-    if (t != truth.end() &&
-        std::max({0.0, t->second->lo - height, height - t->second->hi}) <= kWrongPx) {
-      ++on;
-    }
-  }
-  return on;
 }
 
 // The inverse of a 3 by 3 matrix.
@@ -224,7 +205,7 @@ ChartResult Judge(const ChartTruth& chart, const std::filesystem::path& work, bo
     int best = -1;
     int bestOn = 0;
     for (std::size_t c = 0; c < chart.curves.size(); ++c) {
-      const int on = OnCurve(heights, chart.curves[c]);
+      const int on = HeightsOnCurve(heights, chart.curves[c]);
       if (on > bestOn) {
         bestOn = on;
         best = int(c);

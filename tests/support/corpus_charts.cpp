@@ -223,6 +223,22 @@ TraceScore TraceAndScore(const CurveTruth& curve, const TBitmap& picture,
   return score;
 }
 
+int HeightsOnCurve(const std::map<int, int>& line, const CurveTruth& curve) {
+  std::map<int, const GuideTruth*> truth;
+  for (const GuideTruth& g : curve.guides) {
+    truth[g.x] = &g;
+  }
+  int on = 0;
+  for (const auto& [x, height] : line) {
+    const auto t = truth.find(x);
+    if (t != truth.end() &&
+        std::max({0.0, t->second->lo - height, height - t->second->hi}) <= kWrongPx) {
+      ++on;
+    }
+  }
+  return on;
+}
+
 void SaveCutOut(const TBitmap& picture, int x, std::optional<int> height,
                 std::optional<GuideTruth> truth, const std::string& file) {
   constexpr int kHalf = 40;

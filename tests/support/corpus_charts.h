@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -117,6 +118,13 @@ struct TraceScore {
 // Traces the curve from the start into an empty line and judges it.
 TraceScore TraceAndScore(const CurveTruth& curve, const TBitmap& picture,
                          std::pair<int, double> start, const TraceOptions& options = {});
+
+// A traced line is of a curve when this share of its heights lie on it.
+constexpr double kOfCurveShare = 0.8;
+
+// How many of a line's heights (by the guide's x) lie within kWrongPx of the
+// heights the curve takes across the guide's column.
+int HeightsOnCurve(const std::map<int, int>& line, const CurveTruth& curve);
 
 // A cut-out of the picture around a guide, four times enlarged, with the
 // guide, the height written (magenta) and the truth's range (green) marked.
