@@ -50,21 +50,22 @@ constexpr int kLeastCommon = 3;
 constexpr double kSharedShare = 0.5;
 // A curve's line lies on its own ink but for this share of its heights.
 constexpr double kMostOffColor = 0.5;
-// Traces of one curve have about the same colour (a scan's noise, an edge).
+// Traces of one curve have about the same colour (a scan's noise, an edge),
+// or one is the other's blend with a paper (BlendOf).
 constexpr int kSameColorDistance = 90;
-// Or one is the other's blend with a paper (BlendOf).
-// Pieces of one curve: about one colour, overlapping by two columns at most,
-// a gap of at most this share of the picture, the lines at their ends
-// meeting to within kJoinRows and kJoinRowsPerColumn for each column of the
-// gap, each line through kEndColumns heights.
-constexpr int kJoinColorDistance = 60;
-// The pieces of one ink, whose colours the tracer took this close.
+// Pieces of one ink lie side by side: their colours this near (or a blend),
+// none over another by kOverRows where both have heights, or by
+// kOverBetweenRows between heights at most kBetweenColumns apart, and no
+// further apart than kJoinGapShare of the picture.
 constexpr int kOneInkDistance = 40;
-// A piece this far from the line of another where both have heights lies
-// over it.
 constexpr double kOverRows = 6;
 constexpr int kBetweenColumns = 2;
 constexpr double kOverBetweenRows = 12;
+// Pieces of about one colour meet across a gap: overlapping by kJoinOverlap
+// columns at most, a gap of at most kJoinGapShare of the picture, the lines
+// through kEndColumns heights at their ends meeting to within kJoinRows and
+// kJoinRowsPerColumn for each column of the gap.
+constexpr int kJoinColorDistance = 60;
 constexpr int kJoinOverlap = 2;
 constexpr double kJoinGapShare = 0.2;
 constexpr double kJoinRows = 4;

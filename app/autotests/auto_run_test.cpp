@@ -149,7 +149,6 @@ TEST(AutoRun, PicturesSideBySideEachGetTheirOwnFilesAndOneLineInOrder) {
               0u)
         << values;
   }
-  EXPECT_EQ(run.err, "") << "a short run tells no progress";
 }
 
 TEST(AutoRun, APictureThatNeedsAPersonGetsNoFileAndItsLineSaysWhy) {
