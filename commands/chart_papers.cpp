@@ -77,10 +77,13 @@ std::vector<std::uint32_t> PaperColors(const TBitmap& picture) {
   }
   std::sort(candidates.rbegin(), candidates.rend());
   std::vector<std::uint32_t> papers;
-  for (const auto& [n, cell] : candidates) {
+  for (const auto& candidate : candidates) {
     std::array<std::uint64_t, 3> sum = {0, 0, 0};
-    block(cell, &sum);
-    const auto mean = [&](int k) { return std::uint32_t(sum[k] / std::max<std::uint64_t>(n, 1)); };
+    block(candidate.second, &sum);
+    // Named, not bound: clang 14, which builds the fuzz targets, cannot
+    // capture a structured binding.
+    const std::uint64_t n = std::max<std::uint64_t>(candidate.first, 1);
+    const auto mean = [&](int k) { return std::uint32_t(sum[k] / n); };
     const std::uint32_t color = (mean(0) << 16) | (mean(1) << 8) | mean(2);
     const bool known = std::any_of(papers.begin(), papers.end(), [&](std::uint32_t paper) {
       return DistanceSquared(paper, color) < kSamePaperDistance * kSamePaperDistance;
