@@ -8,10 +8,12 @@
 #include <optional>
 #include <set>
 
+#include "commands/plot_frame.h"
 #include "commands/table_edits.h"
 #include "commands/trace_check.h"
 #include "commands/trace_inks.h"
 #include "commands/trace_path.h"
+#include "commands/trace_walk_rules.h"
 #include "model/conventions.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/canvas.h"
@@ -42,6 +44,20 @@ constexpr double kKinkSlopes = 0.2;
 // Where the path and the greedy walk read heights this many rows apart, the
 // user looks.
 constexpr double kSecondOpinion = 1.5;
+// Where the curve's ink ends in paper, its last columns may be only the cap
+// of its stroke, beyond the curve's last point: as many as half the curve's
+// thickness (none on a thin line) give no height. Paper is looked for this
+// many columns past the end, along its course, this many rows beyond the
+// curve's edge: a dash's gap is not the curve's end.
+constexpr int kEndPaperColumns = 10;
+constexpr int kEndPaperRows = 2;
+// The frame's lines are this many pixels either side of where they were
+// found.
+constexpr double kFrameBand = 1.0;
+// A frame's side is of the curve's ink where this share of the pixels along
+// it, every few pixels, are.
+constexpr int kFrameSampleStep = 4;
+constexpr double kFrameCurveShare = 0.5;
 
 int HeightOfRow(int pictureHeight, double row) {
   return static_cast<int>(RoundHalfEven(static_cast<long double>(pictureHeight) - row));
@@ -197,6 +213,48 @@ bool Firm(const Walked& walked, int x) {
          walked.firm.count(right->first) && walked.firm.count(std::prev(right)->first);
 }
 
+// Whether the curve's ink ends in paper past column x (its last, going `dir`):
+// nothing of it within a few columns beyond, about its row there. Not at the
+// picture's edge, where the curve may go on.
+bool InkEndsPast(ColumnRuns& runs, int x, double row, double slope, int dir, double thickness) {
+  const int beyond = x + dir * kEndPaperColumns;
+  if (beyond < 0 || beyond >= runs.Width()) {
+    return false;
+  }
+  for (int k = 1; k <= kEndPaperColumns; ++k) {
+    const int column = x + dir * k;
+    const int reach = static_cast<int>(std::ceil(thickness + std::abs(slope) * k)) + kEndPaperRows;
+    const int y = static_cast<int>(std::lround(row + slope * dir * k));
+    for (int r = std::max(0, y - reach); r <= std::min(runs.Height() - 1, y + reach); ++r) {
+      if (tracing::IsCurveInk(runs.At(column, r))) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The guides at the path's ends that may hold only its stroke's cap.
+std::set<int> CapGuides(const Walked& walked, ColumnRuns& runs, double thickness) {
+  std::set<int> caps;
+  if (walked.rows.empty()) {
+    return caps;
+  }
+  const int cap = static_cast<int>(thickness / 2);
+  const std::pair<int, double> ends[2] = {*walked.rows.begin(), *walked.rows.rbegin()};
+  for (const int dir : {-1, 1}) {
+    const auto& [x, row] = ends[dir > 0];
+    const double slope = LineAt(walked.rows, x - dir * kSideSpan, x, x + 1) -
+                         LineAt(walked.rows, x - dir * kSideSpan, x, x);
+    if (InkEndsPast(runs, x, row, slope, dir, thickness)) {
+      for (int k = 0; k < cap; ++k) {
+        caps.insert(x - dir * k);
+      }
+    }
+  }
+  return caps;
+}
+
 // The outcome of every guide column the trace reached; the heights found are
 // written into the line. With a second reading (the greedy walk beside the
 // path), a height the two read more than a little apart is left unsure.
@@ -205,6 +263,7 @@ std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, in
   std::vector<TracedColumn> columns;
   const bool path = second != nullptr;
   tracing::HeightCheck check(runs, walked.points, path);
+  const std::set<int> caps = path ? CapGuides(walked, runs, check.Thickness()) : std::set<int>{};
   for (int col = 1; col <= lastCol; ++col) {
     const int x = static_cast<int>(ColumnX(col));
     if (x < walked.left || x > walked.right) {
@@ -216,8 +275,8 @@ std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, in
     }
     const std::optional<double> row = RowAt(walked, x, path);
     const std::optional<double> other = second ? RowAt(*second, x, false) : std::nullopt;
-    if (path &&
-        (walked.unsure.count(x) || (row && other && std::abs(*row - *other) > kSecondOpinion))) {
+    if (path && (walked.unsure.count(x) || caps.count(x) ||
+                 (row && other && std::abs(*row - *other) > kSecondOpinion))) {
       // Another way was about as good, or the walk read another height: the
       // user looks.
       columns.push_back({col, TraceOutcome::Unsure, 0});
@@ -309,6 +368,43 @@ TraceReport ReportOf(const std::vector<TracedColumn>& traced, const Walked& walk
   return report;
 }
 
+// The plot's frame, the long dark lines around its area, where they are of
+// the curve's own ink (a black curve in a black frame): a curve that meets
+// the frame does not go on along it. A frame of another ink is told apart by
+// its colour already. Only a whole box is taken for a frame, all four sides
+// found: two long straight lines may be a curve's flat and steep stretches,
+// or a curve that runs along an axis.
+std::vector<tracing::RuledLine> FrameLines(const TBitmap& picture, std::uint32_t background,
+                                           tracing::InkClassifier& inks) {
+  const markers::PlotFrame frame = markers::FindPlotFrame(picture, background);
+  const markers::FrameLine* sides[4] = {&frame.top, &frame.bottom, &frame.left, &frame.right};
+  const double edges[4] = {0, double(picture.Height() - 1), 0, double(picture.Width() - 1)};
+  std::vector<tracing::RuledLine> lines;
+  for (int k = 0; k < 4; ++k) {
+    if (sides[k]->slope == 0 && sides[k]->at == edges[k]) {
+      return {};
+    }
+    const bool upright = k >= 2;
+    const int length = upright ? picture.Height() : picture.Width();
+    int samples = 0;
+    int curve = 0;
+    for (int along = length / 10; along < length - length / 10; along += kFrameSampleStep) {
+      const int across = static_cast<int>(std::lround(sides[k]->At(along)));
+      const int x = upright ? across : along;
+      const int y = upright ? along : across;
+      if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height()) {
+        continue;
+      }
+      ++samples;
+      curve += tracing::IsCurveInk(inks.At(x, y)) ? 1 : 0;
+    }
+    if (samples > 0 && curve >= kFrameCurveShare * samples) {
+      lines.push_back({upright, sides[k]->at, sides[k]->slope});
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int pointerX,
@@ -330,6 +426,9 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
   InkClassifier inks(picture,
                      tracing::CurveColorNear(picture, pointerX, pointerY, background, reach),
                      background, reach);
+  if (path) {
+    inks.RuleOut(FrameLines(picture, background, inks), kFrameBand);
+  }
   ColumnRuns runs(inks);
   const WalkGuides guides{
       [lastCol](int x) {

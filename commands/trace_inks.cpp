@@ -313,7 +313,26 @@ int InkClassifier::Height() const {
   return picture_.Height();
 }
 
+void InkClassifier::RuleOut(std::vector<RuledLine> lines, double band) {
+  ruled_ = std::move(lines);
+  ruledBand_ = band;
+}
+
+bool InkClassifier::RuledOut(int x, int y) const {
+  for (const RuledLine& line : ruled_) {
+    const double off =
+        line.upright ? x - (line.at + line.slope * y) : y - (line.at + line.slope * x);
+    if (std::abs(off) <= ruledBand_) {
+      return true;
+    }
+  }
+  return false;
+}
+
 Ink InkClassifier::At(int x, int y) {
+  if (!ruled_.empty() && RuledOut(x, y)) {
+    return Ink::Other;
+  }
   const int tile = (y / InkPalette::kTile) * tilesAcross_ + x / InkPalette::kTile;
   if (reach_ == InkReach::Reached) {
     if (!tileLearnt_[std::size_t(tile)]) {
