@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the runs without a window share: the move into the picture's folder,
 // the picture read as the window's load reads it with the table file it
 // names, and the one line that tells why a run failed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line: `vantrel [--choose] [--page N] [--dpi D]
 // [PICTURE]`, read without any window. (The move into the picture's folder,
 // EnterPictureFolder, is the model's: the window makes it too when it opens

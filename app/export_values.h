@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vantrel --export-values`: the values export of "Export values..." without
 // a window. Reads the picture (for its size), NAME.csv and NAME.axes beside
 // it, as the window's load does, and writes the same file the window would.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vantrel --find-markers X,HEIGHT PICTURE`: "Find similar markers" without a
 // window. Finds every marker like the one at the pixel given and writes them
 // to the points file beside the picture as set 1.

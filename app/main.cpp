@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Vantrel: trace lines over a picture into a table of heights. Works on the
 // picture named on the command line (or chosen in the Open dialog with
 // --choose), in its folder, or on image.bmp in the current working directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inputs the benchmarks make for themselves in a scratch folder: pictures in
 // the layouts users trace (24-bit, 8-bit with a palette, 32-bit), tables of
 // traced lines over them, and table files of a given size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark families of vantrel_bench. Each registers its cases with
 // Google Benchmark under the names the summary looks up.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What shows the chart's values: the fitted grid over the visible part of a
 // large picture, and the plot of a whole traced sheet opened and painted.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A click on the picture with "Line always" on, in the real window, until the
 // visible part of the picture is painted again.
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 #include "platform/core/bitmap.h"
 #include "platform/core/grid_cells.h"
 #include "platform/widgets/image_view.h"
+#include "support/find_control.h"
 #include "support/scripted_dialogs.h"
 #include "ui/Unit1.h"
 
@@ -62,25 +64,26 @@ void ClickToScreen(benchmark::State& state, const std::filesystem::path& folder,
   if (!form) {
     return;
   }
-  QWidget* viewport = form->ScrollBox1->viewport();
+  QWidget* viewport = testing::FindControl<QScrollArea>(*form, "ScrollBox1")->viewport();
+  TImage* image = testing::FindControl<TImage>(*form, "Image1");
   QImage screen(viewport->size(), QImage::Format_RGB32);
   const QPoint at(105, 150);
-  QTest::mouseMove(form->Image1, at);
+  QTest::mouseMove(image, at);
   GridCells aloneCells;
-  FillTracedTable(aloneCells, form->Picture().Width(), form->Picture().Height(), kTracedLines);
+  FillTracedTable(aloneCells, image->Picture().Width(), image->Picture().Height(), kTracedLines);
   TBitmap alone;
   for (int i = 0; i < kWarmUps; ++i) {
-    QTest::mouseClick(form->Image1, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseClick(image, Qt::LeftButton, Qt::NoModifier, at);
     QCoreApplication::processEvents();
     Redraw(alone, aloneCells, "image.bmp", kCurrentLine);
   }
 
   PaintedArea painted;
-  form->Image1->installEventFilter(&painted);
+  image->installEventFilter(&painted);
   std::vector<double> ratios;
   for (auto _ : state) {
     const double start = ProcessCpuMs();
-    QTest::mouseClick(form->Image1, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseClick(image, Qt::LeftButton, Qt::NoModifier, at);
     if (withEvents) {
       QCoreApplication::processEvents();
       continue;
@@ -95,7 +98,7 @@ void ClickToScreen(benchmark::State& state, const std::filesystem::path& folder,
     ratios.push_back(click / (ProcessCpuMs() - redrawStart));
     state.ResumeTiming();
   }
-  form->Image1->removeEventFilter(&painted);
+  image->removeEventFilter(&painted);
   if (!dialogs.Errors().empty()) {
     state.SkipWithError(("a click failed: " + dialogs.Errors().front()).c_str());
   } else if (painted.events < state.iterations()) {
@@ -125,7 +128,7 @@ std::unique_ptr<TForm1> StartLineAlwaysWindow(benchmark::State& state,
   }
   form->show();
   QCoreApplication::processEvents();
-  form->RadioGroup1On->setChecked(true);
+  testing::FindControl<QRadioButton>(*form, "RadioGroup1On")->setChecked(true);
   return form;
 }
 

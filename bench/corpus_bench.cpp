@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel_corpus_bench: "Trace curve" judged on the chart corpus (bench/corpus), charts drawn by
 // matplotlib, gnuplot, R and ggplot2 with the truth from the programs themselves. Every curve of
 // every chart is traced from three seeded starts on it; the table gives, per program and style,

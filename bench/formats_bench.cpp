@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures that are not BMP: the first open of a PNG and a JPEG against Qt's
 // reader reading the same file alone, the redraw of a kept PNG against the
 // redraw of the 24-bit BMP of the same size, and a PDF page against

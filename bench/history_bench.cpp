@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo against the command it takes back, and a click with the journal
 // against the same click without it.
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include "platform/core/edit_history.h"
 #include "platform/core/grid_cells.h"
 #include "platform/widgets/image_view.h"
+#include "support/find_control.h"
 #include "support/scripted_dialogs.h"
 #include "ui/Unit1.h"
 
@@ -70,13 +72,14 @@ void ClickJournal(benchmark::State& state, const std::filesystem::path& folder) 
   if (!form) {
     return;
   }
-  const std::string tableName = form->DataFileName;
+  const std::string tableName = form->CurrentSession().DataFileName;
+  TImage* image = testing::FindControl<TImage>(*form, "Image1");
   int y = 150;
   auto click = [&](bool journal) {
-    form->DataFileName = journal ? tableName : std::string();
+    form->CurrentSession().DataFileName = journal ? tableName : std::string();
     y = y == 150 ? 151 : 150;  // a new height each time: every click is a change
     const auto start = std::chrono::steady_clock::now();
-    QTest::mouseClick(form->Image1, Qt::LeftButton, Qt::NoModifier, QPoint(105, y));
+    QTest::mouseClick(image, Qt::LeftButton, Qt::NoModifier, QPoint(105, y));
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
   };
@@ -90,7 +93,7 @@ void ClickJournal(benchmark::State& state, const std::filesystem::path& folder) 
     const double plain = click(false);
     ratios.push_back(withJournal / plain);
   }
-  form->DataFileName = tableName;
+  form->CurrentSession().DataFileName = tableName;
   if (!dialogs.Errors().empty() || !dialogs.Messages().empty()) {
     state.SkipWithError("a click failed or the journal could not be written");
   } else if (!std::filesystem::exists(folder / ".image.csv.journal")) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reference lines of spacing 1 on the 10000 by 7000 picture: 7,001 lines of
 // 1,002 cells, 7 million cells. The command as the window records it (its
 // undo step closed, its journal record written and flushed) and its undo,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel_bench: the redraw, pictures of other formats, the table file, a click on the picture,
 // the zoomed repaint and reference lines filling a table of 7 million cells, measured against the
 // floor of the work they cannot avoid and against Qt's own image reader and painter (and Poppler's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The redraw against the floor of reading the picture file, and against the
 // same work done with Qt's image reader and painter.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel_scatter_bench: "Find similar markers" over the scatter corpus
 // (bench/corpus/scatter, drawn by matplotlib, gnuplot and R with the true
 // centre of every marker; scripts/corpus/scatter.py). For every set of every

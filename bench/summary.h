@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark's summary: the medians collected from Google Benchmark, each
 // figure judged against its bound, one function per section (summary.cpp).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing the table file against reading and writing its bytes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

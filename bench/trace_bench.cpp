@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Trace curve" across the largest picture: the tracer's walk over every
 // column, to set against the redraw of the same picture.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture surface at a zoom: the repaint of the visible part of a large
 // picture, and the peak memory of showing it, at each zoom.
 #include <benchmark/benchmark.h>

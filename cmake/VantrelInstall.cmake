@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # vantrel_install_gzipped(FILE DESTINATION): installs FILE, from the sources or
 # the build tree, gzipped as DESTINATION/NAME.gz, where Debian wants manual
 # pages and changelogs. gzip -n leaves out the file's name and time, so the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every *_test.cpp in the calling folder becomes one test binary and one CTest,
 # named after the file. MAIN gtest uses GoogleTest's main; MAIN qt starts a
 # QApplication first (offscreen platform) for tests that build widgets.

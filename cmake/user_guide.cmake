@@ -1,9 +1,18 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the user guide, an HTML page made from the README, for the Help
 # menu and the package: cmake -DCMARK=... -DREADME=... -DOUTPUT=... -P this file.
+# The guide stands alone where it is installed: links to the developers'
+# documents (HACKING.md, docs/*.md, LICENSE), which the package does not
+# hold, keep their words only.
+file(READ ${README} guide)
+string(REGEX REPLACE "\\[([^]]*)\\]\\(([^)]*\\.md|LICENSE)(#[^)]*)?\\)" "\\1" guide "${guide}")
+set(source ${OUTPUT}.md)
+file(WRITE ${source} "${guide}")
 execute_process(
-  COMMAND ${CMARK} --to html --extension table --extension autolink --validate-utf8 ${README}
+  COMMAND ${CMARK} --to html --extension table --extension autolink --validate-utf8 ${source}
   OUTPUT_VARIABLE body
   RESULT_VARIABLE failed)
+file(REMOVE ${source})
 if(failed)
   message(FATAL_ERROR "${CMARK} could not read ${README}")
 endif()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A table cell's height as the values export reads it: plain digits, the
 // common case, are read here, eight characters at a time where eight bytes
 // can be read; anything else goes through the table's own conversion rule,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each traced line's points in the chart's own values, in column order: what
 // the plot draws and the stepped export interpolates. No window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tracing a whole curve from one point on it: the walk follows the curve's own
 // pixels column by column, right and then left from the point, and the height
 // at each guide column is where the curve crosses it. A height is taken only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of one axis fit's values at whole pixels, remembered for the
 // values export. No window.
 #pragma once

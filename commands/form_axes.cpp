@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The axes items of the picture menu, the Axes window's requests and the note
 // of chart values under the pointer.
 #include <QClipboard>
@@ -29,8 +30,8 @@ constexpr int kValueTextLength = 64;
 }  // namespace
 
 void TForm1::LoadAxes() {
-  const std::string name = AxesFileName(DataFileName);
-  AxesFile = name;
+  const std::string name = AxesFileName(session_->DataFileName);
+  session_->AxesFile = name;
   if (!FileExists(name)) {
     return;
   }
@@ -39,13 +40,13 @@ void TForm1::LoadAxes() {
   try {
     RawBuffer<char> bytes;
     ReadWholeFile(name, bytes);
-    Axes = Calibration::FromText(std::string_view(bytes.data(), bytes.size()));
+    session_->Axes = Calibration::FromText(std::string_view(bytes.data(), bytes.size()));
   } catch (const EAxesError& error) {
     dialogs_.ShowError(ErrorBoxText(AxesFileDamagedMessage(name, AxesFaultMessage(error.Fault()))));
   } catch (Exception& error) {
     error.Reason().Concerns(name, FileRole::kAxes);
     dialogs_.ShowError(ErrorBoxText(AxesFileDamagedMessage(name, error.Message())),
-                       ReasonText(error.Reason(), UiLanguage));
+                       ReasonText(error.Reason(), session_->UiLanguage()));
   }
 }
 
@@ -59,10 +60,10 @@ void TForm1::YAxisValue1Click() {
 
 void TForm1::AddAxisPoint(Axis axis) {
   // The exact pixel under the pointer as the menu opened, not its column.
-  const AxisPoint pixel{PointerX, Picture().Height() - PointerY, 0};
+  const AxisPoint pixel{session_->PointerX, Picture().Height() - session_->PointerY, 0};
   InputRequest request;
-  request.caption = AxisValueCaption(axis, UiLanguage);
-  request.prompt = AxisValuePrompt(axis, pixel.x, pixel.height, UiLanguage);
+  request.caption = AxisValueCaption(axis, session_->UiLanguage());
+  request.prompt = AxisValuePrompt(axis, pixel.x, pixel.height, session_->UiLanguage());
   request.maxLength = kValueTextLength;
   request.rejectLineBreaks = true;
   const std::optional<std::string> text = dialogs_.Input(request);
@@ -73,28 +74,28 @@ void TForm1::AddAxisPoint(Axis axis) {
   if (!value) {
     throw Exception(NotAValueMessage(*text));
   }
-  Axes.AddPoint(axis, {pixel.x, pixel.height, *value});
+  session_->Axes.AddPoint(axis, {pixel.x, pixel.height, *value});
   AxesChanged();
 }
 
 void TForm1::AxesWindow1DeletePoint(Axis axis, int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= Axes.Points(axis).size()) {
+  if (index < 0 || static_cast<std::size_t>(index) >= session_->Axes.Points(axis).size()) {
     return;
   }
-  Axes.RemovePoint(axis, static_cast<std::size_t>(index));
+  session_->Axes.RemovePoint(axis, static_cast<std::size_t>(index));
   AxesChanged();
 }
 
 void TForm1::AxesWindow1ScaleChange(Axis axis, AxisScale scale) {
-  if (Axes.Scale(axis) == scale) {
+  if (session_->Axes.Scale(axis) == scale) {
     return;
   }
   try {
-    Axes.SetScale(axis, scale);
+    session_->Axes.SetScale(axis, scale);
   } catch (...) {
     // The window shows the scale it asked for; put it back before the error box.
     if (AxesWindow1) {
-      AxesWindow1->ShowAxes(Axes, UiLanguage);
+      AxesWindow1->ShowAxes(session_->Axes, session_->UiLanguage());
     }
     throw;
   }
@@ -103,21 +104,22 @@ void TForm1::AxesWindow1ScaleChange(Axis axis, AxisScale scale) {
 
 void TForm1::AxesChanged() {
   if (AxesWindow1) {
-    AxesWindow1->ShowAxes(Axes, UiLanguage);
+    AxesWindow1->ShowAxes(session_->Axes, session_->UiLanguage());
   }
   ShowChartValues();
   ShowAxesGrid();
   RefreshPlot();
   // Without a name the axes file was never looked for (no table was read):
   // writing would replace a file that was never loaded.
-  if (!AxesFile.empty()) {
-    WriteFileAtomically(AxesFile, Axes.ToText());
+  if (!session_->AxesFile.empty()) {
+    WriteFileAtomically(session_->AxesFile, session_->Axes.ToText());
   }
 }
 
 void TForm1::ShowChartValues() {
   PictureNotes->Show(Qt::BottomLeftCorner, QString::fromStdString(ChartValuesNote(
-                                               Axes, PointerX, Picture().Height() - PointerY)));
+                                               session_->Axes, session_->PointerX,
+                                               Picture().Height() - session_->PointerY)));
 }
 
 void TForm1::Axes1Click() {
@@ -131,7 +133,7 @@ void TForm1::Axes1Click() {
       RunGuarded([&] { AxesWindow1ScaleChange(axis, scale); });
     });
   }
-  AxesWindow1->ShowAxes(Axes, UiLanguage);
+  AxesWindow1->ShowAxes(session_->Axes, session_->UiLanguage());
   if (first) {
     PlaceAxesWindow();
   }
@@ -160,19 +162,20 @@ void TForm1::PlaceAxesWindow() {
 
 void TForm1::ExportValues1Click() {
   for (Axis axis : {Axis::X, Axis::Y}) {
-    if (!Axes.Fit(axis)) {
-      throw EAxesError(Axes.Problem(axis));
+    if (!session_->Axes.Fit(axis)) {
+      throw EAxesError(session_->Axes.Problem(axis));
     }
   }
-  const std::string shortFile = ValuesFileName(DataFileName, ValuesForm::Short);
-  const std::string longFile = ValuesFileName(DataFileName, ValuesForm::Long);
+  const std::string shortFile = ValuesFileName(session_->DataFileName, ValuesForm::Short);
+  const std::string longFile = ValuesFileName(session_->DataFileName, ValuesForm::Long);
   ChoiceRequest request;
-  request.caption = ExportValuesCaption(UiLanguage);
-  request.prompt = ExportValuesPrompt(UiLanguage);
-  request.options = ExportValuesOptions(shortFile, longFile, UiLanguage);
-  request.options.push_back(StepValuesOption(StepValuesFileName(DataFileName), UiLanguage));
+  request.caption = ExportValuesCaption(session_->UiLanguage());
+  request.prompt = ExportValuesPrompt(session_->UiLanguage());
+  request.options = ExportValuesOptions(shortFile, longFile, session_->UiLanguage());
+  request.options.push_back(
+      StepValuesOption(StepValuesFileName(session_->DataFileName), session_->UiLanguage()));
   // A rotated scan's X depends on the height, which only the long form keeps.
-  request.initial = Axes.Fit(Axis::X)->plane ? 1 : 0;
+  request.initial = session_->Axes.Fit(Axis::X)->plane ? 1 : 0;
   const std::optional<int> choice = dialogs_.Choose(request);
   if (!choice) {
     return;
@@ -184,32 +187,33 @@ void TForm1::ExportValues1Click() {
   ValuesOptions options;
   options.form = *choice % 2 == 0 ? ValuesForm::Short : ValuesForm::Long;
   options.pictureHeight = Picture().Height();
-  options.points = &Points;
+  options.points = &session_->Points;
   if (*choice < 2) {
     const std::optional<std::string> name =
         AskValuesFile(options.form == ValuesForm::Short ? shortFile : longFile);
     if (!name) {
       return;
     }
-    SaveValues(Cells(), Axes, options, *name);
-    dialogs_.ShowMessage(ValuesWrittenMessage(NameFromWorkingFolder(*name), UiLanguage));
+    SaveValues(Cells(), session_->Axes, options, *name);
+    dialogs_.ShowMessage(
+        ValuesWrittenMessage(NameFromWorkingFolder(*name), session_->UiLanguage()));
   } else {
     options.separator = '\t';
-    const std::string text = BuildValuesText(Cells(), Axes, options);
+    const std::string text = BuildValuesText(Cells(), session_->Axes, options);
     QGuiApplication::clipboard()->setText(
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    dialogs_.ShowMessage(ValuesCopiedMessage(UiLanguage));
+    dialogs_.ShowMessage(ValuesCopiedMessage(session_->UiLanguage()));
   }
 }
 
 void TForm1::ExportStepValues() {
-  const StepRange offered = DefaultStepRange(Cells(), Axes);
+  const StepRange offered = DefaultStepRange(Cells(), session_->Axes);
   const double defaults[] = {offered.start, offered.step, offered.end};
   std::string texts[3];
   for (int i = 0; i < 3; ++i) {
     InputRequest request;
-    request.caption = StepValueCaption(i, UiLanguage);
-    request.prompt = StepValuePrompt(i, UiLanguage);
+    request.caption = StepValueCaption(i, session_->UiLanguage());
+    request.prompt = StepValuePrompt(i, session_->UiLanguage());
     request.initial = ShortestText(defaults[i]);
     request.maxLength = kValueTextLength;
     request.rejectLineBreaks = true;
@@ -225,20 +229,20 @@ void TForm1::ExportStepValues() {
   } catch (const EStepError& error) {
     throw Exception(StepFaultMessage(error.Fault()));
   }
-  const std::optional<std::string> name = AskValuesFile(StepValuesFileName(DataFileName));
+  const std::optional<std::string> name = AskValuesFile(StepValuesFileName(session_->DataFileName));
   if (!name) {
     return;
   }
-  SaveStepValues(Cells(), Axes, range, *name);
-  dialogs_.ShowMessage(ValuesWrittenMessage(NameFromWorkingFolder(*name), UiLanguage));
+  SaveStepValues(Cells(), session_->Axes, range, *name);
+  dialogs_.ShowMessage(ValuesWrittenMessage(NameFromWorkingFolder(*name), session_->UiLanguage()));
 }
 
 std::optional<std::string> TForm1::AskValuesFile(const std::string& offered) {
   FileRequest request;
-  request.caption = ValuesFileCaption(UiLanguage);
+  request.caption = ValuesFileCaption(session_->UiLanguage());
   request.folder = ShownPictureFolder();
   request.fileName = offered;
-  request.filters = ValuesFileFilters(UiLanguage);
+  request.filters = ValuesFileFilters(session_->UiLanguage());
   request.defaultSuffix = "csv";
   return dialogs_.AskSaveFile(request);
 }

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Point capture over the picture and the picture menu's commands.
 #include <QAction>
 #include <QLabel>
+#include <QRadioButton>
 
 #include "commands/table_edits.h"
 #include "model/conventions.h"
@@ -12,19 +14,19 @@
 namespace vantrel {
 
 void TForm1::Image1MouseMove(int x, int y) {
-  PointerX = x;
-  PointerY = y;
+  session_->PointerX = x;
+  session_->PointerY = y;
   Panel7->setText(QString::fromStdString(IntToStr(ColumnX(SnapColumn(x)))));
   Panel8->setText(QString::fromStdString(IntToStr(std::int64_t{Picture().Height()} - y)));
   ShowChartValues();
 }
 
 void TForm1::Image1Click() {
-  if (Points1->isChecked()) {
+  if (session_->PointsMode) {
     PointsRelease();
     return;
   }
-  const int c = SnapColumn(PointerX);
+  const int c = SnapColumn(session_->PointerX);
   const int line = CurrentLine();
   GridCells& cells = Cells();
   // The right-most pixel columns of some widths snap to a column past the
@@ -36,24 +38,24 @@ void TForm1::Image1Click() {
   // typed number beyond the last row) would keep its heights out of the
   // table view and the saved file.
   GrowToHoldRow(cells, line);
-  cells.SetCell(c, line, IntToStr(std::int64_t{Picture().Height()} - PointerY));
+  cells.SetCell(c, line, IntToStr(std::int64_t{Picture().Height()} - session_->PointerY));
   TCanvas& canvas = Picture().Canvas();
   canvas.SetPenColor(clRed);
   const int x = static_cast<int>(ColumnX(c));
-  canvas.Ellipse(x - 2, PointerY - 2, x + 2, PointerY + 2);
-  if (LineAlwaysOn()) {
+  canvas.Ellipse(x - 2, session_->PointerY - 2, x + 2, session_->PointerY + 2);
+  if (session_->LineAlways) {
     Redraw();
   }
 }
 
 void TForm1::CrearData1Click() {
-  Cells().SetCell(SnapColumn(PointerX), CurrentLine(), {});
+  Cells().SetCell(SnapColumn(session_->PointerX), CurrentLine(), {});
   Redraw();
 }
 
 void TForm1::Before1Click() {
   const int line = CurrentLine();
-  const int last = SnapColumn(PointerX);
+  const int last = SnapColumn(session_->PointerX);
   for (int c = 1; c <= last; ++c) {
     Cells().SetCell(c, line, {});
   }
@@ -63,10 +65,15 @@ void TForm1::Before1Click() {
 void TForm1::After1Click() {
   const int line = CurrentLine();
   const int last = Cells().ColCount();
-  for (int c = SnapColumn(PointerX); c <= last; ++c) {
+  for (int c = SnapColumn(session_->PointerX); c <= last; ++c) {
     Cells().SetCell(c, line, {});
   }
   Redraw();
+}
+
+void TForm1::RadioGroup1Click() {
+  // The button the user checked is the switch's new state.
+  session_->LineAlways = RadioGroup1On->isChecked();
 }
 
 void TForm1::Save1Click() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The safety switch and the two mirror commands, which store the completed
 // figure under a new table file name and close the window.
 #include <QPushButton>
@@ -11,9 +12,13 @@
 namespace vantrel {
 
 void TForm1::Button7Click() {
-  const bool enable = !Button8->isEnabled();
-  Button8->setEnabled(enable);
-  Button9->setEnabled(enable);
+  session_->MirrorsEnabled = !session_->MirrorsEnabled;
+  ShowMirrorSwitch();
+}
+
+void TForm1::ShowMirrorSwitch() {
+  Button8->setEnabled(session_->MirrorsEnabled);
+  Button9->setEnabled(session_->MirrorsEnabled);
 }
 
 void TForm1::Button8Click() {
@@ -36,16 +41,16 @@ void TForm1::Button9Click() {
 // not left to the save at closing, which may fail or not save at all (when the
 // picture has gone). A write that fails leaves the window as before the mirror.
 void TForm1::StoreMirrored(const char* prefix, const MirrorBackup& before) {
-  const std::string unmirroredName = DataFileName;
-  DataFileName = prefix + DataFileName;
+  const std::string unmirroredName = session_->DataFileName;
+  session_->DataFileName = prefix + session_->DataFileName;
   try {
     Save();
   } catch (...) {
     before.Restore(Cells());
-    DataFileName = unmirroredName;
+    session_->DataFileName = unmirroredName;
     throw;
   }
-  dialogs_.ShowMessage(MirrorDoneMessage(DataFileName, UiLanguage));
+  dialogs_.ShowMessage(MirrorDoneMessage(session_->DataFileName, session_->UiLanguage()));
   close();
 }
 

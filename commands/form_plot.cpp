@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Plot values...": the plot window over the table in chart values, kept up to
 // date with the table and the axes, and its save.
 #include <QAbstractItemModel>
@@ -14,10 +15,10 @@
 namespace vantrel {
 
 PlotData TForm1::PlotOfPicture() {
-  PlotData plot = BuildPlotData(Cells(), Axes, &Points);
+  PlotData plot = BuildPlotData(Cells(), session_->Axes, &session_->Points);
   for (ChartSet& set : plot.sets) {
-    set.color = PointLabels.Color(set.set);
-    set.name = PointLabels.Name(set.set);
+    set.color = session_->PointLabels.Color(set.set);
+    set.name = session_->PointLabels.Name(set.set);
   }
   return plot;
 }
@@ -30,7 +31,7 @@ void TForm1::PlotValues1Click() {
             [this] { RunGuarded([this] { PlotWindow1Save(); }); });
     FollowTableInPlot();
   }
-  PlotWindow1->ShowPlot(plot, UiLanguage);
+  PlotWindow1->ShowPlot(plot, session_->UiLanguage());
   PlotWindow1->show();
   PlotWindow1->raise();
 }
@@ -53,10 +54,10 @@ void TForm1::ShowPlotOfNewPicture() {
     return;
   }
   FollowTableInPlot();
-  if (!Axes.BothFitted()) {
+  if (!session_->Axes.BothFitted()) {
     PlotWindow1->hide();
   } else if (PlotWindow1->isVisible()) {
-    PlotWindow1->ShowPlot(PlotOfPicture(), UiLanguage);
+    PlotWindow1->ShowPlot(PlotOfPicture(), session_->UiLanguage());
   }
 }
 
@@ -65,16 +66,16 @@ void TForm1::RefreshPlot() {
     return;
   }
   // An axis that lost its fit leaves the last plot; the Axes window says why.
-  if (Axes.BothFitted()) {
-    PlotWindow1->ShowPlot(PlotOfPicture(), UiLanguage);
+  if (session_->Axes.BothFitted()) {
+    PlotWindow1->ShowPlot(PlotOfPicture(), session_->UiLanguage());
   }
 }
 
 void TForm1::PlotWindow1Save() {
   InputRequest request;
-  request.caption = PlotWindowWords(UiLanguage).title;
-  request.prompt = PlotWindowWords(UiLanguage).savePrompt;
-  std::string name = ValuesFileName(DataFileName, ValuesForm::Short);
+  request.caption = PlotWindowWords(session_->UiLanguage()).title;
+  request.prompt = PlotWindowWords(session_->UiLanguage()).savePrompt;
+  std::string name = ValuesFileName(session_->DataFileName, ValuesForm::Short);
   request.initial =
       name.substr(0, name.size() - std::string_view("-values.csv").size()) + "-plot.png";
   request.rejectLineBreaks = true;
@@ -85,7 +86,7 @@ void TForm1::PlotWindow1Save() {
   if (!PlotWindow1->SaveTo(*file)) {
     throw EFCreateError(*file);
   }
-  dialogs_.ShowMessage(ValuesWrittenMessage(*file, UiLanguage));
+  dialogs_.ShowMessage(ValuesWrittenMessage(*file, session_->UiLanguage()));
 }
 
 }  // namespace vantrel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The points layer in the window: the "Points" mode (a click adds a point at
 // the marker's centre, selects one, a drag moves it, Delete removes it),
 // "Find similar markers", the points file with the table, and the crosses
@@ -43,117 +44,84 @@ QPointF OverlayPlace(double x, double height, int pictureHeight) {
 
 }  // namespace
 
-int TForm1::CurrentSet() const {
-  return std::clamp(CurrentLine(), 1, kMaxPointSet);
-}
-
 void TForm1::LoadPointsFile() {
-  const std::string name = PointsFileName(DataFileName);
-  PointsFile = name;
+  const std::string name = PointsFileName(session_->DataFileName);
+  session_->PointsFile = name;
   // A damaged file is reported and left as it is; it is set aside, not
   // overwritten, when points are next saved.
   try {
-    LoadPoints(name, Points);
+    LoadPoints(name, session_->Points);
   } catch (const EPointsFileError& error) {
-    pointsFileDamaged_ = true;
+    session_->PointsFileDamaged = true;
     dialogs_.ShowError(ErrorBoxText(PointsFileDamagedMessage(error.FileName(), error.Fault())));
   } catch (const Exception& error) {
-    pointsFileDamaged_ = true;
+    session_->PointsFileDamaged = true;
     dialogs_.ShowError(ErrorBoxText(error.Message()));
   }
-}
-
-void TForm1::SavePointsFile() {
-  // Without a name the points file was never looked for.
-  if (PointsFile.empty()) {
-    return;
-  }
-  if (pointsFileDamaged_) {
-    if (Points.Empty()) {
-      return;
-    }
-    // What could not be read is kept beside the new file.
-    const std::string aside = PointsFile + ".damaged";
-    if (std::rename(PointsFile.c_str(), aside.c_str()) != 0) {
-      throw EFCreateError(aside);
-    }
-    pointsFileDamaged_ = false;
-  }
-  SavePoints(Points, PointsFile);
-}
-
-void TForm1::ForgetPoints() {
-  Points.Clear();
-  PointsFile.clear();
-  PointLabels.Clear();
-  selectedPoint_.reset();
-  pressedPoint_.reset();
-  unsurePoints_.clear();
-  pointsFileDamaged_ = false;
-  Points1->setChecked(false);
-  ShowPoints();
 }
 
 void TForm1::ShowPoints() {
   std::vector<OverlayMark> marks;
   const int height = Picture().Height();
-  for (const PixelPoint& point : Points.Points()) {
+  for (const PixelPoint& point : session_->Points.Points()) {
     OverlayMark mark;
     mark.at = OverlayPlace(point.X(), point.Height(), height);
-    mark.color = ColorOf(PointLabels.Color(point.set));
-    mark.selected = selectedPoint_ == point;
+    mark.color = ColorOf(session_->PointLabels.Color(point.set));
+    mark.selected = session_->SelectedPoint == point;
     marks.push_back(mark);
   }
-  for (const PixelPoint& place : unsurePoints_) {
+  for (const PixelPoint& place : session_->UnsurePoints) {
     marks.push_back({OverlayPlace(place.X(), place.Height(), height), ColorOf(kUnsureColor),
                      OverlayMark::Shape::Ring, false});
   }
   Image1->SetMarks(std::move(marks));
-  DeletePoint1->setEnabled(selectedPoint_.has_value());
+  DeletePoint1->setEnabled(session_->SelectedPoint.has_value());
   RefreshPlot();
 }
 
 void TForm1::Points1Click() {
-  selectedPoint_.reset();
-  pressedPoint_.reset();
+  // The item's check is what the user asked for.
+  session_->PointsMode = Points1->isChecked();
+  session_->SelectedPoint.reset();
+  session_->PressedPoint.reset();
   ShowPoints();
 }
 
 void TForm1::Image1Press() {
-  pressedPoint_.reset();
-  if (!Points1->isChecked()) {
+  session_->PressedPoint.reset();
+  if (!session_->PointsMode) {
     return;
   }
-  pressX_ = PointerX;
-  pressY_ = PointerY;
+  session_->PressX = session_->PointerX;
+  session_->PressY = session_->PointerY;
   // The nearest cross within reach on the screen, whatever its set.
   const double reach = std::max(1.5, kCatchReach / Image1->Scale());
   const int height = Picture().Height();
   double best = reach * reach;
-  for (const PixelPoint& point : Points.Points()) {
-    const double dx = point.X() - PointerX;
-    const double dy = (height - point.Height()) - PointerY;
+  for (const PixelPoint& point : session_->Points.Points()) {
+    const double dx = point.X() - session_->PointerX;
+    const double dy = (height - point.Height()) - session_->PointerY;
     if (dx * dx + dy * dy <= best) {
       best = dx * dx + dy * dy;
-      pressedPoint_ = point;
+      session_->PressedPoint = point;
     }
   }
 }
 
 void TForm1::PointsRelease() {
   const int height = Picture().Height();
-  if (pressedPoint_) {
-    const PixelPoint caught = *pressedPoint_;
-    pressedPoint_.reset();
-    if (std::abs(PointerX - pressX_) >= kDragAtLeast ||
-        std::abs(PointerY - pressY_) >= kDragAtLeast) {
+  if (session_->PressedPoint) {
+    const PixelPoint caught = *session_->PressedPoint;
+    session_->PressedPoint.reset();
+    if (std::abs(session_->PointerX - session_->PressX) >= kDragAtLeast ||
+        std::abs(session_->PointerY - session_->PressY) >= kDragAtLeast) {
       // A drag puts the point where the pointer let go, as the user placed it.
-      const PixelPoint moved = PointAt(caught.set, PointerX, height - PointerY);
-      Points.Remove(caught);
-      Points.Add(moved);
-      selectedPoint_ = moved;
+      const PixelPoint moved = PointAt(caught.set, session_->PointerX, height - session_->PointerY);
+      session_->Points.Remove(caught);
+      session_->Points.Add(moved);
+      session_->SelectedPoint = moved;
     } else {
-      selectedPoint_ = caught;
+      session_->SelectedPoint = caught;
     }
     ShowPoints();
     return;
@@ -162,31 +130,33 @@ void TForm1::PointsRelease() {
   // the picture as its file has it (the guides and lines would pass for
   // ink), or at the pixel itself where there is no marker.
   LoadPlainPicture();
-  const std::optional<MarkerCentre> centre = RefineMarkerCentre(Picture(), PointerX, PointerY);
+  const std::optional<MarkerCentre> centre =
+      RefineMarkerCentre(Picture(), session_->PointerX, session_->PointerY);
   Redraw();
-  const PixelPoint added = centre ? PointAt(CurrentSet(), centre->x, height - centre->y)
-                                  : PointAt(CurrentSet(), PointerX, height - PointerY);
-  Points.Add(added);
-  selectedPoint_ = added;
+  const PixelPoint added =
+      centre ? PointAt(session_->CurrentSet(), centre->x, height - centre->y)
+             : PointAt(session_->CurrentSet(), session_->PointerX, height - session_->PointerY);
+  session_->Points.Add(added);
+  session_->SelectedPoint = added;
   // An unsure place the user took is no longer unsure.
-  std::erase_if(unsurePoints_, [&](const PixelPoint& place) {
+  std::erase_if(session_->UnsurePoints, [&](const PixelPoint& place) {
     return std::hypot(place.X() - added.X(), place.Height() - added.Height()) < 3;
   });
   ShowPoints();
 }
 
 void TForm1::DeletePoint1Click() {
-  if (!selectedPoint_) {
+  if (!session_->SelectedPoint) {
     return;
   }
-  Points.Remove(*selectedPoint_);
-  selectedPoint_.reset();
+  session_->Points.Remove(*session_->SelectedPoint);
+  session_->SelectedPoint.reset();
   ShowPoints();
 }
 
 void TForm1::FindMarkers1Click() {
-  const int x = PointerX;
-  const int y = PointerY;
+  const int x = session_->PointerX;
+  const int y = session_->PointerY;
   const int height = Picture().Height();
   // From the picture as its file has it, as the tracer reads it.
   LoadPlainPicture();
@@ -198,9 +168,10 @@ void TForm1::FindMarkers1Click() {
   }
   // Into the current set; a marker it already holds a point for is not
   // added again.
-  const int set = CurrentSet();
+  const int set = session_->CurrentSet();
   const double apart = std::max(1.0, 0.6 * find.width);
-  std::vector<PixelPoint> held(Points.InSet(set).begin(), Points.InSet(set).end());
+  std::vector<PixelPoint> held(session_->Points.InSet(set).begin(),
+                               session_->Points.InSet(set).end());
   std::size_t added = 0;
   for (const MarkerCentre& centre : find.points) {
     const PixelPoint point = PointAt(set, centre.x, height - centre.y);
@@ -208,18 +179,19 @@ void TForm1::FindMarkers1Click() {
       return std::hypot(p.X() - point.X(), p.Height() - point.Height()) < apart;
     });
     if (!there) {
-      Points.Add(point);
+      session_->Points.Add(point);
       ++added;
     }
   }
-  unsurePoints_.clear();
+  session_->UnsurePoints.clear();
   for (const MarkerCentre& centre : find.unsure) {
-    unsurePoints_.push_back(PointAt(set, centre.x, height - centre.y));
+    session_->UnsurePoints.push_back(PointAt(set, centre.x, height - centre.y));
   }
-  selectedPoint_.reset();
+  session_->SelectedPoint.reset();
   ShowPoints();
-  PictureNotes->Show(Qt::BottomRightCorner, QString::fromStdString(FindMarkersNote(
-                                                added, find.unsure.size(), UiLanguage)));
+  PictureNotes->Show(
+      Qt::BottomRightCorner,
+      QString::fromStdString(FindMarkersNote(added, find.unsure.size(), session_->UiLanguage())));
 }
 
 }  // namespace vantrel

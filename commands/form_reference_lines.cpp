@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The offer, at start-up, of evenly spaced horizontal lines for a new picture.
 #include "commands/table_edits.h"
 #include "platform/core/bitmap.h"
@@ -14,12 +15,12 @@ void TForm1::Action1Execute() {
 }
 
 void TForm1::OfferReferenceLines() {
-  if (FileExists(DataFileName)) {
+  if (FileExists(session_->DataFileName)) {
     return;
   }
   InputRequest request;
-  request.caption = MessageText(Message::HorizontalLinesCaption, UiLanguage);
-  request.prompt = MessageText(Message::HorizontalLinesPrompt, UiLanguage);
+  request.caption = MessageText(Message::HorizontalLinesCaption, session_->UiLanguage());
+  request.prompt = MessageText(Message::HorizontalLinesPrompt, session_->UiLanguage());
   const std::optional<std::string> answer = dialogs_.Input(request);
   if (!answer || answer->empty()) {
     return;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Begin and End marks on the table and the straight fill between them.
 #include <QLabel>
 
@@ -14,13 +15,10 @@ QString Text(std::int64_t value) {
   return QString::fromStdString(IntToStr(value));
 }
 
-// Puts a mark on the selected cell and shows its x and row.
-void PlaceMark(int selCol, int selRow, QLabel& xReadout, QLabel& rowReadout, int& markCol,
-               int& markRow) {
-  xReadout.setText(Text(ColumnX(selCol)));
-  markCol = selCol;
-  rowReadout.setText(Text(selRow));
-  markRow = selRow;
+// A mark's x and row in its readouts; nothing before it is placed.
+void ShowMark(bool placed, int col, int row, QLabel& xReadout, QLabel& rowReadout) {
+  xReadout.setText(placed ? Text(ColumnX(col)) : QString());
+  rowReadout.setText(placed ? Text(row) : QString());
 }
 
 }  // namespace
@@ -30,7 +28,10 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::MarkBegin() {
-  PlaceMark(SelCol, SelRow, *Panel3, *Panel4, BeginCol, BeginRow);
+  session_->BeginCol = session_->SelCol;
+  session_->BeginRow = session_->SelRow;
+  session_->BeginPlaced = true;
+  ShowMarks();
 }
 
 void TForm1::Button6Click() {
@@ -38,7 +39,16 @@ void TForm1::Button6Click() {
 }
 
 void TForm1::MarkEnd() {
-  PlaceMark(SelCol, SelRow, *Panel5, *Panel6, EndCol, EndRow);
+  session_->EndCol = session_->SelCol;
+  session_->EndRow = session_->SelRow;
+  session_->EndPlaced = true;
+  ShowMarks();
+}
+
+void TForm1::ShowMarks() {
+  const Session& marks = *session_;
+  ShowMark(marks.BeginPlaced, marks.BeginCol, marks.BeginRow, *Panel3, *Panel4);
+  ShowMark(marks.EndPlaced, marks.EndCol, marks.EndRow, *Panel5, *Panel6);
 }
 
 void TForm1::Button4Click() {
@@ -46,11 +56,12 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::FillBetweenMarks() {
-  // The row readouts decide whether both marks lie on one line.
-  if (Panel4->text() != Panel6->text()) {
+  // As the two row readouts would tell: the same row, or neither placed.
+  if (!session_->MarksOnOneLine()) {
     return;
   }
-  InterpolateSegment(Cells(), {BeginCol, BeginRow}, {EndCol, EndRow});
+  InterpolateSegment(Cells(), {session_->BeginCol, session_->BeginRow},
+                     {session_->EndCol, session_->EndRow});
   Redraw();
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Trace curve" on the picture menu: the tracer run from the pointer into the
 // current line, the result told in a corner note and marked on the picture.
 #include "commands/curve_tracer.h"
@@ -22,16 +23,16 @@ void TForm1::TraceCurve1Click() {
   // the very columns sampled, and drawn lines would pass for curves.
   LoadPlainPicture();
   // The global path, held against the walk: fewer wrong heights on the chart corpus.
-  const TraceReport report =
-      TraceCurve(picture, Cells(), line, PointerX, PointerY, {TraceMethod::Path});
+  const TraceReport report = TraceCurve(picture, Cells(), line, session_->PointerX,
+                                        session_->PointerY, {TraceMethod::Path});
   Redraw();
   {
     const TCanvasUpdate batch(picture.Canvas());
     MarkUntracedColumns(picture.Canvas(), report, picture.Height());
   }
-  PictureNotes->Show(
-      Qt::BottomRightCorner,
-      QString::fromStdString(TraceNote(report.filled, report.skipped, report.unsure, UiLanguage)));
+  PictureNotes->Show(Qt::BottomRightCorner,
+                     QString::fromStdString(TraceNote(report.filled, report.skipped, report.unsure,
+                                                      session_->UiLanguage())));
 }
 
 }  // namespace vantrel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The markers of a scatter plot: the centre of one marker from its own
 // pixels, and every marker of the same shape, size and colour as one the user
 // clicked. A marker is matched against a template learnt from the clicked one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A legend's sample marker: a marker with a row of text beside it, right or
 // left (as matplotlib and R put their labels after the sample, gnuplot
 // before it), a short sample line between them allowed. No window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces the marker finder is made of: the share of the marker's colour
 // in every pixel, the template of a marker, its score at a place and the
 // sub-pixel centre. No window.

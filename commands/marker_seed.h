@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clicked marker of "Find similar markers": its colours, its middle and
 // its size, from its own pixels, before any template is made. No window.
 #pragma once

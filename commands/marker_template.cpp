@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The template of a marker (marker_match.h): cut from the map, or learnt as
 // the median of many; its middle and width; the lists of places Prepare
 // makes.

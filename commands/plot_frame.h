@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot area of a chart: inside the frame its axes draw, found as the
 // outermost long dark straight lines across the picture (slanted by up to a
 // degree and a half, as on a scan; light grid lines are not taken). Tick labels, axis titles and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Edits of the trace table that need no window: segment interpolation,
 // reference lines and the two mirrors. Each raises the platform's errors and,
 // where noted, changes nothing when it fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check a height must pass before it is written, on evidence the walk did
 // not use to find it: the curve's own ink in the guide's pixel column and
 // beside it, read afresh, and the line through that ink on each side of the
@@ -31,9 +32,6 @@ class HeightCheck {
   // crossing), the curve's clean runs on both sides of the guide, each side's
   // line carried to x, agree with it and with each other.
   bool Confirms(int x, double row);
-
-  // The curve's thickness across its course, from the runs the walk took.
-  double Thickness() const { return thickness_; }
 
  private:
   double SlopeAt(int x) const;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which pixels of a chart are the traced curve's ink: a pixel counts when it
 // is nearer the curve's colour (or its blend into the background, as at an
 // anti-aliased edge) than to any other ink present on the chart, so that a
@@ -113,8 +114,6 @@ class InkClassifier {
   std::uint32_t Pixel(int x, int y) const;
   int Width() const;
   int Height() const;
-
-  std::uint32_t CurveColor() const { return curve_; }
 
  private:
   Ink Classify(std::uint32_t color, const std::vector<std::uint32_t>& others) const;

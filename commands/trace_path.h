@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The curve's path as a whole: the picture's runs of the curve's ink are
 // joined into pieces where each run touches only the next (no fork, no
 // merge, nothing longer than the curve is tall), and the path from the start

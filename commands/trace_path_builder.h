@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The global path's own parts, shared by the files that build it: the
 // pieces of the curve's ink (`trace_pieces.cpp`) and the chain of pieces
 // from the start (`trace_path.cpp`).

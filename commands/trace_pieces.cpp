@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces of the curve's ink the path is made of: the runs of each pixel
 // column, chained where each touches only the next, cut where a run is too
 // long to be the curve's alone, and each piece's course at its ends.
@@ -191,7 +192,11 @@ void PathBuilder::SplitAtKept() {
     }
   }
   pieces_ = std::move(cut);
-  for (const auto& [x, row] : kept_) {
+  for (const auto& kept : kept_) {
+    // Named, not bound: clang 14, which builds the fuzz targets, cannot
+    // capture a structured binding.
+    const int x = kept.first;
+    const double row = kept.second;
     Piece anchor;
     anchor.x0 = anchor.x1 = x;
     anchor.kept = true;

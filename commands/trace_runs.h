@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The curve's pixels as the walk sees them: runs of its ink down pixel
 // columns, the course they follow, and where a walk starts.
 #pragma once

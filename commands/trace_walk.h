@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk along a curve, one pixel column at a time: the run of the curve's
 // ink in each column is taken only when the curve's pixels join it to the one
 // before, or, past a break (a dash's gap, a label, a curve on top), when it

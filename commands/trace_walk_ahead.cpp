@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk's look ahead: which branch the curve takes where lines part, and
 // where it shows again past a break or out of a merge.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk's rules in numbers, shared by its steps and its look ahead.
 #pragma once
 

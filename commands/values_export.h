@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The traced table in the chart's own values, through the axes' fits: the
 // text of NAME-values.csv (one column per table column) and of
 // NAME-values-long.csv (one row per point). The layout of the text is here;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the plot window draws: every traced line in chart values, and each
 // axis' range and round tick values on its scale. No window.
 #pragma once

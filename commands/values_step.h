@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The traced lines at a regular X step, NAME-values-step.csv: a header
 // "x,LABEL1,LABEL2,...", then one row per X from the start by the step to the
 // end, each line's Y interpolated linearly between its two neighbouring points
@@ -8,54 +9,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "model/axes.h"
+#include "model/step_range.h"
 
 namespace vantrel {
 
 class GridCells;
-
-constexpr std::int64_t kMaxStepRows = 1000000;
-
-struct StepRange {
-  double start = 0;
-  double step = 1;
-  double end = 0;
-};
-
-enum class StepProblem {
-  None,
-  NotANumber,     // `text` is no number
-  StepNotAbove0,  // a step of 0 or less
-  EndBeforeStart,
-  TooManyRows,  // more than kMaxStepRows
-};
-
-// Why a range was refused; the words are ui/texts' (StepFaultMessage).
-struct StepFault {
-  StepProblem problem = StepProblem::None;
-  std::string text;
-};
-
-class EStepError : public Exception {
- public:
-  explicit EStepError(StepFault fault) : Exception(std::string()), fault_(std::move(fault)) {}
-  const StepFault& Fault() const { return fault_; }
-
- private:
-  StepFault fault_;
-};
-
-// Reads the three texts as the axes' values are read (ParseAxisValue) and
-// checks the range; raises EStepError.
-StepRange ReadStepRange(std::string_view start, std::string_view step, std::string_view end);
-
-// The rows' X values: start + k * step up to the end (a hair of rounding
-// allowed), each cut to 15 significant digits so that steps of 0.1 give 0.3
-// and not 0.30000000000000004. Raises EStepError for a bad range.
-std::int64_t StepRowCount(const StepRange& range);
-double StepX(const StepRange& range, std::int64_t row);
 
 // The defaults offered: the traced span in X, from its first multiple of a
 // round step (1, 2 or 5 times a power of ten) giving about 100 rows to its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The axes file (NAME.axes): any bytes read by Calibration::FromText, which
 // reads them or refuses them with the fault of one line, never anything
 // else. What it reads loses nothing: written again with ToText, it reads back

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture file: any bytes as image.bmp, decoded from memory. Loading either
 // succeeds with a sane picture or raises the invalid-picture or the read error
 // and keeps the old picture; a loaded picture comes out the same with the

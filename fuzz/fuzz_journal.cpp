@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal of image.csv: any bytes read by ReadJournal, which never fails.
 // The first input byte chooses whether the checksums are made right first
 // (odd) or left as they come (even): without it nearly every mutation would
@@ -10,6 +11,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "model/journal.h"
+#include "model/journal_payload.h"
 #include "platform/core/byte_fields.h"
 #include "platform/core/crc32.h"
 
@@ -18,6 +20,8 @@ namespace vantrel::fuzz {
 namespace {
 
 constexpr char kTable[] = "image.csv";
+// Where the header holds its version.
+constexpr std::size_t kVersionAt = 8;
 
 VANTREL_NO_COVERAGE std::uint64_t Le64At(const std::string& bytes, std::size_t at) {
   return Le64(reinterpret_cast<const std::uint8_t*>(bytes.data() + at));
@@ -79,10 +83,13 @@ int FuzzJournal(const std::uint8_t* data, std::size_t size) {
   Check(whole.headerValid && !whole.damaged && whole.wholeLength == read.wholeLength,
         "the whole part alone is not read whole");
   Check(whole.steps == read.steps, "the whole part alone gives other steps");
-  // Written again (version 2, whatever the header said), the steps read back
-  // the same.
+  // Written again as the writer writes them (version 2, or 3 once a step
+  // holds a point, whatever the header said), the steps read back the same.
   std::string again = EncodeJournalHeader(kTable);
   for (const TableStep& step : read.steps) {
+    if (journal::HasPoints(step)) {
+      PutLe32At(again, kVersionAt, journal::kVersionPoints);
+    }
     again += EncodeJournalRecord(step);
   }
   const JournalContents reread = ReadJournal(again, kTable);

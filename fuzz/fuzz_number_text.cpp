@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number texts: TryStrToInt and StrToInt must agree with a plain reading of
 // the rules, and IntToStr must give texts that read back as the same number.
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The containers of pictures that are not BMP: any bytes checked as each kind,
 // whatever their signature says. A check returns, or raises the read error or
 // the invalid-picture error, and reads nothing outside the bytes it was given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the fuzz entries share: their declarations and a check that makes a
 // broken rule visible. The entries work in memory only: a file written and
 // read for every input would cost more than the code under test.

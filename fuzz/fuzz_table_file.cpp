@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table file: the first input byte gives the number of fields the picture
 // gives (0 to 63), the rest is the file's bytes, read from memory. It is cut
 // and loaded as at start-up, compared with a reading built on SplitAt, saved

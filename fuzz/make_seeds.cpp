@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the starting corpus of every fuzz target: make_seeds FOLDER creates
 // FOLDER/NAME/ for each target and fills it.
 #include <cstdio>

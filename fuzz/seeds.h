@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting inputs for the fuzz targets, made here rather than kept as binary
 // files: number texts from the edge cases of the rules, table files with every
 // kind of line break, pictures of every layout the decoder reads, journals and

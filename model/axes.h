@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Axes calibration: reference points that tie picture pixels to the chart's
 // own values, the fit of each axis, and the NAME.axes file that keeps them.
 // Pixels are stored as the table counts them: pixel x from the left, height

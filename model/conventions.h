@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How pixels, columns and file names relate in the trace table.
 #pragma once
 

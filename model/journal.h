@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal: the table's changes since the last save, one record per user
 // action, kept beside the table file (image.csv has .image.csv.journal) so a
 // session that ends without saving (a crash, a kill, a close after a failed
@@ -40,6 +41,10 @@
 #include "platform/core/edit_history.h"
 
 namespace vantrel {
+
+// The command name of the steps brought back from a journal, which the Edit
+// menu names as it names the steps of a control (StepName, ui/texts).
+constexpr const char* kRestoredStep = "journal";
 
 std::string EncodeJournalHeader(const std::string& tableFileName);
 std::string EncodeJournalRecord(std::span<const TableChange> step);

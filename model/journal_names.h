@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a table's journal lies: beside the table, or in the user's state
 // folder when the table's folder refuses a new file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A journal record's payload: the changes of one step, each as journal.h
 // describes them, encoded and decoded; and the fields both it and the
 // journal's header are made of. No Qt.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names that follow from a picture named on the command line: its table file.
 // A PDF is told by its content, not its name. (The window's caption is a text
 // of ui/texts.)

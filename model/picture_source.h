@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which picture the window works on, and how to open it.
 #pragma once
 

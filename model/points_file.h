@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The points file, NAME-points.csv beside the table NAME.csv: a header line
 // "set,x,height", then one point per line, its set's number and its x and
 // height in pixels with two decimals, comma-separated, lines ending in CR LF,

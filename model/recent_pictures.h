@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures opened last, most recent first, as the picture menu's "Open
 // recent" lists them and the Open dialog starts from them. The list is kept
 // per user by the window (ui/picture_choice); this is its order. No Qt.

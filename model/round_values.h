@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Round values along an axis: steps of 1, 2 or 5 times a power of ten, and the
 // decades with their 2 and 5 on a logarithmic axis. The fitted grid, the plot's
 // ticks and the stepped export's default step take them from here. No Qt.

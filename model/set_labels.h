@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name and colour of each set of points, by its number: the name given
 // (none until one is), and the colour given, else one of a palette by number. Kept
 // apart from the sets themselves so that the traced lines' names can share

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splitting a text at the first occurrence of a separator.
 #pragma once
 

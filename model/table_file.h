@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table file: one line per table row, each cell's text followed by a comma,
 // lines ending in CR LF, no quoting. Written whole or not at all, except where
 // it must be rewritten in place (see WriteFileAtomically).

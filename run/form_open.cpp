@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ways another picture comes into the window: the Open dialog (Ctrl+O),
 // the recent pictures, a PDF's neighbouring pages, a file dropped onto the
 // window and a picture pasted from the clipboard. Each ends in the switch of
@@ -57,14 +58,14 @@ std::string TForm1::ShownPictureFolder() const {
   // The working folder is the shown picture's folder.
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
-  return Image1->isEnabled() && !error ? here.string() : std::string();
+  return session_->PictureSideUp && !error ? here.string() : std::string();
 }
 
 void TForm1::Open1Click() {
   // Where the picture shown lies, not where this user last opened one: that
   // may be another running copy's folder.
   if (const std::optional<std::string> chosen =
-          ChoosePicture(this, UiLanguage, ShownPictureFolder())) {
+          ChoosePicture(this, session_->UiLanguage(), ShownPictureFolder())) {
     OpenPicture(*chosen, 1);
   }
 }
@@ -73,8 +74,8 @@ void TForm1::FillRecentMenu() {
   OpenRecent1->clear();
   const std::vector<RecentPicture> recent = RecentPictures();
   for (const RecentPicture& picture : recent) {
-    QString label =
-        QFile::decodeName(RecentPictureLabel(picture.path, picture.pdfPage, UiLanguage).c_str());
+    QString label = QFile::decodeName(
+        RecentPictureLabel(picture.path, picture.pdfPage, session_->UiLanguage()).c_str());
     // An "&" of a file name is no access key.
     label.replace(QLatin1Char('&'), QStringLiteral("&&"));
     connect(OpenRecent1->addAction(label), &QAction::triggered, this,
@@ -86,7 +87,7 @@ void TForm1::FillRecentMenu() {
 void TForm1::OpenRecent1Click(const RecentPicture& picture) {
   if (!FileExists(picture.path)) {
     ForgetRecentPicture(picture);
-    dialogs_.ShowMessage(RecentPictureGoneMessage(picture.path, UiLanguage));
+    dialogs_.ShowMessage(RecentPictureGoneMessage(picture.path, session_->UiLanguage()));
     return;
   }
   OpenPicture(picture.path, std::max(1, picture.pdfPage));
@@ -101,13 +102,13 @@ void TForm1::NextPage1Click() {
 }
 
 void TForm1::TurnPage(int step) {
-  const int page = PdfPage();
+  const int page = session_->PdfPage();
   const int next = page + step;
   // Past the first or the last page: nothing.
-  if (page == 0 || next < 1 || next > formats::PdfPageCount(Source.fileName)) {
+  if (page == 0 || next < 1 || next > formats::PdfPageCount(session_->Source.fileName)) {
     return;
   }
-  OpenPicture(Source.fileName, next);
+  OpenPicture(session_->Source.fileName, next);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
@@ -140,14 +141,14 @@ void TForm1::Paste1Click() {
   std::tm local{};
   ::localtime_r(&now, &local);
   FileRequest request;
-  request.caption = SavePastedCaption(UiLanguage);
+  request.caption = SavePastedCaption(session_->UiLanguage());
   // Beside the picture shown.
   request.folder = ShownPictureFolder();
   if (request.folder.empty()) {
     request.folder = HomeFolder();
   }
   request.fileName = PastedPictureName(local);
-  request.filters = SavePastedFilters(UiLanguage);
+  request.filters = SavePastedFilters(session_->UiLanguage());
   request.defaultSuffix = "png";
   const std::optional<std::string> name = AskFileToSave(this, request);
   if (!name) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the load sequence, the current line's change reaction, Save and
 // the save at closing.
 #include <QLabel>
@@ -37,29 +38,30 @@ bool TableFileThere(const std::string& name) {
 }  // namespace
 
 void TForm1::FormCreate() {
-  UiLanguage = LanguageOfFolder();
-  if (UiLanguage == Language::Japanese) {
+  session_->JapaneseMode = LanguageOfFolder() == Language::Japanese;
+  if (session_->JapaneseMode) {
     ShowJapaneseCaptions();
   }
-  for (QLabel* readout : {Panel3, Panel4, Panel5, Panel6, Panel7, Panel8}) {
-    readout->clear();
-  }
-  Button8->setEnabled(false);
-  Button9->setEnabled(false);
-  if (Source.named) {
+  // The segment's readouts show its marks, none yet.
+  ShowMarks();
+  Panel7->clear();
+  Panel8->clear();
+  session_->MirrorsEnabled = false;
+  ShowMirrorSwitch();
+  if (session_->Source.named) {
     // A picture named that is missing, a folder or may not be read: the box
     // says which and why, with its path, and the table-only window follows.
     try {
-      RequireReadableFile(Source.fileName);
+      RequireReadableFile(session_->Source.fileName);
     } catch (const EFOpenError& failure) {
       ShutPictureSide();
       ErrorReason reason = failure.Reason();
-      reason.file = Source.Path();
+      reason.file = session_->Source.Path();
       reason.role = FileRole::kPicture;
-      throw EFOpenError(Source.Path(), std::move(reason));
+      throw EFOpenError(session_->Source.Path(), std::move(reason));
     }
   }
-  if (Source.named || FileExists(Source.fileName)) {
+  if (session_->Source.named || FileExists(session_->Source.fileName)) {
     Load();
     // Changes brought back from the journal include the answer to the
     // reference-lines offer, if it was made.
@@ -67,21 +69,23 @@ void TForm1::FormCreate() {
       OfferReferenceLines();
     }
   } else {
-    dialogs_.ShowMessage(MessageText(Message::NoBitmap, UiLanguage));
+    dialogs_.ShowMessage(MessageText(Message::NoBitmap, session_->UiLanguage()));
     ShutPictureSide();
   }
 }
 
 void TForm1::ShutPictureSide() {
-  Image1->setEnabled(false);
-  Panel1->hide();
-  Panel2->hide();
-  EnablePictureCommands(false);
-  LayOut();
+  session_->PictureSideUp = false;
+  ShowPictureSide();
 }
 
-int TForm1::PdfPage() const {
-  return StartsAsPdf(Source.fileName) ? Source.pdfPage : 0;
+void TForm1::ShowPictureSide() {
+  const bool up = session_->PictureSideUp;
+  Image1->setEnabled(up);
+  Panel1->setVisible(up);
+  Panel2->setVisible(up);
+  EnablePictureCommands(up);
+  LayOut();
 }
 
 void TForm1::Button1Click() {
@@ -90,14 +94,14 @@ void TForm1::Button1Click() {
 
 void TForm1::Load() {
   // What the table file holds is where the history starts.
-  const EditHistory::Pause notRecorded(*history_);
+  const EditHistory::Pause notRecorded(session_->History);
   try {
     try {
-      PreparePicture(Source.fileName);
+      PreparePicture(session_->Source.fileName);
     } catch (Exception& failure) {
       // Named as it was named, with its folder.
-      if (failure.Reason().file == Source.fileName) {
-        failure.Reason().file = Source.Path();
+      if (failure.Reason().file == session_->Source.fileName) {
+        failure.Reason().file = session_->Source.Path();
       }
       throw;
     }
@@ -105,27 +109,28 @@ void TForm1::Load() {
     // A picture named on the command line that cannot be shown (damaged, a
     // page past the document's end) leaves the table-only window, as a
     // missing one does; the guard then reports why.
-    if (Source.named) {
+    if (session_->Source.named) {
       ShutPictureSide();
     }
     throw;
   }
   SizeColumns();
-  DataFileName = Source.named ? NamedTableFileName(Source.fileName, PdfPage())
-                              : TableFileName(Source.fileName);
+  session_->DataFileName = session_->Source.named
+                               ? NamedTableFileName(session_->Source.fileName, session_->PdfPage())
+                               : TableFileName(session_->Source.fileName);
   GridCells& cells = Cells();
   const int rowCount = cells.RowCount();
   for (int r = 1; r <= rowCount - 1; ++r) {
     cells.SetCell(0, r, IntToStr(r));
   }
-  if (TableFileThere(DataFileName)) {
+  if (TableFileThere(session_->DataFileName)) {
     int lineCount = 0;
     try {
-      lineCount = LoadTable(cells, DataFileName, ColumnCountForWidth(Picture().Width()));
+      lineCount = LoadTable(cells, session_->DataFileName, ColumnCountForWidth(Picture().Width()));
     } catch (...) {
       // A table that could not be read must not be replaced by the nearly
       // empty one at closing: forget its name, as before any table was read.
-      DataFileName.clear();
+      session_->DataFileName.clear();
       throw;
     }
     SetCurrentLine(lineCount - 1);
@@ -140,9 +145,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Save() {
-  SaveTable(Cells(), DataFileName);
-  SavePointsFile();
-  ForgetJournal();
+  session_->Save();
 }
 
 void TForm1::SpinEdit1Change() {
@@ -157,19 +160,20 @@ void TForm1::SpinEdit1Change() {
 void TForm1::FormClose() {
   // Before any table was read there is nothing to save, and writing would
   // replace a table file that was never loaded.
-  if (DataFileName.empty()) {
+  if (session_->DataFileName.empty()) {
     return;
   }
-  if (!FileExists(Source.fileName)) {
+  if (!FileExists(session_->Source.fileName)) {
     return;
   }
   // A picture named or opened and only looked at gets no table file: none is
   // made while the table holds no height (none entered, or all taken back).
   // image.bmp keeps its table file, as it always did.
-  if (Source.named && !TableFileThere(DataFileName) && HoldsOnlyLabels(Cells())) {
+  if (session_->Source.named && !TableFileThere(session_->DataFileName) &&
+      HoldsOnlyLabels(Cells())) {
     // The points are saved all the same (their file goes once none is left).
-    SavePointsFile();
-    RemoveJournal();  // its steps come to nothing
+    session_->SavePoints();
+    session_->RemoveJournal();  // its steps come to nothing
     return;
   }
   Save();

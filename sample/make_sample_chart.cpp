@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the sample chart that ships beside the program: a 640 by 480 24-bit
 // BMP with a light grid, axes with ticks and three smooth curves to trace. The
 // blue curve is the right half of a bell whose peak sits on the left edge

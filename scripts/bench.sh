@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the release preset and runs the benchmarks
 # headless. The program makes its own inputs in a scratch folder and ends with
 # one table of medians and ratios, each figure against its bound; the exit

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the release preset's corpus bench and judges "Trace curve" on the
 # chart corpus (bench/corpus): every curve of every chart traced from three
 # seeded starts, a table of the guides filled, skipped and unsure and of the

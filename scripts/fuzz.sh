@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in build/fuzz, writes the seed corpora, and runs
 # each target for SECONDS (default 30) on its corpus in build/fuzz/corpus/NAME.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the program for release (the `package`
 # preset, in build/package/release) with Debian's hardening flags, and turns
 # it into build/package/vantrel_VERSION_ARCH.deb with CPack. Install it with

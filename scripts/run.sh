@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Set-up, build, then open the program on the sample picture in a scratch
 # working folder (the program works on the files of its current folder).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the release preset's scatter bench and judges "Find similar markers"
 # on the scatter corpus (bench/corpus/scatter): every set of every chart
 # found from its seed marker, the markers found, the false points and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Set-up, build and every test, headless: the normal build, the same suite
 # under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target.
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when any C++ file of the project differs from what clang-format makes of it.
 file(GLOB_RECURSE files
   ${ROOT}/platform/*.cpp ${ROOT}/platform/*.h

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -96,7 +97,7 @@ QAction* MakeSeparator(QMenu* menu, const char* name) {
 }  // namespace
 
 TForm1::TForm1(Dialogs& dialogs, PictureSource source, QWidget* parent)
-    : QWidget(parent), Source(std::move(source)), dialogs_(dialogs) {
+    : QWidget(parent), dialogs_(dialogs), session_(std::make_unique<Session>(std::move(source))) {
   InstallFontSubstitutes();
   setObjectName(QStringLiteral("Form1"));
   ShowCaption();
@@ -105,8 +106,6 @@ TForm1::TForm1(Dialogs& dialogs, PictureSource source, QWidget* parent)
   setBackgroundRole(QPalette::Button);  // the system's button face colour
 
   BuildControls();
-  history_ = std::make_unique<EditHistory>(Cells(), &Points);
-  journal_ = std::make_unique<JournalWriter>();
   BuildMenus();
   BuildMenuBar();
   WireEvents();
@@ -123,12 +122,17 @@ TForm1::TForm1(Dialogs& dialogs, PictureSource source, QWidget* parent)
 void TForm1::ShowCaption() {
   // A picture named on the command line is named in the caption (by the
   // system's encoding of file names, which need not be UTF-8).
-  setWindowTitle(Source.named
-                     ? QFile::decodeName(NamedPictureCaption(Source.fileName, PdfPage()).c_str())
-                     : Q(kProgramCaption));
+  setWindowTitle(
+      session_->Source.named
+          ? QFile::decodeName(
+                NamedPictureCaption(session_->Source.fileName, session_->PdfPage()).c_str())
+          : Q(kProgramCaption));
 }
 
-TForm1::~TForm1() = default;
+// The table view goes before the session whose cells it shows.
+TForm1::~TForm1() {
+  delete StringGrid1;
+}
 
 void TForm1::BuildControls() {
   ScrollBox1 = new QScrollArea(this);
@@ -142,6 +146,7 @@ void TForm1::BuildControls() {
   Image1->setObjectName(QStringLiteral("Image1"));
   ScrollBox1->setWidget(Image1);
   PictureNotes = new CornerNotes(ScrollBox1);
+  PictureNotes->setObjectName(QStringLiteral("PictureNotes"));
 
   BuildTable();
 
@@ -161,8 +166,10 @@ void TForm1::BuildControls() {
   RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
   RadioGroup1->setGeometry(8, 136, 81, 49);
   RadioGroup1On = new QRadioButton(Q(kLineAlwaysOnCaption), RadioGroup1);
+  RadioGroup1On->setObjectName(QStringLiteral("RadioGroup1On"));
   RadioGroup1On->setGeometry(8, 14, 68, 16);
   RadioGroup1Off = new QRadioButton(Q(kLineAlwaysOffCaption), RadioGroup1);
+  RadioGroup1Off->setObjectName(QStringLiteral("RadioGroup1Off"));
   RadioGroup1Off->setGeometry(8, 30, 68, 16);
   RadioGroup1Off->setChecked(true);
 
@@ -186,7 +193,7 @@ void TForm1::BuildControls() {
 
 void TForm1::BuildTable() {
   TStringGrid* old = StringGrid1;
-  StringGrid1 = new TStringGrid(this);
+  StringGrid1 = new TStringGrid(session_->Cells, this);
   StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
   connect(StringGrid1, &TStringGrid::SelectCell, this,
           [this](int col, int row) { RunGuarded([&] { StringGrid1SelectCell(col, row); }); });
@@ -198,6 +205,8 @@ void TForm1::BuildTable() {
     // be that event's receiver.
     setTabOrder(old, StringGrid1);
     QObject::disconnect(old, nullptr, this, nullptr);
+    // Found by its name no more (tests find controls by their names).
+    old->setObjectName(QString());
     old->hide();
     old->deleteLater();
     StringGrid1->show();
@@ -312,7 +321,12 @@ void TForm1::WireEvents() {
   on(Button7, &QPushButton::clicked, &TForm1::Button7Click);
   on(Button8, &QPushButton::clicked, &TForm1::Button8Click);
   on(Button9, &QPushButton::clicked, &TForm1::Button9Click);
+  // The box's number is the current line, also when its change reaction may
+  // not run (while long work lets events through).
+  connect(SpinEdit1, &TSpinEdit::Changed, this,
+          [this] { Guard(dialogs_, [this] { session_->CurrentLine = SpinEdit1->Value(); }); });
   on(SpinEdit1, &TSpinEdit::Changed, &TForm1::SpinEdit1Change);
+  on(RadioGroup1On, &QRadioButton::toggled, &TForm1::RadioGroup1Click);
   on(Image1, &TImage::Clicked, &TForm1::Image1Click);
 
   on(Begin1, &QAction::triggered, &TForm1::Begin1Click);
@@ -402,7 +416,7 @@ void TForm1::LayOut() {
   const int gridTop = std::max(top, h - kGridHeight);
   StringGrid1->setGeometry(0, gridTop, w, kGridHeight);
   Panel1->setGeometry(std::max(0, w - kPanelWidth), top, kPanelWidth, gridTop - top);
-  const int scrollWidth = Panel1->isHidden() ? w : w - kPanelWidth;
+  const int scrollWidth = session_->PictureSideUp ? w - kPanelWidth : w;
   ScrollBox1->setGeometry(0, top, std::max(0, scrollWidth), gridTop - top);
 }
 
@@ -428,7 +442,8 @@ bool TForm1::ClosingAllowed() {
 bool TForm1::LeaveWithoutSaving() {
   bool leave = false;
   RunGuarded([this, &leave] {
-    leave = dialogs_.Ask(CloseWithoutSavingQuestion(DataFileName, UiLanguage));
+    leave =
+        dialogs_.Ask(CloseWithoutSavingQuestion(session_->DataFileName, session_->UiLanguage()));
   });
   return leave;
 }
@@ -444,28 +459,33 @@ bool TForm1::RunGuarded(const std::function<void()>& handler, std::string_view c
   std::optional<ProgressScope> reports;
   if (guardDepth_ == 0) {
     busy = std::make_unique<BusyProgress>(
-        this,
-        BusyProgress::Words{[this](Work work) { return Q(WorkText(work, UiLanguage).c_str()); },
-                            Q(CancelText(UiLanguage).c_str()), Q(kProgramCaption)});
+        this, BusyProgress::Words{
+                  [this](Work work) { return Q(WorkText(work, session_->UiLanguage()).c_str()); },
+                  Q(CancelText(session_->UiLanguage()).c_str()), Q(kProgramCaption)});
     reports.emplace(busy.get());
   }
   ++guardDepth_;
   // One user action is one step of the history, also when it fails midway.
-  history_->BeginAction(command);
+  session_->History.BeginAction(command);
   const bool done = Guard(
       dialogs_,
       [this, &handler] {
         // A refused axes change comes from the model as its fault; the error
         // box says it in words.
         try {
-          // Every cell is the table file's: a bad one is named by its line
-          // and column there.
-          CellsOfTable(DataFileName, handler);
+          try {
+            handler();
+          } catch (Exception&) {
+            // Every cell is the table file's: a bad one is named by its line
+            // and column in the table shown when it failed, which may be
+            // another picture's by then.
+            CellsOfTable(session_->DataFileName, [] { throw; });
+          }
         } catch (const EAxesError& error) {
           throw Exception(AxesFaultMessage(error.Fault()));
         }
       },
-      [this](const ErrorReason& reason) { return ReasonText(reason, UiLanguage); });
+      [this](const ErrorReason& reason) { return ReasonText(reason, session_->UiLanguage()); });
   JournalAction();
   if (--guardDepth_ == 0) {
     ShowUndoState();
@@ -474,7 +494,7 @@ bool TForm1::RunGuarded(const std::function<void()>& handler, std::string_view c
 }
 
 GridCells& TForm1::Cells() {
-  return StringGrid1->Cells();
+  return session_->Cells;
 }
 
 TBitmap& TForm1::Picture() {
@@ -482,17 +502,15 @@ TBitmap& TForm1::Picture() {
 }
 
 int TForm1::CurrentLine() const {
-  return SpinEdit1->Value();
+  return session_->CurrentLine;
 }
 
 void TForm1::SetCurrentLine(int value) {
-  if (SpinEdit1->SetValue(value)) {
+  const bool changed = SpinEdit1->SetValue(value);
+  session_->CurrentLine = SpinEdit1->Value();
+  if (changed) {
     SpinEdit1Change();
   }
-}
-
-bool TForm1::LineAlwaysOn() const {
-  return RadioGroup1On->isChecked();
 }
 
 void TForm1::Action2Execute() {

@@ -1,4 +1,5 @@
-// The main window: every control, the program state and one handler per event.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window: every control, the session it shows and one handler per event.
 // Handler bodies live in the form_*.cpp files of their subsystem (run/, view/,
 // commands/); this header is the one place that lists them.
 #pragma once
@@ -10,13 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "model/axes.h"
 #include "model/picture_source.h"
-#include "model/set_labels.h"
-#include "model/table_file.h"
-#include "platform/core/point_sets.h"
+#include "run/session.h"
 #include "ui/texts.h"
 
 class QAction;
@@ -37,9 +35,7 @@ class PlotWindow;
 struct PlotData;
 class CornerNotes;
 class Dialogs;
-class EditHistory;
 class GridCells;
-class JournalWriter;
 class MirrorBackup;
 struct RecentPicture;
 class TBitmap;
@@ -65,6 +61,25 @@ class TForm1 : public QWidget {
   static constexpr int kGridHeight = 145;
   static constexpr int kPanelWidth = 97;
 
+  // The work shown: everything of the picture worked on, replaced whole when
+  // another picture is opened. Tests read it, a bench may switch a part
+  // of it off; the window changes it through its commands.
+  const Session& CurrentSession() const { return *session_; }
+  Session& CurrentSession() { return *session_; }
+
+  // Grows the window so that the whole picture shows, where the screen's
+  // available area allows, never below its size without a picture, centred
+  // on the screen (view/form_picture.cpp). For a start on a named picture
+  // and after each switch.
+  void FitWindowToPicture();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
   // --- Controls -----------------------------------------------------------
   // The menu bar, in menu order. Its items are the very actions of the
   // buttons and the popup menus, so that a command's key, caption and
@@ -181,31 +196,6 @@ class TForm1 : public QWidget {
   // The traced lines in chart values, made on first use of "Plot values...".
   PlotWindow* PlotWindow1 = nullptr;
 
-  // --- Program state ------------------------------------------------------
-  PictureSource Source;
-  std::string DataFileName;
-  int PointerX = 0;
-  int PointerY = 0;
-  int SelCol = 0;
-  int SelRow = 0;
-  int BeginCol = 0;
-  int BeginRow = 0;
-  int EndCol = 0;
-  int EndRow = 0;
-  // English unless a language marker (jp.doc, jp.txt, jp.bmp) was found.
-  Language UiLanguage = Language::English;
-  // The reference points and their fits; stored in AxesFile, which stays
-  // empty until the table's axes file was looked for at start-up.
-  Calibration Axes;
-  std::string AxesFile;
-  // The points layer: sets of points at their own x (a scatter plot's
-  // markers), stored in PointsFile (NAME-points.csv), which stays empty until
-  // it was looked for at start-up. A click in Points mode goes to the set of
-  // the current line's number. Each set's name and colour.
-  PointSets Points;
-  std::string PointsFile;
-  SetLabels PointLabels;
-
   // --- Handlers (run/) ----------------------------------------------------
   void FormCreate();
   void FormClose();
@@ -223,6 +213,7 @@ class TForm1 : public QWidget {
   // --- Handlers (commands/) -----------------------------------------------
   void Image1MouseMove(int x, int y);
   void Image1Click();
+  void RadioGroup1Click();  // "Line always" on or off
   void CrearData1Click();
   void Before1Click();
   void After1Click();
@@ -295,15 +286,7 @@ class TForm1 : public QWidget {
   // Sets the current line through its control (clamped to 1..1000) and runs
   // SpinEdit1Change on this stack when the shown text changed.
   void SetCurrentLine(int value);
-  bool LineAlwaysOn() const;
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-
- private:
   // What the handlers do, under the names the handlers call each other by.
   // run/
   void Load();  // the picture, its guides and its table
@@ -312,18 +295,12 @@ class TForm1 : public QWidget {
   // At start-up, after the load: offers back the changes a journal holds;
   // true when they were restored.
   bool OfferJournalChanges();
-  // After each user action: its unsaved changes go to the journal.
+  // After each user action: its unsaved changes go to the journal, and a
+  // journal that cannot be written is told once.
   void JournalAction();
-  // After a save: the journal is no longer needed, nor are the journals set
-  // aside when the table saved is not the one they were set aside from.
-  void ForgetJournal();
-  // This session's journal goes (not one that could not be set aside).
-  void RemoveJournal();
   // The answer No: the journal is renamed so that no start offers it, or,
   // where that fails, kept as it is, with a message.
   void SetAsideJournal(const std::string& journalName, const std::string& setAsideName);
-  // Where the table has declined journals, the table as read is noted.
-  void NoteDeclinedJournals();
   // Undo and Redo greyed or not, each naming the step it would take.
   void ShowUndoState();
   // view/
@@ -331,21 +308,19 @@ class TForm1 : public QWidget {
   // commands/
   void MarkBegin();
   void MarkEnd();
+  void ShowMarks();            // the segment's readouts
+  void ShowMirrorSwitch();     // the mirror buttons enabled with the safety switch
   void FillBetweenMarks();     // the straight fill between Begin and End
   void OfferReferenceLines();  // for a picture with no table file yet
   void LoadAxes();             // NAME.axes beside the table, if any
   // commands/form_points.cpp
   void LoadPointsFile();  // NAME-points.csv beside the table, if any
-  void SavePointsFile();  // with the table; a damaged file read is set aside first
   // A click in Points mode: select or move the point under the press, or add
   // one at the marker's centre.
   void PointsRelease();
   // The crosses of every point, the selected one marked, and the places the
   // last find was unsure of; Delete enabled with a selection.
   void ShowPoints();
-  // The set a click adds to: the current line's number.
-  int CurrentSet() const;
-  void ForgetPoints();
   void AddAxisPoint(Axis axis);
   void AxesChanged();      // store the points, refresh the Axes window and the note
   void PlaceAxesWindow();  // beside the main window, the first time it shows
@@ -381,11 +356,12 @@ class TForm1 : public QWidget {
   // a start on it as `vantrel PICTURE` would make. `pictureName` is a path
   // as the user gave it (relative to the working folder, or absolute).
   void OpenPicture(const std::string& pictureName, int pdfPage);
-  // Nothing of the picture before is left: table, history, journal, marks,
-  // current line, zoom, axes and their grid, language, the table-only window.
-  void ForgetPicture();
-  // FormCreate on `source`, then what follows every start.
+  // A new session on `source` in place of the one shown, and the window
+  // showing it; then FormCreate and what follows every start.
   void StartOn(PictureSource source);
+  // The window as a start shows it, for the session now held: the table
+  // view of its cells, the controls, the captions, the view reset.
+  void ShowNewSession();
   // After every start: the page items and keys for a PDF, the picture among
   // the recent ones.
   void AfterStart();
@@ -396,11 +372,11 @@ class TForm1 : public QWidget {
   std::string ShownPictureFolder() const;
 
   // run/
-  // The page shown when the picture is a PDF, 0 when it is not.
-  int PdfPage() const;
   // The table-only window: no picture surface, no command panel, and the
   // commands that need a picture greyed in the menu bar.
   void ShutPictureSide();
+  // The picture side up or down as the session has it.
+  void ShowPictureSide();
   // The commands of the picture side, enabled or greyed with it.
   void EnablePictureCommands(bool enabled);
 
@@ -420,8 +396,8 @@ class TForm1 : public QWidget {
   bool RunGuarded(const std::function<void()>& handler, std::string_view command = {});
 
   void BuildControls();
-  // A new, empty table view in the table's place (at start, and for each
-  // picture opened after it).
+  // A table view of the session's cells in the table's place (at start, and
+  // for each picture opened after it).
   void BuildTable();
   void BuildMenus();
   int MenuBarHeight() const;
@@ -435,48 +411,18 @@ class TForm1 : public QWidget {
   // puts table and name back as `before` has them when that fails.
   void StoreMirrored(const char* prefix, const MirrorBackup& before);
 
- public:
   // Places the table, the command panel and the picture area for the current
   // client size (the picture area takes the panel's place while it is hidden).
   void LayOut();
-  // Grows the window so that the whole picture shows, where the screen's
-  // available area allows, never below its size without a picture, centred
-  // on the screen (view/form_picture.cpp). For a start on a named picture
-  // and after each switch.
-  void FitWindowToPicture();
 
- private:
   Dialogs& dialogs_;
-  // The table's changes, grouped per user action (run/form_history.cpp).
-  std::unique_ptr<EditHistory> history_;
-  std::unique_ptr<JournalWriter> journal_;
-  bool journalFailureShown_ = false;
-  bool journalBroken_ = false;
-  // The journals the user chose not to restore (set aside, or held where
-  // they lay) apply to the table as it was read at the start.
-  struct DeclinedJournals {
-    std::string tableFileName;
-    TableFingerprint table;
-  };
-  std::optional<DeclinedJournals> declined_;
-  // A declined journal that could not be set aside: no journal is written
-  // while it lies in the journal's place.
-  std::string heldJournal_;
+  // Made before any control, so that every control can show it.
+  std::unique_ptr<Session> session_;
   // Page Down and Page Up in the picture area, for a PDF only.
   QShortcut* pageDownKey_ = nullptr;
   QShortcut* pageUpKey_ = nullptr;
   // Handlers running, the outermost first (RunGuarded).
   int guardDepth_ = 0;
-  // The points layer in the window (commands/form_points.cpp): the point
-  // selected, the one a press caught and where, the places the last find was
-  // unsure of, and whether the points file read was damaged (kept as it is
-  // until points are saved, then set aside).
-  std::optional<PixelPoint> selectedPoint_;
-  std::optional<PixelPoint> pressedPoint_;
-  int pressX_ = 0;
-  int pressY_ = 0;
-  std::vector<PixelPoint> unsurePoints_;
-  bool pointsFileDamaged_ = false;
 };
 
 }  // namespace vantrel

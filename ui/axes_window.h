@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Axes window: every reference point with its pixel, value and residual,
 // the scale of each axis and how well it is fitted. It shows what it is given
 // and asks for changes by its signals; the main window makes them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar: File, Edit, View, Line, Axes and Help, over the very actions
 // the buttons and the popup menus use; Undo and Redo greyed and named as the
 // history stands; the Help menu's user guide, keys and About box.
@@ -124,10 +125,12 @@ void TForm1::BuildMenuBar() {
 }
 
 void TForm1::ShowUndoState() {
-  Undo1->setEnabled(history_->CanUndo());
-  Undo1->setText(QString::fromStdString(UndoCaption(history_->UndoName(), UiLanguage)));
-  Redo1->setEnabled(history_->CanRedo());
-  Redo1->setText(QString::fromStdString(RedoCaption(history_->RedoName(), UiLanguage)));
+  Undo1->setEnabled(session_->History.CanUndo());
+  Undo1->setText(
+      QString::fromStdString(UndoCaption(session_->History.UndoName(), session_->UiLanguage())));
+  Redo1->setEnabled(session_->History.CanRedo());
+  Redo1->setText(
+      QString::fromStdString(RedoCaption(session_->History.RedoName(), session_->UiLanguage())));
 }
 
 void TForm1::EnablePictureCommands(bool enabled) {
@@ -142,12 +145,12 @@ void TForm1::EnablePictureCommands(bool enabled) {
 void TForm1::UserGuide1Click() {
   const QString path = UserGuidePath();
   if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-    dialogs_.ShowMessage(UserGuideMissingMessage(path.toStdString(), UiLanguage));
+    dialogs_.ShowMessage(UserGuideMissingMessage(path.toStdString(), session_->UiLanguage()));
   }
 }
 
 void TForm1::KeyboardShortcuts1Click() {
-  std::string text = KeyboardShortcutsHeading(UiLanguage) + "\n";
+  std::string text = KeyboardShortcutsHeading(session_->UiLanguage()) + "\n";
   for (QAction* menu : MenuBar1->actions()) {
     // A submenu's items follow it.
     QList<QAction*> items = menu->menu()->actions();
@@ -171,14 +174,14 @@ void TForm1::KeyboardShortcuts1Click() {
               PlainCaption(item->text().toStdString());
     }
   }
-  for (const KeyText& key : KeysOutsideTheMenus(UiLanguage)) {
+  for (const KeyText& key : KeysOutsideTheMenus(session_->UiLanguage())) {
     text += "\n" + key.keys + "\t" + key.what;
   }
   dialogs_.ShowMessage(text);
 }
 
 void TForm1::About1Click() {
-  dialogs_.ShowMessage(AboutText(VANTREL_VERSION, UiLanguage));
+  dialogs_.ShowMessage(AboutText(VANTREL_VERSION, session_->UiLanguage()));
 }
 
 }  // namespace vantrel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the user chooses a picture: the Open dialog, shared by `vantrel
 // --choose` and the window, and the recent pictures kept per user in the
 // program's settings (QSettings: ~/.config/vantrel/vantrel.conf).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot window: every traced line in chart values, each in its own colour
 // with its label and its points marked, on linear or logarithmic axes with
 // round ticks. It shows what it is given and asks for a save by a signal; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/texts.h"
 
 #include <algorithm>
@@ -103,15 +104,6 @@ const char* EnglishCaption(const char* control) {
     }
   }
   return "";
-}
-
-Language LanguageOfFolder() {
-  for (const char* marker : {"jp.doc", "jp.txt", "jp.bmp"}) {
-    if (FileExists(marker)) {
-      return Language::Japanese;
-    }
-  }
-  return Language::English;
 }
 
 std::string MessageText(Message message, Language language) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every word the user reads, in English and Japanese. Captions are listed in
 // the order in which the Japanese captions are applied; messages are chosen
 // when shown. The model and the commands report problems as codes and values;
@@ -12,16 +13,15 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/values_step.h"
 #include "model/axes.h"
+#include "model/journal.h"
+#include "model/language.h"
 #include "model/points_file.h"
+#include "model/step_range.h"
 #include "platform/core/errors.h"
 #include "platform/core/progress.h"
 
 namespace vantrel {
-
-// The interface's language, chosen at start-up by the language markers.
-enum class Language { English, Japanese };
 
 // Words both interfaces show in English: the window's caption without a named
 // picture, and the "Line always" buttons.
@@ -39,10 +39,6 @@ struct CaptionText {
 std::span<const CaptionText> TranslatedCaptions();
 // The English (design) caption of a control in that list.
 const char* EnglishCaption(const char* control);
-
-// The language a start in the working folder takes: Japanese when any of
-// jp.doc, jp.txt, jp.bmp is a file there (tested in that order), else English.
-Language LanguageOfFolder();
 
 enum class Message {
   NoBitmap,      // start-up without a picture
@@ -72,7 +68,6 @@ std::string UserGuideMissingMessage(const std::string& path, Language language);
 
 // The name of a step of the history, from the command that made it (a
 // control's or action's name, or kRestoredStep); empty when it has none.
-constexpr const char* kRestoredStep = "journal";
 std::string StepName(std::string_view command, Language language);
 // Undo and Redo as the Edit menu shows them, naming the step they take.
 std::string UndoCaption(std::string_view command, Language language);

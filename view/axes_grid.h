@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fitted grid: the lines of round values of both fitted axes across the
 // picture, where the calibration puts them, for the screen to draw over the
 // picture. A plane fit gives slanted lines. No Qt.

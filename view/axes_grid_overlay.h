@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fitted grid (view/axes_grid) as the picture surface draws it over the
 // picture: its lines and labels in the grid's colour. Defined beside the
 // handler that shows it (form_axes_grid.cpp).

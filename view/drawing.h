@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the trace table over the picture: the guides with their column
 // header, and each traced line. The header row gives every column's x.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Axes grid": the lines of round values of both fitted axes over the shown
 // picture, on the screen only (the picture's buffer, which the tracer reads,
 // never holds them).
@@ -34,12 +35,15 @@ PictureOverlay AxesGridOverlay(const Calibration& calibration, int width, int he
 }
 
 void TForm1::AxesGrid1Click() {
-  if (AxesGrid1->isChecked()) {
+  // The item's check is what the user asked for.
+  session_->AxesGridShown = AxesGrid1->isChecked();
+  if (session_->AxesGridShown) {
     for (const Axis axis : {Axis::X, Axis::Y}) {
-      if (!Axes.Fit(axis)) {
+      if (!session_->Axes.Fit(axis)) {
+        session_->AxesGridShown = false;
         AxesGrid1->setChecked(false);
-        dialogs_.ShowMessage(
-            AxesGridUnfitMessage(AxesFaultMessage(Axes.Problem(axis)), UiLanguage));
+        dialogs_.ShowMessage(AxesGridUnfitMessage(AxesFaultMessage(session_->Axes.Problem(axis)),
+                                                  session_->UiLanguage()));
         break;
       }
     }
@@ -48,8 +52,9 @@ void TForm1::AxesGrid1Click() {
 }
 
 void TForm1::ShowAxesGrid() {
-  Image1->SetOverlay(AxesGrid1->isChecked() && Axes.BothFitted()
-                         ? AxesGridOverlay(Axes, Picture().Width(), Picture().Height())
+  AxesGrid1->setChecked(session_->AxesGridShown);
+  Image1->SetOverlay(session_->AxesGridShown && session_->Axes.BothFitted()
+                         ? AxesGridOverlay(session_->Axes, Picture().Width(), Picture().Height())
                          : PictureOverlay{});
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture view's part of the main window: loading the picture with its
 // guides, sizing the table and the window to it, and the redraw.
 #include <QFrame>
@@ -36,18 +37,20 @@ void TForm1::PreparePicture(const std::string& fileName) {
   // The guides are drawn while the picture is decoded (or copied from the
   // kept one); then the widget takes the picture's size and repaints it
   // whole, as after any load.
-  LoadPictureWithGuides(Picture(), Cells(),
-                        KeptPictures().Loader(fileName, Source.pdfPage, Source.pdfDpi));
+  LoadPictureWithGuides(
+      Picture(), Cells(),
+      KeptPictures().Loader(fileName, session_->Source.pdfPage, session_->Source.pdfDpi));
   Image1->PictureResized();
 }
 
 void TForm1::LoadPlainPicture() {
-  KeptPictures().Load(Picture(), Source.fileName, Source.pdfPage, Source.pdfDpi, ColumnMarks{});
+  KeptPictures().Load(Picture(), session_->Source.fileName, session_->Source.pdfPage,
+                      session_->Source.pdfDpi, ColumnMarks{});
 }
 
 void TForm1::CheckPicture(const std::string& fileName, int pdfPage) {
   // Into the picture shown: a failed load leaves it as it was.
-  KeptPictures().Load(Picture(), fileName, pdfPage, Source.pdfDpi, ColumnMarks{});
+  KeptPictures().Load(Picture(), fileName, pdfPage, session_->Source.pdfDpi, ColumnMarks{});
 }
 
 void TForm1::SizeColumns() {
@@ -76,7 +79,7 @@ void TForm1::FitWindowToPicture() {
                                   : QSize(735 - kClientWidth, 614 - kClientHeight);
   const int scrollFrame = 2 * ScrollBox1->frameWidth();
   WindowParts parts;
-  parts.besideWidth = (Panel1->isHidden() ? 0 : kPanelWidth) + scrollFrame;
+  parts.besideWidth = (session_->PictureSideUp ? kPanelWidth : 0) + scrollFrame;
   parts.besideHeight = MenuBarHeight() + kGridHeight + scrollFrame;
   parts.frameWidth = frame.width();
   parts.frameHeight = frame.height();
@@ -117,7 +120,7 @@ void TForm1::Redraw() {
   const TCanvasUpdate batch(picture.Canvas());
   // A trace's report is about the drawing this redraw replaces.
   PictureNotes->Show(Qt::BottomRightCorner, {});
-  PreparePicture(Source.fileName);
+  PreparePicture(session_->Source.fileName);
   DrawAllLines();
   DrawTableLine(picture.Canvas(), Cells(), CurrentLine(), picture.Height(), clLime);
   // Undo, redo and the journal change points too; their crosses follow.

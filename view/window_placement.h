@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the windows go so that the picture shows: the main window grown to
 // show the whole picture, and the Axes window beside it rather than over the
 // picture. Boxes are on the screen and include the window frame, as a window

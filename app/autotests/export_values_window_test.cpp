@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vantrel --export-values` against "Export values..." of the window on the
 // same folder: the same bytes in each form; and its errors, one line each,
 // with nothing written.
@@ -77,7 +78,7 @@ class ExportValuesCommandTest : public testing::FormTest {
     for (const std::string& answer : answers) {
       dialogs().QueueInput(answer);
     }
-    form().ExportValues1->trigger();
+    Find<QAction>("ExportValues1")->trigger();
     EXPECT_EQ(dialogs().Errors(), std::vector<std::string>{});
     const std::string bytes = ReadText(file);
     fs::remove(dir() / file);

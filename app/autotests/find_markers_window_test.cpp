@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vantrel --find-markers X,HEIGHT PICTURE`: the markers like the one at the
 // pixel written to the points file as set 1, the other sets kept; no marker
 // there or a damaged points file write nothing; and `--export-values` with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Axes calibration through the real window: reference points set from the
 // picture menu at the pixel under the pointer, the axes file, the note of
 // chart values, the Axes window and the values export.
@@ -67,7 +68,7 @@ class AxesCalibrationTest : public testing::FormTest {
     dialogs().Clear();
   }
 
-  TImage& Image() { return *form().Image1; }
+  TImage& Image() { return *Find<TImage>("Image1"); }
   void Move(int x, int y) { QTest::mouseMove(&Image(), QPoint(x, y)); }
 
   // Opens the picture menu with a right click on pixel (x, y), closes it and
@@ -80,10 +81,10 @@ class AxesCalibrationTest : public testing::FormTest {
 
   // The two ticks of each axis, each value typed with a comma or an exponent.
   void SetAlignedAxes() {
-    SetPointAt(form().XAxisValue1, 20, kHeight - 10, "0");
-    SetPointAt(form().XAxisValue1, 84, kHeight - 10, "2e1");
-    SetPointAt(form().YAxisValue1, 20, kHeight - 10, "0,0");
-    SetPointAt(form().YAxisValue1, 20, kHeight - 74, "8");
+    SetPointAt(Find<QAction>("XAxisValue1"), 20, kHeight - 10, "0");
+    SetPointAt(Find<QAction>("XAxisValue1"), 84, kHeight - 10, "2e1");
+    SetPointAt(Find<QAction>("YAxisValue1"), 20, kHeight - 10, "0,0");
+    SetPointAt(Find<QAction>("YAxisValue1"), 20, kHeight - 74, "8");
   }
 
   // Two clicks on line 1: x 40 at height 30, x 60 at height 60.
@@ -92,13 +93,15 @@ class AxesCalibrationTest : public testing::FormTest {
     ClickPicture(58, kHeight - 60);
   }
 
-  std::string Note() { return form().PictureNotes->Text(Qt::BottomLeftCorner).toStdString(); }
+  std::string Note() {
+    return Find<CornerNotes>("PictureNotes")->Text(Qt::BottomLeftCorner).toStdString();
+  }
   std::vector<std::string> Errors() { return dialogs().Errors(); }
 };
 
 TEST_F(AxesCalibrationTest, PointsAreTakenAtTheExactPixelAndKeptInTheAxesFile) {
   StartOn();
-  SetPointAt(form().XAxisValue1, 23, 17, "1,5");
+  SetPointAt(Find<QAction>("XAxisValue1"), 23, 17, "1,5");
   EXPECT_EQ(dialogs().LastInput().caption, "X axis value");
   EXPECT_EQ(dialogs().LastInput().prompt,
             "X axis value at the pixel (x 23, height 63) (for example 2.5, 2,5 or 1e-3)");
@@ -106,8 +109,8 @@ TEST_F(AxesCalibrationTest, PointsAreTakenAtTheExactPixelAndKeptInTheAxesFile) {
   EXPECT_EQ(ReadText("image.axes"), "scale x linear\nscale y linear\nx 23 63 1.5\n");
   EXPECT_TRUE(Errors().empty());
   // The readouts of the panel stay the pixel ones.
-  EXPECT_EQ(form().Panel7->text().toStdString(), "20");
-  EXPECT_EQ(form().Panel8->text().toStdString(), "63");
+  EXPECT_EQ(Find<QLabel>("Panel7")->text().toStdString(), "20");
+  EXPECT_EQ(Find<QLabel>("Panel8")->text().toStdString(), "63");
 }
 
 TEST_F(AxesCalibrationTest, AValueThatIsNoNumberIsRefusedAndChangesNothing) {
@@ -116,15 +119,15 @@ TEST_F(AxesCalibrationTest, AValueThatIsNoNumberIsRefusedAndChangesNothing) {
   const std::string before = ReadText("image.axes");
   for (const char* text : {"abc", "1.2.3", "", "1e", "0x10", "inf"}) {
     dialogs().Clear();
-    SetPointAt(form().XAxisValue1, 50, 40, text);
+    SetPointAt(Find<QAction>("XAxisValue1"), 50, 40, text);
     EXPECT_EQ(Errors(), (std::vector<std::string>{ErrorBoxText(NotAValueMessage(text))})) << text;
-    EXPECT_EQ(form().Axes.Points(Axis::X).size(), 2u) << text;
+    EXPECT_EQ(session().Axes.Points(Axis::X).size(), 2u) << text;
   }
   // A cancelled box changes nothing either, and says nothing.
   dialogs().Clear();
   QTest::mouseClick(&Image(), Qt::RightButton, Qt::NoModifier, QPoint(50, 40));
-  form().PopupMenu2->close();
-  form().YAxisValue1->trigger();
+  Find<QMenu>("PopupMenu2")->close();
+  Find<QAction>("YAxisValue1")->trigger();
   EXPECT_TRUE(Errors().empty());
   EXPECT_EQ(ReadText("image.axes"), before);
 }
@@ -133,54 +136,54 @@ TEST_F(AxesCalibrationTest, ChartValuesShowInTheBottomLeftCornerWhileBothAxesAre
   StartOn();
   Move(52, kHeight - 42);
   EXPECT_EQ(Note(), "");
-  SetPointAt(form().XAxisValue1, 20, kHeight - 10, "0");
-  SetPointAt(form().XAxisValue1, 84, kHeight - 10, "20");
-  SetPointAt(form().YAxisValue1, 20, kHeight - 10, "0");
+  SetPointAt(Find<QAction>("XAxisValue1"), 20, kHeight - 10, "0");
+  SetPointAt(Find<QAction>("XAxisValue1"), 84, kHeight - 10, "20");
+  SetPointAt(Find<QAction>("YAxisValue1"), 20, kHeight - 10, "0");
   Move(52, kHeight - 42);
   EXPECT_EQ(Note(), "") << "the Y axis has one point";
-  SetPointAt(form().YAxisValue1, 20, kHeight - 74, "8");
+  SetPointAt(Find<QAction>("YAxisValue1"), 20, kHeight - 74, "8");
   // Shown at once for the pixel the menu opened on, then wherever the pointer goes.
   EXPECT_EQ(Note(), "X 0  Y 8");
   Move(52, kHeight - 42);
   EXPECT_EQ(Note(), "X 10  Y 4");
-  EXPECT_TRUE(form().PictureNotes->Label(Qt::BottomLeftCorner)->isVisible());
+  EXPECT_TRUE(Find<CornerNotes>("PictureNotes")->Label(Qt::BottomLeftCorner)->isVisible());
   for (Qt::Corner other : {Qt::TopLeftCorner, Qt::TopRightCorner, Qt::BottomRightCorner}) {
-    EXPECT_EQ(form().PictureNotes->Text(other), QString()) << other;
+    EXPECT_EQ(Find<CornerNotes>("PictureNotes")->Text(other), QString()) << other;
   }
-  EXPECT_EQ(form().Panel7->text().toStdString(), "50");
-  EXPECT_EQ(form().Panel8->text().toStdString(), "42");
+  EXPECT_EQ(Find<QLabel>("Panel7")->text().toStdString(), "50");
+  EXPECT_EQ(Find<QLabel>("Panel8")->text().toStdString(), "42");
 }
 
 TEST_F(AxesCalibrationTest, ALogarithmicAxisRefusesValuesAtOrBelowZero) {
   StartOn();
-  SetPointAt(form().YAxisValue1, 20, kHeight - 10, "1");
-  SetPointAt(form().YAxisValue1, 20, kHeight - 74, "1000");
-  form().Axes1->trigger();
-  AxesWindow& window = *form().AxesWindow1;
+  SetPointAt(Find<QAction>("YAxisValue1"), 20, kHeight - 10, "1");
+  SetPointAt(Find<QAction>("YAxisValue1"), 20, kHeight - 74, "1000");
+  Find<QAction>("Axes1")->trigger();
+  AxesWindow& window = *Find<AxesWindow>("AxesWindow1");
   window.Scales[1]->setCurrentIndex(1);
   EXPECT_EQ(ReadText("image.axes"), "scale x linear\nscale y log\ny 20 10 1\ny 20 74 1000\n");
-  SetPointAt(form().YAxisValue1, 20, 40, "0");
+  SetPointAt(Find<QAction>("YAxisValue1"), 20, 40, "0");
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_NE(Errors()[0].find("Y axis: a logarithmic axis takes only values above 0, not 0"),
             std::string::npos)
       << Errors()[0];
-  EXPECT_EQ(form().Axes.Points(Axis::Y).size(), 2u);
+  EXPECT_EQ(session().Axes.Points(Axis::Y).size(), 2u);
   // Back to linear, then a point at -1 makes the logarithmic scale impossible.
   window.Scales[1]->setCurrentIndex(0);
-  SetPointAt(form().YAxisValue1, 20, 40, "-1");
+  SetPointAt(Find<QAction>("YAxisValue1"), 20, 40, "-1");
   dialogs().Clear();
   window.Scales[1]->setCurrentIndex(1);
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_NE(Errors()[0].find("above 0"), std::string::npos);
   EXPECT_EQ(window.Scales[1]->currentIndex(), 0) << "the window shows the scale kept";
-  EXPECT_EQ(form().Axes.Scale(Axis::Y), AxisScale::Linear);
+  EXPECT_EQ(session().Axes.Scale(Axis::Y), AxisScale::Linear);
 }
 
 TEST_F(AxesCalibrationTest, StartUpReadsTheAxesFileAndTheNoteFollowsIt) {
   WriteText("image.axes", kAlignedAxes);
   StartOn();
   EXPECT_TRUE(Errors().empty());
-  EXPECT_TRUE(form().Axes.BothFitted());
+  EXPECT_TRUE(session().Axes.BothFitted());
   Move(52, kHeight - 42);
   EXPECT_EQ(Note(), "X 10  Y 4");
 }
@@ -195,13 +198,13 @@ TEST_F(AxesCalibrationTest, ADamagedAxesFileIsReportedIgnoredAndKeptUntilAPointC
             "image.axes は壊れているので使いません / image.axes is damaged and is not used (it "
             "is kept until a point is changed): 軸の値のファイルの 2 行目が読めません / line 2 of "
             "the axes file cannot be read: \"x 20 10 zero\"");
-  EXPECT_TRUE(form().Axes.Points(Axis::X).empty());
+  EXPECT_TRUE(session().Axes.Points(Axis::X).empty());
   // Closing and a save of the table leave it alone.
-  form().Button2->click();
+  Find<QPushButton>("Button2")->click();
   form().close();
   EXPECT_EQ(ReadText("image.axes"), damaged);
   form().show();
-  SetPointAt(form().XAxisValue1, 30, 20, "5");
+  SetPointAt(Find<QAction>("XAxisValue1"), 30, 20, "5");
   EXPECT_EQ(ReadText("image.axes"), "scale x linear\nscale y linear\nx 30 60 5\n");
 }
 
@@ -211,10 +214,10 @@ TEST_F(AxesCalibrationTest, ExportWritesTheShortOrLongFormByteForByte) {
   TraceTwoPoints();
   ASSERT_EQ(CellText(5, 1), "30");
   ASSERT_EQ(CellText(7, 1), "60");
-  const int rows = form().Cells().RowCount();
+  const int rows = session().Cells.RowCount();
 
   dialogs().QueueChoice(ScriptedDialogs::kInitialChoice);
-  form().ExportValues1->trigger();
+  Find<QAction>("ExportValues1")->trigger();
   EXPECT_EQ(dialogs().LastChoice().initial, 0) << "aligned axes: the short form";
   EXPECT_EQ(dialogs().LastChoice().options[0], "image-values.csv (a column per table column)");
   std::string expected =
@@ -227,11 +230,11 @@ TEST_F(AxesCalibrationTest, ExportWritesTheShortOrLongFormByteForByte) {
   EXPECT_EQ(dialogs().Messages(), (std::vector<std::string>{"Wrote image-values.csv."}));
 
   dialogs().QueueChoice(1);
-  form().ExportValues1->trigger();
+  Find<QAction>("ExportValues1")->trigger();
   EXPECT_EQ(ReadText("image-values-long.csv"), "line,x,y\r\n1,6.25,2.5\r\n1,12.5,6.25\r\n");
 
   dialogs().QueueChoice(3);
-  form().ExportValues1->trigger();
+  Find<QAction>("ExportValues1")->trigger();
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
             "line\tx\ty\r\n1\t6.25\t2.5\r\n1\t12.5\t6.25\r\n");
   EXPECT_TRUE(Errors().empty());
@@ -241,19 +244,19 @@ TEST_F(AxesCalibrationTest, ExportIsNamedAfterTheTableAndPrefersTheLongFormForAP
   StartOn("scan.bmp");
   SetAlignedAxes();
   // A third X point off the axis line makes X a plane.
-  SetPointAt(form().XAxisValue1, 84, kHeight - 74, "20,5");
-  ASSERT_TRUE(form().Axes.Fit(Axis::X)->plane);
+  SetPointAt(Find<QAction>("XAxisValue1"), 84, kHeight - 74, "20,5");
+  ASSERT_TRUE(session().Axes.Fit(Axis::X)->plane);
   EXPECT_TRUE(FileExists("scan.axes"));
   EXPECT_FALSE(FileExists("image.axes"));
   TraceTwoPoints();
   dialogs().QueueChoice(ScriptedDialogs::kInitialChoice);
-  form().ExportValues1->trigger();
+  Find<QAction>("ExportValues1")->trigger();
   EXPECT_EQ(dialogs().LastChoice().initial, 1);
   EXPECT_TRUE(FileExists("scan-values-long.csv"));
   EXPECT_FALSE(FileExists("scan-values.csv"));
   // A cancelled choice writes nothing.
   std::filesystem::remove("scan-values-long.csv");
-  form().ExportValues1->trigger();
+  Find<QAction>("ExportValues1")->trigger();
   EXPECT_FALSE(FileExists("scan-values-long.csv"));
 }
 
@@ -282,7 +285,7 @@ TEST_F(AxesCalibrationTest, ExportAsksWhereOfferingTheValuesFileBesideThePicture
       dialogs().QueueInput(input);
     }
     dialogs().QueueSaveFile(c.answer);
-    form().ExportValues1->trigger();
+    Find<QAction>("ExportValues1")->trigger();
     const FileRequest& asked = dialogs().LastSaveFile();
     EXPECT_EQ(asked.fileName, c.offered);
     EXPECT_EQ(std::filesystem::path(asked.folder), std::filesystem::current_path());
@@ -302,22 +305,22 @@ TEST_F(AxesCalibrationTest, ExportAsksWhereOfferingTheValuesFileBesideThePicture
 
 TEST_F(AxesCalibrationTest, ExportRefusesABadCellOrAnUnfittedAxisAndWritesNothing) {
   StartOn();
-  SetPointAt(form().XAxisValue1, 20, kHeight - 10, "0");
+  SetPointAt(Find<QAction>("XAxisValue1"), 20, kHeight - 10, "0");
   dialogs().Clear();
-  form().ExportValues1->trigger();
+  Find<QAction>("ExportValues1")->trigger();
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_NE(Errors()[0].find("X axis: needs at least two points"), std::string::npos);
   EXPECT_TRUE(dialogs().shown().size() == 1) << "no choice was offered";
 
-  SetPointAt(form().XAxisValue1, 84, kHeight - 10, "20");
-  SetPointAt(form().YAxisValue1, 20, kHeight - 10, "0");
-  SetPointAt(form().YAxisValue1, 20, kHeight - 74, "8");
+  SetPointAt(Find<QAction>("XAxisValue1"), 84, kHeight - 10, "20");
+  SetPointAt(Find<QAction>("YAxisValue1"), 20, kHeight - 10, "0");
+  SetPointAt(Find<QAction>("YAxisValue1"), 20, kHeight - 74, "8");
   TraceTwoPoints();
-  form().Cells().SetCell(3, 1, "abc");
+  table().SetCell(3, 1, "abc");
   for (int choice : {0, 1}) {
     dialogs().Clear();
     dialogs().QueueChoice(choice);
-    form().ExportValues1->trigger();
+    Find<QAction>("ExportValues1")->trigger();
     EXPECT_EQ(Errors(), (std::vector<std::string>{"'abc' は整数ではありません."}));
   }
   EXPECT_FALSE(FileExists("image-values.csv"));
@@ -327,8 +330,8 @@ TEST_F(AxesCalibrationTest, ExportRefusesABadCellOrAnUnfittedAxisAndWritesNothin
 TEST_F(AxesCalibrationTest, AxesWindowListsResidualsDeletesPointsAndMarksALargeResidualRed) {
   StartOn();
   SetAlignedAxes();
-  form().Axes1->trigger();
-  AxesWindow* window = form().AxesWindow1;
+  Find<QAction>("Axes1")->trigger();
+  AxesWindow* window = Find<AxesWindow>("AxesWindow1");
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
   QTableWidget& list = *window->Points;
@@ -346,8 +349,8 @@ TEST_F(AxesCalibrationTest, AxesWindowListsResidualsDeletesPointsAndMarksALargeR
   // Two more X points: (20, 74) at 0 fits, (84, 74) at 21 misses. The plane
   // has bx = 20.5 / 64 and bh = 0.5 / 64 and misses each of the four by 0.25
   // in value: 0.25 / hypot(bx, bh) = 0.780 pixels.
-  SetPointAt(form().XAxisValue1, 20, kHeight - 74, "0");
-  SetPointAt(form().XAxisValue1, 84, kHeight - 74, "21");
+  SetPointAt(Find<QAction>("XAxisValue1"), 20, kHeight - 74, "0");
+  SetPointAt(Find<QAction>("XAxisValue1"), 84, kHeight - 74, "21");
   ASSERT_EQ(list.rowCount(), 6);
   for (int r = 0; r < 4; ++r) {
     EXPECT_EQ(row(r)[4], "0.78") << r;
@@ -361,7 +364,7 @@ TEST_F(AxesCalibrationTest, AxesWindowListsResidualsDeletesPointsAndMarksALargeR
   // 2.227 pixels: red.
   list.setCurrentCell(3, 0);
   window->DeleteButton->click();
-  SetPointAt(form().XAxisValue1, 84, kHeight - 74, "23");
+  SetPointAt(Find<QAction>("XAxisValue1"), 84, kHeight - 74, "23");
   EXPECT_EQ(row(3), (std::vector<std::string>{"X", "84", "74", "23", "2.23"}));
   EXPECT_EQ(window->Fits[0]->styleSheet(), QStringLiteral("color: red"));
   const QColor red(Qt::red);
@@ -390,7 +393,7 @@ TEST_F(AxesCalibrationTest, AxesWindowListsResidualsDeletesPointsAndMarksALargeR
 TEST_F(AxesCalibrationTest, PictureMenuAccessKeysAreDistinct) {
   StartOn();
   std::set<QChar> keys;
-  for (const QAction* action : form().PopupMenu2->actions()) {
+  for (const QAction* action : Find<QMenu>("PopupMenu2")->actions()) {
     if (action->isSeparator()) {
       continue;
     }

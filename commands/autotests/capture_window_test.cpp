@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Point capture and the picture menu, driven through the real picture surface:
 // pointer moves and clicks go through the window as the platform delivers
 // them, and the menu opens from a real right click.
@@ -45,15 +46,15 @@ class CaptureTest : public testing::FormTest {
     StartShown();
   }
 
-  TImage& Image() { return *form().Image1; }
-  int Height() { return form().Picture().Height(); }
+  TImage& Image() { return *Find<TImage>("Image1"); }
+  int Height() { return picture().Height(); }
 
   void Move(int x, int y) { QTest::mouseMove(&Image(), QPoint(x, y)); }
 
   // The cells of `row` from column 0 to ColCount + 1.
   Row RowCells(int row) {
     Row cells;
-    for (int c = 0; c <= form().Cells().ColCount() + 1; ++c) {
+    for (int c = 0; c <= session().Cells.ColCount() + 1; ++c) {
       cells.push_back(CellText(c, row));
     }
     return cells;
@@ -61,7 +62,7 @@ class CaptureTest : public testing::FormTest {
 
   void FillRow(int row, const Row& texts) {
     for (int c = 1; c < int(texts.size()); ++c) {
-      form().Cells().SetCell(c, row, texts[std::size_t(c)]);
+      table().SetCell(c, row, texts[std::size_t(c)]);
     }
   }
 
@@ -92,8 +93,8 @@ class CaptureTest : public testing::FormTest {
   }
 
   std::vector<std::uint32_t> AllPixels() {
-    const TBitmap& picture = form().Picture();
-    return {picture.Pixels(), picture.Pixels() + std::size_t(picture.Width()) * picture.Height()};
+    const TBitmap& shown = picture();
+    return {shown.Pixels(), shown.Pixels() + std::size_t(shown.Width()) * shown.Height()};
   }
 };
 
@@ -119,16 +120,16 @@ TEST_F(CaptureTest, PointerReadoutsShowTheSnappedXAndTheHeight) {
         Case{35, 42, "40", "263"}, Case{0, 152, "0", "153"}}) {
     SCOPED_TRACE(::testing::Message() << "x " << c.x << ", y " << c.y);
     Move(c.x, c.y);
-    EXPECT_EQ(form().PointerX, c.x);
-    EXPECT_EQ(form().PointerY, c.y);
-    EXPECT_EQ(form().Panel7->text().toStdString(), c.snappedX);
-    EXPECT_EQ(form().Panel8->text().toStdString(), c.height);
+    EXPECT_EQ(session().PointerX, c.x);
+    EXPECT_EQ(session().PointerY, c.y);
+    EXPECT_EQ(Find<QLabel>("Panel7")->text().toStdString(), c.snappedX);
+    EXPECT_EQ(Find<QLabel>("Panel8")->text().toStdString(), c.height);
   }
 }
 
 TEST_F(CaptureTest, ClickRecordsTheHeightAtTheSnappedColumnOfTheCurrentLine) {
   StartWithPicture(60, 305);
-  form().SetCurrentLine(2);
+  TypeCurrentLine("2");
   struct Case {
     int x, y, col;
     const char* height;
@@ -155,7 +156,7 @@ TEST_F(CaptureTest, ClickDrawsARedRingFilledWhiteAtTheSnappedXAndThePointersY) {
 
 TEST_F(CaptureTest, WithLineAlwaysOffTwoClicksInOneColumnKeepBothRingsAndTheSecondHeight) {
   StartWithPicture(60, 200);
-  ASSERT_TRUE(form().RadioGroup1Off->isChecked());
+  ASSERT_TRUE(Find<QRadioButton>("RadioGroup1Off")->isChecked());
   ClickPicture(19, 40);
   ClickPicture(22, 120);
   EXPECT_EQ(Art(20, 40), kRingOnGuide);
@@ -165,8 +166,8 @@ TEST_F(CaptureTest, WithLineAlwaysOffTwoClicksInOneColumnKeepBothRingsAndTheSeco
 
 TEST_F(CaptureTest, WithLineAlwaysOnAClickRedrawsSoOnlySegmentsShow) {
   StartWithPicture(60, 100);
-  QTest::mouseClick(form().RadioGroup1On, Qt::LeftButton);
-  ASSERT_TRUE(form().LineAlwaysOn());
+  QTest::mouseClick(Find<QRadioButton>("RadioGroup1On"), Qt::LeftButton);
+  ASSERT_TRUE(session().LineAlways);
 
   // The first point of an empty line leaves nothing to see.
   ClickPicture(20, 50);
@@ -201,7 +202,7 @@ class EdgeClickTest : public CaptureTest, public ::testing::WithParamInterface<E
 TEST_P(EdgeClickTest, ClickPastTheLastColumnWritesAndDrawsNothing) {
   const EdgeCase c = GetParam();
   StartWithPicture(c.width, 40);
-  const int lastCol = form().Cells().ColCount() - 1;
+  const int lastCol = session().Cells.ColCount() - 1;
   const Row before = RowCells(1);
   const std::vector<std::uint32_t> pixels = AllPixels();
 
@@ -226,10 +227,10 @@ INSTANTIATE_TEST_SUITE_P(Widths, EdgeClickTest,
 
 TEST_F(CaptureTest, ClickOnANegativeCurrentLineFailsBeforeWritingOrDrawing) {
   StartWithPicture(60, 40);
-  QLineEdit* edit = form().SpinEdit1->Edit();
+  QLineEdit* edit = Find<TSpinEdit>("SpinEdit1")->Edit();
   edit->selectAll();
   QTest::keyClicks(edit, "-5");
-  ASSERT_EQ(form().CurrentLine(), -5);
+  ASSERT_EQ(session().CurrentLine, -5);
   dialogs().Clear();
   const std::vector<std::uint32_t> pixels = AllPixels();
   const Row line1 = RowCells(1);
@@ -250,12 +251,12 @@ TEST_F(CaptureTest, MenuCommandsUseThePositionOfTheRightClickThatOpenedTheMenu) 
 
   Move(0, 10);
   QTest::mouseClick(&Image(), Qt::RightButton, Qt::NoModifier, QPoint(31, 10));
-  QMenu* menu = form().PopupMenu2;
+  QMenu* menu = Find<QMenu>("PopupMenu2");
   ASSERT_TRUE(menu->isVisible());
-  EXPECT_EQ(form().PointerX, 31);
-  EXPECT_EQ(form().Panel7->text().toStdString(), "30");
+  EXPECT_EQ(session().PointerX, 31);
+  EXPECT_EQ(Find<QLabel>("Panel7")->text().toStdString(), "30");
   // Choosing the item takes the pointer away from where the menu opened.
-  const QRect item = menu->actionGeometry(form().CrearData1);
+  const QRect item = menu->actionGeometry(Find<QAction>("CrearData1"));
   QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, item.center());
   EXPECT_FALSE(menu->isVisible());
   QCoreApplication::processEvents();
@@ -278,12 +279,12 @@ TEST_P(BeforeTest, BeforeClearsTheCurrentLineFromColumnOneThroughThePointersColu
   const Row full = {"", "1", "2", "3", "4", "5", "6", "7"};
   FillRow(1, full);
   FillRow(2, full);
-  form().SetCurrentLine(2);
+  TypeCurrentLine("2");
   const Row line1 = RowCells(1);
   Row line2 = RowCells(2);
 
   OpenPictureMenuAt(c.x, 20);
-  form().Before1->trigger();
+  Find<QAction>("Before1")->trigger();
 
   for (int col = 1; col <= c.lastCleared; ++col) {
     line2[std::size_t(col)] = "";
@@ -300,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(PointerX, BeforeTest,
 
 TEST_F(CaptureTest, AfterClearsFromThePointersColumnThroughTheColumnNumberedColCount) {
   StartWithPicture(60, 40);
-  const int colCount = form().Cells().ColCount();
+  const int colCount = session().Cells.ColCount();
   ASSERT_EQ(colCount, 8);
   struct Case {
     int x;
@@ -312,7 +313,7 @@ TEST_F(CaptureTest, AfterClearsFromThePointersColumnThroughTheColumnNumberedColC
     // Column 8 lies just past the extent, column 9 further out.
     FillRow(1, {"", "1", "2", "3", "4", "5", "6", "7", "8", "9"});
     OpenPictureMenuAt(c.x, 20);
-    form().After1->trigger();
+    Find<QAction>("After1")->trigger();
     EXPECT_EQ(RowCells(1), c.expected);
   }
   EXPECT_TRUE(dialogs().shown().empty());
@@ -323,7 +324,7 @@ TEST_F(CaptureTest, SaveWritesTheTableFile) {
   FillRow(1, {"", "5", "", "7"});
   FillRow(3, {"", "", "12"});
   OpenPictureMenuAt(10, 10);
-  form().Save1->trigger();
+  Find<QAction>("Save1")->trigger();
   EXPECT_EQ(ReadText("image.csv"), ",0,10,20,\r\n1,5,,7,\r\n2,,,,\r\n3,,12,,\r\n4,,,,\r\n");
 }
 
@@ -334,7 +335,7 @@ TEST_F(CaptureTest, LineRedrawsThePictureAndTheLines) {
   FillRow(1, {"", "", "20", "20"});
 
   OpenPictureMenuAt(5, 5);
-  form().Line1->trigger();
+  Find<QAction>("Line1")->trigger();
 
   EXPECT_EQ(Art(20, 10), kGuideOnly);
   EXPECT_EQ(PixelAt(15, 20), 0x00FF00u);  // the current line, in lime
@@ -344,34 +345,34 @@ TEST_F(CaptureTest, PreviousLineOnLineOneChangesNothingAndDoesNotRedraw) {
   StartWithPicture(60, 40);
   ClickPicture(20, 10);  // the ring shows whether a redraw ran
   OpenPictureMenuAt(20, 10);
-  form().PreviousLine1->trigger();
-  EXPECT_EQ(form().SpinEdit1->Text().toStdString(), "1");
+  Find<QAction>("PreviousLine1")->trigger();
+  EXPECT_EQ(Find<TSpinEdit>("SpinEdit1")->Text().toStdString(), "1");
   EXPECT_EQ(Art(20, 10), kRingOnGuide);
-  EXPECT_EQ(form().Cells().RowCount(), 5);
+  EXPECT_EQ(session().Cells.RowCount(), 5);
 
   // From line 3 it steps back and the change reaction redraws.
-  form().SetCurrentLine(3);
+  TypeCurrentLine("3");
   ClickPicture(20, 10);
   OpenPictureMenuAt(20, 10);
-  form().PreviousLine1->trigger();
-  EXPECT_EQ(form().SpinEdit1->Text().toStdString(), "2");
+  Find<QAction>("PreviousLine1")->trigger();
+  EXPECT_EQ(Find<TSpinEdit>("SpinEdit1")->Text().toStdString(), "2");
   EXPECT_EQ(Art(20, 10), kGuideOnly);
   EXPECT_TRUE(dialogs().shown().empty());
 }
 
 TEST_F(CaptureTest, NextLineFromTheLastRowAppendsOneLabelledRow) {
   StartWithPicture(60, 40);
-  form().SetCurrentLine(3);
+  TypeCurrentLine("3");
   OpenPictureMenuAt(5, 5);
-  form().NextLine1->trigger();
-  EXPECT_EQ(form().CurrentLine(), 4);
-  EXPECT_EQ(form().Cells().RowCount(), 5);
+  Find<QAction>("NextLine1")->trigger();
+  EXPECT_EQ(session().CurrentLine, 4);
+  EXPECT_EQ(session().Cells.RowCount(), 5);
 
   for (int line = 5; line <= 6; ++line) {
     OpenPictureMenuAt(5, 5);
-    form().NextLine1->trigger();
-    EXPECT_EQ(form().CurrentLine(), line);
-    EXPECT_EQ(form().Cells().RowCount(), line + 1);
+    Find<QAction>("NextLine1")->trigger();
+    EXPECT_EQ(session().CurrentLine, line);
+    EXPECT_EQ(session().Cells.RowCount(), line + 1);
     EXPECT_EQ(CellText(0, line), std::to_string(line));
   }
   EXPECT_TRUE(dialogs().shown().empty());
@@ -402,31 +403,31 @@ TEST_P(ClickBeyondTheTableTest, GrowsTheTableToHoldTheLineSoTheHeightIsShownAndS
   }
   StartWithPicture(40, 30);  // 6 columns
   if (c.typed != nullptr) {
-    QLineEdit* edit = form().SpinEdit1->Edit();
+    QLineEdit* edit = Find<TSpinEdit>("SpinEdit1")->Edit();
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, c.typed);
   }
-  ASSERT_EQ(form().CurrentLine(), c.line);
-  ASSERT_EQ(form().Cells().RowCount(), c.rowCountBefore);
+  ASSERT_EQ(session().CurrentLine, c.line);
+  ASSERT_EQ(session().Cells.RowCount(), c.rowCountBefore);
   dialogs().Clear();
 
   ClickPicture(20, 10);  // column 3, height 20
 
   EXPECT_TRUE(dialogs().shown().empty());
-  GridCells& cells = form().Cells();
+  const GridCells& cells = session().Cells;
   EXPECT_EQ(cells.RowCount(), c.line + 1);
   EXPECT_EQ(cells.ColCount(), 6);
   for (int r = 1; r <= c.line; ++r) {
     EXPECT_EQ(CellText(0, r), std::to_string(r)) << "label of row " << r;
   }
   EXPECT_EQ(RowCells(c.line), (Row{std::to_string(c.line), "", "", "20", "", "", "", ""}));
-  const QAbstractItemModel* view = form().StringGrid1->model();
+  const QAbstractItemModel* view = Find<TStringGrid>("StringGrid1")->model();
   EXPECT_EQ(view->rowCount(), c.line + 1);
   EXPECT_EQ(view->index(c.line, 3).data().toString().toStdString(), "20");
 
   OpenPictureMenuAt(20, 10);
-  form().Save1->trigger();
+  Find<QAction>("Save1")->trigger();
   std::string saved = ",0,10,20,30,40,\r\n";
   for (int r = 1; r < c.line; ++r) {
     saved += std::to_string(r) + ",,,,,,\r\n";
@@ -449,12 +450,12 @@ TEST_F(CaptureTest, ClickThatWouldTakeTheTablePastTheCellLimitIsRefusedBeforeWri
   // are more cells than the limit allows.
   WriteBlackPicture(1'000'000, 4);
   StartShown();
-  QLineEdit* edit = form().SpinEdit1->Edit();
+  QLineEdit* edit = Find<TSpinEdit>("SpinEdit1")->Edit();
   edit->setFocus();
   edit->selectAll();
   QTest::keyClicks(edit, "999");
-  ASSERT_EQ(form().CurrentLine(), 999);
-  ASSERT_EQ(form().Cells().RowCount(), 8);
+  ASSERT_EQ(session().CurrentLine, 999);
+  ASSERT_EQ(session().Cells.RowCount(), 8);
   dialogs().Clear();
   const std::vector<std::uint32_t> pixels = AllPixels();
 
@@ -464,7 +465,7 @@ TEST_F(CaptureTest, ClickThatWouldTakeTheTablePastTheCellLimitIsRefusedBeforeWri
             std::vector<std::string>{"表が大きすぎます: 100,002,000 セル (上限 100,000,000 セル) / "
                                      "The table would need 100,002,000 cells; the limit is "
                                      "100,000,000."});
-  EXPECT_EQ(form().Cells().RowCount(), 8);
+  EXPECT_EQ(session().Cells.RowCount(), 8);
   EXPECT_EQ(CellText(3, 999), "");
   EXPECT_EQ(CellText(0, 999), "");
   EXPECT_EQ(AllPixels(), pixels) << "no ring drawn";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cell selection in the table view and the table menu's cell commands, driven
 // through the real table view and menu items.
 #define QTEST_QPA_MOUSE_HANDLING
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -49,7 +51,7 @@ class CellsTest : public testing::FormTest {
     dialogs().Clear();  // the start-up offer of reference lines
   }
 
-  TStringGrid& Grid() { return *form().StringGrid1; }
+  TStringGrid& Grid() { return *Find<TStringGrid>("StringGrid1"); }
 
   // Every cell from (0, 0) to (ColCount, RowCount): one past the extent each
   // way, where copies from outside come from.
@@ -74,29 +76,29 @@ class CellsTest : public testing::FormTest {
 TEST_F(CellsTest, LeftPressSelectsTheCellAlsoWhenItIsAlreadySelected) {
   StartShown();
   SelectCell(2, 3);
-  EXPECT_EQ(form().SelCol, 2);
-  EXPECT_EQ(form().SelRow, 3);
+  EXPECT_EQ(session().SelCol, 2);
+  EXPECT_EQ(session().SelRow, 3);
 
-  // Forgetting the selection shows whether the second press selects again.
-  form().SelCol = 0;
-  form().SelRow = 0;
+  // The second press selects again: the window hears of it once more.
+  QSignalSpy selected(&Grid(), &TStringGrid::SelectCell);
   SelectCell(2, 3);
-  EXPECT_EQ(form().SelCol, 2);
-  EXPECT_EQ(form().SelRow, 3);
+  EXPECT_EQ(selected.count(), 1);
+  EXPECT_EQ(session().SelCol, 2);
+  EXPECT_EQ(session().SelRow, 3);
 }
 
 TEST_F(CellsTest, RightClickOnlyOpensTheMenuWhoseCommandsActOnTheSelectedCell) {
   StartShown();
   SelectCell(2, 3);
   QTest::mouseClick(Grid().viewport(), Qt::RightButton, Qt::NoModifier, CellPoint(4, 1));
-  EXPECT_TRUE(form().PopupMenu1->isVisible());
-  EXPECT_FALSE(form().PopupMenu2->isVisible());
-  form().PopupMenu1->close();
-  EXPECT_EQ(form().SelCol, 2);
-  EXPECT_EQ(form().SelRow, 3);
+  EXPECT_TRUE(Find<QMenu>("PopupMenu1")->isVisible());
+  EXPECT_FALSE(Find<QMenu>("PopupMenu2")->isVisible());
+  Find<QMenu>("PopupMenu1")->close();
+  EXPECT_EQ(session().SelCol, 2);
+  EXPECT_EQ(session().SelRow, 3);
 
   const Table before = Snapshot();
-  form().Clear1->trigger();
+  Find<QAction>("Clear1")->trigger();
   EXPECT_EQ(Snapshot(), With(before, 2, 3, ""));
   EXPECT_TRUE(dialogs().shown().empty());
 }
@@ -105,24 +107,24 @@ TEST_F(CellsTest, ArrowKeysSelect) {
   StartShown();
   SelectCell(2, 3);
   QTest::keyClick(&Grid(), Qt::Key_Right);
-  EXPECT_EQ(form().SelCol, 3);
-  EXPECT_EQ(form().SelRow, 3);
+  EXPECT_EQ(session().SelCol, 3);
+  EXPECT_EQ(session().SelRow, 3);
   QTest::keyClick(&Grid(), Qt::Key_Up);
-  EXPECT_EQ(form().SelCol, 3);
-  EXPECT_EQ(form().SelRow, 2);
+  EXPECT_EQ(session().SelCol, 3);
+  EXPECT_EQ(session().SelRow, 2);
 }
 
 TEST_F(CellsTest, ShrinkingTheTableUnderTheSelectionSelectsTheNearestCellInside) {
   StartShown();
   SelectCell(6, 4);
   Grid().SetRowCount(3);
-  EXPECT_EQ(form().SelCol, 6);
-  EXPECT_EQ(form().SelRow, 2);
+  EXPECT_EQ(session().SelCol, 6);
+  EXPECT_EQ(session().SelRow, 2);
 }
 
 struct CopyCase {
   const char* name;
-  QAction* TForm1::*item;
+  const char* item;
   int col, row;
   const char* copied;
 };
@@ -134,51 +136,51 @@ TEST_P(CopyTest, CopiesTheNeighbourIntoTheSelectedCellOnly) {
   StartShown();
   SelectCell(c.col, c.row);
   const Table before = Snapshot();
-  (form().*c.item)->trigger();
+  Find<QAction>(c.item)->trigger();
   EXPECT_EQ(Snapshot(), With(before, c.col, c.row, c.copied));
   EXPECT_TRUE(dialogs().shown().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Neighbours, CopyTest,
-    ::testing::Values(
-        CopyCase{"Up", &TForm1::Upsameas1, 2, 3, "202"},
-        CopyCase{"Down", &TForm1::Downsameas1, 2, 3, "402"},
-        CopyCase{"Left", &TForm1::Leftsameas1, 2, 3, "301"},
-        CopyCase{"Right", &TForm1::Rightsameas1, 2, 3, "303"},
-        CopyCase{"UpOnRowOneTakesTheHeader", &TForm1::Upsameas1, 3, 1, "20"},
-        CopyCase{"LeftOnColumnOneTakesTheLabel", &TForm1::Leftsameas1, 1, 3, "3"},
-        CopyCase{"DownOnTheLastRowTakesTheEmptyCellBelow", &TForm1::Downsameas1, 2, 4, ""},
-        CopyCase{"RightOnTheLastColumnTakesTheEmptyCellBeyond", &TForm1::Rightsameas1, 7, 2, ""}),
+    ::testing::Values(CopyCase{"Up", "Upsameas1", 2, 3, "202"},
+                      CopyCase{"Down", "Downsameas1", 2, 3, "402"},
+                      CopyCase{"Left", "Leftsameas1", 2, 3, "301"},
+                      CopyCase{"Right", "Rightsameas1", 2, 3, "303"},
+                      CopyCase{"UpOnRowOneTakesTheHeader", "Upsameas1", 3, 1, "20"},
+                      CopyCase{"LeftOnColumnOneTakesTheLabel", "Leftsameas1", 1, 3, "3"},
+                      CopyCase{"DownOnTheLastRowTakesTheEmptyCellBelow", "Downsameas1", 2, 4, ""},
+                      CopyCase{"RightOnTheLastColumnTakesTheEmptyCellBeyond", "Rightsameas1", 7, 2,
+                               ""}),
     [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CellsTest, BeforeAnySelectionTheCommandsAddressCellZeroZero) {
   StartShown();
-  ASSERT_EQ(form().SelCol, 0);
-  ASSERT_EQ(form().SelRow, 0);
+  ASSERT_EQ(session().SelCol, 0);
+  ASSERT_EQ(session().SelRow, 0);
   Grid().SetCell(0, 0, "x");
   const Table start = Snapshot();
 
-  form().Clear1->trigger();
+  Find<QAction>("Clear1")->trigger();
   EXPECT_EQ(CellText(0, 0), "");
-  form().Downsameas1->trigger();
+  Find<QAction>("Downsameas1")->trigger();
   EXPECT_EQ(CellText(0, 0), "1");
-  form().Rightsameas1->trigger();
+  Find<QAction>("Rightsameas1")->trigger();
   EXPECT_EQ(CellText(0, 0), "0");
   EXPECT_TRUE(dialogs().shown().empty());
   const Table copied = With(start, 0, 0, "0");
   EXPECT_EQ(Snapshot(), copied);
 
   // Up and Left address row or column -1: reported, and nothing changes.
-  form().Upsameas1->trigger();
-  form().Leftsameas1->trigger();
+  Find<QAction>("Upsameas1")->trigger();
+  Find<QAction>("Leftsameas1")->trigger();
   const std::string listIndex = "リストのインデックスが範囲を超えています (-1)";
   EXPECT_EQ(dialogs().Errors(), (std::vector<std::string>{listIndex, listIndex}));
   dialogs().Clear();
 
   // Input direct does not even ask.
   dialogs().QueueInput("5");
-  form().Inputdirect1->trigger();
+  Find<QAction>("Inputdirect1")->trigger();
   EXPECT_TRUE(dialogs().shown().empty());
   EXPECT_EQ(Snapshot(), copied);
 }
@@ -199,7 +201,7 @@ TEST_P(InputDirectTest, AsksForTheTextAndStoresTheAnswer) {
   const Table before = Snapshot();
   dialogs().QueueInput(c.answer);
 
-  form().Inputdirect1->trigger();
+  Find<QAction>("Inputdirect1")->trigger();
 
   ASSERT_EQ(dialogs().shown().size(), 1u);
   EXPECT_EQ(dialogs().shown()[0].kind, ScriptedDialogs::Shown::Input);
@@ -226,10 +228,10 @@ TEST_F(CellsTest, ATypedNonNumberFailsAtTheNextRedraw) {
   StartShown();
   SelectCell(2, 2);
   dialogs().QueueInput("abc");
-  form().Inputdirect1->trigger();
+  Find<QAction>("Inputdirect1")->trigger();
   EXPECT_TRUE(dialogs().Errors().empty());
 
-  QTest::mouseClick(form().Button3, Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("Button3"), Qt::LeftButton);
   EXPECT_EQ(dialogs().Errors(), std::vector<std::string>{"'abc' は整数ではありません."});
   EXPECT_EQ(CellText(2, 2), "abc");
 }
@@ -239,7 +241,7 @@ TEST_F(CellsTest, InputBoxSpeaksJapaneseInJapaneseMode) {
   StartShown();
   SelectCell(2, 2);
   dialogs().QueueInput("9");
-  form().Inputdirect1->trigger();
+  Find<QAction>("Inputdirect1")->trigger();
   ASSERT_EQ(dialogs().shown().size(), 1u);
   EXPECT_EQ(dialogs().shown()[0].caption, "入力");
   EXPECT_EQ(dialogs().shown()[0].text, "直接入力する数字");
@@ -251,7 +253,7 @@ TEST_F(CellsTest, InputBoxSpeaksJapaneseInJapaneseMode) {
 TEST_F(CellsTest, TheRealInputFieldRefusesCommas) {
   StartShown();
   SelectCell(2, 2);
-  form().Inputdirect1->trigger();  // cancelled: records the request
+  Find<QAction>("Inputdirect1")->trigger();  // cancelled: records the request
   const InputRequest request = dialogs().LastInput();
 
   QString typed;
@@ -332,7 +334,7 @@ TEST_P(RealInputBoxTest, StoresWhatTheFieldAccepted) {
     answered = true;
     dialog->accept();
   });
-  form().Inputdirect1->trigger();
+  Find<QAction>("Inputdirect1")->trigger();
 
   EXPECT_TRUE(answered);
   EXPECT_EQ(Snapshot(), With(before, 3, 2, c.stored));
@@ -351,19 +353,19 @@ INSTANTIATE_TEST_SUITE_P(Edits, RealInputBoxTest,
 TEST_F(CellsTest, SegmentItemsReachTheirHandlers) {
   StartShown();
   SelectCell(3, 2);
-  form().Begin1->trigger();
-  EXPECT_EQ(form().BeginCol, 3);
-  EXPECT_EQ(form().BeginRow, 2);
+  Find<QAction>("Begin1")->trigger();
+  EXPECT_EQ(session().BeginCol, 3);
+  EXPECT_EQ(session().BeginRow, 2);
   SelectCell(5, 2);
-  form().End1->trigger();
-  EXPECT_EQ(form().EndCol, 5);
-  EXPECT_EQ(form().EndRow, 2);
+  Find<QAction>("End1")->trigger();
+  EXPECT_EQ(session().EndCol, 5);
+  EXPECT_EQ(session().EndRow, 2);
 
   SelectCell(6, 3);
-  form().EndCulcBegin1->trigger();
-  EXPECT_EQ(form().EndCol, 6);
-  EXPECT_EQ(form().BeginCol, 6);
-  EXPECT_EQ(form().BeginRow, 3);
+  Find<QAction>("EndCulcBegin1")->trigger();
+  EXPECT_EQ(session().EndCol, 6);
+  EXPECT_EQ(session().BeginCol, 6);
+  EXPECT_EQ(session().BeginRow, 3);
 }
 
 }  // namespace

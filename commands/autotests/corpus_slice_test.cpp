@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A slice of the chart corpus (bench/corpus) as a regression guard: twenty of
 // its hardest charts, from every program and as scanned copies, each curve
 // traced from three seeded starts as the corpus bench traces it, by the walk

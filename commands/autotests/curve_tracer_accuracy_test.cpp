@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How well the tracer reads charts drawn with known curves: every height it
 // fills is compared with the curve's true height at that column, and the
 // columns it fills are counted against each case's goal. One case per kind of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracer's rules on small drawn fixtures: the user's heights are kept and
 // steer the walk, gaps are skipped, a fork is left unsure, the walk ends after
 // its misses, the table grows to the line, and the marks land where the user

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Charts drawn with Qt's painter for the tracer's accuracy table: curves known
 // as functions, the marks real charts carry around them (grids, labels,
 // legends, markers, frames), and the ways a chart reaches the user (a JPEG, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The marker finder on markers drawn here, anti-aliased at known sub-pixel
 // centres: the centre refined from one click, and the find from one marker
 // over a chart with lines, a grid, error bars, overlaps, a marker of another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The safety switch and the two mirror commands: the first save, the mirrored
 // table, the message, and the closing that writes the new file.
 #include <gtest/gtest.h>
@@ -76,11 +77,11 @@ class MirrorWindowTest : public testing::FormTest {
     form().installEventFilter(&counter_);
   }
 
-  void Put(int col, int row, const std::string& text) { form().Cells().SetCell(col, row, text); }
+  void Put(int col, int row, const std::string& text) { table().SetCell(col, row, text); }
   void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
   void Mirror(QPushButton* button) {
-    Click(form().Button7);
+    Click(Find<QPushButton>("Button7"));
     ASSERT_TRUE(button->isEnabled());
     Click(button);
   }
@@ -107,24 +108,24 @@ class MirrorWindowTest : public testing::FormTest {
 
 TEST_F(MirrorWindowTest, SafetyTogglesBothMirrorButtonsByTheStateOfHorizontal) {
   StartWithPicture(40, 50);
-  QPushButton* horizontal = form().Button8;
-  QPushButton* vertical = form().Button9;
+  QPushButton* horizontal = Find<QPushButton>("Button8");
+  QPushButton* vertical = Find<QPushButton>("Button9");
   EXPECT_FALSE(horizontal->isEnabled());
   EXPECT_FALSE(vertical->isEnabled());
-  Click(form().Button7);
+  Click(Find<QPushButton>("Button7"));
   EXPECT_TRUE(horizontal->isEnabled());
   EXPECT_TRUE(vertical->isEnabled());
-  Click(form().Button7);
+  Click(Find<QPushButton>("Button7"));
   EXPECT_FALSE(horizontal->isEnabled());
   EXPECT_FALSE(vertical->isEnabled());
 
   // Only Horizontal's state decides, whatever Vertical shows.
   vertical->setEnabled(true);
-  Click(form().Button7);
+  Click(Find<QPushButton>("Button7"));
   EXPECT_TRUE(horizontal->isEnabled());
   EXPECT_TRUE(vertical->isEnabled());
   vertical->setEnabled(false);
-  Click(form().Button7);
+  Click(Find<QPushButton>("Button7"));
   EXPECT_FALSE(horizontal->isEnabled());
   EXPECT_FALSE(vertical->isEnabled());
   EXPECT_TRUE(dialogs().shown().empty());
@@ -132,19 +133,19 @@ TEST_F(MirrorWindowTest, SafetyTogglesBothMirrorButtonsByTheStateOfHorizontal) {
 
 TEST_F(MirrorWindowTest, HorizontalSavesMirrorsFortyEightColumnsAndClosesIntoHImage) {
   StartWithPicture(460, 50);  // 460 div 10 + 2 = 48 columns
-  ASSERT_EQ(form().Cells().ColCount(), 48);
+  ASSERT_EQ(session().Cells.ColCount(), 48);
   Texts traced;  // a1 to a47 in columns 1 to 47 of line 1
   for (int k = 1; k <= 47; ++k) {
     traced.push_back(std::to_string(100 + k));
     Put(k, 1, traced.back());
   }
 
-  Mirror(form().Button8);
+  Mirror(Find<QPushButton>("Button8"));
 
   EXPECT_EQ(dialogs().Messages(), Texts{"Open H_image.csv and create chart."});
   EXPECT_TRUE(dialogs().Errors().empty());
-  EXPECT_EQ(form().DataFileName, "H_image.csv");
-  EXPECT_EQ(form().Cells().ColCount(), 95);
+  EXPECT_EQ(session().DataFileName, "H_image.csv");
+  EXPECT_EQ(session().Cells.ColCount(), 95);
   EXPECT_TRUE(Closed());
 
   // The first save wrote the table as traced.
@@ -171,12 +172,12 @@ TEST_F(MirrorWindowTest, VerticalSavesReflectsAboutTheBottomAndClosesIntoVImage)
   Put(1, 1, "305");
   Put(5, 4, "1");
 
-  Mirror(form().Button9);
+  Mirror(Find<QPushButton>("Button9"));
 
   EXPECT_EQ(dialogs().Messages(), Texts{"Open V_image.csv and create chart."});
   EXPECT_TRUE(dialogs().Errors().empty());
-  EXPECT_EQ(form().DataFileName, "V_image.csv");
-  EXPECT_EQ(form().Cells().RowCount(), 9);
+  EXPECT_EQ(session().DataFileName, "V_image.csv");
+  EXPECT_EQ(session().Cells.RowCount(), 9);
   EXPECT_TRUE(Closed());
   EXPECT_EQ(ReadText("image.csv"), HeaderLine(6) + DataLine(1, {"305"}, 6) +
                                        DataLine(2, {"", "100"}, 6) + DataLine(3, {}, 6) +
@@ -195,13 +196,13 @@ TEST_F(MirrorWindowTest, VerticalStopsOnANonNumberLeavingTableNameAndWindowAsThe
   Put(3, 3, "abc");
   const std::vector<Texts> before = Table(7, 10);
 
-  Mirror(form().Button9);
+  Mirror(Find<QPushButton>("Button9"));
 
   EXPECT_EQ(dialogs().Errors(), Texts{"'abc' は整数ではありません."});
   EXPECT_TRUE(dialogs().Messages().empty());
   EXPECT_EQ(Table(7, 10), before);
-  EXPECT_EQ(form().Cells().RowCount(), 5);
-  EXPECT_EQ(form().DataFileName, "image.csv");
+  EXPECT_EQ(session().Cells.RowCount(), 5);
+  EXPECT_EQ(session().DataFileName, "image.csv");
   EXPECT_TRUE(form().isVisible());
   EXPECT_EQ(Closes(), 0);
   EXPECT_FALSE(std::filesystem::exists("V_image.csv"));
@@ -219,7 +220,7 @@ TEST_F(MirrorWindowTest, VerticalStopsOnANonNumberLeavingTableNameAndWindowAsThe
 
 struct MirrorButton {
   const char* name;
-  QPushButton* TForm1::*button;
+  const char* button;
   friend void PrintTo(const MirrorButton& m, std::ostream* os) { *os << m.name; }
 };
 
@@ -232,26 +233,26 @@ TEST_P(MirrorSaveFailureTest, AFailedFirstSaveStopsTheMirror) {
   std::filesystem::create_directory("image.csv");  // cannot be replaced by a file
   const std::vector<Texts> before = Table(12, 12);
 
-  Mirror(form().*GetParam().button);
+  Mirror(Find<QPushButton>(GetParam().button));
 
   EXPECT_EQ(dialogs().Errors(), Texts{"ファイル image.csv を作成できません."});
   EXPECT_TRUE(dialogs().Messages().empty());
   EXPECT_EQ(Table(12, 12), before);
-  EXPECT_EQ(form().Cells().ColCount(), 6);
-  EXPECT_EQ(form().Cells().RowCount(), 5);
-  EXPECT_EQ(form().DataFileName, "image.csv");
+  EXPECT_EQ(session().Cells.ColCount(), 6);
+  EXPECT_EQ(session().Cells.RowCount(), 5);
+  EXPECT_EQ(session().DataFileName, "image.csv");
   EXPECT_TRUE(form().isVisible());
   EXPECT_EQ(Closes(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mirrors, MirrorSaveFailureTest,
-                         ::testing::Values(MirrorButton{"Horizontal", &TForm1::Button8},
-                                           MirrorButton{"Vertical", &TForm1::Button9}),
+                         ::testing::Values(MirrorButton{"Horizontal", "Button8"},
+                                           MirrorButton{"Vertical", "Button9"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct OverLimitMirror {
   const char* name;
-  QPushButton* TForm1::*button;
+  const char* button;
   const char* error;
   friend void PrintTo(const OverLimitMirror& m, std::ostream* os) { *os << m.name; }
 };
@@ -264,13 +265,13 @@ TEST_P(MirrorOverTheCellLimitTest, IsRefusedBeforeTheFirstSave) {
   // table file may hold, are within the cell limit, their mirror is not.
   WriteBlackPicture(16384, 1);
   StartWatched();
-  GridCells& cells = form().Cells();
+  GridCells& cells = table();
   cells.SetRowCount(40'000);
   Put(1, 1, "1");
   Put(1639, 39'999, "1");
   const std::vector<Texts> before = Table(6, 6);
 
-  Mirror(form().*GetParam().button);
+  Mirror(Find<QPushButton>(GetParam().button));
 
   EXPECT_EQ(dialogs().Errors(), Texts{GetParam().error});
   EXPECT_TRUE(dialogs().Messages().empty());
@@ -279,7 +280,7 @@ TEST_P(MirrorOverTheCellLimitTest, IsRefusedBeforeTheFirstSave) {
   EXPECT_EQ(cells.ColCount(), 1640);
   EXPECT_EQ(cells.RowCount(), 40'000);
   EXPECT_EQ(CellText(1639, 39'999), "1");
-  EXPECT_EQ(form().DataFileName, "image.csv");
+  EXPECT_EQ(session().DataFileName, "image.csv");
   EXPECT_TRUE(form().isVisible());
   EXPECT_EQ(Closes(), 0);
 }
@@ -288,11 +289,11 @@ INSTANTIATE_TEST_SUITE_P(
     Mirrors, MirrorOverTheCellLimitTest,
     ::testing::Values(
         // 3279 columns by 40,000 rows.
-        OverLimitMirror{"Horizontal", &TForm1::Button8,
+        OverLimitMirror{"Horizontal", "Button8",
                         "表が大きすぎます: 131,160,000 セル (上限 100,000,000 セル) / The table "
                         "would need 131,160,000 cells; the limit is 100,000,000."},
         // 1640 columns by 79,999 rows.
-        OverLimitMirror{"Vertical", &TForm1::Button9,
+        OverLimitMirror{"Vertical", "Button9",
                         "表が大きすぎます: 131,198,360 セル (上限 100,000,000 セル) / The table "
                         "would need 131,198,360 cells; the limit is 100,000,000."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -301,15 +302,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct MirrorCase {
   const char* name;
-  QPushButton* TForm1::*button;
+  const char* button;
   const char* file;
   void (*mirror)(GridCells&, int pictureHeight);
   friend void PrintTo(const MirrorCase& m, std::ostream* os) { *os << m.name; }
 };
 
-const MirrorCase kHorizontal{"Horizontal", &TForm1::Button8, "H_image.csv",
+const MirrorCase kHorizontal{"Horizontal", "Button8", "H_image.csv",
                              [](GridCells& cells, int) { MirrorHorizontally(cells); }};
-const MirrorCase kVertical{"Vertical", &TForm1::Button9, "V_image.csv", MirrorVertically};
+const MirrorCase kVertical{"Vertical", "Button9", "V_image.csv", MirrorVertically};
 
 // A 40 by 305 picture (6 columns, 5 rows, H = 305) whose table holds, besides
 // traced heights in texts that the mirror rewrites, cells that either mirror
@@ -364,7 +365,7 @@ TEST_P(MirrorFileTest, WritesItsFileBeforeTheMessageEvenWithThePictureGone) {
   });
   std::filesystem::remove("image.bmp");
 
-  Mirror(form().*m.button);
+  Mirror(Find<QPushButton>(m.button));
 
   EXPECT_TRUE(dialogs().Errors().empty());
   EXPECT_EQ(dialogs().Messages(), Texts{"Open " + std::string(m.file) + " and create chart."});
@@ -394,19 +395,19 @@ TEST_P(MirrorStoreFailureTest, PutsTableAndNameBackAndKeepsTheWindowOpen) {
   const MirrorCase& m = GetParam().mirror;
   StartTraced();
   const std::vector<Texts> before = Table(13, 11);
-  const std::string unmirrored = BuildTableText(form().Cells());
+  const std::string unmirrored = BuildTableText(session().Cells);
 
   switch (GetParam().fault) {
     case StoreFault::kFolderInTheWay:
       std::filesystem::create_directory(m.file);
-      Mirror(form().*m.button);
+      Mirror(Find<QPushButton>(m.button));
       std::filesystem::remove(m.file);
       break;
     case StoreFault::kFileSizeLimit: {
       // Room for the unmirrored table, not for the mirrored one.
       FileSizeLimit limit(unmirrored.size());
       ASSERT_TRUE(limit.ok());
-      Mirror(form().*m.button);
+      Mirror(Find<QPushButton>(m.button));
       break;
     }
   }
@@ -414,9 +415,9 @@ TEST_P(MirrorStoreFailureTest, PutsTableAndNameBackAndKeepsTheWindowOpen) {
   EXPECT_EQ(dialogs().Errors(), Texts{"ファイル " + std::string(m.file) + " を作成できません."});
   EXPECT_TRUE(dialogs().Messages().empty());
   EXPECT_EQ(Table(13, 11), before);
-  EXPECT_EQ(form().Cells().ColCount(), 6);
-  EXPECT_EQ(form().Cells().RowCount(), 5);
-  EXPECT_EQ(form().DataFileName, "image.csv");
+  EXPECT_EQ(session().Cells.ColCount(), 6);
+  EXPECT_EQ(session().Cells.RowCount(), 5);
+  EXPECT_EQ(session().DataFileName, "image.csv");
   EXPECT_TRUE(form().isVisible());
   EXPECT_EQ(Closes(), 0);
   EXPECT_EQ(ReadText("image.csv"), unmirrored);
@@ -424,7 +425,7 @@ TEST_P(MirrorStoreFailureTest, PutsTableAndNameBackAndKeepsTheWindowOpen) {
 
   // Tried again without the fault, it does what it would have done at first.
   dialogs().Clear();
-  Click(form().*m.button);  // still enabled
+  Click(Find<QPushButton>(m.button));  // still enabled
   EXPECT_TRUE(dialogs().Errors().empty());
   EXPECT_TRUE(Closed());
   EXPECT_EQ(ReadText("image.csv"), unmirrored);
@@ -459,7 +460,7 @@ TEST_P(MirrorClosingTest, AFailedClosingSaveAsksWhetherToCloseWithoutSaving) {
   });
   dialogs().QueueAnswer(yes);
 
-  Mirror(form().Button8);
+  Mirror(Find<QPushButton>("Button8"));
   limit.reset();
 
   using Shown = ScriptedDialogs::Shown;

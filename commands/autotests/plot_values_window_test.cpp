@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Plot values..." and the values at a regular X step through the real window;
 // and the screenshots of the grid and the plot in docs/.
 #include <gtest/gtest.h>
@@ -46,13 +47,13 @@ class PlotValuesTest : public testing::FormTest {
     WriteText("image.axes", axes);
     StartShown();
   }
-  PlotWindow& Plot() { return *form().PlotWindow1; }
+  PlotWindow& Plot() { return *Find<PlotWindow>("PlotWindow1"); }
 };
 
 TEST_F(PlotValuesTest, DrawsEveryLineAndFollowsTheTableAndTheAxes) {
   StartWith(kAxes);
-  form().PlotValues1->trigger();
-  ASSERT_NE(form().PlotWindow1, nullptr);
+  Find<QAction>("PlotValues1")->trigger();
+  ASSERT_NE(form().findChild<PlotWindow*>("PlotWindow1"), nullptr);
   EXPECT_TRUE(Plot().isVisible());
   ASSERT_EQ(Plot().Plot().lines.size(), 2u);
   EXPECT_EQ(Plot().Plot().lines[1].label, "run 2");
@@ -62,7 +63,7 @@ TEST_F(PlotValuesTest, DrawsEveryLineAndFollowsTheTableAndTheAxes) {
   EXPECT_FALSE(Plot().Plot().lines[1].points[1].joined);
 
   // A click into line 2 at x 20 (height 100 - 40 = 60) reaches the plot.
-  form().SetCurrentLine(2);
+  TypeCurrentLine("2");
   ClickPicture(20, 40);
   QApplication::processEvents();
   ASSERT_EQ(Plot().Plot().lines[1].points.size(), 3u);
@@ -70,16 +71,16 @@ TEST_F(PlotValuesTest, DrawsEveryLineAndFollowsTheTableAndTheAxes) {
   EXPECT_TRUE(Plot().Plot().lines[1].points[2].joined);
 
   // Y 100 taken back and given to height 51 instead: Y doubles.
-  form().AxesWindow1DeletePoint(Axis::Y, 1);
+  DeleteAxisPoint(Axis::Y, 1);
   OpenPictureMenuAt(5, 49);
   dialogs().QueueInput("100");
-  form().YAxisValue1->trigger();
+  Find<QAction>("YAxisValue1")->trigger();
   EXPECT_EQ(Plot().Plot().lines[0].points[0].y, 20);
 }
 
 TEST_F(PlotValuesTest, SavesAsPngOrSvgAndSaysWhyItCannot) {
   StartWith(kAxes);
-  form().PlotValues1->trigger();
+  Find<QAction>("PlotValues1")->trigger();
   dialogs().Clear();
   dialogs().QueueInput("plot.png");
   Plot().SaveButton->click();
@@ -105,8 +106,8 @@ TEST_F(PlotValuesTest, SavesAsPngOrSvgAndSaysWhyItCannot) {
 
 TEST_F(PlotValuesTest, WithoutAFitTheErrorBoxSaysWhyAndNoWindowOpens) {
   StartWith("x 0 50 0\nx 200 50 20\n");
-  form().PlotValues1->trigger();
-  EXPECT_EQ(form().PlotWindow1, nullptr);
+  Find<QAction>("PlotValues1")->trigger();
+  EXPECT_EQ(form().findChild<PlotWindow*>("PlotWindow1"), nullptr);
   AxesFault fault;
   fault.problem = AxesProblem::TooFewPoints;
   fault.axis = Axis::Y;
@@ -119,7 +120,7 @@ TEST_F(PlotValuesTest, ExportsAtARegularStepThroughTheMenu) {
   for (const char* answer : {"0", "0.5", "3"}) {
     dialogs().QueueInput(answer);
   }
-  form().ExportValues1->trigger();
+  Find<QAction>("ExportValues1")->trigger();
   EXPECT_EQ(ReadText("image-values-step.csv"),
             "x,1,run 2\r\n0,10,\r\n0.5,15,\r\n1,20,50\r\n1.5,25,55\r\n2,30,60\r\n2.5,35,65\r\n"
             "3,40,70\r\n");
@@ -144,7 +145,7 @@ TEST_F(PlotValuesTest, ExportsAtARegularStepThroughTheMenu) {
     for (const char* answer : r.answers) {
       dialogs().QueueInput(answer);
     }
-    form().ExportValues1->trigger();
+    Find<QAction>("ExportValues1")->trigger();
     EXPECT_EQ(dialogs().Errors(),
               std::vector<std::string>{ErrorBoxText(StepFaultMessage({r.problem, r.text}))});
     EXPECT_FALSE(fs::exists(dir() / "image-values-step.csv"));
@@ -154,7 +155,7 @@ TEST_F(PlotValuesTest, ExportsAtARegularStepThroughTheMenu) {
   dialogs().QueueChoice(4);
   dialogs().QueueInput("0");
   dialogs().QueueInput(std::nullopt);
-  form().ExportValues1->trigger();
+  Find<QAction>("ExportValues1")->trigger();
   EXPECT_EQ(dialogs().Errors(), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(dir() / "image-values-step.csv"));
 }
@@ -201,10 +202,10 @@ TEST_F(PlotValuesTest, DISABLED_Screenshots) {
             "scale x linear\nscale y linear\nx 0 40 0\nx 640 40 16\ny 4 40 0\ny 4 440 10\n");
   StartShown();
   form().resize(760, 640);
-  form().AxesGrid1->trigger();
+  Find<QAction>("AxesGrid1")->trigger();
   QApplication::processEvents();
   ASSERT_TRUE(form().grab().toImage().save(QString::fromUtf8(target) + "/axes-grid.png"));
-  form().PlotValues1->trigger();
+  Find<QAction>("PlotValues1")->trigger();
   Plot().resize(720, 480);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Plot()));
   ASSERT_TRUE(Plot().grab().toImage().save(QString::fromUtf8(target) + "/plot.png"));

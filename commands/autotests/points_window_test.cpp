@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Points" mode and "Find similar markers" through the window's controls:
 // a click adds a point at the marker's centre, a click on it selects it, a
 // drag moves it, Delete removes it; undo and redo take each back and make it
@@ -54,16 +55,16 @@ class PointsWindowTest : public testing::FormTest {
   void SetUp() override { testing::WriteBmp(dir() / "image.bmp", ChartBmp()); }
   void StartInPointsMode() {
     StartShown();
-    form().Points1->trigger();
-    ASSERT_TRUE(form().Points1->isChecked());
+    Find<QAction>("Points1")->trigger();
+    ASSERT_TRUE(Find<QAction>("Points1")->isChecked());
   }
   void Drag(QPoint from, QPoint to) {
-    QTest::mousePress(form().Image1, Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(form().Image1, to);
-    QTest::mouseRelease(form().Image1, Qt::LeftButton, Qt::NoModifier, to);
+    QTest::mousePress(Find<TImage>("Image1"), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(Find<TImage>("Image1"), to);
+    QTest::mouseRelease(Find<TImage>("Image1"), Qt::LeftButton, Qt::NoModifier, to);
   }
-  void Undo() { form().Undo1->trigger(); }
-  void Redo() { form().Redo1->trigger(); }
+  void Undo() { Find<QAction>("Undo1")->trigger(); }
+  void Redo() { Find<QAction>("Redo1")->trigger(); }
 };
 
 TEST_F(PointsWindowTest, AddSelectMoveDeleteAndUndoEach) {
@@ -72,58 +73,58 @@ TEST_F(PointsWindowTest, AddSelectMoveDeleteAndUndoEach) {
   // Off the disc's centre: the point goes to the centre, in set 1 (line 1).
   ClickPicture(42, 32);
   const PixelPoint added{1, 4050, 9000};
-  EXPECT_EQ(PointsOf(f.Points), std::vector<PixelPoint>{added});
-  ASSERT_EQ(f.Image1->Marks().size(), 1u);
-  EXPECT_TRUE(f.Image1->Marks()[0].selected);
+  EXPECT_EQ(PointsOf(f.CurrentSession().Points), std::vector<PixelPoint>{added});
+  ASSERT_EQ(testing::FindControl<TImage>(f, "Image1")->Marks().size(), 1u);
+  EXPECT_TRUE(testing::FindControl<TImage>(f, "Image1")->Marks()[0].selected);
   // No height went into the table.
   EXPECT_EQ(CellText(5, 1), "");
   // Paper, the current line 2: a point at the pixel itself, in set 2.
-  f.NextLine1->trigger();
+  testing::FindControl<QAction>(f, "NextLine1")->trigger();
   ClickPicture(10, 100);
-  EXPECT_EQ(PointsOf(f.Points), (std::vector<PixelPoint>{added, {2, 1000, 2000}}));
+  EXPECT_EQ(PointsOf(f.CurrentSession().Points), (std::vector<PixelPoint>{added, {2, 1000, 2000}}));
 
   // A click on the first point's cross selects it and moves nothing; a drag
   // takes it where the pointer lets go; Delete removes it.
   ClickPicture(41, 30);
-  EXPECT_EQ(PointsOf(f.Points).size(), 2u);
-  EXPECT_TRUE(f.DeletePoint1->isEnabled());
+  EXPECT_EQ(PointsOf(f.CurrentSession().Points).size(), 2u);
+  EXPECT_TRUE(testing::FindControl<QAction>(f, "DeletePoint1")->isEnabled());
   Drag(QPoint(40, 30), QPoint(70, 20));
   const PixelPoint moved{1, 7000, 10000};
-  EXPECT_EQ(PointsOf(f.Points), (std::vector<PixelPoint>{moved, {2, 1000, 2000}}));
-  QTest::keyClick(f.Image1, Qt::Key_Delete);
-  EXPECT_EQ(PointsOf(f.Points), (std::vector<PixelPoint>{{2, 1000, 2000}}));
-  EXPECT_FALSE(f.DeletePoint1->isEnabled());
+  EXPECT_EQ(PointsOf(f.CurrentSession().Points), (std::vector<PixelPoint>{moved, {2, 1000, 2000}}));
+  QTest::keyClick(testing::FindControl<TImage>(f, "Image1"), Qt::Key_Delete);
+  EXPECT_EQ(PointsOf(f.CurrentSession().Points), (std::vector<PixelPoint>{{2, 1000, 2000}}));
+  EXPECT_FALSE(testing::FindControl<QAction>(f, "DeletePoint1")->isEnabled());
 
   // Each change is one step: back through the delete, the move and the add.
   Undo();
-  EXPECT_EQ(PointsOf(f.Points), (std::vector<PixelPoint>{moved, {2, 1000, 2000}}));
+  EXPECT_EQ(PointsOf(f.CurrentSession().Points), (std::vector<PixelPoint>{moved, {2, 1000, 2000}}));
   Undo();
-  EXPECT_EQ(PointsOf(f.Points), (std::vector<PixelPoint>{added, {2, 1000, 2000}}));
+  EXPECT_EQ(PointsOf(f.CurrentSession().Points), (std::vector<PixelPoint>{added, {2, 1000, 2000}}));
   Undo();
-  EXPECT_EQ(PointsOf(f.Points), std::vector<PixelPoint>{added});
-  EXPECT_EQ(f.Image1->Marks().size(), 1u);
+  EXPECT_EQ(PointsOf(f.CurrentSession().Points), std::vector<PixelPoint>{added});
+  EXPECT_EQ(testing::FindControl<TImage>(f, "Image1")->Marks().size(), 1u);
   Redo();
   Redo();
-  EXPECT_EQ(PointsOf(f.Points), (std::vector<PixelPoint>{moved, {2, 1000, 2000}}));
+  EXPECT_EQ(PointsOf(f.CurrentSession().Points), (std::vector<PixelPoint>{moved, {2, 1000, 2000}}));
 
   // Save writes the points beside the table; out of the mode a click traces.
-  f.Save1->trigger();
+  testing::FindControl<QAction>(f, "Save1")->trigger();
   EXPECT_EQ(ReadText("image-points.csv"), "set,x,height\r\n1,70.00,100.00\r\n2,10.00,20.00\r\n");
-  f.Points1->trigger();
+  testing::FindControl<QAction>(f, "Points1")->trigger();
   ClickPicture(40, 30);
   EXPECT_EQ(CellText(5, 2), "90");
-  EXPECT_EQ(PointsOf(f.Points).size(), 2u);
+  EXPECT_EQ(PointsOf(f.CurrentSession().Points).size(), 2u);
 }
 
 TEST_F(PointsWindowTest, FindSimilarMarkersAddsEveryMarkerOnceAsOneStep) {
   StartShown();
   TForm1& f = form();
   OpenPictureMenuAt(100, 60);
-  f.FindMarkers1->trigger();
+  testing::FindControl<QAction>(f, "FindMarkers1")->trigger();
   // Each disc's centre to a fraction of a pixel (their edges are not
   // anti-aliased, so each half-pixel place is drawn a little unlike).
   auto allFound = [&] {
-    const std::vector<PixelPoint> found = PointsOf(f.Points);
+    const std::vector<PixelPoint> found = PointsOf(f.CurrentSession().Points);
     ASSERT_EQ(found.size(), kDiscs.size());
     for (const Disc& d : kDiscs) {
       const bool near = std::any_of(found.begin(), found.end(), [&](const PixelPoint& p) {
@@ -134,19 +135,19 @@ TEST_F(PointsWindowTest, FindSimilarMarkersAddsEveryMarkerOnceAsOneStep) {
     }
   };
   allFound();
-  const std::vector<PixelPoint> expected = PointsOf(f.Points);
-  EXPECT_EQ(f.Image1->Marks().size(), kDiscs.size());
+  const std::vector<PixelPoint> expected = PointsOf(f.CurrentSession().Points);
+  EXPECT_EQ(testing::FindControl<TImage>(f, "Image1")->Marks().size(), kDiscs.size());
   // Again: every marker has its point already.
   OpenPictureMenuAt(150, 90);
-  f.FindMarkers1->trigger();
-  EXPECT_EQ(PointsOf(f.Points), expected);
+  testing::FindControl<QAction>(f, "FindMarkers1")->trigger();
+  EXPECT_EQ(PointsOf(f.CurrentSession().Points), expected);
   Undo();
-  EXPECT_TRUE(f.Points.Empty());
+  EXPECT_TRUE(f.CurrentSession().Points.Empty());
   // Paper: no marker there, nothing changes.
   dialogs().Clear();
   OpenPictureMenuAt(10, 10);
-  f.FindMarkers1->trigger();
-  EXPECT_TRUE(f.Points.Empty());
+  testing::FindControl<QAction>(f, "FindMarkers1")->trigger();
+  EXPECT_TRUE(f.CurrentSession().Points.Empty());
   EXPECT_EQ(dialogs().Messages().size(), 1u);
 }
 
@@ -157,23 +158,23 @@ TEST_F(PointsWindowTest, AnUnsavedSessionsPointsComeBackFromTheJournal) {
   ClickPicture(150, 90);
   Drag(QPoint(150, 90), QPoint(160, 80));
   ASSERT_TRUE(fs::exists(dir() / ".image.csv.journal"));
-  const std::vector<PixelPoint> before = PointsOf(form().Points);
+  const std::vector<PixelPoint> before = PointsOf(session().Points);
   ASSERT_EQ(before.size(), 2u);
   fs::rename(dir() / ".image.csv.journal", dir() / "journal.keep");
   Start();  // the old window goes without its closing, as a kill would
-  EXPECT_TRUE(form().Points.Empty());
+  EXPECT_TRUE(session().Points.Empty());
   fs::rename(dir() / "journal.keep", dir() / ".image.csv.journal");
   dialogs().QueueAnswer(true);
   Start();
-  EXPECT_EQ(PointsOf(form().Points), before);
-  EXPECT_EQ(form().Image1->Marks().size(), 2u);
+  EXPECT_EQ(PointsOf(session().Points), before);
+  EXPECT_EQ(Find<TImage>("Image1")->Marks().size(), 2u);
   // The journal's steps are steps again: the move, then each add.
-  form().Undo1->trigger();
-  EXPECT_EQ(form().Points.Count(), 2u);
-  EXPECT_NE(PointsOf(form().Points), before);
-  form().Undo1->trigger();
-  form().Undo1->trigger();
-  EXPECT_EQ(form().Points.Count(), 0u);
+  Find<QAction>("Undo1")->trigger();
+  EXPECT_EQ(session().Points.Count(), 2u);
+  EXPECT_NE(PointsOf(session().Points), before);
+  Find<QAction>("Undo1")->trigger();
+  Find<QAction>("Undo1")->trigger();
+  EXPECT_EQ(session().Points.Count(), 0u);
 }
 
 // A points file that cannot be read is named with its line and column and
@@ -185,16 +186,16 @@ TEST_F(PointsWindowTest, ADamagedPointsFileIsKeptAndSetAside) {
   ASSERT_EQ(dialogs().Errors().size(), 1u);
   EXPECT_NE(dialogs().Errors()[0].find("image-points.csv, line 3, column 3"), std::string::npos)
       << dialogs().Errors()[0];
-  EXPECT_TRUE(form().Points.Empty());
-  form().Save1->trigger();
+  EXPECT_TRUE(session().Points.Empty());
+  Find<QAction>("Save1")->trigger();
   EXPECT_EQ(ReadText("image-points.csv"), damaged);
   StartInPointsMode();  // the file is still damaged
   ClickPicture(100, 60);
-  form().Save1->trigger();
+  Find<QAction>("Save1")->trigger();
   EXPECT_EQ(ReadText("image-points.csv.damaged"), damaged);
   // In the set of the current line, the table file's last.
   EXPECT_EQ(ReadText("image-points.csv"),
-            "set,x,height\r\n" + std::to_string(form().CurrentLine()) + ",100.50,60.00\r\n");
+            "set,x,height\r\n" + std::to_string(session().CurrentLine) + ",100.50,60.00\r\n");
 }
 
 // Writes docs/points.png into the folder VANTREL_SCREENSHOTS names: the
@@ -212,17 +213,20 @@ TEST_F(PointsWindowTest, DISABLED_Screenshot) {
   source.named = true;
   StartShown(source);
   form().resize(1000, 760);
-  form().FitPicture1->trigger();
+  Find<QAction>("FitPicture1")->trigger();
   // The seeds of bench/corpus/scatter/r-05.truth, one set after another.
   const QPoint seeds[] = {{153, 620}, {908, 360}, {258, 481}};
+  TImage* image = Find<TImage>("Image1");
   for (const QPoint& seed : seeds) {
-    form().PointerX = seed.x();
-    form().PointerY = seed.y();
-    form().FindMarkers1->trigger();
-    form().NextLine1->trigger();
+    // The pointer over the seed's pixel at the zoom shown.
+    const double scale = image->Scale();
+    QTest::mouseMove(image, QPoint(int((seed.x() + 0.5) * scale), int((seed.y() + 0.5) * scale)));
+    ASSERT_EQ(QPoint(session().PointerX, session().PointerY), seed);
+    Find<QAction>("FindMarkers1")->trigger();
+    Find<QAction>("NextLine1")->trigger();
   }
-  form().PreviousLine1->trigger();
-  form().Points1->trigger();
+  Find<QAction>("PreviousLine1")->trigger();
+  Find<QAction>("Points1")->trigger();
   QApplication::processEvents();
   ASSERT_TRUE(form().grab().toImage().save(QString::fromUtf8(target) + "/points.png"));
 }

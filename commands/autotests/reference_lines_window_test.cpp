@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up offer of horizontal reference lines for a picture without a
 // table file: the question, the lines written for each kind of answer, and the
 // failures.
@@ -50,11 +51,11 @@ TEST_P(ReferenceLinesTest, AnswerDecidesTheLines) {
   EXPECT_EQ(dialogs().LastInput().initial, "");
   EXPECT_EQ(dialogs().Errors(), a.error.empty() ? Texts{} : Texts{a.error});
 
-  GridCells& cells = form().Cells();
+  const GridCells& cells = session().Cells;
   EXPECT_EQ(cells.RowCount(), a.rowCount);
   EXPECT_EQ(cells.ColCount(), 6);
-  EXPECT_EQ(form().StringGrid1->FixedRows(), a.rowCount > 1 ? 1 : 0);
-  EXPECT_EQ(form().StringGrid1->FixedCols(), 1);
+  EXPECT_EQ(Find<TStringGrid>("StringGrid1")->FixedRows(), a.rowCount > 1 ? 1 : 0);
+  EXPECT_EQ(Find<TStringGrid>("StringGrid1")->FixedCols(), 1);
   for (int r = 1; r <= a.lines; ++r) {
     const std::string h = std::to_string((r - 1) * a.step + 1);
     Texts row;
@@ -68,7 +69,7 @@ TEST_P(ReferenceLinesTest, AnswerDecidesTheLines) {
       EXPECT_EQ(cells.Cell(c, 1), "") << "no line written, column " << c;
     }
   }
-  EXPECT_EQ(form().SpinEdit1->Value(), 1) << "the current line is not changed";
+  EXPECT_EQ(Find<TSpinEdit>("SpinEdit1")->Value(), 1) << "the current line is not changed";
 
   // The redraw shows line 1, the current line, along the bottom row in lime
   // and line 2 in red.
@@ -110,7 +111,7 @@ TEST_F(ReferenceLinesStartTest, LinesPastTheCellLimitAreRefusedAndTheTableKept) 
             std::vector<std::string>{"表が大きすぎます: 100,000,004 セル (上限 100,000,000 セル) / "
                                      "The table would need 100,000,004 cells; the limit is "
                                      "100,000,000."});
-  const GridCells& cells = form().Cells();
+  const GridCells& cells = session().Cells;
   EXPECT_EQ(cells.ColCount(), 2);
   EXPECT_EQ(cells.RowCount(), 5);
   for (int r = 1; r <= 4; ++r) {
@@ -128,7 +129,7 @@ TEST_F(ReferenceLinesStartTest, NotOfferedWhenTheTableFileExists) {
   for (const ScriptedDialogs::Shown& s : dialogs().shown()) {
     EXPECT_NE(s.kind, ScriptedDialogs::Shown::Input) << s.caption;
   }
-  EXPECT_EQ(form().Cells().RowCount(), 2);
+  EXPECT_EQ(session().Cells.RowCount(), 2);
   EXPECT_EQ(CellText(1, 1), "5");
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Begin and End marks, the straight fill between them and the chained
 // e&Nd-Culc-Begin, driven through the table view, the buttons and the menu.
 #include <gtest/gtest.h>
@@ -29,28 +30,28 @@ class SegmentWindowTest : public testing::FormTest {
     StartShown();
   }
 
-  void Put(int col, int row, const std::string& text) { form().Cells().SetCell(col, row, text); }
+  void Put(int col, int row, const std::string& text) { table().SetCell(col, row, text); }
 
   // Selects a cell as the user does, and checks the window took it.
   void Select(int col, int row) {
     SelectCell(col, row);
-    ASSERT_EQ(form().SelCol, col);
-    ASSERT_EQ(form().SelRow, row);
+    ASSERT_EQ(session().SelCol, col);
+    ASSERT_EQ(session().SelRow, row);
   }
   void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
   void MarkBegin(int col, int row) {
     Select(col, row);
-    Click(form().Button5);
+    Click(Find<QPushButton>("Button5"));
   }
   void MarkEnd(int col, int row) {
     Select(col, row);
-    Click(form().Button6);
+    Click(Find<QPushButton>("Button6"));
   }
 
   // A black dot on the picture where nothing is drawn; every redraw reloads
   // the white picture and so removes it.
-  void Dot() { form().Picture().Pixels()[2 * form().Picture().Width() + 5] = 0xFF000000u; }
+  void Dot() { picture().Pixels()[2 * picture().Width() + 5] = 0xFF000000u; }
   bool Redrawn() { return PixelAt(5, 2) == 0xFFFFFFu; }
 
   Texts Row(int row, int from, int to) {
@@ -63,7 +64,8 @@ class SegmentWindowTest : public testing::FormTest {
 
   std::string Readouts() {
     std::string text;
-    for (const QLabel* panel : {form().Panel3, form().Panel4, form().Panel5, form().Panel6}) {
+    for (const QLabel* panel : {Find<QLabel>("Panel3"), Find<QLabel>("Panel4"),
+                                Find<QLabel>("Panel5"), Find<QLabel>("Panel6")}) {
       text += "[" + panel->text().toStdString() + "]";
     }
     return text;
@@ -76,7 +78,7 @@ TEST_F(SegmentWindowTest, CulcFillsBetweenTheMarksAndRedraws) {
   MarkBegin(2, 2);
   MarkEnd(6, 2);
   Dot();
-  Click(form().Button4);
+  Click(Find<QPushButton>("Button4"));
   EXPECT_EQ(Row(2, 1, 7), (Texts{"", "100", "105", "110", "115", "120", ""}));
   EXPECT_TRUE(Redrawn());
   EXPECT_TRUE(dialogs().shown().empty());
@@ -85,27 +87,25 @@ TEST_F(SegmentWindowTest, CulcFillsBetweenTheMarksAndRedraws) {
 TEST_F(SegmentWindowTest, ReadoutsShowTheMarkedColumnsXAndRow) {
   struct Case {
     int col, row;
-    QAction* TForm1::*item;  // menu item, or null for the button
+    const char* item;  // menu item, or null for the button
     bool begin;
     const char* readouts;
   };
   const Case cases[] = {
-      {1, 3, nullptr, true, "[0][3][][]"},
-      {5, 4, &TForm1::Begin1, true, "[40][4][][]"},
-      {5, 1, nullptr, false, "[40][4][40][1]"},
-      {1, 2, &TForm1::End1, false, "[40][4][0][2]"},
-      {11, 4, &TForm1::Begin1, true, "[100][4][0][2]"},
+      {1, 3, nullptr, true, "[0][3][][]"},       {5, 4, "Begin1", true, "[40][4][][]"},
+      {5, 1, nullptr, false, "[40][4][40][1]"},  {1, 2, "End1", false, "[40][4][0][2]"},
+      {11, 4, "Begin1", true, "[100][4][0][2]"},
   };
   for (const Case& c : cases) {
     Select(c.col, c.row);
     if (c.item != nullptr) {
-      (form().*c.item)->trigger();
+      Find<QAction>(c.item)->trigger();
     } else {
-      Click(c.begin ? form().Button5 : form().Button6);
+      Click(c.begin ? Find<QPushButton>("Button5") : Find<QPushButton>("Button6"));
     }
     EXPECT_EQ(Readouts(), c.readouts) << "col " << c.col << " row " << c.row;
-    EXPECT_EQ(c.begin ? form().BeginCol : form().EndCol, c.col);
-    EXPECT_EQ(c.begin ? form().BeginRow : form().EndRow, c.row);
+    EXPECT_EQ(c.begin ? session().BeginCol : session().EndCol, c.col);
+    EXPECT_EQ(c.begin ? session().BeginRow : session().EndRow, c.row);
   }
   EXPECT_TRUE(dialogs().shown().empty());
 }
@@ -118,7 +118,7 @@ TEST_F(SegmentWindowTest, MarksOnDifferentLinesDoNothingAtAll) {
   MarkBegin(2, 1);
   MarkEnd(6, 2);
   Dot();
-  Click(form().Button4);
+  Click(Find<QPushButton>("Button4"));
   EXPECT_EQ(Row(1, 1, 7), (Texts{"", "100", "", "7", "", "", ""}));
   EXPECT_EQ(Row(2, 1, 7), (Texts{"", "", "", "7", "", "120", ""}));
   EXPECT_FALSE(Redrawn());
@@ -137,7 +137,7 @@ TEST_F(SegmentWindowTest, EndNotRightOfBeginBeyondOneColumnFillsNothingButRedraw
     MarkBegin(c.beginCol, 3);
     MarkEnd(c.endCol, 3);
     Dot();
-    Click(form().Button4);
+    Click(Find<QPushButton>("Button4"));
     EXPECT_EQ(Row(3, 1, 7), (Texts{"", "100", "110", "", "", "120", ""}))
         << c.beginCol << " to " << c.endCol;
     EXPECT_TRUE(Redrawn()) << c.beginCol << " to " << c.endCol;
@@ -168,7 +168,7 @@ TEST_P(SegmentFailureTest, ReportsTheErrorFillsNothingAndDoesNotRedraw) {
   MarkEnd(f.endCol, 2);
   const Texts before = Row(2, 0, 11);
   Dot();
-  Click(form().Button4);
+  Click(Find<QPushButton>("Button4"));
   EXPECT_EQ(dialogs().Errors(), Texts{f.error});
   EXPECT_EQ(Row(2, 0, 11), before);
   EXPECT_FALSE(Redrawn());
@@ -187,9 +187,24 @@ INSTANTIATE_TEST_SUITE_P(Marks, SegmentFailureTest,
 
 TEST_F(SegmentWindowTest, CulcWithoutMarksReadsTheEmptyCornerCell) {
   Dot();
-  Click(form().Button4);
+  Click(Find<QPushButton>("Button4"));
   EXPECT_EQ(dialogs().Errors(), Texts{"'' は整数ではありません."});
   EXPECT_FALSE(Redrawn());
+}
+
+// Before any selection a mark goes to row 0, whose readout "0" differs from
+// the empty one of a mark not placed: no line in common, nothing happens.
+// Both marked so: one line, and the empty corner cell is read.
+TEST_F(SegmentWindowTest, AMarkOnRow0IsNotOnTheLineOfAnUnplacedOne) {
+  Click(Find<QPushButton>("Button5"));
+  ASSERT_EQ(Readouts(), "[-10][0][][]");
+  Dot();
+  Click(Find<QPushButton>("Button4"));
+  EXPECT_TRUE(dialogs().shown().empty());
+  EXPECT_FALSE(Redrawn());
+  Click(Find<QPushButton>("Button6"));
+  Click(Find<QPushButton>("Button4"));
+  EXPECT_EQ(dialogs().Errors(), Texts{"'' は整数ではありません."});
 }
 
 TEST_F(SegmentWindowTest, EndCulcBeginChainsSegmentsIntoAPolyline) {
@@ -198,11 +213,11 @@ TEST_F(SegmentWindowTest, EndCulcBeginChainsSegmentsIntoAPolyline) {
   Put(10, 2, "80");
   MarkBegin(2, 2);
   Select(6, 2);
-  form().EndCulcBegin1->trigger();
+  Find<QAction>("EndCulcBegin1")->trigger();
   EXPECT_EQ(Readouts(), "[50][2][50][2]");
-  EXPECT_EQ(form().BeginCol, 6);
+  EXPECT_EQ(session().BeginCol, 6);
   Select(10, 2);
-  form().EndCulcBegin1->trigger();
+  Find<QAction>("EndCulcBegin1")->trigger();
   EXPECT_EQ(Readouts(), "[90][2][90][2]");
   EXPECT_EQ(Row(2, 1, 11),
             (Texts{"", "100", "105", "110", "115", "120", "110", "100", "90", "80", ""}));
@@ -223,11 +238,11 @@ TEST_F(SegmentWindowTest, EndCulcBeginKeepsBeginWhenTheFillFails) {
     dialogs().Clear();
     Select(c.col, 2);
     Dot();
-    form().EndCulcBegin1->trigger();
+    Find<QAction>("EndCulcBegin1")->trigger();
     EXPECT_EQ(dialogs().Errors(), Texts{c.error});
     EXPECT_EQ(Readouts(), c.readouts) << "End moved, Begin did not";
-    EXPECT_EQ(form().BeginCol, 2);
-    EXPECT_EQ(form().EndCol, c.col);
+    EXPECT_EQ(session().BeginCol, 2);
+    EXPECT_EQ(session().EndCol, c.col);
     EXPECT_EQ(Row(2, 1, 8), (Texts{"", "100", "", "", "", "", "5", ""}));
     EXPECT_FALSE(Redrawn());
   }
@@ -239,12 +254,12 @@ TEST_F(SegmentWindowTest, EndCulcBeginKeepsBeginWhenTheRedrawAfterTheFillFails) 
   Put(3, 4, "abc");  // another line that the redraw cannot draw
   MarkBegin(2, 2);
   Select(6, 2);
-  form().EndCulcBegin1->trigger();
+  Find<QAction>("EndCulcBegin1")->trigger();
   EXPECT_EQ(dialogs().Errors(), Texts{"'abc' は整数ではありません."});
   EXPECT_EQ(Row(2, 1, 7), (Texts{"", "100", "105", "110", "115", "120", ""}))
       << "the fill done before the failure stays";
   EXPECT_EQ(Readouts(), "[10][2][50][2]");
-  EXPECT_EQ(form().BeginCol, 2);
+  EXPECT_EQ(session().BeginCol, 2);
 }
 
 }  // namespace

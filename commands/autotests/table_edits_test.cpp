@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table edits, each with its errors and limits. One file, as every edit
 // is checked against the same table snapshot and size-limit cases.
 #include "commands/table_edits.h"

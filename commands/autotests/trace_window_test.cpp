@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Trace curve" through the real window: a red curve (the guides' own colour)
 // with a gap, traced from the picture menu into the current line around a
 // height the user clicked; the note in the corner and the marks on the gap
@@ -69,11 +70,11 @@ class TraceWindowTest : public testing::FormTest {
   // Moves to (x, y) and chooses "Trace curve" from the menu a right click
   // opens there.
   void TraceFrom(int x, int y) {
-    QTest::mouseMove(form().Image1, QPoint(x, y));
-    QTest::mouseClick(form().Image1, Qt::RightButton, Qt::NoModifier, QPoint(x, y));
-    ASSERT_TRUE(form().PopupMenu2->isVisible());
-    form().PopupMenu2->close();
-    form().TraceCurve1->trigger();
+    QTest::mouseMove(Find<TImage>("Image1"), QPoint(x, y));
+    QTest::mouseClick(Find<TImage>("Image1"), Qt::RightButton, Qt::NoModifier, QPoint(x, y));
+    ASSERT_TRUE(Find<QMenu>("PopupMenu2")->isVisible());
+    Find<QMenu>("PopupMenu2")->close();
+    Find<QAction>("TraceCurve1")->trigger();
   }
 
   // Pixels in the mark colours within `reach` of (x, y), or in the whole
@@ -89,15 +90,15 @@ class TraceWindowTest : public testing::FormTest {
     return count;
   }
 
-  QString Note() { return form().PictureNotes->Text(Qt::BottomRightCorner); }
+  QString Note() { return Find<CornerNotes>("PictureNotes")->Text(Qt::BottomRightCorner); }
 };
 
 TEST_F(TraceWindowTest, FillsTheLineAroundTheUsersClickAndReportsTheGap) {
   StartWithCurve();
   // The user's click at x 40, two rows below the curve: kept as it is.
   const int clickY = static_cast<int>(std::lround(CurveRow(40))) + 2;
-  QTest::mouseMove(form().Image1, QPoint(40, clickY));
-  QTest::mouseClick(form().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(40, clickY));
+  QTest::mouseMove(Find<TImage>("Image1"), QPoint(40, clickY));
+  QTest::mouseClick(Find<TImage>("Image1"), Qt::LeftButton, Qt::NoModifier, QPoint(40, clickY));
   ASSERT_EQ(CellText(5, 1), std::to_string(kHeight - clickY));
 
   TraceFrom(73, static_cast<int>(std::lround(CurveRow(73))));
@@ -129,7 +130,7 @@ TEST_F(TraceWindowTest, FillsTheLineAroundTheUsersClickAndReportsTheGap) {
 
   // The next redraw takes note and marks away; the traced line is drawn, in
   // lime as the current line.
-  form().Line1->trigger();
+  Find<QAction>("Line1")->trigger();
   EXPECT_EQ(Note(), QString());
   EXPECT_EQ(MarkPixels(), 0);
   EXPECT_EQ(PixelAt(150, kHeight - std::stoi(CellText(16, 1))), clLime);
@@ -151,7 +152,7 @@ TEST_F(TraceWindowTest, TheNoteFollowsTheJapaneseTexts) {
   StartWithCurve();
   TraceFrom(73, static_cast<int>(std::lround(CurveRow(73))));
   EXPECT_EQ(Note().toStdString(), "追跡: 18 列を記入、2 列を飛ばし、0 列は不確か");
-  EXPECT_EQ(form().TraceCurve1->text().toStdString(), "曲線を追跡(&T)");
+  EXPECT_EQ(Find<QAction>("TraceCurve1")->text().toStdString(), "曲線を追跡(&T)");
 }
 
 // The README's picture of a traced chart: not a check, run by hand with
@@ -213,7 +214,7 @@ TEST_F(TraceWindowTest, DISABLED_Screenshot) {
   }
   ASSERT_TRUE(chart.save(QString::fromStdString((dir() / "image.bmp").string()), "BMP"));
   StartShown();
-  form().RadioGroup1On->setChecked(true);
+  Find<QRadioButton>("RadioGroup1On")->setChecked(true);
   TraceFrom(123, static_cast<int>(std::lround(blue(123))));
   const QImage shot = form().grab().toImage();
   ASSERT_TRUE(shot.save(QString::fromUtf8(target)));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fuzz entries as plain functions, over the inputs kept in
 // fuzz/regressions/NAME/ (crashes found once, and a sample each) and over the
 // generated seeds, so the ordinary build and the sanitizer build rerun them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which picture the window works on: the move into a named picture's folder,
 // for the command line and for each picture opened in the window.
 #include "model/picture_source.h"

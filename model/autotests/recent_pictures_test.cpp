@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recent pictures' order: the one opened goes first, once per file (a
 // PDF with the page last opened), ten at most; and the folder an Open dialog
 // starts in.

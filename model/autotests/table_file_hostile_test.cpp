@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Table files as a user may find them beside a picture: huge, with odd line
 // breaks, with bytes that are not text, or not files at all. Each is either
 // read whole, and saved back without a byte changed, or refused with the

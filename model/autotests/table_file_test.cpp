@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading and saving the table file. One file, as loading and saving share
 // the table builders and round trips check both at once.
 #include "model/table_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A 32-bit picture in memory, loaded from a Windows BMP file, with its canvas.
 #pragma once
 

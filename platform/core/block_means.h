@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture reduced by whole blocks: each output pixel is the rounded mean
 // of one `den` by `den` block of picture pixels, so a one-pixel curve fades

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The top-level decode: headers, then the pixel data straight into the
 // picture's buffer (uncompressed) or through a scratch buffer (run-length).
 // The parts live beside this file: bmp_source (where the bytes come from),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows BMP reading for TBitmap.
 //
 // Headers: OS/2 core (12 bytes), OS/2 2.x (64, or shortened to 16..60 in steps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headers of a BMP file: file header, bitmap header, bit-field masks and
 // palette, read and checked before any pixel is touched.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Run-length pixel data (RLE8 and RLE4) of a BMP file.
 #pragma once
 

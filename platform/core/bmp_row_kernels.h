@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The row kernels of the BMP decoder: runs of pixels as stored in the file to
 // 0xFFRRGGBB, with the column marks set on the way. Each vector kernel (in
 // bmp_row_kernels_x86.cpp) gives exactly the pixels of the portable one it

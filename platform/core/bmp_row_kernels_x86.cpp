@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The x86-64 vector versions of the row kernels (see bmp_row_kernels.h). Each
 // is built for its own instruction set and called only when the processor has
 // it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a BMP file's bytes come from (a file or a block of memory), and the
 // reader that windows them through the bitmap's reusable chunk buffer.
 #pragma once

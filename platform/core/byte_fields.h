@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fields of binary file formats: read from bytes the caller knows are there,
 // and written for the files the program and its tests build byte by byte
 // (the journal, the sample chart, test pictures and fuzz seeds).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing on a TBitmap's pixels with the semantics the picture view relies on:
 // a line excludes its end pixel, a line to the pen's own position draws
 // nothing, everything is clipped to the picture (whatever the coordinates),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The processor's vector instructions, and how much of them a caller lets its
 // kernels use. Every vector kernel has a portable version that gives the same
 // result; tests pick each version in turn and compare.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CRC-32 as zlib and PNG compute it (reflected polynomial 0xEDB88320): the
 // journal's checksum of each record, and the checksum of PNG chunks that
 // tests and fuzz seeds build.

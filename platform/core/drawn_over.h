@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What was drawn over a decoded picture since it was decoded, kept so that
 // the picture can be had back without a second copy of it: the pixels of the
 // marks' columns as the picture has them, and the pixels each later drawing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record of the table's changes behind undo and redo. GridCells tells it
 // of every cell it writes (with the text the cell held) and of every change
 // of its extent, and the points layer of every point added or removed; the

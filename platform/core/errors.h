@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Failures that handlers raise and the handler guard reports in the error box.
 // Each class carries its message verbatim, the same in both interface
 // languages, and may carry a reason: which file and why, as data. The reason

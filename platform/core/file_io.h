@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-file access by name, for the table file and the start-up file tests,
 // and the path and folder helpers that every file the program writes uses.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of the trace table: cells addressed by column and row from 0, kept
 // byte for byte, readable and writable outside the visible extent. The extent
 // (ColCount by RowCount, each at least 1) only decides what is shown, drawn and

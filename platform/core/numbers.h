@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number texts and the rounding and arithmetic rules the trace table relies on.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The resolutions a PDF page is drawn at, in dots per inch: the range the
 // command line takes and the reader holds to, and the default.
 #pragma once

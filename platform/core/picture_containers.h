@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a picture file is whole, told from its container before any decoder
 // sees it: decoders fill a picture cut short with grey, or return part of it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What kind of picture a file holds, told by its first bytes.
 #pragma once
 

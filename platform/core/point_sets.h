@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The points layer beside the table: sets of points that lie at their own x
 // (a scatter plot's markers), each an x and a height in hundredths of a pixel,
 // in the table's units: the centre of pixel column i in the pixel row of

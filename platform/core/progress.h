@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long work tells how far it has come, and where it can stop leaving nothing
 // changed, whether the user asked it to. The work calls ReportProgress from
 // its loops; whoever runs it (the window's guard) installs a sink for the

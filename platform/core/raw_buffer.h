@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A growable array of plain values that leaves new elements unset and keeps
 // its memory when cleared. Loading a table again fills the same memory: fresh
 // pages cost far more here than the bytes written into them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers of picture files other than BMP. Each reads the file from a
 // stream, once its container was found whole (CheckContainer of
 // platform/core: a file cut short is the read error, told before anything is

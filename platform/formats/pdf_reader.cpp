@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PDF pages through Poppler: one page drawn on white, antialiased.
 #include <poppler-qt6.h>
 

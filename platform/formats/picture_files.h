@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a picture file of any kind into a TBitmap, the kind told by the
 // file's content: BMP through the program's own decoder, read again on every
 // load; PNG, JPEG, GIF, TIFF and WebP through Qt's readers and PDF pages

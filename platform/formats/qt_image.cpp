@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding through Qt's image readers once the container is known whole, with
 // the program's pixel limit in place of Qt's own, which refuses large pictures
 // by default.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window shows while a handler does long work: the busy pointer from
 // the work's first report, and after half a second a modal progress dialog
 // with the share done (or a moving bar when the work cannot tell it) and,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small texts over the corners of a scrolling picture area (the zoom, the
 // chart values under the pointer, a report), staying put while the picture
 // scrolls and letting every mouse event through to the picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modal dialogs the program shows: the plain message box, the error box,
 // the yes/no question, the input box and a choice among options. The window talks to this
 // interface; the Qt implementation shows real modal dialogs (tests put a scripted one in its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file dialogs: choosing a file to open and a name to save under. Always
 // Qt's own dialog, never the desktop's: it looks and answers the same on
 // every desktop, keyboard included, and tests can drive it as a user does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt item model over GridCells that the table view shows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/widgets/grid_view.h"
 
 #include <QAbstractButton>
@@ -145,10 +146,8 @@ class CellDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TStringGrid::TStringGrid(QWidget* parent)
-    : QTableView(parent),
-      cells_(std::make_unique<GridCells>(5, 5)),
-      model_(std::make_unique<GridModel>(*cells_)) {
+TStringGrid::TStringGrid(GridCells& cells, QWidget* parent)
+    : QTableView(parent), cells_(&cells), model_(std::make_unique<GridModel>(cells)) {
   setHorizontalHeader(new FixedCellsHeader(Qt::Horizontal, this));
   setVerticalHeader(new FixedCellsHeader(Qt::Vertical, this));
   setModel(model_.get());

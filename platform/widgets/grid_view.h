@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table view: the grid widget that the window shows under the picture,
-// over GridModel. The widget owns the cells; everything else reads and writes
-// them through it, so the view is the table.
+// over GridModel. It shows cells it is given (the session's), which outlive
+// it; every change to them shows.
 #pragma once
 
 #include <QPoint>
@@ -19,7 +20,7 @@ class QWheelEvent;
 
 namespace vantrel {
 
-// The string grid: 5 by 5 cells at creation, first row and column fixed (shown
+// The string grid: of fresh 5 by 5 cells, first row and column fixed (shown
 // in the headers, so they stay in view while the body scrolls), not editable.
 // The selected cell is the grid's current cell; SelectCell is emitted
 // synchronously, after Col() and Row() have moved, whenever the user selects
@@ -37,7 +38,8 @@ class TStringGrid : public QTableView {
   static constexpr int kRowHeight = 16;
   static constexpr int kGridLineWidth = 1;
 
-  explicit TStringGrid(QWidget* parent = nullptr);
+  // `cells` as a table starts (5 by 5); they outlive the view.
+  explicit TStringGrid(GridCells& cells, QWidget* parent = nullptr);
   ~TStringGrid() override;
 
   GridCells& Cells() { return *cells_; }
@@ -93,8 +95,7 @@ class TStringGrid : public QTableView {
   int FirstCol() const { return FixedCols(); }
   int FirstRow() const { return FixedRows(); }
 
-  // Declared in this order so the model goes before the cells it observes.
-  std::unique_ptr<GridCells> cells_;
+  GridCells* cells_;
   std::unique_ptr<GridModel> model_;
   QWidget* corner_ = nullptr;
   int col_ = 1;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every entry from Qt into a handler goes through Guard: a failure raised
 // anywhere below is shown in the error box and never crosses Qt's event or
 // signal machinery. Handlers call each other directly, so a failure abandons

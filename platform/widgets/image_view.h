@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture surface: shows a TBitmap one picture pixel per device-independent
 // pixel (or zoomed), repaints just what each drawing operation changed, and
 // reports the pointer in picture pixels at every zoom.

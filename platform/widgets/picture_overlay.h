@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lines with labels drawn over the picture surface on the screen only: they
 // never enter the picture's buffer. Coordinates are picture coordinates
 // ((0, 0) the top-left corner of the top-left pixel), scaled by the zoom when

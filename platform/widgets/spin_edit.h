@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The current-line control: a one-line edit with up and down arrow buttons.
 // It reads whatever number is shown (even outside its range), clamps only when
 // set, stepped or left, filters typed keys, and reports each user change of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error box's second line, which file and why, below its fixed message:
 // for each kind of file that cannot be used, named on the command line and
 // dropped onto the window (the way in that Ctrl+O and the recent pictures

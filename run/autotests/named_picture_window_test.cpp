@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a picture named on the command line, in a folder other than
 // the one the program was started in: the table beside the picture under the
 // picture's own name, the caption, the mirrors' files, the language marker of
@@ -45,17 +46,17 @@ class NamedPictureTest : public FormTest {
 
   // The table-only window that a picture that cannot be shown leaves.
   void ExpectTableOnly() {
-    EXPECT_FALSE(form().Image1->isEnabled());
-    EXPECT_TRUE(form().Panel1->isHidden());
-    EXPECT_TRUE(form().Panel2->isHidden());
-    EXPECT_EQ(form().DataFileName, "") << "nothing to save over at closing";
+    EXPECT_FALSE(Find<TImage>("Image1")->isEnabled());
+    EXPECT_TRUE(Find<QFrame>("Panel1")->isHidden());
+    EXPECT_TRUE(Find<QFrame>("Panel2")->isHidden());
+    EXPECT_EQ(session().DataFileName, "") << "nothing to save over at closing";
   }
 };
 
 TEST_F(NamedPictureTest, TracedTableIsWrittenBesideThePictureUnderItsNameAtClosing) {
   WritePicture(40, 30, "charts/chart.bmp");
   StartShown(Open("charts/chart.bmp"));
-  ASSERT_EQ(form().DataFileName, "chart.csv");
+  ASSERT_EQ(session().DataFileName, "chart.csv");
   ClickPicture(10, 5);   // column 2, height 25
   ClickPicture(38, 29);  // column 5, height 1
 
@@ -101,9 +102,9 @@ TEST_F(NamedPictureTest, TableIsReadFromThePictureFolderUnderTheNameCutAtItsLast
 
     Start(Open(std::string("charts/") + c.picture));
 
-    EXPECT_EQ(form().DataFileName, c.table);
+    EXPECT_EQ(session().DataFileName, c.table);
     EXPECT_TRUE(dialogs().shown().empty()) << "a table was read: no reference-lines question";
-    EXPECT_EQ(form().Cells().RowCount(), 3);
+    EXPECT_EQ(session().Cells.RowCount(), 3);
     EXPECT_EQ(CellText(1, 1), "7");
     EXPECT_EQ(CellText(3, 1), "3");
     EXPECT_EQ(CellText(2, 2), "8");
@@ -129,14 +130,14 @@ TEST_F(NamedPictureTest, CaptionNamesThePictureAndForAPdfThePage) {
 TEST_F(NamedPictureTest, HorizontalMirrorWritesHPrefixedTableBesideThePicture) {
   WritePicture(40, 30, "charts/chart.bmp");
   StartShown(Open("charts/chart.bmp"));
-  form().Cells().SetCell(2, 1, "25");
+  table().SetCell(2, 1, "25");
 
-  QTest::mouseClick(form().Button7, Qt::LeftButton);
-  QTest::mouseClick(form().Button8, Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("Button7"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("Button8"), Qt::LeftButton);
 
   EXPECT_EQ(dialogs().Messages(), Texts{"Open H_chart.csv and create chart."});
   EXPECT_TRUE(dialogs().Errors().empty());
-  EXPECT_EQ(form().DataFileName, "H_chart.csv");
+  EXPECT_EQ(session().DataFileName, "H_chart.csv");
   EXPECT_EQ(ReadText("charts/chart.csv"),
             ",0,10,20,30,40,\r\n1,,25,,,,\r\n2,,,,,,\r\n3,,,,,,\r\n4,,,,,,\r\n");
   // x 10 lies one column either side of the axis, old x 0, now column 5.
@@ -172,8 +173,8 @@ TEST_F(NamedPictureTest, LanguageMarkerCountsInThePictureFolderOnly) {
     // Missing, so that the error box's reason shows the language too.
     Start(Open("charts/gone.bmp"));
 
-    EXPECT_EQ(form().UiLanguage, c.language);
-    EXPECT_EQ(form().Button2->text().toStdString(),
+    EXPECT_EQ(session().UiLanguage(), c.language);
+    EXPECT_EQ(Find<QPushButton>("Button2")->text().toStdString(),
               c.language == Language::Japanese ? "保存" : "Save");
     EXPECT_EQ(dialogs().ErrorReasons(),
               Texts{c.language == Language::Japanese ? "charts/gone.bmp が見つかりません。"
@@ -222,7 +223,8 @@ TEST_F(NamedPictureTest, UnreadablePictureGivesTheFileOpenErrorAndTheTableOnlyWi
     if (dialogs().Errors() != Texts{"ファイル " + path + " は開けません."}) {
       problems += "not the file-open error; ";
     }
-    if (form().Image1->isEnabled() || !form().Panel1->isHidden() || !form().Panel2->isHidden()) {
+    if (Find<TImage>("Image1")->isEnabled() || !Find<QFrame>("Panel1")->isHidden() ||
+        !Find<QFrame>("Panel2")->isHidden()) {
       problems += "the picture side is still there; ";
     }
     return problems;

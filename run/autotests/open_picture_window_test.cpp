@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Another picture brought into the window: by the Open dialog (Ctrl+O), by a
 // file dropped onto the window and by a picture pasted from the clipboard.
 // Each is a switch: the table saved as at closing (with its question when the
@@ -77,10 +78,10 @@ class OpenPictureTest : public FormTest {
 
   // The window works on other/b.bmp as a start on it would make it.
   void ExpectOnB() {
-    EXPECT_EQ(form().DataFileName, "b.csv");
+    EXPECT_EQ(session().DataFileName, "b.csv");
     EXPECT_EQ(form().windowTitle().toStdString(), "b.bmp \u2014 Vantrel");
     EXPECT_EQ(fs::current_path(), fs::canonical(dir() / "other"));
-    EXPECT_TRUE(form().Image1->isEnabled());
+    EXPECT_TRUE(Find<TImage>("Image1")->isEnabled());
     // A new picture: the reference-lines question, as at a start.
     bool asked = false;
     for (const ScriptedDialogs::Shown& shown : dialogs().shown()) {
@@ -150,11 +151,11 @@ TEST_F(OpenPictureTest, TheMenuItemShowsTheSameDialogAndCancelChangesNothing) {
   auto seen = std::make_shared<FileDialogSeen>();
   AnswerFileDialog(&form(), std::nullopt, seen);
   OpenPictureMenuAt(5, 5);
-  form().Open1->trigger();
+  Find<QAction>("Open1")->trigger();
 
   ASSERT_TRUE(seen->opened);
   EXPECT_EQ(seen->caption, "Open picture");
-  EXPECT_EQ(form().DataFileName, "a.csv");
+  EXPECT_EQ(session().DataFileName, "a.csv");
   EXPECT_EQ(TableOf("charts/a.csv"), "<none>") << "nothing saved before a choice";
   EXPECT_TRUE(dialogs().shown().empty());
   EXPECT_EQ(CellText(2, 1), "25");
@@ -186,7 +187,7 @@ TEST_F(OpenPictureTest, APastedPictureIsSavedAsPngBesideThePictureAndOpened) {
       << seen->typedName;
   EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
   const std::string stem = seen->typedName.substr(0, seen->typedName.size() - 4);
-  EXPECT_EQ(form().DataFileName, stem + ".csv");
+  EXPECT_EQ(session().DataFileName, stem + ".csv");
   EXPECT_EQ(form().windowTitle().toStdString(), seen->typedName + " \u2014 Vantrel");
   // The clipboard's pixels, the guide at x 0 and 10 drawn over them.
   EXPECT_EQ(PixelAt(15, 12), 0xF01010u);
@@ -213,12 +214,12 @@ TEST_F(OpenPictureTest, PasteWithoutAPictureOrInTheCurrentLineBoxDoesNothing) {
   QGuiApplication::clipboard()->setImage(pasted);
   form().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
-  form().SpinEdit1->Edit()->setFocus();
-  ASSERT_TRUE(form().SpinEdit1->Edit()->hasFocus());
-  QTest::keyClick(form().SpinEdit1->Edit(), Qt::Key_V, Qt::ControlModifier);
+  Find<TSpinEdit>("SpinEdit1")->Edit()->setFocus();
+  ASSERT_TRUE(Find<TSpinEdit>("SpinEdit1")->Edit()->hasFocus());
+  QTest::keyClick(Find<TSpinEdit>("SpinEdit1")->Edit(), Qt::Key_V, Qt::ControlModifier);
   QTest::qWait(50);
   EXPECT_FALSE(seen->opened);
-  EXPECT_EQ(form().DataFileName, "a.csv");
+  EXPECT_EQ(session().DataFileName, "a.csv");
   EXPECT_EQ(TableOf("charts/a.csv"), "<none>");
 }
 
@@ -226,15 +227,15 @@ TEST_F(OpenPictureTest, PasteWithoutAPictureOrInTheCurrentLineBoxDoesNothing) {
 // its table and its journal; Yes leaves them unsaved and switches.
 TEST_F(OpenPictureTest, AFailedSaveAsksAndNoKeepsThePicture) {
   DropBWhileTheSaveFails(false);
-  EXPECT_EQ(form().DataFileName, "a.csv");
+  EXPECT_EQ(session().DataFileName, "a.csv");
   EXPECT_EQ(form().windowTitle().toStdString(), "a.bmp \u2014 Vantrel");
   EXPECT_EQ(fs::current_path(), fs::canonical(dir() / "charts"));
   EXPECT_EQ(CellText(2, 1), "25");
   EXPECT_TRUE(fs::exists(dir() / "charts/.a.csv.journal"));
   // The window goes on with a.bmp, its history included.
-  form().Undo1->trigger();
+  Find<QAction>("Undo1")->trigger();
   EXPECT_EQ(CellText(2, 1), "");
-  form().Redo1->trigger();
+  Find<QAction>("Redo1")->trigger();
   ASSERT_TRUE(form().close());
   EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
   EXPECT_EQ(TableOf("other/b.csv"), "<none>");
@@ -257,7 +258,7 @@ TEST_F(OpenPictureTest, AFailedSaveAsksAndYesSwitchesKeepingTheJournalForRecover
   DropFile(PathOf("charts/a.bmp"));
   EXPECT_EQ(TableOf("other/b.csv"), kSecondClick);
   EXPECT_EQ(dialogs().Questions(), std::vector<std::string>{question});
-  EXPECT_EQ(form().DataFileName, "a.csv");
+  EXPECT_EQ(session().DataFileName, "a.csv");
   EXPECT_EQ(CellText(2, 1), "25");
   ASSERT_TRUE(form().close());
   EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
@@ -269,57 +270,57 @@ TEST_F(OpenPictureTest, AFailedSaveAsksAndYesSwitchesKeepingTheJournalForRecover
 TEST_F(OpenPictureTest, NothingOfThePictureBeforeCarriesOver) {
   fs::current_path(dir().path());
   WriteText("charts/jp.txt", "");
+  // Both axes fitted.
+  WriteText("charts/a.axes",
+            "scale x linear\nscale y linear\nx 10 5 1\nx 30 5 3\ny 10 5 1\ny 10 25 5\n");
   dialogs().Clear();
   StartShown(EnterPictureFolder("charts/a.bmp", 1, 150));
-  ASSERT_EQ(form().UiLanguage, Language::Japanese);
+  ASSERT_EQ(session().UiLanguage(), Language::Japanese);
   ClickPicture(10, 5);
   SelectCell(2, 1);
-  QTest::mouseClick(form().Button5, Qt::LeftButton);  // Begin at the cell
-  ASSERT_EQ(form().BeginCol, 2);
-  ASSERT_FALSE(form().Panel3->text().isEmpty());
-  form().NextLine1->trigger();
-  form().NextLine1->trigger();
-  ASSERT_EQ(form().CurrentLine(), 3);
-  form().Image1->ZoomIn();
-  form().RadioGroup1On->setChecked(true);
-  // Both axes fitted, their grid shown, the Axes window and the plot open.
-  form().Axes.AddPoint(Axis::X, {10, 5, 1.0});
-  form().Axes.AddPoint(Axis::X, {30, 5, 3.0});
-  form().Axes.AddPoint(Axis::Y, {10, 5, 1.0});
-  form().Axes.AddPoint(Axis::Y, {10, 25, 5.0});
-  form().Axes1->trigger();
-  ASSERT_EQ(form().AxesWindow1->Points->rowCount(), 4);
-  form().AxesGrid1->trigger();
-  ASSERT_FALSE(form().Image1->Overlay().lines.empty());
-  form().PlotValues1->trigger();
-  ASSERT_TRUE(form().PlotWindow1->isVisible());
+  QTest::mouseClick(Find<QPushButton>("Button5"), Qt::LeftButton);  // Begin at the cell
+  ASSERT_EQ(session().BeginCol, 2);
+  ASSERT_FALSE(Find<QLabel>("Panel3")->text().isEmpty());
+  Find<QAction>("NextLine1")->trigger();
+  Find<QAction>("NextLine1")->trigger();
+  ASSERT_EQ(session().CurrentLine, 3);
+  Find<TImage>("Image1")->ZoomIn();
+  Find<QRadioButton>("RadioGroup1On")->setChecked(true);
+  // The axes' grid shown, the Axes window and the plot open.
+  ASSERT_TRUE(session().Axes.BothFitted());
+  Find<QAction>("Axes1")->trigger();
+  ASSERT_EQ(Find<AxesWindow>("AxesWindow1")->Points->rowCount(), 4);
+  Find<QAction>("AxesGrid1")->trigger();
+  ASSERT_FALSE(Find<TImage>("Image1")->Overlay().lines.empty());
+  Find<QAction>("PlotValues1")->trigger();
+  ASSERT_TRUE(Find<PlotWindow>("PlotWindow1")->isVisible());
 
   DropFile(PathOf("other/b.bmp"));
 
   EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
   ExpectOnB();
-  EXPECT_EQ(form().UiLanguage, Language::English);
-  EXPECT_EQ(form().Open1->text().toStdString(), "Open p&icture...");
-  EXPECT_EQ(form().Button2->text().toStdString(), "Save");
-  EXPECT_EQ(form().CurrentLine(), 1);
-  EXPECT_EQ(form().SpinEdit1->Text().toStdString(), "1");
-  EXPECT_EQ(form().Cells().RowCount(), 5);
-  EXPECT_EQ(form().StringGrid1->FixedRows(), 1);
-  EXPECT_EQ(form().BeginCol, 0);
-  EXPECT_EQ(form().BeginRow, 0);
-  EXPECT_TRUE(form().Panel3->text().isEmpty());
-  EXPECT_TRUE(form().Panel4->text().isEmpty());
-  EXPECT_EQ(form().Image1->ZoomStep(), TImage::UnzoomedStep());
-  EXPECT_TRUE(form().RadioGroup1Off->isChecked());
-  EXPECT_TRUE(form().Axes.Points(Axis::X).empty());
-  EXPECT_EQ(form().AxesFile, "b.axes");
-  EXPECT_EQ(form().AxesWindow1->Points->rowCount(), 0);
-  EXPECT_FALSE(form().AxesGrid1->isChecked());
-  EXPECT_TRUE(form().Image1->Overlay().lines.empty());
-  EXPECT_FALSE(form().PlotWindow1->isVisible()) << "a.bmp's plot left showing";
+  EXPECT_EQ(session().UiLanguage(), Language::English);
+  EXPECT_EQ(Find<QAction>("Open1")->text().toStdString(), "Open p&icture...");
+  EXPECT_EQ(Find<QPushButton>("Button2")->text().toStdString(), "Save");
+  EXPECT_EQ(session().CurrentLine, 1);
+  EXPECT_EQ(Find<TSpinEdit>("SpinEdit1")->Text().toStdString(), "1");
+  EXPECT_EQ(session().Cells.RowCount(), 5);
+  EXPECT_EQ(Find<TStringGrid>("StringGrid1")->FixedRows(), 1);
+  EXPECT_EQ(session().BeginCol, 0);
+  EXPECT_EQ(session().BeginRow, 0);
+  EXPECT_TRUE(Find<QLabel>("Panel3")->text().isEmpty());
+  EXPECT_TRUE(Find<QLabel>("Panel4")->text().isEmpty());
+  EXPECT_EQ(Find<TImage>("Image1")->ZoomStep(), TImage::UnzoomedStep());
+  EXPECT_TRUE(Find<QRadioButton>("RadioGroup1Off")->isChecked());
+  EXPECT_TRUE(session().Axes.Points(Axis::X).empty());
+  EXPECT_EQ(session().AxesFile, "b.axes");
+  EXPECT_EQ(Find<AxesWindow>("AxesWindow1")->Points->rowCount(), 0);
+  EXPECT_FALSE(Find<QAction>("AxesGrid1")->isChecked());
+  EXPECT_TRUE(Find<TImage>("Image1")->Overlay().lines.empty());
+  EXPECT_FALSE(Find<PlotWindow>("PlotWindow1")->isVisible()) << "a.bmp's plot left showing";
   // Nothing to undo: the history starts with b.bmp.
-  form().Undo1->trigger();
-  EXPECT_EQ(form().Cells().RowCount(), 5);
+  Find<QAction>("Undo1")->trigger();
+  EXPECT_EQ(session().Cells.RowCount(), 5);
   for (int col = 1; col <= 5; ++col) {
     EXPECT_EQ(CellText(col, 1), "") << col;
   }
@@ -336,19 +337,20 @@ TEST_F(OpenPictureTest, ThePlotShowsAndFollowsTheNewPictureWhoseAxesAreFitted) {
   fs::current_path(dir().path());
   StartShown(EnterPictureFolder("charts/a.bmp", 1, 150));
   ClickPicture(10, 5);
-  form().PlotValues1->trigger();
-  ASSERT_EQ(form().PlotWindow1->Plot().lines.at(0).points.size(), 1u);
-  EXPECT_EQ(form().PlotWindow1->Plot().lines[0].points[0].x, 1);
+  Find<QAction>("PlotValues1")->trigger();
+  ASSERT_EQ(Find<PlotWindow>("PlotWindow1")->Plot().lines.at(0).points.size(), 1u);
+  EXPECT_EQ(Find<PlotWindow>("PlotWindow1")->Plot().lines[0].points[0].x, 1);
 
   DropFile(PathOf("other/b.bmp"));
   ExpectOnB();
-  ASSERT_TRUE(form().PlotWindow1->isVisible());
-  EXPECT_TRUE(form().PlotWindow1->Plot().lines.at(0).points.empty()) << "a.bmp's lines left";
+  ASSERT_TRUE(Find<PlotWindow>("PlotWindow1")->isVisible());
+  EXPECT_TRUE(Find<PlotWindow>("PlotWindow1")->Plot().lines.at(0).points.empty())
+      << "a.bmp's lines left";
   ClickPicture(30, 20);
   QApplication::processEvents();
-  ASSERT_EQ(form().PlotWindow1->Plot().lines.at(0).points.size(), 1u);
-  EXPECT_EQ(form().PlotWindow1->Plot().lines[0].points[0].x, 30);
-  EXPECT_EQ(form().PlotWindow1->Plot().lines[0].points[0].y, 90);
+  ASSERT_EQ(Find<PlotWindow>("PlotWindow1")->Plot().lines.at(0).points.size(), 1u);
+  EXPECT_EQ(Find<PlotWindow>("PlotWindow1")->Plot().lines[0].points[0].x, 30);
+  EXPECT_EQ(Find<PlotWindow>("PlotWindow1")->Plot().lines[0].points[0].y, 90);
   ASSERT_TRUE(form().close());
   EXPECT_EQ(TableOf("other/b.csv"), kSecondClick);
   EXPECT_EQ(TableOf("charts/a.csv"), kFirstClick);
@@ -374,10 +376,10 @@ TEST_F(OpenPictureTest, AFileThatCannotBeUsedIsReportedAndThePictureStays) {
     const std::string error =
         c.error != nullptr ? std::string(c.error) : "ファイル " + PathOf(c.file) + " は開けません.";
     EXPECT_EQ(dialogs().Errors(), std::vector<std::string>{error});
-    EXPECT_EQ(form().DataFileName, "a.csv");
+    EXPECT_EQ(session().DataFileName, "a.csv");
     EXPECT_EQ(form().windowTitle().toStdString(), "a.bmp \u2014 Vantrel");
     EXPECT_EQ(fs::current_path(), fs::canonical(dir() / "charts"));
-    EXPECT_EQ(form().Picture().Width(), 40);
+    EXPECT_EQ(picture().Width(), 40);
     EXPECT_EQ(CellText(2, 1), "25");
   }
   ClickPicture(30, 20);
@@ -393,13 +395,13 @@ TEST_F(TableOnlyWindowTest, ADroppedPictureBringsThePictureSideBack) {
   fs::create_directory(dir() / "other");
   WritePicture(40, 30, "other/b.bmp");
   StartShown();
-  ASSERT_FALSE(form().Image1->isEnabled());
-  ASSERT_TRUE(form().Panel1->isHidden());
+  ASSERT_FALSE(Find<TImage>("Image1")->isEnabled());
+  ASSERT_TRUE(Find<QFrame>("Panel1")->isHidden());
   DropFile((dir() / "other/b.bmp").string());
-  EXPECT_TRUE(form().Image1->isEnabled());
-  EXPECT_FALSE(form().Panel1->isHidden());
-  EXPECT_FALSE(form().Panel2->isHidden());
-  EXPECT_EQ(form().DataFileName, "b.csv");
+  EXPECT_TRUE(Find<TImage>("Image1")->isEnabled());
+  EXPECT_FALSE(Find<QFrame>("Panel1")->isHidden());
+  EXPECT_FALSE(Find<QFrame>("Panel2")->isHidden());
+  EXPECT_EQ(session().DataFileName, "b.csv");
   ClickPicture(30, 20);
   ASSERT_TRUE(form().close());
   EXPECT_EQ(ReadText("other/b.csv"), kSecondClick);
@@ -436,10 +438,10 @@ TEST_F(LookedAtTest, NoWayInLeavesATableForAPictureOnlyLookedAt) {
   WritePicture(40, 30, "charts/a.bmp");
   WritePicture(40, 30, "other/b.bmp");
   StartShown(EnterPictureFolder(PathOf("charts/paper.pdf"), 1, 100));
-  form().NextPage1->trigger();
-  ASSERT_EQ(form().DataFileName, "paper-p2.csv");
+  Find<QAction>("NextPage1")->trigger();
+  ASSERT_EQ(session().DataFileName, "paper-p2.csv");
   DropFile(PathOf("other/b.bmp"));
-  ASSERT_EQ(form().DataFileName, "b.csv");
+  ASSERT_EQ(session().DataFileName, "b.csv");
 
   QImage pasted(40, 30, QImage::Format_RGB32);
   pasted.fill(Qt::white);
@@ -448,13 +450,13 @@ TEST_F(LookedAtTest, NoWayInLeavesATableForAPictureOnlyLookedAt) {
   AnswerFileDialog(&form(), "pasted.png", saved);
   QTest::keyClick(&form(), Qt::Key_V, Qt::ControlModifier);
   ASSERT_TRUE(saved->opened);
-  ASSERT_EQ(form().DataFileName, "pasted.csv");
+  ASSERT_EQ(session().DataFileName, "pasted.csv");
 
   auto chosen = std::make_shared<FileDialogSeen>();
   AnswerFileDialog(&form(), PathOf("charts/a.bmp"), chosen);
-  form().Open1->trigger();
+  Find<QAction>("Open1")->trigger();
   ASSERT_TRUE(chosen->opened);
-  ASSERT_EQ(form().DataFileName, "a.csv");
+  ASSERT_EQ(session().DataFileName, "a.csv");
   ASSERT_TRUE(form().close());
 
   EXPECT_TRUE(dialogs().Errors().empty());
@@ -476,7 +478,7 @@ TEST_F(LookedAtTest, ATableFileIsWrittenOnceAHeightIsInTheTable) {
       EncodeJournalHeader("a.csv") +
       EncodeJournalRecord(TableStep{{TableChange::Kind::kCell, 2, 1, 0, 0, "", "25"}});
   const auto click = [this] { ClickPicture(10, 5); };  // column 2, height 25
-  const auto undo = [this] { form().Undo1->trigger(); };
+  const auto undo = [this] { Find<QAction>("Undo1")->trigger(); };
   const auto referenceLines = [this] { dialogs().QueueInput("10"); };
   const auto nothing = [] {};
   const LookCase cases[] = {
@@ -490,7 +492,7 @@ TEST_F(LookedAtTest, ATableFileIsWrittenOnceAHeightIsInTheTable) {
       {"the current line moved on to 7", nothing,
        [this] {
          for (int i = 0; i < 6; ++i) {
-           form().NextLine1->trigger();
+           Find<QAction>("NextLine1")->trigger();
          }
        },
        std::nullopt},
@@ -500,7 +502,7 @@ TEST_F(LookedAtTest, ATableFileIsWrittenOnceAHeightIsInTheTable) {
          dialogs().QueueAnswer(true);
        },
        nothing, Table(",25,,,,")},
-      {"Save", nothing, [this] { QTest::mouseClick(form().Button2, Qt::LeftButton); },
+      {"Save", nothing, [this] { QTest::mouseClick(Find<QPushButton>("Button2"), Qt::LeftButton); },
        Table(",,,,,")},
       // Read as a table of no rows, saved as its header.
       {"a table file there", [this] { WriteText("charts/a.csv", ""); }, nothing,
@@ -560,7 +562,7 @@ TEST_F(TableOnlyWindowTest, CtrlOOpensInTheLastPicturesFolder) {
   WritePicture(40, 30, "other/b.bmp");
   RememberPicture({(dir() / "other/b.bmp").string(), 0});
   StartShown();
-  ASSERT_FALSE(form().Image1->isEnabled());
+  ASSERT_FALSE(Find<TImage>("Image1")->isEnabled());
   auto seen = std::make_shared<FileDialogSeen>();
   AnswerFileDialog(&form(), std::nullopt, seen);
   QTest::keyClick(&form(), Qt::Key_O, Qt::ControlModifier);

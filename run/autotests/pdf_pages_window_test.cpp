@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paging through a PDF made by the test, three pages each with a black bar at
 // its own place: Page Down and Page Up while the picture area has the focus,
 // Ctrl+Page Down and Ctrl+Page Up anywhere, the picture menu's items shown for
@@ -71,10 +72,10 @@ class PdfPagesTest : public FormTest {
   void ExpectPage(int page) {
     QCoreApplication::processEvents();
     EXPECT_EQ(ShownPage(), page);
-    EXPECT_EQ(form().Source.pdfPage, page);
-    EXPECT_EQ(form().Source.pdfDpi, 100);
-    EXPECT_EQ(form().Picture().Width(), 100);
-    EXPECT_EQ(form().DataFileName, "paper-p" + std::to_string(page) + ".csv");
+    EXPECT_EQ(session().Source.pdfPage, page);
+    EXPECT_EQ(session().Source.pdfDpi, 100);
+    EXPECT_EQ(picture().Width(), 100);
+    EXPECT_EQ(session().DataFileName, "paper-p" + std::to_string(page) + ".csv");
     EXPECT_EQ(form().windowTitle().toStdString(),
               "paper.pdf (page " + std::to_string(page) + ") \u2014 Vantrel");
   }
@@ -86,18 +87,18 @@ class PdfPagesTest : public FormTest {
 
   // A key to the picture area, with the keyboard focus there (Tab reaches it).
   void PictureKey(Qt::Key key) {
-    form().ScrollBox1->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(form().ScrollBox1->hasFocus());
-    QTest::keyClick(form().ScrollBox1, key);
+    Find<QScrollArea>("ScrollBox1")->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(Find<QScrollArea>("ScrollBox1")->hasFocus());
+    QTest::keyClick(Find<QScrollArea>("ScrollBox1"), key);
   }
 };
 
 TEST_F(PdfPagesTest, PageKeysInThePictureAreaAndCtrlPageKeysAnywhereTurnThePages) {
   ExpectPage(1);
-  EXPECT_TRUE(form().NextPage1->isVisible());
-  EXPECT_TRUE(form().PreviousPage1->isVisible());
-  EXPECT_FALSE(form().PreviousPage1->isEnabled());
-  EXPECT_TRUE(form().NextPage1->isEnabled());
+  EXPECT_TRUE(Find<QAction>("NextPage1")->isVisible());
+  EXPECT_TRUE(Find<QAction>("PreviousPage1")->isVisible());
+  EXPECT_FALSE(Find<QAction>("PreviousPage1")->isEnabled());
+  EXPECT_TRUE(Find<QAction>("NextPage1")->isEnabled());
 
   PictureKey(Qt::Key_PageUp);  // before the first page: nothing
   ExpectPage(1);
@@ -105,16 +106,16 @@ TEST_F(PdfPagesTest, PageKeysInThePictureAreaAndCtrlPageKeysAnywhereTurnThePages
   PictureKey(Qt::Key_PageDown);
   ExpectPage(2);
   EXPECT_EQ(TableOf(1), PageTable(true));
-  EXPECT_TRUE(form().PreviousPage1->isEnabled());
+  EXPECT_TRUE(Find<QAction>("PreviousPage1")->isEnabled());
 
   // From the table, with the Ctrl key.
-  QTest::mouseClick(form().StringGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+  QTest::mouseClick(Find<TStringGrid>("StringGrid1")->viewport(), Qt::LeftButton, Qt::NoModifier,
                     CellPoint(1, 1));
-  ASSERT_TRUE(form().StringGrid1->hasFocus());
-  QTest::keyClick(form().StringGrid1, Qt::Key_PageDown, Qt::ControlModifier);
+  ASSERT_TRUE(Find<TStringGrid>("StringGrid1")->hasFocus());
+  QTest::keyClick(Find<TStringGrid>("StringGrid1"), Qt::Key_PageDown, Qt::ControlModifier);
   ExpectPage(3);
   EXPECT_EQ(TableOf(2), "<none>");  // only looked at
-  EXPECT_FALSE(form().NextPage1->isEnabled());
+  EXPECT_FALSE(Find<QAction>("NextPage1")->isEnabled());
   ClickPicture(10, 5);
   QTest::keyClick(&form(), Qt::Key_PageDown, Qt::ControlModifier);  // past the last: nothing
   PictureKey(Qt::Key_PageDown);
@@ -134,10 +135,10 @@ TEST_F(PdfPagesTest, PageKeysInThePictureAreaAndCtrlPageKeysAnywhereTurnThePages
 TEST_F(PdfPagesTest, TheMenuItemsTurnThePages) {
   ClickPicture(10, 5);
   OpenPictureMenuAt(5, 5);
-  form().NextPage1->trigger();
+  Find<QAction>("NextPage1")->trigger();
   ExpectPage(2);
   OpenPictureMenuAt(5, 5);
-  form().PreviousPage1->trigger();
+  Find<QAction>("PreviousPage1")->trigger();
   ExpectPage(1);
   ASSERT_TRUE(form().close());
   EXPECT_EQ(TableOf(1), PageTable(true));
@@ -147,19 +148,20 @@ TEST_F(PdfPagesTest, TheMenuItemsTurnThePages) {
 TEST_F(PdfPagesTest, TheTableAndTheCurrentLineBoxKeepTheirPageKeys) {
   // A table long enough to page through.
   for (int line = 2; line <= 30; ++line) {
-    form().NextLine1->trigger();
+    Find<QAction>("NextLine1")->trigger();
   }
-  QTest::mouseClick(form().StringGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+  QTest::mouseClick(Find<TStringGrid>("StringGrid1")->viewport(), Qt::LeftButton, Qt::NoModifier,
                     CellPoint(1, 1));
-  ASSERT_TRUE(form().StringGrid1->hasFocus());
-  QTest::keyClick(form().StringGrid1, Qt::Key_PageDown);
-  EXPECT_GT(form().StringGrid1->Row(), 1) << "the table's own Page Down moves the selection";
+  ASSERT_TRUE(Find<TStringGrid>("StringGrid1")->hasFocus());
+  QTest::keyClick(Find<TStringGrid>("StringGrid1"), Qt::Key_PageDown);
+  EXPECT_GT(Find<TStringGrid>("StringGrid1")->Row(), 1)
+      << "the table's own Page Down moves the selection";
   ExpectPage(1);
 
-  form().SpinEdit1->Edit()->setFocus();
-  ASSERT_TRUE(form().SpinEdit1->Edit()->hasFocus());
-  QTest::keyClick(form().SpinEdit1->Edit(), Qt::Key_PageDown);
-  QTest::keyClick(form().SpinEdit1->Edit(), Qt::Key_PageUp);
+  Find<TSpinEdit>("SpinEdit1")->Edit()->setFocus();
+  ASSERT_TRUE(Find<TSpinEdit>("SpinEdit1")->Edit()->hasFocus());
+  QTest::keyClick(Find<TSpinEdit>("SpinEdit1")->Edit(), Qt::Key_PageDown);
+  QTest::keyClick(Find<TSpinEdit>("SpinEdit1")->Edit(), Qt::Key_PageUp);
   ExpectPage(1);
   EXPECT_FALSE(fs::exists(dir() / "paper-p1.csv"));
 }
@@ -173,13 +175,13 @@ TEST_F(PageItemsTest, AreHiddenForAPictureThatIsNoPdf) {
   StartShown(EnterPictureFolder("tall.bmp", 1, 150));
   form().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
-  EXPECT_FALSE(form().NextPage1->isVisible());
-  EXPECT_FALSE(form().PreviousPage1->isVisible());
-  form().ScrollBox1->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(form().ScrollBox1, Qt::Key_PageDown);
-  EXPECT_GT(form().ScrollBox1->verticalScrollBar()->value(), 0);
+  EXPECT_FALSE(Find<QAction>("NextPage1")->isVisible());
+  EXPECT_FALSE(Find<QAction>("PreviousPage1")->isVisible());
+  Find<QScrollArea>("ScrollBox1")->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(Find<QScrollArea>("ScrollBox1"), Qt::Key_PageDown);
+  EXPECT_GT(Find<QScrollArea>("ScrollBox1")->verticalScrollBar()->value(), 0);
   QTest::keyClick(&form(), Qt::Key_PageDown, Qt::ControlModifier);
-  EXPECT_EQ(form().DataFileName, "tall.csv");
+  EXPECT_EQ(session().DataFileName, "tall.csv");
   EXPECT_FALSE(fs::exists(dir() / "tall.csv"));
 }
 

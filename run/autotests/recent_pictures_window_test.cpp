@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recent pictures: kept per user in the settings, most recent first, one
 // entry a file (a PDF with its page), listed by the picture menu's "Open
 // recent", which opens them through the switch; a picture that is no longer
@@ -45,7 +46,7 @@ class RecentPicturesTest : public FormTest {
   std::vector<std::string> MenuLabels() {
     OpenPictureMenuAt(5, 5);
     std::vector<std::string> labels;
-    for (QAction* item : form().OpenRecent1->actions()) {
+    for (QAction* item : Find<QMenu>("OpenRecent1")->actions()) {
       labels.push_back(item->text().toStdString());
     }
     return labels;
@@ -54,7 +55,7 @@ class RecentPicturesTest : public FormTest {
   // The item `index` of "Open recent" chosen.
   void ChooseRecent(qsizetype index) {
     MenuLabels();
-    const QList<QAction*> items = form().OpenRecent1->actions();
+    const QList<QAction*> items = Find<QMenu>("OpenRecent1")->actions();
     ASSERT_LT(index, items.size());
     items[index]->trigger();
   }
@@ -72,11 +73,11 @@ TEST_F(RecentPicturesTest, EachPictureOpenedGoesFirstAndTheMenuOpensThem) {
                 {PathOf("c.bmp"), 0}, {PathOf("b.bmp"), 0}, {PathOf("a.bmp"), 0}}));
   EXPECT_EQ(MenuLabels(),
             (std::vector<std::string>{PathOf("c.bmp"), PathOf("b.bmp"), PathOf("a.bmp")}));
-  EXPECT_TRUE(form().OpenRecent1->isEnabled());
+  EXPECT_TRUE(Find<QMenu>("OpenRecent1")->isEnabled());
 
   // b.bmp from the list: opened, and first again.
   ChooseRecent(1);
-  EXPECT_EQ(form().DataFileName, "b.csv");
+  EXPECT_EQ(session().DataFileName, "b.csv");
   EXPECT_EQ(RecentPictures(),
             (std::vector<RecentPicture>{
                 {PathOf("b.bmp"), 0}, {PathOf("c.bmp"), 0}, {PathOf("a.bmp"), 0}}));
@@ -99,7 +100,7 @@ TEST_F(RecentPicturesTest, APictureNoLongerThereIsTakenOffWithAMessage) {
   EXPECT_EQ(RecentPictures(), (std::vector<RecentPicture>{{PathOf("b.bmp"), 0}}));
   EXPECT_EQ(MenuLabels(), std::vector<std::string>{PathOf("b.bmp")});
   // The window stays on b.bmp, nothing saved yet.
-  EXPECT_EQ(form().DataFileName, "b.csv");
+  EXPECT_EQ(session().DataFileName, "b.csv");
   EXPECT_FALSE(fs::exists(dir() / "b.csv"));
   ASSERT_TRUE(form().close());
   EXPECT_EQ(ReadText("b.csv"), kClicked);
@@ -136,9 +137,9 @@ TEST_F(RecentPicturesTest, APdfIsKeptWithItsPage) {
   EXPECT_EQ(MenuLabels(),
             (std::vector<std::string>{PathOf("a.bmp"), PathOf("paper.pdf") + " (page 2)"}));
   ChooseRecent(1);
-  EXPECT_EQ(form().DataFileName, "paper-p2.csv");
-  EXPECT_EQ(form().Source.pdfPage, 2);
-  EXPECT_EQ(form().Source.pdfDpi, 100);
+  EXPECT_EQ(session().DataFileName, "paper-p2.csv");
+  EXPECT_EQ(session().Source.pdfPage, 2);
+  EXPECT_EQ(session().Source.pdfDpi, 100);
   EXPECT_EQ(CellText(2, 1), "45") << "page 2's table read back";
   ASSERT_TRUE(form().close());
   EXPECT_EQ(ReadText("paper-p2.csv").substr(0, 20), ",0,10,20,30,40,50,\r\n");
@@ -152,7 +153,7 @@ TEST_F(RecentPicturesTest, AStartWithoutAPictureArgumentRemembersNothing) {
   StartShown();
   EXPECT_TRUE(RecentPictures().empty());
   EXPECT_EQ(MenuLabels(), std::vector<std::string>{});
-  EXPECT_FALSE(form().OpenRecent1->isEnabled());
+  EXPECT_FALSE(Find<QMenu>("OpenRecent1")->isEnabled());
   ASSERT_TRUE(form().close());
   EXPECT_EQ(ReadText("image.csv"), ",0,10,20,\r\n1,,,,\r\n2,,,,\r\n3,,,,\r\n4,,,,\r\n");
 }

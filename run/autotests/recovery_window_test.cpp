@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal beside the table: written after each action, removed by a save
 // and a normal close, kept by a close without saving, and offered back at the
 // next start, also after the program was killed in the middle of a session.
@@ -78,7 +79,7 @@ class RecoveryWindowTest : public testing::FormTest {
     }
     EXPECT_EQ(outcome.problems, "");
   }
-  std::string Table() { return BuildTableText(form().Cells()); }
+  std::string Table() { return BuildTableText(session().Cells); }
   // Clicks at (40, 5) and (50, 6), heights 300 and 299 in columns 5 and 6,
   // then leaves their journal as a kill would; its bytes.
   std::string LeaveJournalOfTwoClicks() {
@@ -181,9 +182,9 @@ TEST_F(RecoveryWindowTest, AKilledSessionIsRecoveredAtTheNextStart) {
   // The restored changes can be taken back one by one.
   const std::string restoredTable = Table();
   form().activateWindow();
-  form().Undo1->trigger();
+  Find<QAction>("Undo1")->trigger();
   EXPECT_NE(Table(), restoredTable);
-  form().Redo1->trigger();
+  Find<QAction>("Redo1")->trigger();
   EXPECT_EQ(Table(), restoredTable);
 }
 
@@ -201,9 +202,9 @@ TEST_F(RecoveryWindowTest, AKilledSessionWithBlocksOfRowsIsRecoveredStepByStep) 
     ::close(reports[0]);
     StartShown();
     ClickPicture(40, 5);
-    form().Undo1->trigger();  // the click
-    form().Undo1->trigger();  // the reference lines: the block back to empty rows
-    form().Redo1->trigger();
+    Find<QAction>("Undo1")->trigger();  // the click
+    Find<QAction>("Undo1")->trigger();  // the reference lines: the block back to empty rows
+    Find<QAction>("Redo1")->trigger();
     ClickPicture(50, 6);
     WriteText("expected.txt", Table());
     const char done = 1;
@@ -241,14 +242,14 @@ TEST_F(RecoveryWindowTest, AKilledSessionWithBlocksOfRowsIsRecoveredStepByStep) 
   EXPECT_EQ(CellText(5, 1), "1") << "the first click was taken back";
   EXPECT_EQ(CellText(6, 1), "299");
   for (int i = 0; i < 6; ++i) {
-    form().Undo1->trigger();
+    Find<QAction>("Undo1")->trigger();
   }
-  EXPECT_EQ(form().Cells().RowCount(), 5);
+  EXPECT_EQ(session().Cells.RowCount(), 5);
   EXPECT_EQ(Table(),
             ",0,10,20,30,40,50,60,70,80,90,100,\r\n1,,,,,,,,,,,,\r\n2,,,,,,,,,,,,\r\n"
             "3,,,,,,,,,,,,\r\n4,,,,,,,,,,,,\r\n");
   for (int i = 0; i < 6; ++i) {
-    form().Redo1->trigger();
+    Find<QAction>("Redo1")->trigger();
   }
   EXPECT_EQ(Table(), expected);
   EXPECT_TRUE(dialogs().Errors().empty());
@@ -344,11 +345,11 @@ TEST_F(RecoveryWindowTest, OnlyASaveOfAChangedTableRemovesTheSetAsideJournals) {
   EXPECT_EQ(aside[0], earlier);
 
   ClickPicture(70, 10);
-  form().Undo1->trigger();
-  QTest::mouseClick(form().Button2, Qt::LeftButton);  // Save
+  Find<QAction>("Undo1")->trigger();
+  QTest::mouseClick(Find<QPushButton>("Button2"), Qt::LeftButton);  // Save
   EXPECT_EQ(SetAsideJournals("image.csv"), aside);
   ClickPicture(70, 10);
-  QTest::mouseClick(form().Button2, Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("Button2"), Qt::LeftButton);
   EXPECT_NE(ReadText("image.csv"), kTable);
   EXPECT_TRUE(SetAsideJournals("image.csv").empty());
   EXPECT_TRUE(fs::exists(dir() / otherTable));
@@ -375,7 +376,7 @@ TEST_F(RecoveryWindowTest, AJournalThatCannotBeSetAsideStaysAndIsOfferedAgain) {
       return "the window did not show";
     }
     ClickPicture(70, 10);
-    form().Undo1->trigger();
+    Find<QAction>("Undo1")->trigger();
     if (!form().close() || ReadText("image.csv") != kTable) {
       problems += "the table was not saved as read; ";
     }
@@ -397,7 +398,7 @@ TEST_F(RecoveryWindowTest, SaveAndANormalCloseRemoveTheJournal) {
   EXPECT_FALSE(JournalThere());  // the load is no change
   ClickPicture(40, 5);
   EXPECT_TRUE(JournalThere());
-  QTest::mouseClick(form().Button2, Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("Button2"), Qt::LeftButton);
   EXPECT_FALSE(JournalThere());
   ClickPicture(50, 5);
   EXPECT_TRUE(JournalThere());
@@ -442,7 +443,7 @@ TEST_F(RecoveryWindowTest, ADamagedJournalIsReplayedUpToItsLastWholeStepAndGoesO
   EXPECT_TRUE(dialogs().Errors().empty());
   EXPECT_EQ(CellText(4, 1), "44");
   EXPECT_EQ(CellText(1, 2), "9");
-  EXPECT_EQ(form().Cells().RowCount(), 3);
+  EXPECT_EQ(session().Cells.RowCount(), 3);
   // The next action follows the last whole step; the cut-off tail is gone.
   ClickPicture(50, 5);
   const JournalContents read = ReadJournal(ReadText(kJournal), "image.csv");
@@ -480,13 +481,13 @@ TEST_F(RecoveryWindowTest, TheQuestionIsInJapaneseWithAMarkerFile) {
 }
 
 TEST_F(RecoveryWindowTest, AMirrorLeavesNoJournalForEitherName) {
-  for (QPushButton* TForm1::*mirror : {&TForm1::Button8, &TForm1::Button9}) {
+  for (const char* mirror : {"Button8", "Button9"}) {
     WriteText("image.csv", kTable);
     StartVisible();
     ClickPicture(40, 5);
     ASSERT_TRUE(JournalThere());
-    QTest::mouseClick(form().Button7, Qt::LeftButton);  // Safety
-    QTest::mouseClick(form().*mirror, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("Button7"), Qt::LeftButton);  // Safety
+    QTest::mouseClick(Find<QPushButton>(mirror), Qt::LeftButton);
     EXPECT_FALSE(form().isVisible());
     EXPECT_TRUE(dialogs().Errors().empty());
     for (const auto& entry : fs::directory_iterator(dir().path())) {

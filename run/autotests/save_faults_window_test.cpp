@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving when the disk says no, for every save the window makes: the Save
 // button, the save at closing and the first save of each mirror, under a low
 // file-size limit, on a full filesystem and in a folder and file the program
@@ -179,7 +180,7 @@ class SaveFaultsTest : public FormTest {
     if (!StartShown()) {
       return false;
     }
-    form().Cells().SetCell(2, 1, "17");
+    table().SetCell(2, 1, "17");
     return true;
   }
 
@@ -188,16 +189,17 @@ class SaveFaultsTest : public FormTest {
   void Trigger(SavePath path) {
     switch (path) {
       case SavePath::kSaveButton:
-        Click(form().Button2);
+        Click(Find<QPushButton>("Button2"));
         break;
       case SavePath::kClosing:
         form().close();
         break;
       case SavePath::kHorizontal:
       case SavePath::kVertical: {
-        QPushButton* mirror = path == SavePath::kHorizontal ? form().Button8 : form().Button9;
+        QPushButton* mirror = path == SavePath::kHorizontal ? Find<QPushButton>("Button8")
+                                                            : Find<QPushButton>("Button9");
         if (!mirror->isEnabled()) {
-          Click(form().Button7);  // Safety
+          Click(Find<QPushButton>("Button7"));  // Safety
         }
         Click(mirror);
         break;
@@ -207,9 +209,9 @@ class SaveFaultsTest : public FormTest {
 
   TableState State() {
     TableState state;
-    state.cols = form().Cells().ColCount();
-    state.rows = form().Cells().RowCount();
-    state.dataFileName = form().DataFileName;
+    state.cols = session().Cells.ColCount();
+    state.rows = session().Cells.RowCount();
+    state.dataFileName = session().DataFileName;
     for (int r = 0; r <= state.rows; ++r) {
       for (int c = 0; c <= state.cols; ++c) {
         state.cells.push_back(CellText(c, r));
@@ -304,7 +306,7 @@ TEST_P(SaveUnderFault, ReportsCannotCreateAndChangesNothing) {
       WriteFiles(40, 30, kOldTable);
       ASSERT_TRUE(StartTracing());
       const TableState before = State();
-      const std::string newTable = BuildTableText(form().Cells());
+      const std::string newTable = BuildTableText(session().Cells);
       {
         // Far below the new table's size.
         FileSizeLimit limit(16);
@@ -323,7 +325,7 @@ TEST_P(SaveUnderFault, ReportsCannotCreateAndChangesNothing) {
       WriteFiles(40, 30, kOldTable);
       ASSERT_TRUE(StartTracing());
       const TableState before = State();
-      const std::string newTable = BuildTableText(form().Cells());
+      const std::string newTable = BuildTableText(session().Cells);
       FillFilesystem();
       Trigger(path);
       EXPECT_EQ(FailedSaveProblems(before), "");
@@ -404,7 +406,7 @@ ChildOutcome SaveInPlace::TracedSaveAsNobody(SavePath path,
     if (!StartTracing()) {
       return "the window was not shown";
     }
-    const std::string newTable = BuildTableText(form().Cells());
+    const std::string newTable = BuildTableText(session().Cells);
     Trigger(path);
     return SucceededSaveProblems(path, newTable);
   });
@@ -437,7 +439,7 @@ TEST_P(SaveInPlace, HardLinkedFile) {
   fs::create_hard_link(Folder() / "image.csv", Folder() / "backup" / "image.csv");
   const ino_t inode = StatOf(Folder() / "image.csv").st_ino;
   ASSERT_TRUE(StartTracing());
-  const std::string newTable = BuildTableText(form().Cells());
+  const std::string newTable = BuildTableText(session().Cells);
   EXPECT_EQ(newTable, kTracedTable);
   Trigger(path);
   EXPECT_EQ(SucceededSaveProblems(path, newTable), "");
@@ -560,8 +562,8 @@ TEST_F(SaveFaultsTest, SaveKilledMidwayLeavesTheOldTableOrTheNewOneWhole) {
       if (!StartShown()) {
         state = 'S';
       } else {
-        form().Cells().SetCell(1, 1, "91");
-        if (BuildTableText(form().Cells()) != tableB) {
+        table().SetCell(1, 1, "91");
+        if (BuildTableText(session().Cells) != tableB) {
           state = 'T';
         }
       }
@@ -573,7 +575,7 @@ TEST_F(SaveFaultsTest, SaveKilledMidwayLeavesTheOldTableOrTheNewOneWhole) {
       if (path == SavePath::kSaveButton) {
         for (bool b = true;; b = !b) {
           Trigger(path);
-          form().Cells().SetCell(1, 1, b ? "92" : "91");
+          table().SetCell(1, 1, b ? "92" : "91");
         }
       }
       Trigger(path);
@@ -635,10 +637,10 @@ TEST_F(SaveFaultsTest, AMillionLineTableOpensAndSavesBackUnchanged) {
   ASSERT_TRUE(StartShown());
 
   EXPECT_TRUE(dialogs().shown().empty());
-  EXPECT_EQ(form().Cells().RowCount(), kLines);
-  EXPECT_EQ(form().CurrentLine(), 1000);
+  EXPECT_EQ(session().Cells.RowCount(), kLines);
+  EXPECT_EQ(session().CurrentLine, 1000);
   EXPECT_EQ(CellText(1, kLines - 1), std::to_string((kLines - 1) % 30 + 1));
-  Click(form().Button2);
+  Click(Find<QPushButton>("Button2"));
   EXPECT_TRUE(dialogs().Errors().empty());
   const std::string saved = Get("image.csv");
   EXPECT_TRUE(saved == table) << saved.size() << " bytes saved of " << table.size();
@@ -655,13 +657,13 @@ TEST_F(SaveFaultsTest, OddBreaksNulsAndBytesThatAreNotUtf8OpenAndSaveByteForByte
   ASSERT_TRUE(StartShown());
 
   EXPECT_TRUE(dialogs().shown().empty());
-  ASSERT_EQ(form().Cells().RowCount(), 4);
+  ASSERT_EQ(session().Cells.RowCount(), 4);
   EXPECT_EQ(CellText(0, 0), "\xEF\xBB\xBF");
   EXPECT_EQ(CellText(0, 1), std::string("1\0a", 3));
   EXPECT_EQ(CellText(0, 2), "\x82\xA0\xFF");
   EXPECT_EQ(CellText(5, 2), "9");
   EXPECT_EQ(CellText(0, 3), "\xC0\x80\xED\xA0\x80");
-  Click(form().Button2);
+  Click(Find<QPushButton>("Button2"));
   EXPECT_TRUE(dialogs().Errors().empty());
   EXPECT_EQ(Get("image.csv"), std::string("\xEF\xBB\xBF,0,10,20,30,40,\r\n") +
                                   std::string("1\0a,5,,7,,,\r\n", 13) + "\x82\xA0\xFF,,3,,,9,\r\n" +
@@ -681,7 +683,7 @@ TEST_F(SaveFaultsTest, AFiftyMegabyteLineOpensAndSavesBackUnchanged) {
 
   EXPECT_TRUE(dialogs().shown().empty());
   EXPECT_EQ(CellText(0, 1).size(), std::size_t{50} << 20);
-  Click(form().Button2);
+  Click(Find<QPushButton>("Button2"));
   EXPECT_TRUE(dialogs().Errors().empty());
   const std::string saved = Get("image.csv");
   EXPECT_TRUE(saved == table) << saved.size() << " bytes saved of " << table.size();
@@ -706,8 +708,8 @@ TEST_F(SaveFaultsTest, TableTheUserMayNotReadIsReportedAndNotSavedOverAtClosing)
     if (dialogs().Errors() != std::vector<std::string>{kCannotOpen}) {
       problems.push_back("errors shown: [" + Joined(dialogs().Errors()) + "]");
     }
-    if (!form().DataFileName.empty()) {
-      problems.push_back("table file name kept: " + form().DataFileName);
+    if (!session().DataFileName.empty()) {
+      problems.push_back("table file name kept: " + session().DataFileName);
     }
     dialogs().Clear();
     form().show();

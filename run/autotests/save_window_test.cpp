@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save and the save at closing in the real window: the table file's bytes, a
 // read back in a new window, and saves that cannot write.
 #include <signal.h>
@@ -22,7 +23,7 @@ namespace {
 
 class SaveTest : public FormTest {
  protected:
-  void ClickSave() { QTest::mouseClick(form().Button2, Qt::LeftButton); }
+  void ClickSave() { QTest::mouseClick(Find<QPushButton>("Button2"), Qt::LeftButton); }
 
   // Every name in the working folder, so a left-over temporary file shows.
   std::set<std::string> FolderEntries() const {
@@ -37,7 +38,7 @@ class SaveTest : public FormTest {
 TEST_F(SaveTest, EveryCellOfTheExtentIsFollowedByACommaAndEveryLineByCrLf) {
   WritePicture(30, 20);  // 5 columns
   StartShown();
-  GridCells& cells = form().Cells();
+  GridCells& cells = table();
   cells.SetCell(1, 1, "12");
   cells.SetCell(2, 1, "1,2");
   cells.SetCell(4, 2, "7");
@@ -58,9 +59,9 @@ TEST_F(SaveTest, EveryCellOfTheExtentIsFollowedByACommaAndEveryLineByCrLf) {
 TEST_F(SaveTest, CommaInACellSplitsItWhenReadBackAndPushesOutTheLastField) {
   WritePicture(30, 20);
   StartShown();
-  form().Cells().SetCell(1, 1, "12");
-  form().Cells().SetCell(2, 1, "1,2");
-  form().Cells().SetCell(4, 1, "5");
+  table().SetCell(1, 1, "12");
+  table().SetCell(2, 1, "1,2");
+  table().SetCell(4, 1, "5");
   ClickSave();
   ASSERT_NE(ReadText("image.csv").find("\r\n1,12,1,2,,5,\r\n"), std::string::npos);
 
@@ -74,7 +75,7 @@ TEST_F(SaveTest, CommaInACellSplitsItWhenReadBackAndPushesOutTheLastField) {
 TEST_F(SaveTest, SavedTableReadsBackByteForByte) {
   WritePicture(40, 30);  // 6 columns
   StartShown();
-  GridCells& cells = form().Cells();
+  GridCells& cells = table();
   cells.SetCell(0, 0, "\xff\xfe");
   cells.SetCell(0, 1, std::string("a\0b", 3));
   cells.SetCell(0, 2, "\x82\xa0\x82\xa2");  // Shift_JIS, not UTF-8
@@ -89,7 +90,7 @@ TEST_F(SaveTest, SavedTableReadsBackByteForByte) {
   cells.SetCell(1, 2, "007");
   cells.SetCell(3, 3, "1000");
   cells.SetCell(5, 4, "x1F");
-  form().Save1->trigger();
+  Find<QAction>("Save1")->trigger();
   ASSERT_TRUE(dialogs().Errors().empty());
   const std::string saved = ReadText("image.csv");
   std::vector<std::string> before;
@@ -102,8 +103,8 @@ TEST_F(SaveTest, SavedTableReadsBackByteForByte) {
   Start();
 
   ASSERT_TRUE(dialogs().Errors().empty());
-  ASSERT_EQ(form().Cells().ColCount(), 6);
-  ASSERT_EQ(form().Cells().RowCount(), 5);
+  ASSERT_EQ(session().Cells.ColCount(), 6);
+  ASSERT_EQ(session().Cells.RowCount(), 5);
   std::vector<std::string> after;
   for (int r = 0; r < 5; ++r) {
     for (int c = 0; c < 6; ++c) {
@@ -118,7 +119,7 @@ TEST_F(SaveTest, SavedTableReadsBackByteForByte) {
 TEST_F(SaveTest, ClosingTheWindowSavesTheTable) {
   WritePicture(20, 10);
   StartShown();
-  form().Cells().SetCell(1, 1, "5");
+  table().SetCell(1, 1, "5");
 
   EXPECT_TRUE(form().close());
 
@@ -136,7 +137,7 @@ TEST_F(SaveTest, ClosingBeforeAnyTableWasReadClosesWithoutWriting) {
   WriteText("image.bmp", "not a picture");
   WriteText("image.csv", "1,300,,298,\r\n");
   StartShown();
-  ASSERT_EQ(form().DataFileName, "");
+  ASSERT_EQ(session().DataFileName, "");
 
   EXPECT_TRUE(form().close());
 
@@ -152,7 +153,7 @@ TEST_F(SaveTest, SaveThatCannotWriteKeepsTheOldFileAndAtClosingKeepsTheWindowOpe
   const std::string old = ",0,10,20,\r\n1,5,6,7,\r\n";
   WriteText("image.csv", old);
   StartShown();
-  form().Cells().SetCell(1, 1, "123456789");
+  table().SetCell(1, 1, "123456789");
 
   bool closed = true;
   {
@@ -196,7 +197,7 @@ TEST_P(LeaveAfterFailedSaveTest, AsksAfterTheErrorAndClosesOnlyOnYes) {
   const std::string old = ",0,10,20,\r\n1,5,6,7,\r\n";
   WriteText("image.csv", old);
   StartShown();
-  form().Cells().SetCell(1, 1, "123456789");
+  table().SetCell(1, 1, "123456789");
   if (c.answer) {
     dialogs().QueueAnswer(*c.answer);
   }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the real window: language markers, the missing or broken
 // picture, and the load of the picture and its table file.
 #include <sys/stat.h>
@@ -26,8 +27,8 @@ const std::string kNoBitmapJapanese = "Bitmapファイルがないので、プ�
 class StartupTest : public FormTest {
  protected:
   std::vector<QLabel*> Readouts() {
-    return {form().Panel3, form().Panel4, form().Panel5,
-            form().Panel6, form().Panel7, form().Panel8};
+    return {Find<QLabel>("Panel3"), Find<QLabel>("Panel4"), Find<QLabel>("Panel5"),
+            Find<QLabel>("Panel6"), Find<QLabel>("Panel7"), Find<QLabel>("Panel8")};
   }
 
   int InputsShown() {
@@ -62,7 +63,7 @@ TEST_P(MarkerTest, OnlyAMarkerFileSwitchesToJapanese) {
   }
   Start();
 
-  EXPECT_EQ(form().UiLanguage, param.language);
+  EXPECT_EQ(session().UiLanguage(), param.language);
   // Without a picture the start-up message shows the language chosen.
   EXPECT_EQ(dialogs().Messages(),
             std::vector<std::string>{param.language == Language::Japanese ? kNoBitmapJapanese
@@ -82,14 +83,14 @@ TEST_F(StartupTest, MissingPictureIsReportedAndThePictureSideShutDown) {
 
   EXPECT_EQ(dialogs().Messages(), std::vector<std::string>{kNoBitmapEnglish});
   EXPECT_TRUE(dialogs().Errors().empty());
-  EXPECT_FALSE(form().Image1->isEnabled());
-  EXPECT_TRUE(form().Panel1->isHidden());
-  EXPECT_TRUE(form().Panel2->isHidden());
-  EXPECT_EQ(form().DataFileName, "");
+  EXPECT_FALSE(Find<TImage>("Image1")->isEnabled());
+  EXPECT_TRUE(Find<QFrame>("Panel1")->isHidden());
+  EXPECT_TRUE(Find<QFrame>("Panel2")->isHidden());
+  EXPECT_EQ(session().DataFileName, "");
 
   // The table view's commands still run; their redraw needs the picture.
   dialogs().Clear();
-  form().Clear1->trigger();
+  Find<QAction>("Clear1")->trigger();
   EXPECT_EQ(dialogs().Errors(), std::vector<std::string>{"ファイル image.bmp は開けません."});
 }
 
@@ -102,13 +103,13 @@ TEST_F(StartupTest, ReadoutsStartEmptyAndOnlyTheLoadAndMirrorButtonsAreDisabled)
   for (QLabel* readout : Readouts()) {
     EXPECT_EQ(readout->text(), "") << readout->objectName().toStdString();
   }
-  EXPECT_FALSE(form().Button1->isEnabled());
-  EXPECT_FALSE(form().Button8->isEnabled());
-  EXPECT_FALSE(form().Button9->isEnabled());
-  EXPECT_TRUE(form().Button2->isEnabled());
-  EXPECT_TRUE(form().Button3->isEnabled());
-  EXPECT_TRUE(form().Image1->isEnabled());
-  EXPECT_FALSE(form().Panel1->isHidden());
+  EXPECT_FALSE(Find<QPushButton>("Button1")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>("Button8")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>("Button9")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>("Button2")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>("Button3")->isEnabled());
+  EXPECT_TRUE(Find<TImage>("Image1")->isEnabled());
+  EXPECT_FALSE(Find<QFrame>("Panel1")->isHidden());
 }
 
 struct BrokenPictureCase {
@@ -129,18 +130,18 @@ TEST_P(BrokenPictureTest, ReportedAndTheRestOfStartUpSkipped) {
   EXPECT_EQ(dialogs().Errors(), std::vector<std::string>{param.error});
   EXPECT_EQ(InputsShown(), 0) << "no reference-lines question";
   // Start-up got as far as the load's first step.
-  EXPECT_FALSE(form().Button8->isEnabled());
-  EXPECT_EQ(form().DataFileName, "");
-  EXPECT_EQ(form().Picture().Width(), 0);
-  const GridCells& cells = form().Cells();
+  EXPECT_FALSE(Find<QPushButton>("Button8")->isEnabled());
+  EXPECT_EQ(session().DataFileName, "");
+  EXPECT_EQ(picture().Width(), 0);
+  const GridCells& cells = session().Cells;
   EXPECT_EQ(cells.ColCount(), 5);
   EXPECT_EQ(cells.RowCount(), 5);
   EXPECT_EQ(CellText(1, 0), "") << "no header";
   EXPECT_EQ(CellText(0, 1), "") << "no line labels";
   EXPECT_EQ(CellText(1, 1), "") << "table file not read";
   // Unlike a missing picture, the picture side stays.
-  EXPECT_TRUE(form().Image1->isEnabled());
-  EXPECT_FALSE(form().Panel1->isHidden());
+  EXPECT_TRUE(Find<TImage>("Image1")->isEnabled());
+  EXPECT_FALSE(Find<QFrame>("Panel1")->isHidden());
 }
 
 std::string CutShortPicture() {
@@ -166,12 +167,12 @@ TEST_F(StartupTest, UnreadableTableFileIsReportedAndThePictureAndSizedTableStay)
 
   EXPECT_EQ(dialogs().Errors(), std::vector<std::string>{"ファイル image.csv は開けません."});
   EXPECT_EQ(InputsShown(), 0) << "no reference-lines question";
-  EXPECT_EQ(form().DataFileName, "") << "an unread table is never saved over";
-  EXPECT_EQ(form().Picture().Width(), 45);
+  EXPECT_EQ(session().DataFileName, "") << "an unread table is never saved over";
+  EXPECT_EQ(picture().Width(), 45);
   EXPECT_EQ(PixelAt(40, 0), clRed);
   EXPECT_EQ(PixelAt(40, 29), clRed);
   EXPECT_EQ(PixelAt(41, 0), clWhite);
-  const GridCells& cells = form().Cells();
+  const GridCells& cells = session().Cells;
   EXPECT_EQ(cells.ColCount(), 6);
   EXPECT_EQ(cells.RowCount(), 5);
   for (int c = 1; c < 6; ++c) {
@@ -210,8 +211,8 @@ TEST_F(StartupTest, TableFilePastTheCellLimitIsReportedNotLoadedAndNotReplacedAt
                                      "The table would need 100,040,000 cells; the limit is "
                                      "100,000,000."});
   EXPECT_EQ(InputsShown(), 0) << "no reference-lines question";
-  EXPECT_EQ(form().DataFileName, "") << "a table not read is never saved over";
-  const GridCells& cells = form().Cells();
+  EXPECT_EQ(session().DataFileName, "") << "a table not read is never saved over";
+  const GridCells& cells = session().Cells;
   EXPECT_EQ(cells.ColCount(), 1640);
   EXPECT_EQ(cells.RowCount(), 5);
   EXPECT_EQ(CellText(1639, 0), "16380");
@@ -219,7 +220,7 @@ TEST_F(StartupTest, TableFilePastTheCellLimitIsReportedNotLoadedAndNotReplacedAt
     EXPECT_EQ(CellText(0, r), std::to_string(r));
     EXPECT_EQ(CellText(1, r), "");
   }
-  EXPECT_EQ(form().CurrentLine(), 1);
+  EXPECT_EQ(session().CurrentLine, 1);
 
   form().close();
   EXPECT_EQ(ReadText("image.csv"), table);
@@ -234,7 +235,7 @@ TEST_F(StartupTest, NewPictureGetsItsColumnsFourLabelledLinesAndTheReferenceLine
   EXPECT_EQ(question.kind, Shown::Input);
   EXPECT_EQ(question.caption, "Holizonal Lines");
   EXPECT_EQ(question.text, "if you need holizonal lines, input 10-15");
-  const GridCells& cells = form().Cells();
+  const GridCells& cells = session().Cells;
   EXPECT_EQ(cells.ColCount(), 95 / 10 + 2);
   EXPECT_EQ(cells.RowCount(), 5);
   EXPECT_EQ(CellText(0, 0), "");
@@ -242,8 +243,8 @@ TEST_F(StartupTest, NewPictureGetsItsColumnsFourLabelledLinesAndTheReferenceLine
   for (int r = 1; r < 5; ++r) {
     EXPECT_EQ(CellText(0, r), std::to_string(r));
   }
-  EXPECT_EQ(form().CurrentLine(), 1);
-  EXPECT_EQ(form().DataFileName, "image.csv");
+  EXPECT_EQ(session().CurrentLine, 1);
+  EXPECT_EQ(session().DataFileName, "image.csv");
   EXPECT_FALSE(std::filesystem::exists(dir() / "image.csv")) << "nothing written at start";
 }
 
@@ -273,9 +274,9 @@ TEST_P(LineCountTest, RowCountIsTheLineCountAndTheCurrentLineTheLastLine) {
 
   EXPECT_TRUE(dialogs().shown().empty());
   // A change reaction would have added a row when the line lies outside.
-  EXPECT_EQ(form().Cells().RowCount(), param.rowCount);
-  EXPECT_EQ(form().CurrentLine(), param.currentLine);
-  EXPECT_EQ(form().SpinEdit1->Text().toStdString(), std::to_string(param.currentLine));
+  EXPECT_EQ(session().Cells.RowCount(), param.rowCount);
+  EXPECT_EQ(session().CurrentLine, param.currentLine);
+  EXPECT_EQ(Find<TSpinEdit>("SpinEdit1")->Text().toStdString(), std::to_string(param.currentLine));
   const int last = param.rowCount - 1;
   if (last >= 1) {
     EXPECT_EQ(CellText(0, last), std::to_string(last));

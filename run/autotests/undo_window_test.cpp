@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo of every command that changes the table, driven through the
 // real controls and the window's keys.
 #define QTEST_QPA_MOUSE_HANDLING
@@ -46,12 +47,12 @@ class UndoWindowTest : public testing::FormTest {
     StartShown();
     form().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
-    form().Button3->setFocus();  // the focus off the current-line box
+    Find<QPushButton>("Button3")->setFocus();  // the focus off the current-line box
   }
 
   // The extent and every cell up to one past it each way.
   Table Snapshot() {
-    const GridCells& cells = form().Cells();
+    const GridCells& cells = session().Cells;
     Table table{std::to_string(cells.ColCount()) + "x" + std::to_string(cells.RowCount())};
     for (int r = 0; r <= cells.RowCount() + 1; ++r) {
       for (int c = 0; c <= cells.ColCount() + 1; ++c) {
@@ -73,16 +74,16 @@ class UndoWindowTest : public testing::FormTest {
   // Selects by a click, then takes the keyboard focus off the table.
   void Select(int col, int row) {
     SelectCell(col, row);
-    form().Button3->setFocus();
+    Find<QPushButton>("Button3")->setFocus();
   }
   void Press(QPushButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
     button->clearFocus();
   }
-  void PointAt(int x, int y) { QTest::mouseMove(form().Image1, QPoint(x, y)); }
+  void PointAt(int x, int y) { QTest::mouseMove(Find<TImage>("Image1"), QPoint(x, y)); }
 
   // A black dot where nothing is drawn; a redraw reloads the white picture.
-  void Dot() { form().Picture().Pixels()[2 * form().Picture().Width() + 5] = 0xFF000000u; }
+  void Dot() { picture().Pixels()[2 * picture().Width() + 5] = 0xFF000000u; }
   bool Redrawn() { return PixelAt(5, 2) == 0xFFFFFFu; }
 };
 
@@ -98,10 +99,13 @@ class UndoEachCommand : public UndoWindowTest, public ::testing::WithParamInterf
  public:
   using UndoWindowTest::ClickPicture;
   using UndoWindowTest::dialogs;
+  using UndoWindowTest::Find;
   using UndoWindowTest::form;
   using UndoWindowTest::PointAt;
   using UndoWindowTest::Press;
   using UndoWindowTest::Select;
+  using UndoWindowTest::TypeCurrentLine;
+  using UndoWindowTest::Undo;
 };
 
 TEST_P(UndoEachCommand, IsOneStepTakenBackAndMadeAgain) {
@@ -130,9 +134,9 @@ TEST_P(UndoEachCommand, IsOneStepTakenBackAndMadeAgain) {
 
 void Mark(UndoEachCommand& t, int beginCol, int endCol, int row) {
   t.Select(beginCol, row);
-  t.Press(t.form().Button5);
+  t.Press(t.Find<QPushButton>("Button5"));
   t.Select(endCol, row);
-  t.Press(t.form().Button6);
+  t.Press(t.Find<QPushButton>("Button6"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,14 +144,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CommandCase{"Click", [](UndoEachCommand& t) { t.ClickPicture(31, 5); }},
                       CommandCase{"ClickPastTheTable",
                                   [](UndoEachCommand& t) {
-                                    t.form().SpinEdit1->SetValue(
-                                        7);  // the box shows 7, no change run
+                                    // The box shows 7 and the table ends before it: 7 typed, and
+                                    // the row its change added taken back.
+                                    t.TypeCurrentLine("7");
+                                    t.Find<QPushButton>("Button3")->setFocus();
+                                    t.Undo();
                                     t.ClickPicture(31, 5);
                                   }},
                       CommandCase{"ClickWithAFailedRedraw",
                                   [](UndoEachCommand& t) {
                                     // The redraw after the click cannot read the picture.
-                                    t.form().RadioGroup1On->setChecked(true);
+                                    t.Find<QRadioButton>("RadioGroup1On")->setChecked(true);
                                     const std::string picture = testing::ReadFile("image.bmp");
                                     std::filesystem::remove("image.bmp");
                                     t.ClickPicture(31, 5);
@@ -157,22 +164,22 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"ClearData",
                                   [](UndoEachCommand& t) {
                                     t.PointAt(20, 5);
-                                    t.form().CrearData1->trigger();
+                                    t.Find<QAction>("CrearData1")->trigger();
                                   }},
                       CommandCase{"ClearLineBefore",
                                   [](UndoEachCommand& t) {
                                     t.PointAt(40, 5);
-                                    t.form().Before1->trigger();
+                                    t.Find<QAction>("Before1")->trigger();
                                   }},
                       CommandCase{"ClearLineAfter",
                                   [](UndoEachCommand& t) {
                                     t.PointAt(40, 5);
-                                    t.form().After1->trigger();
+                                    t.Find<QAction>("After1")->trigger();
                                   }},
                       CommandCase{"Clear",
                                   [](UndoEachCommand& t) {
                                     t.Select(3, 2);
-                                    t.form().Clear1->trigger();
+                                    t.Find<QAction>("Clear1")->trigger();
                                   }},
                       CommandCase{"InputDirect",
                                   [](UndoEachCommand& t) {
@@ -180,41 +187,42 @@ INSTANTIATE_TEST_SUITE_P(
                                     t.dialogs().QueueInput(
                                         std::string("7,\x01"
                                                     "x"));
-                                    t.form().Inputdirect1->trigger();
+                                    t.Find<QAction>("Inputdirect1")->trigger();
                                   }},
                       CommandCase{"Up",
                                   [](UndoEachCommand& t) {
                                     t.Select(3, 2);
-                                    t.form().Upsameas1->trigger();
+                                    t.Find<QAction>("Upsameas1")->trigger();
                                   }},
                       CommandCase{"Down",
                                   [](UndoEachCommand& t) {
                                     t.Select(3, 2);
-                                    t.form().Downsameas1->trigger();
+                                    t.Find<QAction>("Downsameas1")->trigger();
                                   }},
                       CommandCase{"Left",
                                   [](UndoEachCommand& t) {
                                     t.Select(3, 2);
-                                    t.form().Leftsameas1->trigger();
+                                    t.Find<QAction>("Leftsameas1")->trigger();
                                   }},
                       CommandCase{"Right",
                                   [](UndoEachCommand& t) {
                                     t.Select(3, 2);
-                                    t.form().Rightsameas1->trigger();
+                                    t.Find<QAction>("Rightsameas1")->trigger();
                                   }},
                       CommandCase{"Culc",
                                   [](UndoEachCommand& t) {
                                     Mark(t, 2, 8, 3);
-                                    t.Press(t.form().Button4);
+                                    t.Press(t.Find<QPushButton>("Button4"));
                                   }},
                       CommandCase{"EndCulcBegin",
                                   [](UndoEachCommand& t) {
                                     Mark(t, 2, 5, 3);
                                     t.Select(9, 3);
-                                    t.form().EndCulcBegin1->trigger();
+                                    t.Find<QAction>("EndCulcBegin1")->trigger();
                                   }},
-                      CommandCase{"NextLineAddsARow",
-                                  [](UndoEachCommand& t) { t.form().NextLine1->trigger(); }}),
+                      CommandCase{
+                          "NextLineAddsARow",
+                          [](UndoEachCommand& t) { t.Find<QAction>("NextLine1")->trigger(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UndoWindowTest, ReferenceLinesAtStartUpAreOneStep) {
@@ -228,7 +236,7 @@ TEST_F(UndoWindowTest, ReferenceLinesAtStartUpAreOneStep) {
   ASSERT_EQ(CellText(5, 4), "301");
   Undo();
   // The fresh table of the load: 5 rows labelled, nothing traced.
-  EXPECT_EQ(form().Cells().RowCount(), 5);
+  EXPECT_EQ(session().Cells.RowCount(), 5);
   EXPECT_EQ(CellText(5, 4), "");
   EXPECT_EQ(CellText(0, 4), "4");
   RedoY();
@@ -238,16 +246,16 @@ TEST_F(UndoWindowTest, ReferenceLinesAtStartUpAreOneStep) {
 TEST_F(UndoWindowTest, AFailedInterpolationIsNoStep) {
   Select(3, 2);
   dialogs().QueueInput(std::string("55"));
-  form().Inputdirect1->trigger();
+  Find<QAction>("Inputdirect1")->trigger();
   Select(4, 2);
   dialogs().QueueInput(std::string(""));
-  form().Inputdirect1->trigger();  // an empty Begin cell
+  Find<QAction>("Inputdirect1")->trigger();  // an empty Begin cell
   const Table beforeCulc = Snapshot();
   Select(4, 2);
-  Press(form().Button5);
+  Press(Find<QPushButton>("Button5"));
   Select(8, 2);
-  Press(form().Button6);
-  Press(form().Button4);
+  Press(Find<QPushButton>("Button6"));
+  Press(Find<QPushButton>("Button4"));
   ASSERT_EQ(dialogs().Errors().size(), 1u);
   EXPECT_EQ(Snapshot(), beforeCulc);
   // The undo takes back the step before it, the emptied cell.
@@ -262,13 +270,13 @@ TEST_F(UndoWindowTest, ANewStepAfterAnUndoDropsTheRedoAndARedrawDoesNot) {
   ClickPicture(31, 5);
   Undo();
   const Table undone = Snapshot();
-  Press(form().Button3);  // a redraw changes no cell
+  Press(Find<QPushButton>("Button3"));  // a redraw changes no cell
   RedoY();
   const Table redone = Snapshot();
   EXPECT_NE(redone, undone);
   Undo();
   Select(3, 2);
-  form().Clear1->trigger();
+  Find<QAction>("Clear1")->trigger();
   const Table cleared = Snapshot();
   RedoY();
   RedoShiftZ();
@@ -277,9 +285,9 @@ TEST_F(UndoWindowTest, ANewStepAfterAnUndoDropsTheRedoAndARedrawDoesNot) {
 
 TEST_F(UndoWindowTest, CtrlZInTheCurrentLineBoxIsTheBoxsOwnUndo) {
   Select(3, 2);
-  form().Clear1->trigger();
+  Find<QAction>("Clear1")->trigger();
   const Table cleared = Snapshot();
-  QLineEdit* edit = form().SpinEdit1->Edit();
+  QLineEdit* edit = Find<TSpinEdit>("SpinEdit1")->Edit();
   edit->setFocus();
   edit->selectAll();
   QTest::keyClicks(edit, "2");
@@ -288,7 +296,7 @@ TEST_F(UndoWindowTest, CtrlZInTheCurrentLineBoxIsTheBoxsOwnUndo) {
   EXPECT_EQ(edit->text(), "4");
   EXPECT_EQ(Snapshot(), cleared);
   // Away from the box the key is the table's again.
-  form().Button3->setFocus();
+  Find<QPushButton>("Button3")->setFocus();
   Undo();
   EXPECT_EQ(CellText(3, 2), "209");
 }
@@ -296,7 +304,7 @@ TEST_F(UndoWindowTest, CtrlZInTheCurrentLineBoxIsTheBoxsOwnUndo) {
 TEST_F(UndoWindowTest, TheHistorySurvivesASave) {
   ClickPicture(31, 5);
   const Table clicked = Snapshot();
-  Press(form().Button2);
+  Press(Find<QPushButton>("Button2"));
   Undo();
   EXPECT_EQ(CellText(4, 4), "416");
   RedoY();

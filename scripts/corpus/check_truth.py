@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the corpus' truth against its pictures: at each guide of a solid,
 born-digital curve, away from other curves, legends and marks, the centre of
 the curve's ink in the guide's column must lie on the truth. Prints the mean

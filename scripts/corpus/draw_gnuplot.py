@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Charts drawn by gnuplot with its pngcairo (anti-aliased) and png (libgd,
 1-pixel lines without anti-aliasing) terminals.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Charts drawn by matplotlib (Agg), in its default, classic, ggplot and
 seaborn styles; where everything lies comes from matplotlib's own
 transforms after the draw."""

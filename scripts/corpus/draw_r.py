@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Charts drawn by R: base graphics (plot, lines of type "l", "b" and "o",
 legend(), grid()) and ggplot2 (its grey theme, the legend at the side),
 both on the cairo png device. Where R put everything comes from R itself:

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the tracer's chart corpus with real plotting programs and writes
 each picture with its truth (see bench/corpus/README.md).
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A chart as a scanner gives a printed copy back.
 
 `scan(image, rng)` turns a born-digital chart (a PIL image) into a "scanned"

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the scatter corpus: scatter plots by matplotlib, gnuplot and R, each
 picture with the true centre of every marker (see bench/corpus/scatter/README.md; NAME.truth beside each
 picture).

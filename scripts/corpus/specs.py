@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What each chart of the corpus shows, drawn from a seeded generator: the
 program and its style, the picture's size, the axes' ranges (linear or log),
 the grid and legend, and 1 to 6 random smooth curves with their looks.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The truth of a chart: each curve's heights at the guides, from the curve's
 path in picture pixel coordinates as the plotting program placed it.
 

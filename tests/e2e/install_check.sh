@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch DESTDIR and checks the layout: the program
 # in bin/, its desktop entry in share/applications/ (valid, naming the
 # installed program and icon), the icon in the hicolor theme, the AppStream

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package of a built tree with CPack, with the settings
 # scripts/package.sh uses on its release build, unpacks it and checks it: the
 # files it holds, its dependencies, the unpacked program's --version and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws a text in the main window's caption font, black on white, into a PPM
 // file, so the end-to-end run can compare a caption on the screen with the
 // glyphs the same font machinery makes of the same text.

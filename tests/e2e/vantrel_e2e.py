@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end runs of the built program in a real X session, as a person uses it.
 
 Each scenario starts its own Xvfb and openbox (see xsession.py), runs vantrel in

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A private X display for driving the real program the way a person does.
 
 Starts Xvfb on a display number it picks itself, a small window manager

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the picture tests compare: a TBitmap's pixels, how a load ended, and a
 // scene of distinct colours to build pictures from.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes Windows BMP files for tests: every header and pixel layout the
 // decoder reads, plus ways to damage them. Files are built as byte strings so
 // a test can cut or patch them before writing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs part of a test in a forked child process, optionally as the ordinary
 // user nobody (tests run as root, and root ignores permission bits), and hands
 // back what the child reported.

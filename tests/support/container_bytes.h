@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files of the picture containers other than BMP built byte by byte, for
 // tests and fuzz seeds that the container checks and readers must take apart;
 // the fields themselves are written through platform/core/byte_fields.h. No

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart corpus (bench/corpus): each chart's truth as its file holds it,
 // its picture, and one trace judged against the truth guide by guide, as the
 // corpus bench and the corpus slice test both judge it.

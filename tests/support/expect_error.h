@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One way for tests to check that an action fails with a given error class
 // and message, instead of a try/catch block in every test.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answering the program's file dialog (Qt's own, never the desktop's) from
 // inside the modal loop it runs, as a user would: what it showed is kept,
 // then a name is typed into its file name field and Enter pressed, or the

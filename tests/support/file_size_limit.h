@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes beyond `bytes` fail with EFBIG while it lives, for the whole process;
 // SIGXFSZ is ignored meanwhile, as the program does, so no signal ends it.
 #pragma once

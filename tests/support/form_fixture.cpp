@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The steps below send the mouse through the window, as the platform does, so
 // that a right click also makes the context menu event.
 #define QTEST_QPA_MOUSE_HANDLING
@@ -5,12 +6,16 @@
 
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTest>
 #include <QUrl>
 #include <ctime>
@@ -21,7 +26,9 @@
 #include "platform/core/grid_cells.h"
 #include "platform/widgets/grid_view.h"
 #include "platform/widgets/image_view.h"
+#include "platform/widgets/spin_edit.h"
 #include "support/bmp_writer.h"
+#include "ui/axes_window.h"
 
 namespace vantrel::testing {
 
@@ -81,25 +88,40 @@ void FormTest::StartShown(PictureSource source) {
 }
 
 void FormTest::ClickPicture(int x, int y) {
-  QTest::mouseClick(form().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+  QTest::mouseClick(Find<TImage>("Image1"), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
 }
 
 void FormTest::OpenPictureMenuAt(int x, int y) {
-  QTest::mouseClick(form().Image1, Qt::RightButton, Qt::NoModifier, QPoint(x, y));
-  ASSERT_TRUE(form().PopupMenu2->isVisible());
-  form().PopupMenu2->close();
+  QTest::mouseClick(Find<TImage>("Image1"), Qt::RightButton, Qt::NoModifier, QPoint(x, y));
+  ASSERT_TRUE(Find<QMenu>("PopupMenu2")->isVisible());
+  Find<QMenu>("PopupMenu2")->close();
 }
 
 QPoint FormTest::CellPoint(int col, int row) {
-  TStringGrid& grid = *form().StringGrid1;
+  TStringGrid& grid = *Find<TStringGrid>("StringGrid1");
   const QModelIndex index = grid.model()->index(row, col);
   grid.scrollTo(index);
   return grid.visualRect(index).center();
 }
 
 void FormTest::SelectCell(int col, int row) {
-  QTest::mouseClick(form().StringGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+  QTest::mouseClick(Find<TStringGrid>("StringGrid1")->viewport(), Qt::LeftButton, Qt::NoModifier,
                     CellPoint(col, row));
+}
+
+void FormTest::TypeCurrentLine(const std::string& digits) {
+  QLineEdit* edit = Find<TSpinEdit>("SpinEdit1")->Edit();
+  edit->selectAll();
+  QTest::keyClicks(edit, QString::fromStdString(digits));
+}
+
+void FormTest::DeleteAxisPoint(Axis axis, int index) {
+  Find<QAction>("Axes1")->trigger();
+  AxesWindow* window = Find<AxesWindow>("AxesWindow1");
+  // The list holds the X axis' points first.
+  const int row = axis == Axis::X ? index : int(session().Axes.Points(Axis::X).size()) + index;
+  window->Points->setCurrentCell(row, 0);
+  window->DeleteButton->click();
 }
 
 void FormTest::DropFile(const std::string& path) {
@@ -115,7 +137,7 @@ void FormTest::DropFile(const std::string& path) {
 }
 
 std::string FormTest::CellText(int col, int row) {
-  return std::string(form_->Cells().Cell(col, row));
+  return std::string(session().Cells.Cell(col, row));
 }
 
 std::string FormTest::RestoreQuestion(const std::string& table, std::size_t changes,
@@ -130,8 +152,16 @@ std::string FormTest::RestoreQuestion(const std::string& table, std::size_t chan
                                 language);
 }
 
+GridCells& FormTest::table() {
+  return Find<TStringGrid>("StringGrid1")->Cells();
+}
+
+TBitmap& FormTest::picture() {
+  return Find<TImage>("Image1")->Picture();
+}
+
 std::uint32_t FormTest::PixelAt(int x, int y) {
-  return form_->Picture().Pixel(x, y) & 0xFFFFFFu;
+  return picture().Pixel(x, y) & 0xFFFFFFu;
 }
 
 }  // namespace vantrel::testing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window in a fresh working folder, with scripted dialogs, for
 // tests that drive it through its controls and handlers.
 #pragma once
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "model/journal_names.h"
+#include "support/find_control.h"
 #include "support/scoped_env.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -44,6 +46,18 @@ class FormTest : public ::testing::Test {
   // dialogs start-up showed are forgotten.
   void StartShown(PictureSource source = {});
   TForm1& form() { return *form_; }
+  // The window's control `name` (see FindControl).
+  template <class T>
+  T* Find(const char* name) {
+    return FindControl<T>(*form_, name);
+  }
+  // The work the window shows, as the window holds it now.
+  const Session& session() const { return form_->CurrentSession(); }
+  // The table's cells through the table view that shows them, for setting a
+  // table up as a table file would have made it.
+  GridCells& table();
+  // The picture shown, as the picture surface holds it.
+  TBitmap& picture();
   ScriptedDialogs& dialogs() { return dialogs_; }
   const TempDir& dir() const { return dir_; }
   // The home folder; settings in config/ under it, the state folder state/.
@@ -67,6 +81,12 @@ class FormTest : public ::testing::Test {
   QPoint CellPoint(int col, int row);
   // a left click on that cell, which selects it.
   void SelectCell(int col, int row);
+  // `digits` typed into the current-line box over its text (selected first):
+  // one change of the line per character.
+  void TypeCurrentLine(const std::string& digits);
+  // Point `index` of `axis` deleted in the Axes window ("Axes...", the point
+  // selected in its list, "Delete point").
+  void DeleteAxisPoint(Axis axis, int index);
   // A file dragged onto the window and dropped there, and what its drop
   // starts once the drop is over (fails the test when the window refuses it).
   void DropFile(const std::string& path);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Acting on a real modal dialog from inside the event loop it runs: the test
 // schedules what to do, then calls the code that opens the dialog.
 #pragma once

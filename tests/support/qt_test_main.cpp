@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test main for binaries that build widgets: one QApplication for the process
 // (the offscreen platform unless the environment picks another), then
 // GoogleTest.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Blocks of rows written out in tests: each row's cells as texts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the current test again on another screen: one that scales by 2, or one
 // larger than the offscreen platform's 800 by 600. Qt fixes its screens and
 // their scale when the application starts, so the rerun is a child process of

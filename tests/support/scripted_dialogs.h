@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialogs for tests: answers from queues, and a record of every box shown, so
 // a test can drive every prompt of the real window.
 #pragma once

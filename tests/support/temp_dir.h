@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fresh temporary folder that a test works in, removed afterwards; optionally
 // made the current working directory (the program works on fixed file names
 // in the current directory).

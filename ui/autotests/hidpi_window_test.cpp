@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a screen that scales by 2: the picture is still shown one
 // picture pixel per device-independent pixel, and a click records the picture
 // pixel under the pointer, not a device pixel.
@@ -37,7 +38,7 @@ class HiDpiWindowTest : public testing::FormTest {
   // A pointer event as the platform delivers it, at a position of the picture
   // in device-independent pixels (Qt turns it into device pixels and back).
   void Send(QEvent::Type type, QPointF picturePoint, Qt::MouseButton button) {
-    TImage& image = *form().Image1;
+    TImage& image = *Find<TImage>("Image1");
     QWindow* window = image.window()->windowHandle();
     const QPointF local = image.mapTo(image.window(), picturePoint);
     if (type == QEvent::MouseButtonPress) {
@@ -67,9 +68,12 @@ TEST_F(HiDpiWindowTest, ShowsOnePicturePixelPerDeviceIndependentPixel) {
   }
   TForm1& form = StartShown();
   ASSERT_EQ(form.devicePixelRatio(), 2.0);
-  EXPECT_EQ(form.Image1->size(), QSize(60, 40));
+  EXPECT_EQ(testing::FindControl<TImage>(form, "Image1")->size(), QSize(60, 40));
 
-  const QImage shown = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage shown = testing::FindControl<TImage>(form, "Image1")
+                           ->grab()
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(shown.size(), QSize(120, 80));
   // The guide at picture x 10 covers device columns 20 and 21, white either side.
   for (int y : {0, 1, 41, 79}) {
@@ -116,10 +120,11 @@ class HiDpiClickTest : public HiDpiWindowTest {
     for (const ScaledClick* click = begin; click != end; ++click) {
       SCOPED_TRACE(std::to_string(click->at.x()) + "," + std::to_string(click->at.y()));
       MoveAndClick(click->at);
-      EXPECT_EQ(form.PointerX, click->pointerX);
-      EXPECT_EQ(form.PointerY, click->pointerY);
-      EXPECT_EQ(form.Panel7->text().toStdString(), click->snappedX);
-      EXPECT_EQ(form.Panel8->text().toStdString(), click->height);
+      EXPECT_EQ(form.CurrentSession().PointerX, click->pointerX);
+      EXPECT_EQ(form.CurrentSession().PointerY, click->pointerY);
+      EXPECT_EQ(testing::FindControl<QLabel>(form, "Panel7")->text().toStdString(),
+                click->snappedX);
+      EXPECT_EQ(testing::FindControl<QLabel>(form, "Panel8")->text().toStdString(), click->height);
       EXPECT_EQ(CellText(click->column, 1), click->height);
     }
     EXPECT_TRUE(dialogs().Errors().empty());

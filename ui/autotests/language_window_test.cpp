@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface language: the marker files, the Japanese captions applied at
 // start-up, every prompt and message in both languages, and Japanese texts
 // drawn with real glyphs.
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRawFont>
+#include <QTest>
 #include <QTextLayout>
 #include <QtTest/QTest>
 #include <cctype>
@@ -44,83 +46,154 @@ struct Caption {
 };
 
 const Caption kCaptions[] = {
-    {"Button1", [](TForm1& f) { return S(f.Button1->text()); }, "Load", "開く"},
-    {"Button2", [](TForm1& f) { return S(f.Button2->text()); }, "Save", "保存"},
-    {"Button3", [](TForm1& f) { return S(f.Button3->text()); }, "Line", "線引"},
-    {"Button4", [](TForm1& f) { return S(f.Button4->text()); }, "culc", "計算"},
-    {"Button5", [](TForm1& f) { return S(f.Button5->text()); }, "Begin(x,y)", "始点(x,y)"},
-    {"Button6", [](TForm1& f) { return S(f.Button6->text()); }, "End(x,y)", "終点(x,y)"},
-    {"Button7", [](TForm1& f) { return S(f.Button7->text()); }, "Safety", "安全装置"},
-    {"Button8", [](TForm1& f) { return S(f.Button8->text()); }, "Horizontal", "横対称"},
-    {"Button9", [](TForm1& f) { return S(f.Button9->text()); }, "Vertical", "縦対称"},
-    {"RadioGroup1", [](TForm1& f) { return S(f.RadioGroup1->title()); }, "Line always", "常時線引"},
-    {"GroupBox1", [](TForm1& f) { return S(f.GroupBox1->title()); }, "Symmetry", "対称図作成"},
-    {"After1", [](TForm1& f) { return S(f.After1->text()); }, "&After", "後ろ側(&A)"},
-    {"Before1", [](TForm1& f) { return S(f.Before1->text()); }, "&Before", "前側(&B)"},
-    {"CrearData1", [](TForm1& f) { return S(f.CrearData1->text()); }, "clear &Data",
-     "座標消去(&D)"},
-    {"cRearLine1", [](TForm1& f) { return S(f.cRearLine1->title()); }, "&Clear Line", "線消去(&C)"},
-    {"Save1", [](TForm1& f) { return S(f.Save1->text()); }, "&Save", "保存(&S)"},
-    {"Line1", [](TForm1& f) { return S(f.Line1->text()); }, "&Line", "線引(&L)"},
-    {"PreviousLine1", [](TForm1& f) { return S(f.PreviousLine1->text()); }, "&Previous Line",
-     "前の線(&P)"},
-    {"NextLine1", [](TForm1& f) { return S(f.NextLine1->text()); }, "&Next Line", "次の線(&N)"},
-    {"XAxisValue1", [](TForm1& f) { return S(f.XAxisValue1->text()); }, "&X axis value...",
-     "X軸の値...(&X)"},
-    {"YAxisValue1", [](TForm1& f) { return S(f.YAxisValue1->text()); }, "&Y axis value...",
-     "Y軸の値...(&Y)"},
-    {"Axes1", [](TForm1& f) { return S(f.Axes1->text()); }, "Ax&es...", "軸...(&E)"},
-    {"ExportValues1", [](TForm1& f) { return S(f.ExportValues1->text()); }, "Export &values...",
-     "値の書き出し...(&V)"},
-    {"AxesGrid1", [](TForm1& f) { return S(f.AxesGrid1->text()); }, "Axes &grid", "軸の格子(&G)"},
-    {"PlotValues1", [](TForm1& f) { return S(f.PlotValues1->text()); }, "Pl&ot values...",
-     "値のグラフ...(&O)"},
-    {"Clear1", [](TForm1& f) { return S(f.Clear1->text()); }, "&Clear", "消去(&C)"},
-    {"Inputdirect1", [](TForm1& f) { return S(f.Inputdirect1->text()); }, "&Input direct",
-     "直接入力(&I)"},
-    {"Upsameas1", [](TForm1& f) { return S(f.Upsameas1->text()); }, "&Up (same as)", "同上(&U)"},
-    {"Downsameas1", [](TForm1& f) { return S(f.Downsameas1->text()); }, "&Down (same as)",
-     "同下(&D)"},
-    {"Leftsameas1", [](TForm1& f) { return S(f.Leftsameas1->text()); }, "&Left (same as)",
-     "同左(&L)"},
-    {"Rightsameas1", [](TForm1& f) { return S(f.Rightsameas1->text()); }, "&Right (same as)",
-     "同右(&R)"},
-    {"Begin1", [](TForm1& f) { return S(f.Begin1->text()); }, "&Begin", "始点(&B)"},
-    {"End1", [](TForm1& f) { return S(f.End1->text()); }, "&End", "終点(&E)"},
-    {"EndCulcBegin1", [](TForm1& f) { return S(f.EndCulcBegin1->text()); }, "e&Nd-Culc-Begin",
-     "終点-計算-始点(&N)"},
-    {"TraceCurve1", [](TForm1& f) { return S(f.TraceCurve1->text()); }, "&Trace curve",
-     "曲線を追跡(&T)"},
-    {"Points1", [](TForm1& f) { return S(f.Points1->text()); }, "Points (&K)", "点(&K)"},
-    {"FindMarkers1", [](TForm1& f) { return S(f.FindMarkers1->text()); }, "Find similar &markers",
-     "似たマーカーを探す(&M)"},
-    {"DeletePoint1", [](TForm1& f) { return S(f.DeletePoint1->text()); }, "&Delete point",
-     "点を削除(&D)"},
-    {"Open1", [](TForm1& f) { return S(f.Open1->text()); }, "Open p&icture...",
-     "画像を開く...(&I)"},
-    {"OpenRecent1", [](TForm1& f) { return S(f.OpenRecent1->title()); }, "Open &recent",
-     "最近開いた画像(&R)"},
-    {"PreviousPage1", [](TForm1& f) { return S(f.PreviousPage1->text()); }, "Previo&us page",
-     "前のページ(&U)"},
-    {"NextPage1", [](TForm1& f) { return S(f.NextPage1->text()); }, "Next p&age", "次のページ(&A)"},
-    {"FileMenu1", [](TForm1& f) { return S(f.FileMenu1->title()); }, "&File", "ファイル(&F)"},
-    {"Quit1", [](TForm1& f) { return S(f.Quit1->text()); }, "&Quit", "終了(&Q)"},
-    {"EditMenu1", [](TForm1& f) { return S(f.EditMenu1->title()); }, "&Edit", "編集(&E)"},
-    {"ViewMenu1", [](TForm1& f) { return S(f.ViewMenu1->title()); }, "&View", "表示(&V)"},
-    {"ZoomIn1", [](TForm1& f) { return S(f.ZoomIn1->text()); }, "Zoom &in", "拡大(&I)"},
-    {"ZoomOut1", [](TForm1& f) { return S(f.ZoomOut1->text()); }, "Zoom o&ut", "縮小(&U)"},
-    {"ActualSize1", [](TForm1& f) { return S(f.ActualSize1->text()); }, "&100%", "100%(&1)"},
-    {"FitPicture1", [](TForm1& f) { return S(f.FitPicture1->text()); }, "&Fit picture",
-     "画像全体を表示(&F)"},
-    {"LineMenu1", [](TForm1& f) { return S(f.LineMenu1->title()); }, "&Line", "線(&L)"},
-    {"AxesMenu1", [](TForm1& f) { return S(f.AxesMenu1->title()); }, "&Axes", "軸(&A)"},
-    {"HelpMenu1", [](TForm1& f) { return S(f.HelpMenu1->title()); }, "&Help", "ヘルプ(&H)"},
-    {"UserGuide1", [](TForm1& f) { return S(f.UserGuide1->text()); }, "&User guide",
-     "ユーザーガイド(&U)"},
-    {"KeyboardShortcuts1", [](TForm1& f) { return S(f.KeyboardShortcuts1->text()); },
+    {"Button1",
+     [](TForm1& f) { return S(testing::FindControl<QPushButton>(f, "Button1")->text()); }, "Load",
+     "開く"},
+    {"Button2",
+     [](TForm1& f) { return S(testing::FindControl<QPushButton>(f, "Button2")->text()); }, "Save",
+     "保存"},
+    {"Button3",
+     [](TForm1& f) { return S(testing::FindControl<QPushButton>(f, "Button3")->text()); }, "Line",
+     "線引"},
+    {"Button4",
+     [](TForm1& f) { return S(testing::FindControl<QPushButton>(f, "Button4")->text()); }, "culc",
+     "計算"},
+    {"Button5",
+     [](TForm1& f) { return S(testing::FindControl<QPushButton>(f, "Button5")->text()); },
+     "Begin(x,y)", "始点(x,y)"},
+    {"Button6",
+     [](TForm1& f) { return S(testing::FindControl<QPushButton>(f, "Button6")->text()); },
+     "End(x,y)", "終点(x,y)"},
+    {"Button7",
+     [](TForm1& f) { return S(testing::FindControl<QPushButton>(f, "Button7")->text()); }, "Safety",
+     "安全装置"},
+    {"Button8",
+     [](TForm1& f) { return S(testing::FindControl<QPushButton>(f, "Button8")->text()); },
+     "Horizontal", "横対称"},
+    {"Button9",
+     [](TForm1& f) { return S(testing::FindControl<QPushButton>(f, "Button9")->text()); },
+     "Vertical", "縦対称"},
+    {"RadioGroup1",
+     [](TForm1& f) { return S(testing::FindControl<QGroupBox>(f, "RadioGroup1")->title()); },
+     "Line always", "常時線引"},
+    {"GroupBox1",
+     [](TForm1& f) { return S(testing::FindControl<QGroupBox>(f, "GroupBox1")->title()); },
+     "Symmetry", "対称図作成"},
+    {"After1", [](TForm1& f) { return S(testing::FindControl<QAction>(f, "After1")->text()); },
+     "&After", "後ろ側(&A)"},
+    {"Before1", [](TForm1& f) { return S(testing::FindControl<QAction>(f, "Before1")->text()); },
+     "&Before", "前側(&B)"},
+    {"CrearData1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "CrearData1")->text()); },
+     "clear &Data", "座標消去(&D)"},
+    {"cRearLine1",
+     [](TForm1& f) { return S(testing::FindControl<QMenu>(f, "cRearLine1")->title()); },
+     "&Clear Line", "線消去(&C)"},
+    {"Save1", [](TForm1& f) { return S(testing::FindControl<QAction>(f, "Save1")->text()); },
+     "&Save", "保存(&S)"},
+    {"Line1", [](TForm1& f) { return S(testing::FindControl<QAction>(f, "Line1")->text()); },
+     "&Line", "線引(&L)"},
+    {"PreviousLine1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "PreviousLine1")->text()); },
+     "&Previous Line", "前の線(&P)"},
+    {"NextLine1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "NextLine1")->text()); },
+     "&Next Line", "次の線(&N)"},
+    {"XAxisValue1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "XAxisValue1")->text()); },
+     "&X axis value...", "X軸の値...(&X)"},
+    {"YAxisValue1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "YAxisValue1")->text()); },
+     "&Y axis value...", "Y軸の値...(&Y)"},
+    {"Axes1", [](TForm1& f) { return S(testing::FindControl<QAction>(f, "Axes1")->text()); },
+     "Ax&es...", "軸...(&E)"},
+    {"ExportValues1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "ExportValues1")->text()); },
+     "Export &values...", "値の書き出し...(&V)"},
+    {"AxesGrid1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "AxesGrid1")->text()); },
+     "Axes &grid", "軸の格子(&G)"},
+    {"PlotValues1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "PlotValues1")->text()); },
+     "Pl&ot values...", "値のグラフ...(&O)"},
+    {"Clear1", [](TForm1& f) { return S(testing::FindControl<QAction>(f, "Clear1")->text()); },
+     "&Clear", "消去(&C)"},
+    {"Inputdirect1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "Inputdirect1")->text()); },
+     "&Input direct", "直接入力(&I)"},
+    {"Upsameas1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "Upsameas1")->text()); },
+     "&Up (same as)", "同上(&U)"},
+    {"Downsameas1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "Downsameas1")->text()); },
+     "&Down (same as)", "同下(&D)"},
+    {"Leftsameas1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "Leftsameas1")->text()); },
+     "&Left (same as)", "同左(&L)"},
+    {"Rightsameas1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "Rightsameas1")->text()); },
+     "&Right (same as)", "同右(&R)"},
+    {"Begin1", [](TForm1& f) { return S(testing::FindControl<QAction>(f, "Begin1")->text()); },
+     "&Begin", "始点(&B)"},
+    {"End1", [](TForm1& f) { return S(testing::FindControl<QAction>(f, "End1")->text()); }, "&End",
+     "終点(&E)"},
+    {"EndCulcBegin1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "EndCulcBegin1")->text()); },
+     "e&Nd-Culc-Begin", "終点-計算-始点(&N)"},
+    {"TraceCurve1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "TraceCurve1")->text()); },
+     "&Trace curve", "曲線を追跡(&T)"},
+    {"Points1", [](TForm1& f) { return S(testing::FindControl<QAction>(f, "Points1")->text()); },
+     "Points (&K)", "点(&K)"},
+    {"FindMarkers1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "FindMarkers1")->text()); },
+     "Find similar &markers", "似たマーカーを探す(&M)"},
+    {"DeletePoint1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "DeletePoint1")->text()); },
+     "&Delete point", "点を削除(&D)"},
+    {"Open1", [](TForm1& f) { return S(testing::FindControl<QAction>(f, "Open1")->text()); },
+     "Open p&icture...", "画像を開く...(&I)"},
+    {"OpenRecent1",
+     [](TForm1& f) { return S(testing::FindControl<QMenu>(f, "OpenRecent1")->title()); },
+     "Open &recent", "最近開いた画像(&R)"},
+    {"PreviousPage1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "PreviousPage1")->text()); },
+     "Previo&us page", "前のページ(&U)"},
+    {"NextPage1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "NextPage1")->text()); },
+     "Next p&age", "次のページ(&A)"},
+    {"FileMenu1", [](TForm1& f) { return S(testing::FindControl<QMenu>(f, "FileMenu1")->title()); },
+     "&File", "ファイル(&F)"},
+    {"Quit1", [](TForm1& f) { return S(testing::FindControl<QAction>(f, "Quit1")->text()); },
+     "&Quit", "終了(&Q)"},
+    {"EditMenu1", [](TForm1& f) { return S(testing::FindControl<QMenu>(f, "EditMenu1")->title()); },
+     "&Edit", "編集(&E)"},
+    {"ViewMenu1", [](TForm1& f) { return S(testing::FindControl<QMenu>(f, "ViewMenu1")->title()); },
+     "&View", "表示(&V)"},
+    {"ZoomIn1", [](TForm1& f) { return S(testing::FindControl<QAction>(f, "ZoomIn1")->text()); },
+     "Zoom &in", "拡大(&I)"},
+    {"ZoomOut1", [](TForm1& f) { return S(testing::FindControl<QAction>(f, "ZoomOut1")->text()); },
+     "Zoom o&ut", "縮小(&U)"},
+    {"ActualSize1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "ActualSize1")->text()); }, "&100%",
+     "100%(&1)"},
+    {"FitPicture1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "FitPicture1")->text()); },
+     "&Fit picture", "画像全体を表示(&F)"},
+    {"LineMenu1", [](TForm1& f) { return S(testing::FindControl<QMenu>(f, "LineMenu1")->title()); },
+     "&Line", "線(&L)"},
+    {"AxesMenu1", [](TForm1& f) { return S(testing::FindControl<QMenu>(f, "AxesMenu1")->title()); },
+     "&Axes", "軸(&A)"},
+    {"HelpMenu1", [](TForm1& f) { return S(testing::FindControl<QMenu>(f, "HelpMenu1")->title()); },
+     "&Help", "ヘルプ(&H)"},
+    {"UserGuide1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "UserGuide1")->text()); },
+     "&User guide", "ユーザーガイド(&U)"},
+    {"KeyboardShortcuts1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "KeyboardShortcuts1")->text()); },
      "&Keyboard shortcuts", "キーボードショートカット(&K)"},
-    {"About1", [](TForm1& f) { return S(f.About1->text()); }, "&About Vantrel",
-     "Vantrel について(&A)"},
+    {"About1", [](TForm1& f) { return S(testing::FindControl<QAction>(f, "About1")->text()); },
+     "&About Vantrel", "Vantrel について(&A)"},
 };
 
 TEST(CaptionTable, ListsEveryCaptionInReplacementOrder) {
@@ -195,15 +268,15 @@ TEST_P(MarkerTest, MarkerFileSwitchesEveryCaption) {
   WritePicture(40, 50);
   Start();
 
-  EXPECT_EQ(form().UiLanguage, m.language);
+  EXPECT_EQ(session().UiLanguage(), m.language);
   for (const Caption& c : kCaptions) {
     EXPECT_EQ(c.read(form()), m.language == Language::Japanese ? c.japanese : c.english)
         << c.control;
   }
   // Not translated.
   EXPECT_EQ(S(form().windowTitle()), "Vantrel");
-  EXPECT_EQ(S(form().RadioGroup1On->text()), "On ");
-  EXPECT_EQ(S(form().RadioGroup1Off->text()), "Off");
+  EXPECT_EQ(S(Find<QRadioButton>("RadioGroup1On")->text()), "On ");
+  EXPECT_EQ(S(Find<QRadioButton>("RadioGroup1Off")->text()), "Off");
 }
 
 INSTANTIATE_TEST_SUITE_P(Markers, MarkerTest,
@@ -225,7 +298,7 @@ struct LanguageCase {
   const char* linesPrompt;
   const char* inputCaption;
   const char* inputPrompt;
-  QPushButton* TForm1::*mirror;
+  const char* mirror;
   const char* mirrorMessage;
   friend void PrintTo(const LanguageCase& l, std::ostream* os) { *os << l.name; }
 };
@@ -252,30 +325,33 @@ TEST_P(LanguageTest, PromptsAndTheMirrorMessage) {
   EXPECT_EQ(dialogs().shown()[0].caption, l.linesCaption);
   EXPECT_EQ(dialogs().shown()[0].text, l.linesPrompt);
 
-  form().StringGrid1SelectCell(1, 1);
+  form().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+  SelectCell(1, 1);
   dialogs().QueueInput("7");
-  form().Inputdirect1->trigger();
+  Find<QAction>("Inputdirect1")->trigger();
   EXPECT_EQ(dialogs().LastInput().caption, l.inputCaption);
   EXPECT_EQ(dialogs().LastInput().prompt, l.inputPrompt);
   EXPECT_EQ(CellText(1, 1), "7");
 
-  form().Button7->click();
-  (form().*l.mirror)->click();
+  Find<QPushButton>("Button7")->click();
+  Find<QPushButton>(l.mirror)->click();
   EXPECT_EQ(dialogs().Messages(), Texts{l.mirrorMessage});
   EXPECT_TRUE(dialogs().Errors().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, LanguageTest,
-    ::testing::Values(
-        LanguageCase{"English", Language::English, "No Bitmap file !! This Program cannot run.",
-                     "Holizonal Lines", "if you need holizonal lines, input 10-15", "Input",
-                     "Direct Input", &TForm1::Button8, "Open H_image.csv and create chart."},
-        // The Japanese mirror message starts with the file name.
-        LanguageCase{"Japanese", Language::Japanese,
-                     "Bitmapファイルがないので、プログラムを始動できません。", "横線",
-                     "横線が必要なときには10-15の数字を入力", "入力", "直接入力する数字",
-                     &TForm1::Button9, "V_image.csvのファイルを開いてグラフを作成して下さい。"}),
+    ::testing::Values(LanguageCase{"English", Language::English,
+                                   "No Bitmap file !! This Program cannot run.", "Holizonal Lines",
+                                   "if you need holizonal lines, input 10-15", "Input",
+                                   "Direct Input", "Button8", "Open H_image.csv and create chart."},
+                      // The Japanese mirror message starts with the file name.
+                      LanguageCase{"Japanese", Language::Japanese,
+                                   "Bitmapファイルがないので、プログラムを始動できません。", "横線",
+                                   "横線が必要なときには10-15の数字を入力", "入力",
+                                   "直接入力する数字", "Button9",
+                                   "V_image.csvのファイルを開いてグラフを作成して下さい。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Glyphs -----------------------------------------------------------------
@@ -329,7 +405,7 @@ TEST_F(GlyphTest, JapaneseCaptionsAreDrawnWithAJapaneseFont) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
 
   // The button as drawn: its caption leaves dark pixels on the button face.
-  QPushButton* safety = form().Button7;
+  QPushButton* safety = Find<QPushButton>("Button7");
   ASSERT_EQ(S(safety->text()), "安全装置");
   const QImage image = safety->grab().toImage();
   int dark = 0;
@@ -347,13 +423,17 @@ TEST_F(GlyphTest, JapaneseCaptionsAreDrawnWithAJapaneseFont) {
   };
   std::vector<Drawn> drawn;
   for (QPushButton* b :
-       {form().Button1, form().Button2, form().Button3, form().Button4, form().Button5,
-        form().Button6, form().Button7, form().Button8, form().Button9}) {
+       {Find<QPushButton>("Button1"), Find<QPushButton>("Button2"), Find<QPushButton>("Button3"),
+        Find<QPushButton>("Button4"), Find<QPushButton>("Button5"), Find<QPushButton>("Button6"),
+        Find<QPushButton>("Button7"), Find<QPushButton>("Button8"), Find<QPushButton>("Button9")}) {
     drawn.push_back({"button", b->text(), b->font()});
   }
-  drawn.push_back({"RadioGroup1", form().RadioGroup1->title(), form().RadioGroup1->font()});
-  drawn.push_back({"GroupBox1", form().GroupBox1->title(), form().GroupBox1->font()});
-  for (QMenu* menu : {form().PopupMenu1, form().PopupMenu2, form().cRearLine1}) {
+  drawn.push_back({"RadioGroup1", Find<QGroupBox>("RadioGroup1")->title(),
+                   Find<QGroupBox>("RadioGroup1")->font()});
+  drawn.push_back(
+      {"GroupBox1", Find<QGroupBox>("GroupBox1")->title(), Find<QGroupBox>("GroupBox1")->font()});
+  for (QMenu* menu :
+       {Find<QMenu>("PopupMenu1"), Find<QMenu>("PopupMenu2"), Find<QMenu>("cRearLine1")}) {
     for (const QAction* action : menu->actions()) {
       if (!action->isSeparator()) {
         drawn.push_back({"menu item", action->text().remove(QLatin1Char('&')), menu->font()});

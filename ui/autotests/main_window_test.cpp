@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a whole: every control where the layout puts it, the
 // menus and the menu bar over the same actions, Undo and Redo greyed and
 // named, the Help menu, the wiring of buttons and actions, the focus rule of
@@ -98,12 +99,12 @@ class MainWindowTest : public testing::FormTest {
 
   // Types into the current-line control as the user does: it has the focus.
   void TypeLine(const char* text) {
-    QLineEdit* edit = form().SpinEdit1->Edit();
+    QLineEdit* edit = Find<TSpinEdit>("SpinEdit1")->Edit();
     edit->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(edit->hasFocus());
     edit->selectAll();
     QTest::keyClicks(edit, text);
-    ASSERT_EQ(form().SpinEdit1->Text().toStdString(), text);
+    ASSERT_EQ(Find<TSpinEdit>("SpinEdit1")->Text().toStdString(), text);
   }
 };
 
@@ -120,33 +121,98 @@ TEST_F(MainWindowTest, EveryControlHasItsPlaceSizeCaptionAndState) {
     bool enabled;
   };
   // Everything lies below the menu bar, the window grown by its height.
-  const int bar = f.MenuBar1->height();
+  const int bar = Find<QMenuBar>("MenuBar1")->height();
   ASSERT_GT(bar, 0);
   const std::vector<Control> controls = {
-      {"MenuBar1", f.MenuBar1, &f, {0, 0, 727, bar}, "", true},
-      {"ScrollBox1", f.ScrollBox1, &f, {0, bar, 630, 442}, "", true},
-      {"Image1", f.Image1, f.ScrollBox1->viewport(), {0, 0, 150, 120}, "", true},
-      {"StringGrid1", f.StringGrid1, &f, {0, bar + 442, 727, 145}, "", true},
-      {"Panel1", f.Panel1, &f, {630, bar, 97, 442}, "", true},
-      {"Button1", f.Button1, f.Panel1, {14, 8, 67, 17}, "Load", false},
-      {"Button2", f.Button2, f.Panel1, {14, 28, 67, 21}, "Save", true},
-      {"Panel7", f.Panel7, f.Panel1, {52, 54, 35, 17}, "", true},
-      {"SpinEdit1", f.SpinEdit1, f.Panel1, {4, 76, 45, 26}, "1", true},
-      {"Panel8", f.Panel8, f.Panel1, {52, 76, 35, 26}, "", true},
-      {"Button3", f.Button3, f.Panel1, {14, 108, 67, 21}, "Line", true},
-      {"RadioGroup1", f.RadioGroup1, f.Panel1, {8, 136, 81, 49}, "Line always", true},
-      {"Panel2", f.Panel2, f.Panel1, {8, 188, 81, 105}, "", true},
-      {"Button5", f.Button5, f.Panel2, {8, 4, 65, 17}, "Begin(x,y)", true},
-      {"Panel3", f.Panel3, f.Panel2, {8, 24, 29, 17}, "", true},
-      {"Panel4", f.Panel4, f.Panel2, {40, 24, 33, 17}, "", true},
-      {"Button6", f.Button6, f.Panel2, {8, 44, 65, 17}, "End(x,y)", true},
-      {"Panel5", f.Panel5, f.Panel2, {8, 64, 29, 17}, "", true},
-      {"Panel6", f.Panel6, f.Panel2, {40, 64, 33, 17}, "", true},
-      {"Button4", f.Button4, f.Panel2, {8, 84, 65, 17}, "culc", true},
-      {"GroupBox1", f.GroupBox1, f.Panel1, {8, 296, 81, 81}, "Symmetry", true},
-      {"Button7", f.Button7, f.GroupBox1, {8, 16, 65, 17}, "Safety", true},
-      {"Button8", f.Button8, f.GroupBox1, {8, 36, 65, 17}, "Horizontal", false},
-      {"Button9", f.Button9, f.GroupBox1, {8, 56, 65, 17}, "Vertical", false},
+      {"MenuBar1", Find<QMenuBar>("MenuBar1"), &f, {0, 0, 727, bar}, "", true},
+      {"ScrollBox1", Find<QScrollArea>("ScrollBox1"), &f, {0, bar, 630, 442}, "", true},
+      {"Image1",
+       Find<TImage>("Image1"),
+       Find<QScrollArea>("ScrollBox1")->viewport(),
+       {0, 0, 150, 120},
+       "",
+       true},
+      {"StringGrid1", Find<TStringGrid>("StringGrid1"), &f, {0, bar + 442, 727, 145}, "", true},
+      {"Panel1", Find<QFrame>("Panel1"), &f, {630, bar, 97, 442}, "", true},
+      {"Button1",
+       Find<QPushButton>("Button1"),
+       Find<QFrame>("Panel1"),
+       {14, 8, 67, 17},
+       "Load",
+       false},
+      {"Button2",
+       Find<QPushButton>("Button2"),
+       Find<QFrame>("Panel1"),
+       {14, 28, 67, 21},
+       "Save",
+       true},
+      {"Panel7", Find<QLabel>("Panel7"), Find<QFrame>("Panel1"), {52, 54, 35, 17}, "", true},
+      {"SpinEdit1",
+       Find<TSpinEdit>("SpinEdit1"),
+       Find<QFrame>("Panel1"),
+       {4, 76, 45, 26},
+       "1",
+       true},
+      {"Panel8", Find<QLabel>("Panel8"), Find<QFrame>("Panel1"), {52, 76, 35, 26}, "", true},
+      {"Button3",
+       Find<QPushButton>("Button3"),
+       Find<QFrame>("Panel1"),
+       {14, 108, 67, 21},
+       "Line",
+       true},
+      {"RadioGroup1",
+       Find<QGroupBox>("RadioGroup1"),
+       Find<QFrame>("Panel1"),
+       {8, 136, 81, 49},
+       "Line always",
+       true},
+      {"Panel2", Find<QFrame>("Panel2"), Find<QFrame>("Panel1"), {8, 188, 81, 105}, "", true},
+      {"Button5",
+       Find<QPushButton>("Button5"),
+       Find<QFrame>("Panel2"),
+       {8, 4, 65, 17},
+       "Begin(x,y)",
+       true},
+      {"Panel3", Find<QLabel>("Panel3"), Find<QFrame>("Panel2"), {8, 24, 29, 17}, "", true},
+      {"Panel4", Find<QLabel>("Panel4"), Find<QFrame>("Panel2"), {40, 24, 33, 17}, "", true},
+      {"Button6",
+       Find<QPushButton>("Button6"),
+       Find<QFrame>("Panel2"),
+       {8, 44, 65, 17},
+       "End(x,y)",
+       true},
+      {"Panel5", Find<QLabel>("Panel5"), Find<QFrame>("Panel2"), {8, 64, 29, 17}, "", true},
+      {"Panel6", Find<QLabel>("Panel6"), Find<QFrame>("Panel2"), {40, 64, 33, 17}, "", true},
+      {"Button4",
+       Find<QPushButton>("Button4"),
+       Find<QFrame>("Panel2"),
+       {8, 84, 65, 17},
+       "culc",
+       true},
+      {"GroupBox1",
+       Find<QGroupBox>("GroupBox1"),
+       Find<QFrame>("Panel1"),
+       {8, 296, 81, 81},
+       "Symmetry",
+       true},
+      {"Button7",
+       Find<QPushButton>("Button7"),
+       Find<QGroupBox>("GroupBox1"),
+       {8, 16, 65, 17},
+       "Safety",
+       true},
+      {"Button8",
+       Find<QPushButton>("Button8"),
+       Find<QGroupBox>("GroupBox1"),
+       {8, 36, 65, 17},
+       "Horizontal",
+       false},
+      {"Button9",
+       Find<QPushButton>("Button9"),
+       Find<QGroupBox>("GroupBox1"),
+       {8, 56, 65, 17},
+       "Vertical",
+       false},
   };
   for (const Control& c : controls) {
     SCOPED_TRACE(c.name);
@@ -161,23 +227,23 @@ TEST_F(MainWindowTest, EveryControlHasItsPlaceSizeCaptionAndState) {
   EXPECT_EQ(f.windowTitle(), QStringLiteral("Vantrel"));
   EXPECT_EQ(f.size(), QSize(727, 587 + bar));
   EXPECT_EQ(f.backgroundRole(), QPalette::Button);
-  EXPECT_EQ(Caption(f.RadioGroup1On), "On ");
-  EXPECT_EQ(Caption(f.RadioGroup1Off), "Off");
-  EXPECT_TRUE(f.RadioGroup1Off->isChecked());
-  EXPECT_FALSE(f.LineAlwaysOn());
-  EXPECT_EQ(f.Image1->cursor().shape(), Qt::CrossCursor);
-  EXPECT_EQ(f.Cells().ColCount(), 17);
-  EXPECT_EQ(f.Cells().RowCount(), 5);
+  EXPECT_EQ(Caption(Find<QRadioButton>("RadioGroup1On")), "On ");
+  EXPECT_EQ(Caption(Find<QRadioButton>("RadioGroup1Off")), "Off");
+  EXPECT_TRUE(Find<QRadioButton>("RadioGroup1Off")->isChecked());
+  EXPECT_FALSE(session().LineAlways);
+  EXPECT_EQ(Find<TImage>("Image1")->cursor().shape(), Qt::CrossCursor);
+  EXPECT_EQ(session().Cells.ColCount(), 17);
+  EXPECT_EQ(session().Cells.RowCount(), 5);
   EXPECT_TRUE(dialogs().shown().empty());
 }
 
 TEST_F(MainWindowTest, FontsAreMappedToTheInstalledFaces) {
   WritePicture(20, 20);
   StartShown();
-  const QFontInfo window(form().Button2->font());
+  const QFontInfo window(Find<QPushButton>("Button2")->font());
   EXPECT_EQ(window.family(), QStringLiteral("Liberation Sans"));
   EXPECT_EQ(window.pixelSize(), 12);
-  const QFontInfo line(form().SpinEdit1->Edit()->font());
+  const QFontInfo line(Find<TSpinEdit>("SpinEdit1")->Edit()->font());
   EXPECT_EQ(line.family(), QStringLiteral("IPAPGothic"));
   EXPECT_EQ(line.pixelSize(), 16);
 }
@@ -193,84 +259,88 @@ TEST_F(MainWindowTest, ScrollBarsAppearOnlyWhenThePictureIsLarger) {
     WritePicture(c.width, c.height);
     StartShown();
     QCoreApplication::processEvents();
-    EXPECT_EQ(form().Image1->size(), QSize(c.width, c.height));
-    EXPECT_EQ(form().ScrollBox1->horizontalScrollBar()->isVisible(), c.horizontal);
-    EXPECT_EQ(form().ScrollBox1->verticalScrollBar()->isVisible(), c.vertical);
+    EXPECT_EQ(Find<TImage>("Image1")->size(), QSize(c.width, c.height));
+    EXPECT_EQ(Find<QScrollArea>("ScrollBox1")->horizontalScrollBar()->isVisible(), c.horizontal);
+    EXPECT_EQ(Find<QScrollArea>("ScrollBox1")->verticalScrollBar()->isVisible(), c.vertical);
   }
 }
 
 TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
   WritePicture(20, 20);
   StartShown();
-  TForm1& f = form();
-  EXPECT_EQ(Items(*f.PopupMenu1), (std::vector<std::string>{
-                                      "&Begin",
-                                      "&End",
-                                      "e&Nd-Culc-Begin",
-                                      "-",
-                                      "&Clear",
-                                      "&Input direct",
-                                      "&Up (same as)",
-                                      "&Down (same as)",
-                                      "&Left (same as)",
-                                      "&Right (same as)",
-                                  }));
-  EXPECT_EQ(f.PopupMenu1->actions(),
-            (QList<QAction*>{f.Begin1, f.End1, f.EndCulcBegin1, f.N1, f.Clear1, f.Inputdirect1,
-                             f.Upsameas1, f.Downsameas1, f.Leftsameas1, f.Rightsameas1}));
+  EXPECT_EQ(Items(*Find<QMenu>("PopupMenu1")), (std::vector<std::string>{
+                                                   "&Begin",
+                                                   "&End",
+                                                   "e&Nd-Culc-Begin",
+                                                   "-",
+                                                   "&Clear",
+                                                   "&Input direct",
+                                                   "&Up (same as)",
+                                                   "&Down (same as)",
+                                                   "&Left (same as)",
+                                                   "&Right (same as)",
+                                               }));
+  EXPECT_EQ(Find<QMenu>("PopupMenu1")->actions(),
+            (QList<QAction*>{Find<QAction>("Begin1"), Find<QAction>("End1"),
+                             Find<QAction>("EndCulcBegin1"), Find<QAction>("N1"),
+                             Find<QAction>("Clear1"), Find<QAction>("Inputdirect1"),
+                             Find<QAction>("Upsameas1"), Find<QAction>("Downsameas1"),
+                             Find<QAction>("Leftsameas1"), Find<QAction>("Rightsameas1")}));
 
-  EXPECT_EQ(Items(*f.PopupMenu2), (std::vector<std::string>{
-                                      "clear &Data",
-                                      "&Clear Line",
-                                      "  &Before",
-                                      "  &After",
-                                      "&Save",
-                                      "&Line",
-                                      "&Previous Line",
-                                      "&Next Line",
-                                      "-",
-                                      "&X axis value...",
-                                      "&Y axis value...",
-                                      "Ax&es...",
-                                      "Export &values...",
-                                      "Axes &grid",
-                                      "Pl&ot values...",
-                                      "-",
-                                      "&Trace curve",
-                                      "Points (&K)",
-                                      "Find similar &markers",
-                                      "-",
-                                      "Open p&icture...",
-                                      "Open &recent",
-                                      "Previo&us page (disabled)",
-                                      "Next p&age (disabled)",
-                                  }));
-  EXPECT_EQ(f.PopupMenu2->actions(), (QList<QAction*>{f.CrearData1,
-                                                      f.cRearLine1->menuAction(),
-                                                      f.Save1,
-                                                      f.Line1,
-                                                      f.PreviousLine1,
-                                                      f.NextLine1,
-                                                      f.N2,
-                                                      f.XAxisValue1,
-                                                      f.YAxisValue1,
-                                                      f.Axes1,
-                                                      f.ExportValues1,
-                                                      f.AxesGrid1,
-                                                      f.PlotValues1,
-                                                      f.N3,
-                                                      f.TraceCurve1,
-                                                      f.Points1,
-                                                      f.FindMarkers1,
-                                                      f.N4,
-                                                      f.Open1,
-                                                      f.OpenRecent1->menuAction(),
-                                                      f.PreviousPage1,
-                                                      f.NextPage1}));
+  EXPECT_EQ(Items(*Find<QMenu>("PopupMenu2")), (std::vector<std::string>{
+                                                   "clear &Data",
+                                                   "&Clear Line",
+                                                   "  &Before",
+                                                   "  &After",
+                                                   "&Save",
+                                                   "&Line",
+                                                   "&Previous Line",
+                                                   "&Next Line",
+                                                   "-",
+                                                   "&X axis value...",
+                                                   "&Y axis value...",
+                                                   "Ax&es...",
+                                                   "Export &values...",
+                                                   "Axes &grid",
+                                                   "Pl&ot values...",
+                                                   "-",
+                                                   "&Trace curve",
+                                                   "Points (&K)",
+                                                   "Find similar &markers",
+                                                   "-",
+                                                   "Open p&icture...",
+                                                   "Open &recent",
+                                                   "Previo&us page (disabled)",
+                                                   "Next p&age (disabled)",
+                                               }));
+  EXPECT_EQ(Find<QMenu>("PopupMenu2")->actions(),
+            (QList<QAction*>{Find<QAction>("CrearData1"),
+                             Find<QMenu>("cRearLine1")->menuAction(),
+                             Find<QAction>("Save1"),
+                             Find<QAction>("Line1"),
+                             Find<QAction>("PreviousLine1"),
+                             Find<QAction>("NextLine1"),
+                             Find<QAction>("N2"),
+                             Find<QAction>("XAxisValue1"),
+                             Find<QAction>("YAxisValue1"),
+                             Find<QAction>("Axes1"),
+                             Find<QAction>("ExportValues1"),
+                             Find<QAction>("AxesGrid1"),
+                             Find<QAction>("PlotValues1"),
+                             Find<QAction>("N3"),
+                             Find<QAction>("TraceCurve1"),
+                             Find<QAction>("Points1"),
+                             Find<QAction>("FindMarkers1"),
+                             Find<QAction>("N4"),
+                             Find<QAction>("Open1"),
+                             Find<QMenu>("OpenRecent1")->menuAction(),
+                             Find<QAction>("PreviousPage1"),
+                             Find<QAction>("NextPage1")}));
   // The page items are for a PDF only.
-  EXPECT_FALSE(f.PreviousPage1->isVisible());
-  EXPECT_FALSE(f.NextPage1->isVisible());
-  EXPECT_EQ(f.cRearLine1->actions(), (QList<QAction*>{f.Before1, f.After1}));
+  EXPECT_FALSE(Find<QAction>("PreviousPage1")->isVisible());
+  EXPECT_FALSE(Find<QAction>("NextPage1")->isVisible());
+  EXPECT_EQ(Find<QMenu>("cRearLine1")->actions(),
+            (QList<QAction*>{Find<QAction>("Before1"), Find<QAction>("After1")}));
 }
 
 TEST_F(MainWindowTest, TheMenuBarOffersTheCommandsByTheSameActionsAsThePopupMenus) {
@@ -278,35 +348,46 @@ TEST_F(MainWindowTest, TheMenuBarOffersTheCommandsByTheSameActionsAsThePopupMenu
   StartShown();
   TForm1& f = form();
   std::vector<std::string> titles;
-  for (const QAction* menu : f.MenuBar1->actions()) {
+  for (const QAction* menu : Find<QMenuBar>("MenuBar1")->actions()) {
     titles.push_back(menu->text().toStdString());
   }
   EXPECT_EQ(titles,
             (std::vector<std::string>{"&File", "&Edit", "&View", "&Line", "&Axes", "&Help"}));
   // The very actions of the popup menus and window keys, so that a key,
   // caption or greyed state is the same wherever the command is offered.
-  EXPECT_EQ(f.FileMenu1->actions().size(), 9);
-  EXPECT_EQ(f.FileMenu1->actions().mid(0, 4),
-            (QList<QAction*>{f.Open1, f.OpenRecent1->menuAction(), f.PreviousPage1, f.NextPage1}));
-  EXPECT_EQ(f.FileMenu1->actions().mid(5, 2), (QList<QAction*>{f.Save1, f.ExportValues1}));
-  EXPECT_EQ(f.FileMenu1->actions().back(), f.Quit1);
-  EXPECT_EQ(f.EditMenu1->actions().mid(0, 2), (QList<QAction*>{f.Undo1, f.Redo1}));
-  EXPECT_EQ(f.EditMenu1->actions().back(), f.DeletePoint1);
-  EXPECT_EQ(Items(*f.ViewMenu1),
+  EXPECT_EQ(Find<QMenu>("FileMenu1")->actions().size(), 9);
+  EXPECT_EQ(Find<QMenu>("FileMenu1")->actions().mid(0, 4),
+            (QList<QAction*>{Find<QAction>("Open1"), Find<QMenu>("OpenRecent1")->menuAction(),
+                             Find<QAction>("PreviousPage1"), Find<QAction>("NextPage1")}));
+  EXPECT_EQ(Find<QMenu>("FileMenu1")->actions().mid(5, 2),
+            (QList<QAction*>{Find<QAction>("Save1"), Find<QAction>("ExportValues1")}));
+  EXPECT_EQ(Find<QMenu>("FileMenu1")->actions().back(), Find<QAction>("Quit1"));
+  EXPECT_EQ(Find<QMenu>("EditMenu1")->actions().mid(0, 2),
+            (QList<QAction*>{Find<QAction>("Undo1"), Find<QAction>("Redo1")}));
+  EXPECT_EQ(Find<QMenu>("EditMenu1")->actions().back(), Find<QAction>("DeletePoint1"));
+  EXPECT_EQ(Items(*Find<QMenu>("ViewMenu1")),
             (std::vector<std::string>{"Zoom &in", "Zoom o&ut", "&100%", "&Fit picture", "-",
                                       "Axes &grid", "Pl&ot values..."}));
-  EXPECT_EQ(f.ViewMenu1->actions().mid(5), (QList<QAction*>{f.AxesGrid1, f.PlotValues1}));
-  EXPECT_EQ(f.LineMenu1->actions().mid(0, 2), (QList<QAction*>{f.NextLine1, f.PreviousLine1}));
-  EXPECT_EQ(f.LineMenu1->actions().mid(3, 2),
-            (QList<QAction*>{f.TraceCurve1, f.cRearLine1->menuAction()}));
-  EXPECT_EQ(f.LineMenu1->actions().mid(6), (QList<QAction*>{f.Points1, f.FindMarkers1}));
-  EXPECT_EQ(f.AxesMenu1->actions(), (QList<QAction*>{f.XAxisValue1, f.YAxisValue1, f.Axes1}));
-  EXPECT_EQ(Items(*f.HelpMenu1), (std::vector<std::string>{"&User guide", "&Keyboard shortcuts",
-                                                           "-", "&About Vantrel"}));
-  EXPECT_EQ(f.Save1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-  EXPECT_EQ(f.Quit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-  EXPECT_EQ(f.ZoomIn1->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Plus),
-                                                         QKeySequence(Qt::CTRL | Qt::Key_Equal)}));
+  EXPECT_EQ(Find<QMenu>("ViewMenu1")->actions().mid(5),
+            (QList<QAction*>{Find<QAction>("AxesGrid1"), Find<QAction>("PlotValues1")}));
+  EXPECT_EQ(Find<QMenu>("LineMenu1")->actions().mid(0, 2),
+            (QList<QAction*>{Find<QAction>("NextLine1"), Find<QAction>("PreviousLine1")}));
+  EXPECT_EQ(
+      Find<QMenu>("LineMenu1")->actions().mid(3, 2),
+      (QList<QAction*>{Find<QAction>("TraceCurve1"), Find<QMenu>("cRearLine1")->menuAction()}));
+  EXPECT_EQ(Find<QMenu>("LineMenu1")->actions().mid(6),
+            (QList<QAction*>{Find<QAction>("Points1"), Find<QAction>("FindMarkers1")}));
+  EXPECT_EQ(Find<QMenu>("AxesMenu1")->actions(),
+            (QList<QAction*>{Find<QAction>("XAxisValue1"), Find<QAction>("YAxisValue1"),
+                             Find<QAction>("Axes1")}));
+  EXPECT_EQ(
+      Items(*Find<QMenu>("HelpMenu1")),
+      (std::vector<std::string>{"&User guide", "&Keyboard shortcuts", "-", "&About Vantrel"}));
+  EXPECT_EQ(Find<QAction>("Save1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+  EXPECT_EQ(Find<QAction>("Quit1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+  EXPECT_EQ(Find<QAction>("ZoomIn1")->shortcuts(),
+            (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                                 QKeySequence(Qt::CTRL | Qt::Key_Equal)}));
 
   // As a user does: Alt and the menu's key, then the item's.
   auto fromTheBar = [&](Qt::Key menu, Qt::Key item) {
@@ -316,18 +397,18 @@ TEST_F(MainWindowTest, TheMenuBarOffersTheCommandsByTheSameActionsAsThePopupMenu
     QTest::keyClick(popup, item);
   };
   fromTheBar(Qt::Key_L, Qt::Key_N);
-  EXPECT_EQ(f.CurrentLine(), 2);
+  EXPECT_EQ(f.CurrentSession().CurrentLine, 2);
   fromTheBar(Qt::Key_F, Qt::Key_S);
   EXPECT_EQ(ReadText("image.csv").substr(0, 9), ",0,10,20,");
   fromTheBar(Qt::Key_V, Qt::Key_I);
-  EXPECT_EQ(f.Image1->ZoomText().toStdString(), "150%");
+  EXPECT_EQ(Find<TImage>("Image1")->ZoomText().toStdString(), "150%");
   EXPECT_TRUE(dialogs().Errors().empty());
 
   // A button and its menu item are greyed together.
-  f.Save1->setEnabled(false);
-  EXPECT_FALSE(f.Button2->isEnabled());
-  f.Save1->setEnabled(true);
-  EXPECT_TRUE(f.Button2->isEnabled());
+  Find<QAction>("Save1")->setEnabled(false);
+  EXPECT_FALSE(Find<QPushButton>("Button2")->isEnabled());
+  Find<QAction>("Save1")->setEnabled(true);
+  EXPECT_TRUE(Find<QPushButton>("Button2")->isEnabled());
 }
 
 TEST_F(MainWindowTest, UndoAndRedoAreGreyedWithNothingToTakeAndNameTheStep) {
@@ -338,26 +419,27 @@ TEST_F(MainWindowTest, UndoAndRedoAreGreyedWithNothingToTakeAndNameTheStep) {
   StartShown();
   TForm1& f = form();
   auto state = [&] {
-    return std::vector<std::string>{
-        f.Undo1->text().toStdString() + (f.Undo1->isEnabled() ? "" : " (disabled)"),
-        f.Redo1->text().toStdString() + (f.Redo1->isEnabled() ? "" : " (disabled)")};
+    return std::vector<std::string>{Find<QAction>("Undo1")->text().toStdString() +
+                                        (Find<QAction>("Undo1")->isEnabled() ? "" : " (disabled)"),
+                                    Find<QAction>("Redo1")->text().toStdString() +
+                                        (Find<QAction>("Redo1")->isEnabled() ? "" : " (disabled)")};
   };
   using State = std::vector<std::string>;
   EXPECT_EQ(state(), (State{"&Undo (disabled)", "&Redo (disabled)"}));
   ClickPicture(20, 30);
   EXPECT_EQ(state(), (State{"&Undo Click", "&Redo (disabled)"}));
   ClickPicture(15, 10);
-  f.TraceCurve1->trigger();
+  Find<QAction>("TraceCurve1")->trigger();
   ASSERT_EQ(CellText(4, 1), "30");
   EXPECT_EQ(state(), (State{"&Undo Trace curve", "&Redo (disabled)"}));
   QTest::keyClick(&f, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(CellText(4, 1), "");
   EXPECT_EQ(state(), (State{"&Undo Click", "&Redo Trace curve"}));
-  f.Undo1->trigger();
-  f.Undo1->trigger();
+  Find<QAction>("Undo1")->trigger();
+  Find<QAction>("Undo1")->trigger();
   EXPECT_EQ(state(), (State{"&Undo (disabled)", "&Redo Click"}));
-  f.Redo1->trigger();
-  f.Redo1->trigger();
+  Find<QAction>("Redo1")->trigger();
+  Find<QAction>("Redo1")->trigger();
   EXPECT_EQ(state(), (State{"&Undo Click", "&Redo Trace curve"}));
   // The step's name in the interface's language.
   EXPECT_EQ(UndoCaption("TraceCurve1", Language::Japanese), "元に戻す: 曲線を追跡(&U)");
@@ -380,7 +462,7 @@ TEST_F(MainWindowTest, TheHelpMenuOpensTheGuideListsTheKeysAndTellsTheVersion) {
             std::string::npos);
   EXPECT_TRUE(dialogs().Messages().empty());
 
-  f.KeyboardShortcuts1->trigger();
+  Find<QAction>("KeyboardShortcuts1")->trigger();
   ASSERT_EQ(dialogs().Messages().size(), 1u);
   const std::string keys = dialogs().Messages()[0];
   for (const char* line : {"\nCtrl+O\tOpen picture", "\nCtrl+Z\tUndo", "\nCtrl+G\tAxes grid",
@@ -389,7 +471,7 @@ TEST_F(MainWindowTest, TheHelpMenuOpensTheGuideListsTheKeysAndTellsTheVersion) {
   }
 
   dialogs().Clear();
-  f.About1->trigger();
+  Find<QAction>("About1")->trigger();
   ASSERT_EQ(dialogs().Messages().size(), 1u);
   EXPECT_EQ(dialogs().Messages()[0].rfind("Vantrel " VANTREL_VERSION "\n", 0), 0u);
   EXPECT_NE(dialogs().Messages()[0].find("GPL-3.0-or-later"), std::string::npos);
@@ -398,41 +480,40 @@ TEST_F(MainWindowTest, TheHelpMenuOpensTheGuideListsTheKeysAndTellsTheVersion) {
 TEST_F(MainWindowTest, ButtonsAndActionsReachTheirHandlers) {
   WritePicture(60, 40);
   StartShown();
-  TForm1& f = form();
 
-  f.Action1->trigger();  // offered while there is no table file yet
+  Find<QAction>("Action1")->trigger();  // offered while there is no table file yet
   ASSERT_EQ(dialogs().shown().size(), 1u);
   EXPECT_EQ(dialogs().shown()[0].kind, ScriptedDialogs::Shown::Input);
 
-  QTest::mouseClick(f.Button2, Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("Button2"), Qt::LeftButton);
   EXPECT_TRUE(FileExists("image.csv"));
 
   // A ring from a click stays until a redraw.
-  QTest::mouseClick(f.Image1, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+  QTest::mouseClick(Find<TImage>("Image1"), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
   EXPECT_EQ(PixelAt(20, 10), 0xFFFFFFu);  // inside the ring, over the guide
   EXPECT_EQ(PixelAt(21, 10), 0xFF0000u);
-  QTest::mouseClick(f.Button3, Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("Button3"), Qt::LeftButton);
   EXPECT_EQ(PixelAt(20, 10), 0xFF0000u);
   EXPECT_EQ(PixelAt(21, 10), 0xFFFFFFu);
 
   // Begin, End and culc fill the cells between the marks.
-  f.Cells().SetCell(1, 2, "10");
-  f.Cells().SetCell(5, 2, "50");
-  f.StringGrid1SelectCell(1, 2);
-  QTest::mouseClick(f.Button5, Qt::LeftButton);
-  f.StringGrid1SelectCell(5, 2);
-  QTest::mouseClick(f.Button6, Qt::LeftButton);
-  QTest::mouseClick(f.Button4, Qt::LeftButton);
-  EXPECT_EQ(f.Panel3->text().toStdString(), "0");
-  EXPECT_EQ(f.Panel6->text().toStdString(), "2");
+  table().SetCell(1, 2, "10");
+  table().SetCell(5, 2, "50");
+  SelectCell(1, 2);
+  QTest::mouseClick(Find<QPushButton>("Button5"), Qt::LeftButton);
+  SelectCell(5, 2);
+  QTest::mouseClick(Find<QPushButton>("Button6"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("Button4"), Qt::LeftButton);
+  EXPECT_EQ(Find<QLabel>("Panel3")->text().toStdString(), "0");
+  EXPECT_EQ(Find<QLabel>("Panel6")->text().toStdString(), "2");
   EXPECT_EQ(CellText(3, 2), "30");
 
-  QTest::mouseClick(f.Button7, Qt::LeftButton);
-  EXPECT_TRUE(f.Button8->isEnabled());
-  EXPECT_TRUE(f.Button9->isEnabled());
+  QTest::mouseClick(Find<QPushButton>("Button7"), Qt::LeftButton);
+  EXPECT_TRUE(Find<QPushButton>("Button8")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>("Button9")->isEnabled());
 
-  f.Action2->trigger();
-  EXPECT_EQ(Caption(f.Button2), "保存");
+  Find<QAction>("Action2")->trigger();
+  EXPECT_EQ(Caption(Find<QPushButton>("Button2")), "保存");
   EXPECT_EQ(dialogs().Errors(), std::vector<std::string>{});
 }
 
@@ -446,22 +527,24 @@ TEST_F(MainWindowTest, LeavingTheLineControlClampsBeforeTheCommandRuns) {
   int lineSeen = -1;
 
   TypeLine("0");
-  ASSERT_EQ(f.CurrentLine(), 0);
-  QObject::connect(f.Button3, &QPushButton::clicked, [&] { lineSeen = f.CurrentLine(); });
-  QTest::mouseClick(f.Button3, Qt::LeftButton);
+  ASSERT_EQ(f.CurrentSession().CurrentLine, 0);
+  QObject::connect(Find<QPushButton>("Button3"), &QPushButton::clicked,
+                   [&] { lineSeen = f.CurrentSession().CurrentLine; });
+  QTest::mouseClick(Find<QPushButton>("Button3"), Qt::LeftButton);
   EXPECT_EQ(lineSeen, 1);
-  EXPECT_EQ(f.SpinEdit1->Text().toStdString(), "1");
-  EXPECT_EQ(QApplication::focusWidget(), f.Button3);
+  EXPECT_EQ(Find<TSpinEdit>("SpinEdit1")->Text().toStdString(), "1");
+  EXPECT_EQ(QApplication::focusWidget(), Find<QPushButton>("Button3"));
 
   TypeLine("0");
   lineSeen = -1;
-  QObject::connect(f.StringGrid1, &TStringGrid::SelectCell,
-                   [&](int, int) { lineSeen = f.CurrentLine(); });
-  QTest::mouseClick(f.StringGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, CellPoint(2, 3));
+  QObject::connect(Find<TStringGrid>("StringGrid1"), &TStringGrid::SelectCell,
+                   [&](int, int) { lineSeen = f.CurrentSession().CurrentLine; });
+  QTest::mouseClick(Find<TStringGrid>("StringGrid1")->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    CellPoint(2, 3));
   EXPECT_EQ(lineSeen, 1);
-  EXPECT_EQ(f.SelCol, 2);
-  EXPECT_EQ(f.SelRow, 3);
-  EXPECT_EQ(f.SpinEdit1->Text().toStdString(), "1");
+  EXPECT_EQ(f.CurrentSession().SelCol, 2);
+  EXPECT_EQ(f.CurrentSession().SelRow, 3);
+  EXPECT_EQ(Find<TSpinEdit>("SpinEdit1")->Text().toStdString(), "1");
   EXPECT_TRUE(dialogs().Errors().empty());
 }
 
@@ -469,15 +552,15 @@ TEST_F(MainWindowTest, PictureClickLeavesTheFocusInTheLineControl) {
   WritePicture(60, 40);
   StartShown();
   TypeLine("2");
-  QTest::mouseClick(form().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(31, 15));
-  EXPECT_EQ(QApplication::focusWidget(), form().SpinEdit1->Edit());
+  QTest::mouseClick(Find<TImage>("Image1"), Qt::LeftButton, Qt::NoModifier, QPoint(31, 15));
+  EXPECT_EQ(QApplication::focusWidget(), Find<TSpinEdit>("SpinEdit1")->Edit());
   EXPECT_EQ(CellText(4, 2), "25");
 
   // Still in the control: a typed '0' stays as it is.
   TypeLine("0");
-  QTest::mouseClick(form().Image1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-  EXPECT_EQ(QApplication::focusWidget(), form().SpinEdit1->Edit());
-  EXPECT_EQ(form().SpinEdit1->Text().toStdString(), "0");
+  QTest::mouseClick(Find<TImage>("Image1"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(QApplication::focusWidget(), Find<TSpinEdit>("SpinEdit1")->Edit());
+  EXPECT_EQ(Find<TSpinEdit>("SpinEdit1")->Text().toStdString(), "0");
 }
 
 TEST_F(MainWindowTest, WithoutAPictureThePictureSideIsOffAndTheTableStays) {
@@ -487,44 +570,46 @@ TEST_F(MainWindowTest, WithoutAPictureThePictureSideIsOffAndTheTableStays) {
   Show();
   dialogs().Clear();
   TForm1& f = form();
-  EXPECT_FALSE(f.Image1->isEnabled());
-  EXPECT_FALSE(f.Panel1->isVisibleTo(&f));
-  EXPECT_TRUE(f.Panel2->isHidden());
-  EXPECT_EQ(f.ScrollBox1->geometry(), QRect(0, f.MenuBar1->height(), 727, 442));
-  EXPECT_TRUE(f.StringGrid1->isVisibleTo(&f));
-  EXPECT_EQ(f.Cells().ColCount(), 5);
-  EXPECT_EQ(f.Cells().RowCount(), 5);
+  EXPECT_FALSE(Find<TImage>("Image1")->isEnabled());
+  EXPECT_FALSE(Find<QFrame>("Panel1")->isVisibleTo(&f));
+  EXPECT_TRUE(Find<QFrame>("Panel2")->isHidden());
+  EXPECT_EQ(Find<QScrollArea>("ScrollBox1")->geometry(),
+            QRect(0, Find<QMenuBar>("MenuBar1")->height(), 727, 442));
+  EXPECT_TRUE(Find<TStringGrid>("StringGrid1")->isVisibleTo(&f));
+  EXPECT_EQ(session().Cells.ColCount(), 5);
+  EXPECT_EQ(session().Cells.RowCount(), 5);
 
   // Give the surface an area, so only its disabled state keeps events out.
-  f.Image1->Picture().SetSize(40, 30);
-  f.Image1->PictureResized();
+  Find<TImage>("Image1")->Picture().SetSize(40, 30);
+  Find<TImage>("Image1")->PictureResized();
   QCoreApplication::processEvents();
-  EXPECT_NE(f.Image1->cursor().shape(), Qt::CrossCursor);
-  QTest::mouseMove(f.Image1, QPoint(14, 5));
-  QTest::mouseClick(f.Image1, Qt::LeftButton, Qt::NoModifier, QPoint(15, 6));
-  QTest::mouseClick(f.Image1, Qt::RightButton, Qt::NoModifier, QPoint(16, 7));
-  EXPECT_FALSE(f.PopupMenu2->isVisible());
+  EXPECT_NE(Find<TImage>("Image1")->cursor().shape(), Qt::CrossCursor);
+  QTest::mouseMove(Find<TImage>("Image1"), QPoint(14, 5));
+  QTest::mouseClick(Find<TImage>("Image1"), Qt::LeftButton, Qt::NoModifier, QPoint(15, 6));
+  QTest::mouseClick(Find<TImage>("Image1"), Qt::RightButton, Qt::NoModifier, QPoint(16, 7));
+  EXPECT_FALSE(Find<QMenu>("PopupMenu2")->isVisible());
   // The menu bar greys what needs a picture, and keeps opening one.
-  EXPECT_EQ(Items(*f.LineMenu1),
+  EXPECT_EQ(Items(*Find<QMenu>("LineMenu1")),
             (std::vector<std::string>{"&Next Line (disabled)", "&Previous Line (disabled)", "-",
                                       "&Trace curve (disabled)", "&Clear Line (disabled)",
                                       "  &Before", "  &After", "-", "Points (&K) (disabled)",
                                       "Find similar &markers (disabled)"}));
-  EXPECT_FALSE(f.ZoomIn1->isEnabled());
-  EXPECT_FALSE(f.Save1->isEnabled());
-  EXPECT_TRUE(f.Open1->isEnabled());
-  EXPECT_TRUE(f.Quit1->isEnabled());
-  EXPECT_EQ(f.PointerX, 0);
-  EXPECT_EQ(f.PointerY, 0);
-  EXPECT_EQ(f.Panel7->text().toStdString(), "");
+  EXPECT_FALSE(Find<QAction>("ZoomIn1")->isEnabled());
+  EXPECT_FALSE(Find<QAction>("Save1")->isEnabled());
+  EXPECT_TRUE(Find<QAction>("Open1")->isEnabled());
+  EXPECT_TRUE(Find<QAction>("Quit1")->isEnabled());
+  EXPECT_EQ(f.CurrentSession().PointerX, 0);
+  EXPECT_EQ(f.CurrentSession().PointerY, 0);
+  EXPECT_EQ(Find<QLabel>("Panel7")->text().toStdString(), "");
   EXPECT_EQ(CellText(3, 1), "");
 
   // The table's menu still opens; its redrawing commands fail on the
   // missing picture.
-  QTest::mouseClick(f.StringGrid1->viewport(), Qt::RightButton, Qt::NoModifier, CellPoint(2, 2));
-  EXPECT_TRUE(f.PopupMenu1->isVisible());
-  f.PopupMenu1->close();
-  f.Clear1->trigger();
+  QTest::mouseClick(Find<TStringGrid>("StringGrid1")->viewport(), Qt::RightButton, Qt::NoModifier,
+                    CellPoint(2, 2));
+  EXPECT_TRUE(Find<QMenu>("PopupMenu1")->isVisible());
+  Find<QMenu>("PopupMenu1")->close();
+  Find<QAction>("Clear1")->trigger();
   EXPECT_EQ(dialogs().Errors(), std::vector<std::string>{"ファイル image.bmp は開けません."});
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long work in the real window: the busy pointer, the progress dialog after
 // half a second with the share done, Cancel where stopping leaves nothing
 // changed, and no handler let in while the dialog's events are let through.
@@ -83,7 +84,7 @@ TEST_F(ProgressWindowTest, ReferenceLinesShowTheirShareWithoutCancelAndLetNoHand
   EXPECT_FALSE(seen_.cancel) << "reference lines cannot stop leaving nothing changed";
   EXPECT_TRUE(seen_.busyPointer);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the pointer is back";
-  EXPECT_EQ(form().Cells().RowCount(), 402);
+  EXPECT_EQ(session().Cells.RowCount(), 402);
   EXPECT_EQ(CellText(5, 401), "401");
   EXPECT_FALSE(std::filesystem::exists("image.csv")) << "Save ran during the command";
   EXPECT_TRUE(dialogs().Errors().empty());
@@ -100,12 +101,12 @@ TEST_F(ProgressWindowTest, CancelOfAnExportWritesNothingAndChangesNothing) {
             "scale x linear\nscale y linear\nx 0 1 0\nx 100 1 10\ny 0 1 0\ny 0 101 5\n");
   StartShown();
   ASSERT_TRUE(dialogs().Errors().empty());
-  const std::string before = BuildTableText(form().Cells());
+  const std::string before = BuildTableText(session().Cells);
 
   dialogs().QueueChoice(0);
   SetProgressDelayForTests(20000);
   WatchDialog(/*pressSave=*/false, /*pressCancel=*/true);
-  form().ExportValues1->trigger();
+  Find<QAction>("ExportValues1")->trigger();
   SetProgressDelayForTests(0);
 
   ASSERT_TRUE(seen_.opened) << "no progress dialog";
@@ -115,14 +116,14 @@ TEST_F(ProgressWindowTest, CancelOfAnExportWritesNothingAndChangesNothing) {
   EXPECT_FALSE(std::filesystem::exists("image-values.csv"));
   EXPECT_TRUE(dialogs().Errors().empty()) << "a stop is no failure";
   EXPECT_TRUE(dialogs().Messages().empty()) << "nothing was written";
-  EXPECT_EQ(BuildTableText(form().Cells()), before);
+  EXPECT_EQ(BuildTableText(session().Cells), before);
   EXPECT_EQ(ReadText("image.csv"), table);
   EXPECT_FALSE(std::filesystem::exists(".image.csv.journal"));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
   // Not slowed, the same export goes through.
   dialogs().QueueChoice(0);
-  form().ExportValues1->trigger();
+  Find<QAction>("ExportValues1")->trigger();
   EXPECT_TRUE(std::filesystem::exists("image-values.csv"));
 }
 
@@ -139,8 +140,8 @@ TEST_F(ProgressWindowTest, CancelOfTheFirstDecodeLeavesNoPictureAndNoTable) {
   EXPECT_TRUE(seen_.cancel);
   EXPECT_TRUE(dialogs().Errors().empty());
   EXPECT_TRUE(dialogs().shown().empty()) << "no reference lines were offered";
-  EXPECT_EQ(form().Picture().Width(), 0);
-  EXPECT_TRUE(form().DataFileName.empty()) << "no table to save at closing";
+  EXPECT_EQ(picture().Width(), 0);
+  EXPECT_TRUE(session().DataFileName.empty()) << "no table to save at closing";
   form().close();
   EXPECT_FALSE(std::filesystem::exists("image.csv"));
 }

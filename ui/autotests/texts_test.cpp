@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words made from the model's codes and values: each axes problem's
 // message, said in both languages at once, the caption of a named picture,
 // and the error box's second line where the window tests meet none of its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window fits its picture on a screen of 1600 by 1000: grown so that the
 // whole picture shows (no scroll bar), never below the size it has without a
 // picture, within the screen and centred on it; again after each switch. The
@@ -31,7 +32,7 @@ class WindowFitTest : public FormTest {
  protected:
   // The client size without a picture argument: the design size below the
   // menu bar.
-  QSize DesignSize() { return QSize(727, 587 + form().MenuBar1->height()); }
+  QSize DesignSize() { return QSize(727, 587 + Find<QMenuBar>("MenuBar1")->height()); }
 
   void Fit() {
     form().FitWindowToPicture();
@@ -43,11 +44,11 @@ class WindowFitTest : public FormTest {
 
   // The picture shows whole: no scroll bar, the viewport at least as large.
   void ExpectWholePictureShows() {
-    const QScrollArea& area = *form().ScrollBox1;
+    const QScrollArea& area = *Find<QScrollArea>("ScrollBox1");
     EXPECT_FALSE(area.horizontalScrollBar()->isVisible());
     EXPECT_FALSE(area.verticalScrollBar()->isVisible());
-    EXPECT_GE(area.viewport()->width(), form().Picture().Width());
-    EXPECT_GE(area.viewport()->height(), form().Picture().Height());
+    EXPECT_GE(area.viewport()->width(), picture().Width());
+    EXPECT_GE(area.viewport()->height(), picture().Height());
   }
 
   void ExpectCentred() {
@@ -84,7 +85,7 @@ TEST_F(WindowFitTest, GrowsToShowThePictureWithinTheScreenNeverBelowItsOwnSize) 
     EXPECT_GE(form().width(), DesignSize().width());
     EXPECT_GE(form().height(), DesignSize().height());
     // No larger than showing the picture takes.
-    const QSize viewport = form().ScrollBox1->viewport()->size();
+    const QSize viewport = Find<QScrollArea>("ScrollBox1")->viewport()->size();
     EXPECT_TRUE(form().width() == DesignSize().width() || viewport.width() == c.width);
     EXPECT_TRUE(form().height() == DesignSize().height() || viewport.height() == c.height);
   }
@@ -117,7 +118,7 @@ TEST_F(WindowFitTest, EachSwitchFitsTheWindowToTheNewPicture) {
   ASSERT_EQ(form().size(), DesignSize());
   ClickPicture(10, 5);
   Drop("large.bmp");
-  EXPECT_EQ(form().DataFileName, "large.csv");
+  EXPECT_EQ(session().DataFileName, "large.csv");
   ExpectWholePictureShows();
   ExpectCentred();
   EXPECT_GT(form().width(), 1100);
@@ -141,8 +142,8 @@ TEST_F(WindowFitTest, TheAxesWindowOpensBesideTheMainWindowAndKeepsItsPlace) {
   StartShown();
   form().move(0, 100);
   QTest::qWait(20);
-  form().Axes1->trigger();
-  AxesWindow& axes = *form().AxesWindow1;
+  Find<QAction>("Axes1")->trigger();
+  AxesWindow& axes = *Find<AxesWindow>("AxesWindow1");
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&axes));
   const QRect main = form().frameGeometry();
   const QRect placed = axes.frameGeometry();
@@ -154,7 +155,7 @@ TEST_F(WindowFitTest, TheAxesWindowOpensBesideTheMainWindowAndKeepsItsPlace) {
   axes.close();
   form().move(kScreenWidth - main.width(), 100);
   QTest::qWait(20);
-  form().Axes1->trigger();
+  Find<QAction>("Axes1")->trigger();
   EXPECT_EQ(axes.frameGeometry().topLeft(), placed.topLeft());
 }
 
@@ -166,10 +167,10 @@ TEST_F(WindowFitTest, TheAxesWindowGoesLeftWhereTheScreenEndsOnTheRight) {
   StartShown();
   form().move(kScreenWidth - form().frameGeometry().width(), 100);
   QTest::qWait(20);
-  form().Axes1->trigger();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form().AxesWindow1));
+  Find<QAction>("Axes1")->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Find<AxesWindow>("AxesWindow1")));
   const QRect main = form().frameGeometry();
-  const QRect placed = form().AxesWindow1->frameGeometry();
+  const QRect placed = Find<AxesWindow>("AxesWindow1")->frameGeometry();
   EXPECT_EQ(placed.right() + 1, main.left()) << "left of the main window";
   EXPECT_EQ(placed.top(), main.top());
   EXPECT_FALSE(placed.intersects(main));

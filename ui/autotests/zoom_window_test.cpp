@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The zoom in the real window: Ctrl + wheel over the picture and the zoom keys
 // anywhere in the window, the note in the picture area's corner, and clicks and
 // readouts that stay in picture pixels at every zoom.
@@ -38,7 +39,7 @@ class ZoomWindowTest : public testing::FormTest {
     StartShown();
   }
 
-  TImage& Image() { return *form().Image1; }
+  TImage& Image() { return *Find<TImage>("Image1"); }
 
   void SetZoom(const char* text) {
     for (int step = 0; step < TImage::ZoomStepCount(); ++step) {
@@ -52,7 +53,7 @@ class ZoomWindowTest : public testing::FormTest {
 
   // Scrolls the picture widget's point `at` into view and returns it.
   QPoint Visible(QPoint at) {
-    form().ScrollBox1->ensureVisible(at.x(), at.y(), 8, 8);
+    Find<QScrollArea>("ScrollBox1")->ensureVisible(at.x(), at.y(), 8, 8);
     return at;
   }
   void Move(QPoint at) { QTest::mouseMove(&Image(), Visible(at)); }
@@ -70,7 +71,7 @@ class ZoomWindowTest : public testing::FormTest {
 
   void Key(QWidget* target, Qt::Key key) { QTest::keyClick(target, key, Qt::ControlModifier); }
 
-  QString Note() { return form().PictureNotes->Text(Qt::TopRightCorner); }
+  QString Note() { return Find<CornerNotes>("PictureNotes")->Text(Qt::TopRightCorner); }
 
   // The picture around (x, y), 3 pixels each way: 'X' red, 'o' white, '.'
   // anything else.
@@ -101,14 +102,14 @@ TEST_F(ZoomWindowTest, AClickAtAnyZoomRecordsThePixelAndDrawsTheRingWhereAt100) 
                         Case{"400%", {482, 306}, 3}, Case{"400%", {480, 307}, 4}}) {
     SCOPED_TRACE(c.zoom);
     SetZoom(c.zoom);
-    form().SetCurrentLine(c.line);
+    TypeCurrentLine(std::to_string(c.line));
     Move(c.onScreen);
-    EXPECT_EQ(form().PointerX, 120);
-    EXPECT_EQ(form().PointerY, 76);
-    EXPECT_EQ(form().Panel7->text(), "120");
-    EXPECT_EQ(form().Panel8->text(), "224");
+    EXPECT_EQ(session().PointerX, 120);
+    EXPECT_EQ(session().PointerY, 76);
+    EXPECT_EQ(Find<QLabel>("Panel7")->text(), "120");
+    EXPECT_EQ(Find<QLabel>("Panel8")->text(), "224");
     Click(c.onScreen);
-    for (int col = 1; col <= form().Cells().ColCount(); ++col) {
+    for (int col = 1; col <= session().Cells.ColCount(); ++col) {
       EXPECT_EQ(CellText(col, c.line), col == 13 ? "224" : "") << "column " << col;
     }
   }
@@ -116,9 +117,9 @@ TEST_F(ZoomWindowTest, AClickAtAnyZoomRecordsThePixelAndDrawsTheRingWhereAt100) 
   EXPECT_EQ(Art(120, 76),
             (std::vector<std::string>{"...X..", "..XX..", ".XooX.", ".XooX.", "..XX..", "...X.."}));
 
-  QTest::mouseClick(form().Button2, Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("Button2"), Qt::LeftButton);
   std::string row;
-  for (int col = 1; col < form().Cells().ColCount(); ++col) {
+  for (int col = 1; col < session().Cells.ColCount(); ++col) {
     row += col == 13 ? "224," : ",";
   }
   const std::string file = ReadText("image.csv");
@@ -142,20 +143,20 @@ TEST_F(ZoomWindowTest, ReadoutsShowThePixelUnderThePointerAtAZoom) {
     SCOPED_TRACE(c.zoom);
     SetZoom(c.zoom);
     Move(c.onScreen);
-    EXPECT_EQ(form().PointerX, c.x);
-    EXPECT_EQ(form().PointerY, c.y);
-    EXPECT_EQ(form().Panel7->text().toStdString(), c.snappedX);
-    EXPECT_EQ(form().Panel8->text().toStdString(), c.height);
+    EXPECT_EQ(session().PointerX, c.x);
+    EXPECT_EQ(session().PointerY, c.y);
+    EXPECT_EQ(Find<QLabel>("Panel7")->text().toStdString(), c.snappedX);
+    EXPECT_EQ(Find<QLabel>("Panel8")->text().toStdString(), c.height);
   }
 }
 
 TEST_F(ZoomWindowTest, TheZoomNoteShowsInTheTopRightCornerWhileNotAt100) {
-  QLabel* label = form().PictureNotes->Label(Qt::TopRightCorner);
+  QLabel* label = Find<CornerNotes>("PictureNotes")->Label(Qt::TopRightCorner);
   EXPECT_TRUE(label->isHidden());
   CtrlWheel({50, 50}, 1);
   EXPECT_EQ(Note(), "150%");
   EXPECT_TRUE(label->isVisible());
-  const QWidget* viewport = form().ScrollBox1->viewport();
+  const QWidget* viewport = Find<QScrollArea>("ScrollBox1")->viewport();
   EXPECT_LT(label->geometry().top(), 10);
   EXPECT_GT(label->geometry().right(), viewport->width() - 10);
   EXPECT_LE(label->geometry().right(), viewport->width());
@@ -172,14 +173,14 @@ TEST_F(ZoomWindowTest, TheZoomNoteShowsInTheTopRightCornerWhileNotAt100) {
   EXPECT_TRUE(label->isHidden());
   // The other corners are left alone.
   for (Qt::Corner corner : {Qt::TopLeftCorner, Qt::BottomLeftCorner, Qt::BottomRightCorner}) {
-    EXPECT_TRUE(form().PictureNotes->Label(corner)->isHidden());
+    EXPECT_TRUE(Find<CornerNotes>("PictureNotes")->Label(corner)->isHidden());
   }
 }
 
 // The keys work wherever the focus is (the current-line box, the table) and
 // leave that control as it was.
 TEST_F(ZoomWindowTest, ZoomKeysStepThroughTheListAndStopAtBothEnds) {
-  form().SpinEdit1->setFocus();
+  Find<TSpinEdit>("SpinEdit1")->setFocus();
   QApplication::processEvents();
   QWidget* spin = QApplication::focusWidget();
   ASSERT_NE(spin, nullptr);
@@ -193,9 +194,9 @@ TEST_F(ZoomWindowTest, ZoomKeysStepThroughTheListAndStopAtBothEnds) {
     seen << Image().ZoomText();
   }
   EXPECT_EQ(seen, (QStringList{"150%", "200%", "300%", "400%", "600%", "800%", "800%", "800%"}));
-  EXPECT_EQ(form().SpinEdit1->Text(), "1");
+  EXPECT_EQ(Find<TSpinEdit>("SpinEdit1")->Text(), "1");
 
-  form().StringGrid1->setFocus();
+  Find<TStringGrid>("StringGrid1")->setFocus();
   QApplication::processEvents();
   QWidget* grid = QApplication::focusWidget();
   Key(grid, Qt::Key_0);
@@ -210,7 +211,7 @@ TEST_F(ZoomWindowTest, ZoomKeysStepThroughTheListAndStopAtBothEnds) {
   EXPECT_EQ(Image().size(), QSize(50, 38));
   Key(grid, Qt::Key_0);
   EXPECT_EQ(Image().ZoomText(), "");
-  EXPECT_EQ(form().SpinEdit1->Text(), "1");
+  EXPECT_EQ(Find<TSpinEdit>("SpinEdit1")->Text(), "1");
   EXPECT_TRUE(dialogs().shown().empty());
 }
 
@@ -236,19 +237,19 @@ TEST_F(FitZoomTest, CtrlNineTakesTheLargestStepShowingTheWholePicture) {
     SCOPED_TRACE(std::to_string(c.width) + " by " + std::to_string(c.height));
     testing::WriteBmp(dir() / "image.bmp", testing::WhiteBmp24(c.width, c.height));
     StartShown();
-    form().Image1->ZoomIn();
-    form().StringGrid1->setFocus();
+    Find<TImage>("Image1")->ZoomIn();
+    Find<TStringGrid>("StringGrid1")->setFocus();
     QTest::keyClick(&form(), Qt::Key_9, Qt::ControlModifier);
-    EXPECT_EQ(form().PictureNotes->Text(Qt::TopRightCorner).toStdString(), c.zoom);
+    EXPECT_EQ(Find<CornerNotes>("PictureNotes")->Text(Qt::TopRightCorner).toStdString(), c.zoom);
     QApplication::processEvents();
-    const QSize area = form().ScrollBox1->maximumViewportSize();
-    const QSize shown = form().Image1->size();
+    const QSize area = Find<QScrollArea>("ScrollBox1")->maximumViewportSize();
+    const QSize shown = Find<TImage>("Image1")->size();
     EXPECT_EQ(shown.width() <= area.width() && shown.height() <= area.height(), c.whole);
-    EXPECT_EQ(form().ScrollBox1->horizontalScrollBar()->isVisible(), !c.whole);
-    if (c.whole && form().Image1->ZoomStep() + 1 < TImage::ZoomStepCount()) {
+    EXPECT_EQ(Find<QScrollArea>("ScrollBox1")->horizontalScrollBar()->isVisible(), !c.whole);
+    if (c.whole && Find<TImage>("Image1")->ZoomStep() + 1 < TImage::ZoomStepCount()) {
       // The next step would not show it whole.
-      form().Image1->ZoomIn();
-      const QSize larger = form().Image1->size();
+      Find<TImage>("Image1")->ZoomIn();
+      const QSize larger = Find<TImage>("Image1")->size();
       EXPECT_TRUE(larger.width() > area.width() || larger.height() > area.height());
     }
   }

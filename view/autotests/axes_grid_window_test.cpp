@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Axes grid" through the real window: the lines of the fitted axes over the
 // picture on the screen, never in the picture the tracer reads; Ctrl+G; the
 // zoom; a change of point; the message while an axis has no fit; labels clear
@@ -55,11 +56,11 @@ class AxesGridWindowTest : public testing::FormTest {
   void PressCtrlG() { QTest::keyClick(&form(), Qt::Key_G, Qt::ControlModifier); }
 
   // The picture area as it is on the screen.
-  QImage Screen() { return form().Image1->grab().toImage(); }
+  QImage Screen() { return Find<TImage>("Image1")->grab().toImage(); }
 
   std::vector<std::uint32_t> PicturePixels() {
-    const TBitmap& picture = form().Picture();
-    return {picture.Pixels(), picture.Pixels() + std::size_t(picture.Width()) * picture.Height()};
+    const TBitmap& shown = picture();
+    return {shown.Pixels(), shown.Pixels() + std::size_t(shown.Width()) * shown.Height()};
   }
 
   // Whether screen column x (within one pixel either side) shows the grid at
@@ -79,12 +80,12 @@ TEST_F(AxesGridWindowTest, ShowsTheFittedLinesOnTheScreenOnly) {
   const std::vector<std::uint32_t> before = PicturePixels();
   EXPECT_FALSE(GridAt(Screen(), 45, 30));
   PressCtrlG();
-  EXPECT_TRUE(form().AxesGrid1->isChecked());
+  EXPECT_TRUE(Find<QAction>("AxesGrid1")->isChecked());
   EXPECT_EQ(dialogs().Messages(), std::vector<std::string>{});
   // The lines the calibration gives, as the overlay holds them.
-  const std::vector<GridLine> lines = AxesGridLines(form().Axes, 200, 100);
-  ASSERT_EQ(form().Image1->Overlay().lines.size(), lines.size());
-  EXPECT_EQ(form().Image1->Overlay().lines[2].label.toStdString(), lines[2].label);
+  const std::vector<GridLine> lines = AxesGridLines(session().Axes, 200, 100);
+  ASSERT_EQ(Find<TImage>("Image1")->Overlay().lines.size(), lines.size());
+  EXPECT_EQ(Find<TImage>("Image1")->Overlay().lines[2].label.toStdString(), lines[2].label);
   // X 20 at x 45, Y 4 at height 41 (row 59), and nothing between the lines.
   const QImage screen = Screen();
   EXPECT_TRUE(GridAt(screen, 45, 30));
@@ -93,18 +94,18 @@ TEST_F(AxesGridWindowTest, ShowsTheFittedLinesOnTheScreenOnly) {
   EXPECT_FALSE(GridAt(screen, 155, 64));
   // The picture, which the tracer and the drawing read, holds none of it.
   EXPECT_EQ(PicturePixels(), before);
-  form().Button3->click();  // a redraw keeps the grid on the screen
+  Find<QPushButton>("Button3")->click();  // a redraw keeps the grid on the screen
   EXPECT_TRUE(GridAt(Screen(), 45, 30));
   PressCtrlG();
-  EXPECT_FALSE(form().AxesGrid1->isChecked());
-  EXPECT_TRUE(form().Image1->Overlay().Empty());
+  EXPECT_FALSE(Find<QAction>("AxesGrid1")->isChecked());
+  EXPECT_TRUE(Find<TImage>("Image1")->Overlay().Empty());
   EXPECT_FALSE(GridAt(Screen(), 45, 30));
 }
 
 TEST_F(AxesGridWindowTest, FollowsTheZoom) {
   StartWith(kAxes);
-  form().AxesGrid1->trigger();
-  form().Image1->SetZoomStep(TImage::UnzoomedStep() + 2);  // 200%
+  Find<QAction>("AxesGrid1")->trigger();
+  Find<TImage>("Image1")->SetZoomStep(TImage::UnzoomedStep() + 2);  // 200%
   // x 45 shows on screen pixels 90 and 91.
   const QImage screen = Screen();
   EXPECT_TRUE(GridAt(screen, 91, 60));
@@ -113,32 +114,32 @@ TEST_F(AxesGridWindowTest, FollowsTheZoom) {
 
 TEST_F(AxesGridWindowTest, FollowsAChangedPointAndSaysWhyWithoutAFit) {
   StartWith(kAxes);
-  form().AxesGrid1->trigger();
-  form().AxesWindow1DeletePoint(Axis::X, 1);
-  EXPECT_TRUE(form().AxesGrid1->isChecked());
-  EXPECT_TRUE(form().Image1->Overlay().Empty());  // no X fit: nothing to draw
+  Find<QAction>("AxesGrid1")->trigger();
+  DeleteAxisPoint(Axis::X, 1);
+  EXPECT_TRUE(Find<QAction>("AxesGrid1")->isChecked());
+  EXPECT_TRUE(Find<TImage>("Image1")->Overlay().Empty());  // no X fit: nothing to draw
   // X 100 at x 55 instead of x 205: lines every 50, at x 5, 30, 55, 80, ...
   OpenPictureMenuAt(55, 50);
   dialogs().QueueInput("100");
-  form().XAxisValue1->trigger();
+  Find<QAction>("XAxisValue1")->trigger();
   const QImage screen = Screen();
   EXPECT_TRUE(GridAt(screen, 55, 30));
   EXPECT_FALSE(GridAt(screen, 45, 30));
 
   // Turned on without a Y fit: the usual message, and the toggle stays off.
-  form().AxesWindow1DeletePoint(Axis::Y, 0);
-  form().AxesWindow1DeletePoint(Axis::Y, 0);
-  EXPECT_TRUE(form().Image1->Overlay().Empty());
-  form().AxesGrid1->trigger();  // off
+  DeleteAxisPoint(Axis::Y, 0);
+  DeleteAxisPoint(Axis::Y, 0);
+  EXPECT_TRUE(Find<TImage>("Image1")->Overlay().Empty());
+  Find<QAction>("AxesGrid1")->trigger();  // off
   dialogs().Clear();
   PressCtrlG();
-  EXPECT_FALSE(form().AxesGrid1->isChecked());
+  EXPECT_FALSE(Find<QAction>("AxesGrid1")->isChecked());
   AxesFault fault;
   fault.problem = AxesProblem::TooFewPoints;
   fault.axis = Axis::Y;
   EXPECT_EQ(dialogs().Messages(), std::vector<std::string>{AxesGridUnfitMessage(
                                       AxesFaultMessage(fault), Language::English)});
-  EXPECT_TRUE(form().Image1->Overlay().Empty());
+  EXPECT_TRUE(Find<TImage>("Image1")->Overlay().Empty());
 }
 
 TEST_F(AxesGridWindowTest, TheLabelsStayClearOfTheNotesAtThePicturesBottomEdge) {
@@ -150,14 +151,15 @@ TEST_F(AxesGridWindowTest, TheLabelsStayClearOfTheNotesAtThePicturesBottomEdge) 
   WriteText("image.axes", kAxes);
   StartShown();
   form().resize(727, 587);
-  QScrollArea* area = form().ScrollBox1;
+  QScrollArea* area = Find<QScrollArea>("ScrollBox1");
   area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
   area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
   PressCtrlG();
   const QPoint inView = area->viewport()->rect().center();
-  QTest::mouseMove(form().Image1, form().Image1->mapFrom(area->viewport(), inView));
-  form().TraceCurve1->trigger();
-  CornerNotes& notes = *form().PictureNotes;
+  QTest::mouseMove(Find<TImage>("Image1"),
+                   Find<TImage>("Image1")->mapFrom(area->viewport(), inView));
+  Find<QAction>("TraceCurve1")->trigger();
+  CornerNotes& notes = *Find<CornerNotes>("PictureNotes");
   ASSERT_FALSE(notes.Text(Qt::BottomLeftCorner).isEmpty());
   ASSERT_FALSE(notes.Text(Qt::BottomRightCorner).isEmpty());
 
@@ -167,7 +169,7 @@ TEST_F(AxesGridWindowTest, TheLabelsStayClearOfTheNotesAtThePicturesBottomEdge) 
   const QImage screen = Screen();
   int lettersSeen = 0;
   for (const Qt::Corner corner : {Qt::BottomLeftCorner, Qt::BottomRightCorner}) {
-    const QRect note = notes.Label(corner)->geometry().translated(-form().Image1->pos());
+    const QRect note = notes.Label(corner)->geometry().translated(-Find<TImage>("Image1")->pos());
     int under = 0;
     for (int y = note.top(); y <= note.bottom(); ++y) {
       for (int x = note.left(); x <= note.right(); ++x) {
@@ -190,10 +192,10 @@ TEST_F(AxesGridWindowTest, TheMenuItemHasItsOwnKeyInBothLanguages) {
   StartWith(kAxes);
   for (const bool japanese : {false, true}) {
     if (japanese) {
-      form().Action2->trigger();
+      Find<QAction>("Action2")->trigger();
     }
     std::vector<QChar> keys;
-    for (QAction* item : form().PopupMenu2->actions()) {
+    for (QAction* item : Find<QMenu>("PopupMenu2")->actions()) {
       const QString text = item->text();
       const qsizetype amp = text.indexOf(QLatin1Char('&'));
       if (amp >= 0 && amp + 1 < text.size()) {
@@ -205,8 +207,8 @@ TEST_F(AxesGridWindowTest, TheMenuItemHasItsOwnKeyInBothLanguages) {
     EXPECT_NE(std::find(keys.begin(), keys.end(), QLatin1Char('G')), keys.end());
     EXPECT_NE(std::find(keys.begin(), keys.end(), QLatin1Char('O')), keys.end());
   }
-  EXPECT_EQ(form().AxesGrid1->text().toStdString(), "軸の格子(&G)");
-  EXPECT_EQ(form().AxesGrid1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+  EXPECT_EQ(Find<QAction>("AxesGrid1")->text().toStdString(), "軸の格子(&G)");
+  EXPECT_EQ(Find<QAction>("AxesGrid1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Guides, header labels and traced lines drawn onto a bare bitmap from the
 // table's cells, without a window.
 #include "view/drawing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The guides drawn the plain way, stroke by stroke on the canvas: what
 // LoadPictureWithGuides must leave, pixel for pixel, label for label.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The guides come out the same whatever format the picture is read from: the
 // same pixels, header and pen as for the BMP of the same picture.
 #include <gtest/gtest.h>

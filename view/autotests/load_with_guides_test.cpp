@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the picture with its guides drawn while the rows are decoded gives
 // what loading it and then drawing the guides gives.
 #include <gtest/gtest.h>

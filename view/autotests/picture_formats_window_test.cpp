@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a picture that is not a BMP: a PNG given as the window's
 // source shows with its guides, and a redraw, taking the kept picture, draws
 // them and the lines again over the same pixels.
@@ -12,7 +13,10 @@
 #include "platform/core/bitmap.h"
 #include "platform/core/grid_cells.h"
 #include "platform/formats/autotests/picture_fixtures.h"
+#include "platform/widgets/grid_view.h"
+#include "platform/widgets/image_view.h"
 #include "support/bitmap_checks.h"
+#include "support/find_control.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "ui/Unit1.h"
@@ -40,6 +44,10 @@ std::vector<std::string> Mismatches(const TBitmap& picture) {
   return wrong;
 }
 
+const TBitmap& Picture(const TForm1& form) {
+  return testing::FindControl<TImage>(form, "Image1")->Picture();
+}
+
 TEST(PictureFormatsWindow, PngSourceShowsWithGuidesAndRedrawKeepsThem) {
   TempDir dir(/*enter=*/true);
   WriteFile(dir / "chart.png", Encoded(SceneImage(kWidth, kHeight), "png"));
@@ -50,25 +58,25 @@ TEST(PictureFormatsWindow, PngSourceShowsWithGuidesAndRedrawKeepsThem) {
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
-  ASSERT_EQ(form.Picture().Width(), kWidth);
-  ASSERT_EQ(form.Picture().Height(), kHeight);
-  EXPECT_EQ(Mismatches(form.Picture()), std::vector<std::string>{});
-  EXPECT_EQ(form.Cells().ColCount(), kWidth / 10 + 2);
-  EXPECT_EQ(std::string(form.Cells().Cell(5, 0)), "40");
+  ASSERT_EQ(Picture(form).Width(), kWidth);
+  ASSERT_EQ(Picture(form).Height(), kHeight);
+  EXPECT_EQ(Mismatches(Picture(form)), std::vector<std::string>{});
+  EXPECT_EQ(form.CurrentSession().Cells.ColCount(), kWidth / 10 + 2);
+  EXPECT_EQ(std::string(form.CurrentSession().Cells.Cell(5, 0)), "40");
 
   // A line drawn, then redrawn twice: the guides and the picture under the
   // line come back each time; only the line's own pixels differ.
-  form.Cells().SetCell(1, 1, "6");
-  form.Cells().SetCell(2, 1, "6");
-  QTest::mouseClick(form.Button3, Qt::LeftButton);
-  const std::vector<std::string> once = Mismatches(form.Picture());
-  QTest::mouseClick(form.Button3, Qt::LeftButton);
-  EXPECT_EQ(Mismatches(form.Picture()), once);
+  testing::FindControl<TStringGrid>(form, "StringGrid1")->SetCell(1, 1, "6");
+  testing::FindControl<TStringGrid>(form, "StringGrid1")->SetCell(2, 1, "6");
+  QTest::mouseClick(testing::FindControl<QPushButton>(form, "Button3"), Qt::LeftButton);
+  const std::vector<std::string> once = Mismatches(Picture(form));
+  QTest::mouseClick(testing::FindControl<QPushButton>(form, "Button3"), Qt::LeftButton);
+  EXPECT_EQ(Mismatches(Picture(form)), once);
   // The line of row 1, the current line, from x 0 to 10 at y 12 - 6, in lime.
   std::vector<std::string> line;
   for (int x = 0; x < 10; ++x) {
     line.push_back(std::to_string(x) + ",6");
-    EXPECT_EQ(form.Picture().Pixel(x, 6), Opaque(clLime)) << x;
+    EXPECT_EQ(Picture(form).Pixel(x, 6), Opaque(clLime)) << x;
   }
   EXPECT_EQ(once, line);
   EXPECT_EQ(dialogs.Errors(), std::vector<std::string>{});
@@ -93,10 +101,10 @@ TEST(PictureFormatsWindow, A16BitRgbPngWithATransparentColourShowsItsExactColour
     if (x == 10) {
       continue;  // a guide
     }
-    EXPECT_EQ(form.Picture().Pixel(x, 0), 0xFF950101u) << x;
-    EXPECT_EQ(form.Picture().Pixel(x, 1), x % 2 == 0 ? 0xFFFFFFFFu : 0xFF4080C0u) << x;
+    EXPECT_EQ(Picture(form).Pixel(x, 0), 0xFF950101u) << x;
+    EXPECT_EQ(Picture(form).Pixel(x, 1), x % 2 == 0 ? 0xFFFFFFFFu : 0xFF4080C0u) << x;
   }
-  EXPECT_EQ(form.Picture().Pixel(10, 0), Opaque(clRed));
+  EXPECT_EQ(Picture(form).Pixel(10, 0), Opaque(clRed));
   EXPECT_EQ(dialogs.Errors(), std::vector<std::string>{});
 }
 

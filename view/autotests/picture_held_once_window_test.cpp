@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on one chart as a BMP, read again on every redraw, and as a PNG,
 // decoded once and given back by the bitmap on every redraw: the same clicks,
 // lines, a trace, its undo and the redraws leave the very same pixels after
@@ -43,26 +44,28 @@ class PictureHeldOnceWindowTest : public testing::FormTest {
   Shots Steps() {
     Shots shots;
     StartShown();
-    const auto shot = [&] { shots.push_back(testing::PixelsOf(form().Picture())); };
+    const auto shot = [&] { shots.push_back(testing::PixelsOf(picture())); };
     shot();
-    form().RadioGroup1On->setChecked(true);  // "Line always": a redraw after each click
+    Find<QRadioButton>("RadioGroup1On")
+        ->setChecked(true);  // "Line always": a redraw after each click
     for (const auto& [x, y] : {std::pair{20, 40}, {30, 52}, {40, 60}, {41, 61}, {150, 2}}) {
       ClickPicture(x, y);
       shot();
     }
-    form().NextLine1->trigger();
+    Find<QAction>("NextLine1")->trigger();
     ClickPicture(60, 30);
     shot();
-    QTest::mouseMove(form().Image1, QPoint(100, 45 + int(std::lround(20 * std::sin(4.0)))));
+    QTest::mouseMove(Find<TImage>("Image1"),
+                     QPoint(100, 45 + int(std::lround(20 * std::sin(4.0)))));
     OpenPictureMenuAt(100, 45 + int(std::lround(20 * std::sin(4.0))));
-    form().TraceCurve1->trigger();
+    Find<QAction>("TraceCurve1")->trigger();
     shot();
-    form().Undo1->trigger();
+    Find<QAction>("Undo1")->trigger();
     shot();
-    form().Line1->trigger();
+    Find<QAction>("Line1")->trigger();
     shot();
-    form().Redo1->trigger();
-    form().Line1->trigger();
+    Find<QAction>("Redo1")->trigger();
+    Find<QAction>("Line1")->trigger();
     shot();
     return shots;
   }

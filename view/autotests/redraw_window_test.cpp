@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The redraw in the real window: picture file read again, guides and header,
 // every line in red and the current line in lime.
 #include <QAction>
@@ -26,12 +27,12 @@ class RedrawTest : public FormTest {
   }
 
   std::vector<std::uint32_t> Snapshot() {
-    const TBitmap& picture = form().Picture();
-    const std::uint32_t* pixels = picture.Pixels();
-    return {pixels, pixels + std::size_t(picture.Width()) * picture.Height()};
+    const TBitmap& shown = picture();
+    const std::uint32_t* pixels = shown.Pixels();
+    return {pixels, pixels + std::size_t(shown.Width()) * shown.Height()};
   }
 
-  void ClickLine() { QTest::mouseClick(form().Button3, Qt::LeftButton); }
+  void ClickLine() { QTest::mouseClick(Find<QPushButton>("Button3"), Qt::LeftButton); }
 };
 
 struct WidthCase {
@@ -47,7 +48,7 @@ TEST_P(PictureWidthTest, ColumnsHeadersAndGuidesFollowThePictureWidth) {
   WritePicture(param.width, height);
   StartShown();
 
-  ASSERT_EQ(form().Cells().ColCount(), param.colCount);
+  ASSERT_EQ(session().Cells.ColCount(), param.colCount);
   for (int c = 1; c < param.colCount; ++c) {
     EXPECT_EQ(CellText(c, 0), std::to_string((c - 1) * 10)) << "header " << c;
   }
@@ -73,15 +74,15 @@ TEST_F(RedrawTest, RedrawingAgainGivesTheSamePixelsAndWipesStrayDrawing) {
             "1,5,15,25,,35,35,\r\n"
             "2,30,20,,10,10,10,\r\n");
   StartShown();
-  ASSERT_EQ(form().CurrentLine(), 2);
+  ASSERT_EQ(session().CurrentLine, 2);
   const std::vector<std::uint32_t> first = Snapshot();
   ASSERT_EQ(PixelAt(5, 30), clRed) << "line 1 from (0, 35) to (10, 25)";
   ASSERT_EQ(PixelAt(35, 30), clLime) << "current line 2 from (30, 30) to (50, 30)";
 
-  form().Picture().Canvas().Ellipse(12, 12, 30, 30);
+  picture().Canvas().Ellipse(12, 12, 30, 30);
   ClickLine();
   EXPECT_EQ(Snapshot(), first);
-  form().Line1->trigger();
+  Find<QAction>("Line1")->trigger();
   EXPECT_EQ(Snapshot(), first);
   EXPECT_TRUE(dialogs().Errors().empty());
 }
@@ -92,20 +93,20 @@ TEST_F(RedrawTest, CurrentLineIsLimeOverRedAndStillDrawnBeyondTheTable) {
             ",0,10,20,30,\r\n"
             "1,5,5,,,\r\n");
   StartShown();
-  ASSERT_EQ(form().Cells().RowCount(), 2);
+  ASSERT_EQ(session().Cells.RowCount(), 2);
   ASSERT_EQ(PixelAt(5, 25), clLime) << "line 1 is the current line";
 
-  form().SetCurrentLine(9);  // one row is added, line 9 stays outside the table
-  ASSERT_EQ(form().Cells().RowCount(), 3);
-  form().Cells().SetCell(1, 9, "20");
-  form().Cells().SetCell(2, 9, "20");
+  TypeCurrentLine("9");  // one row is added, line 9 stays outside the table
+  ASSERT_EQ(session().Cells.RowCount(), 3);
+  table().SetCell(1, 9, "20");
+  table().SetCell(2, 9, "20");
   ClickLine();
   for (int x = 0; x < 10; ++x) {
     EXPECT_EQ(PixelAt(x, 10), clLime) << "line 9 at x " << x;
     EXPECT_EQ(PixelAt(x, 25), clRed) << "line 1 at x " << x;
   }
 
-  form().SetCurrentLine(1);
+  TypeCurrentLine("1");
   EXPECT_EQ(PixelAt(5, 25), clLime);
   EXPECT_EQ(PixelAt(5, 10), clWhite) << "line 9 is outside the table once no longer current";
 }
@@ -113,16 +114,16 @@ TEST_F(RedrawTest, CurrentLineIsLimeOverRedAndStillDrawnBeyondTheTable) {
 TEST_F(RedrawTest, RedrawReadsThePictureFileAgainButKeepsTheColumnCount) {
   WritePicture(30, 20);
   StartShown();
-  ASSERT_EQ(form().Cells().ColCount(), 5);
+  ASSERT_EQ(session().Cells.ColCount(), 5);
 
   WriteBmp(dir() / "image.bmp", MakeBmp24(50, 20, [](int, int) { return 0x0000FFu; }));
   ClickLine();
 
-  EXPECT_EQ(form().Picture().Width(), 50);
+  EXPECT_EQ(picture().Width(), 50);
   EXPECT_EQ(PixelAt(5, 5), 0x0000FFu);
   EXPECT_EQ(PixelAt(40, 5), clRed);
   EXPECT_EQ(CellText(6, 0), "50") << "the header follows the new picture";
-  EXPECT_EQ(form().Cells().ColCount(), 5);
+  EXPECT_EQ(session().Cells.ColCount(), 5);
   EXPECT_TRUE(dialogs().Errors().empty());
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's size for its picture and the Axes window's place beside
 // it, on a screen of 1920 by 1080 whose top 30 pixels hold a panel.
 #include "view/window_placement.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TBitmap's own state: what a failed load keeps, when the pixel buffer is
 // reused, what loading and resizing reset, and the size limit.
 #include "platform/core/bitmap.h"

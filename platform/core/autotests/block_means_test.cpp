@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block means of a reduced picture against a plain count of each block,
 // for every block side, for odd sizes whose last blocks are short, for a part
 // of a wider picture, and for the vector and the portable kernels alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files the decoder refuses: each hostile header or cut raises its error
 // before the picture's buffer is allocated, and a pixel cap on memory loads
 // refuses as the real limit does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures built to break the decoder, beyond the header errors that
 // bmp_decoder_errors_test.cpp lists: palette indices past the palette in every indexed
 // layout, run-length codes that run, jump or copy past the edges of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder's fast ways through uncompressed rows, each against the
 // portable one, and the column marks drawn over the rows as they are decoded.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder reads every layout it accepts to the stored pixels, from a file
 // and from memory, also when a picture spans several read chunks.
 #include "platform/core/bmp_decoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writers of binary fields against the readers, and CRC-32 against the
 // check value every CRC-32 implementation agrees on.
 #include "platform/core/byte_fields.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holding a canvas' change reports over a batch of drawing operations.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A decoded picture taken by the bitmap (TakeDecoded) and given back
 // (RestoreDecoded) against the plain way of keeping it: a copy loaded again
 // with LoadPixels before every redraw, as the kept picture was before. Both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing whole files: refusals, atomic replacement and the
 // faults a replacement must survive. One file, as the cases share the file and
 // folder set-ups and the child-process checks.

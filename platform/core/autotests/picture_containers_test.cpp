@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a picture file is whole, told from its container: a whole file of
 // each kind passes, every file cut short from it gives the read error, and a
 // container that breaks its format's rules gives the invalid-picture error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture's kind told by its first bytes, whatever the file is called.
 #include "platform/core/picture_kind.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PDF pages: the page asked for at the resolution asked for, on white; the
 // errors of a missing page, an encrypted, damaged or cut-off file.
 #include <gtest/gtest.h>

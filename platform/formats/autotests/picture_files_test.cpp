@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every picture format read from a small file, told by its content; damaged
 // and cut-off files with their errors; the kept picture of a redraw.
 #include "platform/formats/picture_files.h"

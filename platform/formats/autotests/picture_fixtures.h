@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture files for the readers' tests, made by the tests themselves: Qt's
 // writers for PNG, JPEG, TIFF and WebP, GIF bytes put together by hand (Qt
 // has no GIF writer), PDF pages through QPdfWriter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture of more pixels than TBitmap::kMaxPixels is refused from its
 // header, in every format, before anything of its size is allocated: the
 // process' peak address space stays where it was. 16385 by 16385 lies just

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real dialogs under the offscreen platform: every box shows its text as
 // plain text, the question box answers as its buttons say, the choice shows
 // its options whole and the save dialog asks before it replaces a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GridModel: the table model the grid shows, kept consistent with the cells
 // through extent changes and writes.
 #include "platform/widgets/grid_view.h"

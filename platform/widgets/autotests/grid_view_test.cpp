@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TStringGrid: painting, selection by mouse, keys and wheel, and what shrinking
 // or unfixing the table does to the selection. One file, as every case drives
 // the same shown-window fixture.
@@ -43,7 +44,7 @@ class GridViewTest : public ::testing::Test {
     auto* layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);
     edit_ = new QLineEdit(window_.get());
-    grid_ = new TStringGrid(window_.get());
+    grid_ = new TStringGrid(cells_, window_.get());
     grid_->setFont(TableFont());
     layout->addWidget(edit_);
     layout->addWidget(grid_);
@@ -99,6 +100,7 @@ class GridViewTest : public ::testing::Test {
     QApplication::sendEvent(grid_->viewport(), &event);
   }
 
+  GridCells cells_;  // outlives the window and its grid
   std::unique_ptr<QWidget> window_;
   QLineEdit* edit_ = nullptr;
   TStringGrid* grid_ = nullptr;

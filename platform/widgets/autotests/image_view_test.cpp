@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mouse input goes through the window as the platform delivers it, so double
 // clicks, the implicit grab while a button is held and the context menu event
 // come from Qt itself rather than being sent straight to the widget.

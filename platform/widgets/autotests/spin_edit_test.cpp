@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/widgets/spin_edit.h"
 
 #include <gtest/gtest.h>
