@@ -46,6 +46,9 @@ constexpr double kOtherWayApart = 1.5;
 constexpr int kFirmPiece = 15;
 // A start piece of at most this many columns takes the start's slope.
 constexpr int kShortPiece = 5;
+// A piece at most this many columns longer than the curve is thick, its
+// runs no longer, is a dot.
+constexpr int kDotMargin = 2;
 
 }  // namespace
 
@@ -327,6 +330,63 @@ std::vector<int> PathBuilder::Walk(int startPiece, int dir, std::set<int>& unsur
   return path;
 }
 
+// A dot's runs all lie about its middle, whatever the course: on a dotted
+// stretch, the curve passes each dot's middle along the line between its
+// neighbours' middles.
+void PathBuilder::AlongDots(const std::set<int>& taken, int start,
+                            std::map<int, PathPoint>& points) const {
+  struct Dot {
+    int piece = -1;
+    double x = 0;
+    double row = 0;
+  };
+  std::vector<Dot> dots;
+  const int longest = static_cast<int>(std::ceil(thickness_)) + kDotMargin;
+  for (const int piece : taken) {
+    const Piece& p = pieces_[std::size_t(piece)];
+    if (p.kept || p.blobBefore || p.blobAfter || p.Length() > longest) {
+      dots.push_back({-1, double(p.x0), 0});  // not a dot: it parts the dots around it
+      continue;
+    }
+    double area = 0;
+    double sumX = 0;
+    double sumRow = 0;
+    int tallest = 0;
+    for (int x = p.x0; x <= p.x1; ++x) {
+      const Run& run = p.At(x);
+      tallest = std::max(tallest, run.Length());
+      area += run.Length();
+      sumX += double(x) * run.Length();
+      sumRow += run.Centre() * run.Length();
+    }
+    // About as tall as it is long: a dot, not a stub of a dash or a ring's arc.
+    const bool round = tallest <= longest && std::abs(tallest - p.Length()) <= 1;
+    dots.push_back(round ? Dot{piece, sumX / area, sumRow / area} : Dot{-1, double(p.x0), 0});
+  }
+  std::sort(dots.begin(), dots.end(), [](const Dot& a, const Dot& b) { return a.x < b.x; });
+  for (std::size_t i = 0; i < dots.size(); ++i) {
+    const Dot& dot = dots[i];
+    if (dot.piece < 0) {
+      continue;
+    }
+    double slope = 0;
+    if (i > 0 && i + 1 < dots.size() && dots[i - 1].piece >= 0 && dots[i + 1].piece >= 0 &&
+        dots[i + 1].x - dots[i - 1].x <= 2 * (longest + kShortGap)) {
+      slope = (dots[i + 1].row - dots[i - 1].row) / (dots[i + 1].x - dots[i - 1].x);
+    } else if (dots.size() == 1 && dot.piece == start) {
+      slope = start_.slope;  // a dot alone: the slope of the ink around it
+    } else {
+      continue;
+    }
+    const Piece& p = pieces_[std::size_t(dot.piece)];
+    for (int x = p.x0; x <= p.x1; ++x) {
+      if (const auto found = points.find(x); found != points.end()) {
+        found->second.row = dot.row + slope * (x - dot.x);
+      }
+    }
+  }
+}
+
 TracedPath PathBuilder::Build() {
   ReadColumns();
   BuildPieces();
@@ -358,14 +418,17 @@ TracedPath PathBuilder::Build() {
       }
     }
   };
+  std::set<int> taken;
   for (const int dir : {1, -1}) {
     int reached = start_.x;
     const std::vector<int> path = Walk(startPiece, dir, traced.unsure, reached);
     for (const int piece : path) {
       take(piece);
+      taken.insert(piece);
     }
     (dir > 0 ? traced.right : traced.left) = reached;
   }
+  AlongDots(taken, startPiece, points);
   for (const auto& [x, point] : points) {
     traced.points.push_back(point);
   }
