@@ -87,6 +87,9 @@ constexpr double kBackgroundShare = 0.25;
 // strokes, a legend's sample line).
 constexpr double kSameAsCurveFloor = 16;
 constexpr double kSameAsCurveShare = 0.15;
+// A colour whose strongest and weakest channels lie this far apart is of a
+// hue; a third of that or less is grey beside it.
+constexpr int kColourful = 40;
 // A peak on the way from background to curve, at most this far off it, is
 // the curve's own edge unless this share of its pixels lie apart from the
 // curve's core (this share of the way to the curve's colour, or more).
@@ -459,6 +462,18 @@ Ink InkClassifier::Classify(std::uint32_t color, const std::vector<std::uint32_t
   return DistanceSquared(color, background_) <= reach * reach ? Ink::Background : Ink::Other;
 }
 
+namespace {
+
+// How far a colour is from grey: its strongest channel less its weakest.
+int Colourfulness(std::uint32_t color) {
+  const int r = int(color >> 16 & 0xFF);
+  const int g = int(color >> 8 & 0xFF);
+  const int b = int(color & 0xFF);
+  return std::max({r, g, b}) - std::min({r, g, b});
+}
+
+}  // namespace
+
 std::uint32_t CurveColorNear(const TBitmap& picture, int x, int y, std::uint32_t background,
                              InkReach reach) {
   const std::uint32_t seen = StrongestNear(picture, x, y, reach == InkReach::Around);
@@ -466,8 +481,14 @@ std::uint32_t CurveColorNear(const TBitmap& picture, int x, int y, std::uint32_t
   InkPalette palette(picture);
   std::uint32_t best = seen;
   double nearest = std::max(kSameAsCurveFloor, 0.2 * strength);
+  const int hue = Colourfulness(seen);
   for (const std::uint32_t peak : palette.PeaksAt(x, y)) {
     const double distance = Distance(peak, seen);
+    // Where the pixel is clearly of a hue (a green curve over a black grid
+    // dot), not a grey or black ink: the grid's, the frame's.
+    if (reach == InkReach::Around && hue >= kColourful && 3 * Colourfulness(peak) < hue) {
+      continue;
+    }
     // Not a blend nearer the background than the pixel itself.
     if (distance < nearest && Distance(peak, background) >= 0.6 * strength) {
       nearest = distance;
