@@ -52,6 +52,12 @@ constexpr double kSecondOpinion = 1.5;
 // curve's edge: a dash's gap is not the curve's end.
 constexpr int kEndPaperColumns = 10;
 constexpr int kEndPaperRows = 2;
+// A height on a short piece beside a mark stands where the line of this
+// many columns of the path off such pieces, within this many columns of it,
+// passes it within this many rows.
+constexpr int kStubLine = 4;
+constexpr int kStubReach = 16;
+constexpr double kStubOff = 1.5;
 // The frame's lines are this many pixels either side of where they were
 // found.
 constexpr double kFrameBand = 1.0;
@@ -72,6 +78,7 @@ struct Walked {
   std::set<int> unsure;
   // The path's columns on long pieces of the curve's ink.
   std::set<int> firm;
+  std::set<int> stubs;
   int left = 0;
   int right = 0;
 };
@@ -108,6 +115,7 @@ Walked FollowPath(ColumnRuns& runs, const WalkGuides& guides, const WalkStart& s
   }
   walked.unsure = path.unsure;
   walked.firm = path.firm;
+  walked.stubs = path.stubs;
   return walked;
 }
 
@@ -256,6 +264,27 @@ std::set<int> CapGuides(const Walked& walked, ColumnRuns& runs, double thickness
   return caps;
 }
 
+// Whether the height on a short piece beside a mark lies on the curve's line
+// on one side, fitted to the path's columns off such pieces nearest x: a
+// stub of the line goes on as it, a marker's arm parts from both.
+bool StubOnLine(const Walked& walked, int x, double row) {
+  for (const int dir : {-1, 1}) {
+    std::map<int, double> line;
+    for (int k = x + dir; k != x + dir * (kStubReach + 1) && int(line.size()) < kStubLine;
+         k += dir) {
+      if (const auto found = walked.rows.find(k);
+          found != walked.rows.end() && !walked.stubs.count(k)) {
+        line.insert(*found);
+      }
+    }
+    if (int(line.size()) >= kStubLine &&
+        std::abs(LineAt(line, line.begin()->first, line.rbegin()->first, x) - row) <= kStubOff) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The outcome of every guide column the trace reached; the heights found are
 // written into the line. With a second reading (the greedy walk beside the
 // path), a height the two read more than a little apart is left unsure.
@@ -280,6 +309,9 @@ std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, in
                  (row && other && std::abs(*row - *other) > kSecondOpinion))) {
       // Another way was about as good, or the walk read another height: the
       // user looks.
+      columns.push_back({col, TraceOutcome::Unsure, 0});
+    } else if (row && path && walked.stubs.count(x) && !StubOnLine(walked, x, *row)) {
+      // On a marker's arm, not a stub of the line beside it: the user looks.
       columns.push_back({col, TraceOutcome::Unsure, 0});
     } else if (row && path && !other && !Firm(walked, x)) {
       // Only the path reads a height here, and not on a long piece of the

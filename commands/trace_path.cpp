@@ -44,6 +44,8 @@ constexpr double kOtherWayMargin = 1.0;
 constexpr double kOtherWayApart = 1.5;
 // A run on a piece at least this long gives a height on its own.
 constexpr int kFirmPiece = 15;
+// A piece of at most this many columns cut off by a mark is a stub.
+constexpr int kStubPiece = 4;
 // A start piece of at most this many columns takes the start's slope.
 constexpr int kShortPiece = 5;
 // A piece at most this many columns longer than the curve is thick, its
@@ -415,6 +417,9 @@ TracedPath PathBuilder::Build() {
       points[x] = {x, CentreOf(run, 0), run.Length()};
       if (p.Length() >= kFirmPiece) {
         firm.insert(x);
+      }
+      if (p.Length() <= kStubPiece && (p.blobBefore || p.blobAfter)) {
+        traced.stubs.insert(x);
       }
     }
   };
