@@ -51,6 +51,8 @@ constexpr int kShortPiece = 5;
 // A piece at most this many columns longer than the curve is thick, its
 // runs no longer, is a dot.
 constexpr int kDotMargin = 2;
+// Dots whose course turns by more than this, in radians, lie about a peak.
+constexpr double kDotTurn = 0.6;  // 35 degrees
 
 }  // namespace
 
@@ -334,9 +336,10 @@ std::vector<int> PathBuilder::Walk(int startPiece, int dir, std::set<int>& unsur
 
 // A dot's runs all lie about its middle, whatever the course: on a dotted
 // stretch, the curve passes each dot's middle along the line between its
-// neighbours' middles.
-void PathBuilder::AlongDots(const std::set<int>& taken, int start,
-                            std::map<int, PathPoint>& points) const {
+// neighbours' middles. Where the dots turn sharply, or a dot is the path's
+// only one, its guides are unsure.
+void PathBuilder::AlongDots(const std::set<int>& taken, std::map<int, PathPoint>& points,
+                            std::set<int>& unsure) const {
   struct Dot {
     int piece = -1;
     double x = 0;
@@ -366,6 +369,12 @@ void PathBuilder::AlongDots(const std::set<int>& taken, int start,
     dots.push_back(round ? Dot{piece, sumX / area, sumRow / area} : Dot{-1, double(p.x0), 0});
   }
   std::sort(dots.begin(), dots.end(), [](const Dot& a, const Dot& b) { return a.x < b.x; });
+  // A dot among pieces that are not: a dotted stretch has two dots in a row.
+  int count = 0;
+  for (const Dot& dot : dots) {
+    count += dot.piece >= 0 ? 1 : 0;
+  }
+  const bool dotted = count >= 2;
   for (std::size_t i = 0; i < dots.size(); ++i) {
     const Dot& dot = dots[i];
     if (dot.piece < 0) {
@@ -375,8 +384,27 @@ void PathBuilder::AlongDots(const std::set<int>& taken, int start,
     if (i > 0 && i + 1 < dots.size() && dots[i - 1].piece >= 0 && dots[i + 1].piece >= 0 &&
         dots[i + 1].x - dots[i - 1].x <= 2 * (longest + kShortGap)) {
       slope = (dots[i + 1].row - dots[i - 1].row) / (dots[i + 1].x - dots[i - 1].x);
-    } else if (dots.size() == 1 && dot.piece == start) {
-      slope = start_.slope;  // a dot alone: the slope of the ink around it
+      // Where the dots turn sharply (a narrow peak), the curve's point lies
+      // between them, off every dot: the guides there are unsure.
+      const double in = std::atan((dot.row - dots[i - 1].row) / (dot.x - dots[i - 1].x));
+      const double out = std::atan((dots[i + 1].row - dot.row) / (dots[i + 1].x - dot.x));
+      if (std::abs(in - out) > kDotTurn) {
+        for (int x = int(std::ceil(dots[i - 1].x)); x <= int(std::floor(dots[i + 1].x)); ++x) {
+          if (guides_.isGuide(x)) {
+            unsure.insert(x);
+          }
+        }
+      }
+    } else if (!dotted) {
+      // A dot with no dot beside it on one side tells neither its course nor
+      // that it is the curve's: the user looks.
+      const Piece& p = pieces_[std::size_t(dot.piece)];
+      for (int x = p.x0; x <= p.x1; ++x) {
+        if (guides_.isGuide(x)) {
+          unsure.insert(x);
+        }
+      }
+      continue;
     } else {
       continue;
     }
@@ -433,7 +461,7 @@ TracedPath PathBuilder::Build() {
     }
     (dir > 0 ? traced.right : traced.left) = reached;
   }
-  AlongDots(taken, startPiece, points);
+  AlongDots(taken, points, traced.unsure);
   for (const auto& [x, point] : points) {
     traced.points.push_back(point);
   }
