@@ -17,6 +17,8 @@ namespace vantrel {
 namespace {
 
 constexpr std::string_view kUsage = "usage: vantrel [--choose] [--page N] [--dpi D] [PICTURE]";
+constexpr std::string_view kFindAxes = "--find-axes";
+constexpr std::string_view kAxesFrom = "--axes-from";
 
 void PrintHelp(std::ostream& out) {
   out << kUsage << "\n"
@@ -40,6 +42,15 @@ void PrintHelp(std::ostream& out) {
          "             (short, the default), NAME-values-long.csv (long) or\n"
          "             NAME-values-step.csv (X from START by STEP to END); print the\n"
          "             file's name and exit. No window, no display.\n"
+         "--find-axes  find the picture's axes from its tick labels (read on this\n"
+         "             machine with Tesseract), write NAME.axes beside it with the\n"
+         "             axes found and print, per axis, its scale, the labels used\n"
+         "             and the worst residual; exit 0 when both axes are found, 1\n"
+         "             with the reason otherwise. No window, no display.\n"
+         "--axes-from FILE\n"
+         "             copy the axes of another picture (its .axes file) to\n"
+         "             NAME.axes beside PICTURE first, for a series of charts drawn\n"
+         "             alike; then open the window or export as asked\n"
          "--output FILE\n"
          "             with --export-values: write FILE instead (replaced if it is there)\n"
          "--find-markers X,HEIGHT\n"
@@ -151,6 +162,27 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
       result.openWindow = false;
       return result;
     }
+    if (argument == kFindAxes) {
+      result.findAxes = true;
+      continue;
+    }
+    if (argument == kAxesFrom ||
+        (argument.starts_with(kAxesFrom) && argument.size() > kAxesFrom.size() &&
+         argument[kAxesFrom.size()] == '=')) {
+      std::optional<std::string> file;
+      if (argument == kAxesFrom) {
+        if (i + 1 < arguments.size()) {
+          file = arguments[++i];
+        }
+      } else {
+        file = argument.substr(kAxesFrom.size() + 1);
+      }
+      if (!file || file->empty()) {
+        return UsageError(err, "--axes-from needs an axes file");
+      }
+      result.axesFrom = *file;
+      continue;
+    }
     if (argument == kExportOption ||
         (argument.starts_with(kExportOption) && argument[kExportOption.size()] == '=')) {
       const std::string form = argument == kExportOption
@@ -228,11 +260,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
     }
     result.*(matched->target) = *number;
   }
+  if (result.findAxes && result.axesFrom) {
+    return UsageError(err, "--find-axes and --axes-from both set the axes: give one");
+  }
   if (result.output && !result.exportValues) {
     return UsageError(err, "--output goes with --export-values");
   }
   if (result.findMarkers && result.exportValues) {
     return UsageError(err, "--find-markers and --export-values are two runs");
+  }
+  if (result.findMarkers && result.findAxes) {
+    return UsageError(err, "--find-markers and --find-axes are two runs");
   }
   return result;
 }

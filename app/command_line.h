@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line: `vantrel [--choose] [--page N] [--dpi D]
-// [PICTURE]`, read without any window. (The move into the picture's folder,
-// EnterPictureFolder, is the model's: the window makes it too when it opens
-// another picture.)
+// [--find-axes | --axes-from FILE] [--export-values[=FORM]] [PICTURE]`, read without any window.
+// (The move into the picture's folder, EnterPictureFolder, is the model's: the window makes it too
+// when it opens another picture.)
 #pragma once
 
 #include <optional>
@@ -18,8 +18,9 @@ namespace vantrel {
 // Exit codes of a run that ends without a window.
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2;
-// --export-values could not write its file, or --find-markers found no
-// marker or could not write its file.
+// --export-values could not write its file, --find-markers found no marker
+// or could not write its file, --find-axes did not find both axes, or
+// --axes-from could not use its file.
 constexpr int kExitFailed = 1;
 
 struct CommandLine {
@@ -36,6 +37,12 @@ struct CommandLine {
   // --export-values: "short", "long" or "step:START:STEP:END" (the three
   // texts as given; app/export_values reads them). No window is opened then.
   std::optional<std::string> exportValues;
+  // --find-axes: find the picture's axes from its tick labels and write
+  // NAME.axes (app/find_axes). No window is opened then.
+  bool findAxes = false;
+  // --axes-from FILE: the axes file of another picture, copied to NAME.axes
+  // before anything else is done with the picture.
+  std::optional<std::string> axesFrom;
   // --output FILE: where --export-values writes, instead of its name beside
   // the picture (relative to the working folder the program started in).
   std::optional<std::string> output;

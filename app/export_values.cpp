@@ -55,7 +55,7 @@ std::string Export(const CommandLine& commandLine, const PictureSource& source,
     const std::size_t second = fields.find(':', first + 1);
     const StepRange range =
         ReadStepRange(fields.substr(0, first), fields.substr(first + 1, second - first - 1),
-                      fields.substr(second + 1));
+                      fields.substr(second + 1), axes.Kind(Axis::X));
     const std::string name = output.empty() ? StepValuesFileName(dataFile) : output;
     CellsOfTable(dataFile, [&] { SaveStepValues(cells, axes, range, name); });
     return name;

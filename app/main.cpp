@@ -14,6 +14,7 @@
 
 #include "app/command_line.h"
 #include "app/export_values.h"
+#include "app/find_axes.h"
 #include "app/find_markers.h"
 #include "platform/core/errors.h"
 #include "platform/widgets/dialogs.h"
@@ -29,6 +30,19 @@ int main(int argc, char** argv) {
       vantrel::ParseCommandLine(arguments, std::cout, std::cerr);
   if (!commandLine.openWindow) {
     return commandLine.exitCode;
+  }
+  if (commandLine.axesFrom && vantrel::CopyAxesFrom(commandLine, std::cerr) != vantrel::kExitOk) {
+    return vantrel::kExitFailed;
+  }
+  if (commandLine.findAxes) {
+    int coreArgc = argc > 0 ? 1 : 0;
+    QCoreApplication core(coreArgc, argv);
+    const int found = vantrel::RunFindAxes(commandLine, std::cout, std::cerr);
+    if (found != vantrel::kExitOk || !commandLine.exportValues) {
+      return found;
+    }
+    // Both found, and the export asked for too: with the axes just written.
+    return vantrel::RunExportValues(commandLine, std::cout, std::cerr);
   }
   if (commandLine.exportValues || commandLine.findMarkers) {
     // No window and no display: the application object only lets Qt's image

@@ -152,6 +152,7 @@ std::string RunChildProcess(const std::string& self, const std::string& argument
 struct FormatPeakCase {
   std::string key;     // "png_10000x7000", "pdf_a4_1200dpi"
   std::string format;  // png, jpeg, tiff, webp or pdf
+  std::string pixels;  // "rgb8", "gray8" (one grey byte a pixel) or "rgb16" (16 bits a channel)
   int page;            // for a PDF
   int dpi;             // for a PDF
   std::filesystem::path file;
@@ -159,8 +160,9 @@ struct FormatPeakCase {
   int height;
   std::uint64_t growth;  // the growth of the child's peak resident size, in bytes
 };
-// A scanned chart of 10000 by 7000 as PNG, JPEG, TIFF and WebP, and an A4
-// page of a paper at 1200 dpi, written into `folder`. Needs the QApplication.
+// A scanned chart of 10000 by 7000 as PNG, JPEG, TIFF and WebP, as an 8-bit
+// grey and a 16-bit RGB PNG, and an A4 page of a paper at 1200 dpi, written
+// into `folder`. Needs the QApplication.
 std::vector<FormatPeakCase> MakeFormatPeakInputs(const std::filesystem::path& folder);
 // Fills in each case's growth and decoded size.
 void MeasureFormatPeaks(const std::string& self, std::vector<FormatPeakCase>& cases);

@@ -242,11 +242,13 @@ void RegisterFormatBenchmarks(const std::vector<FormatCase>& cases) {
 
 std::vector<FormatPeakCase> MakeFormatPeakInputs(const std::filesystem::path& folder) {
   std::vector<FormatPeakCase> cases = {
-      {"png_10000x7000", "png", 0, 0, {}, 0, 0, 0},
-      {"jpeg_10000x7000", "jpeg", 0, 0, {}, 0, 0, 0},
-      {"tiff_10000x7000", "tiff", 0, 0, {}, 0, 0, 0},
-      {"webp_10000x7000", "webp", 0, 0, {}, 0, 0, 0},
-      {"pdf_a4_1200dpi", "pdf", 1, 1200, {}, 0, 0, 0},
+      {"png_10000x7000", "png", "rgb8", 0, 0, {}, 0, 0, 0},
+      {"png_gray8_10000x7000", "png", "gray8", 0, 0, {}, 0, 0, 0},
+      {"png_rgb16_10000x7000", "png", "rgb16", 0, 0, {}, 0, 0, 0},
+      {"jpeg_10000x7000", "jpeg", "rgb8", 0, 0, {}, 0, 0, 0},
+      {"tiff_10000x7000", "tiff", "rgb8", 0, 0, {}, 0, 0, 0},
+      {"webp_10000x7000", "webp", "rgb8", 0, 0, {}, 0, 0, 0},
+      {"pdf_a4_1200dpi", "pdf", "rgb8", 1, 1200, {}, 0, 0, 0},
   };
   {
     const QImage chart = ScannedChart(10000, 7000);
@@ -263,7 +265,11 @@ std::vector<FormatPeakCase> MakeFormatPeakInputs(const std::filesystem::path& fo
         c.width = int(std::ceil(points.width() * c.dpi / 72.0));
         c.height = int(std::ceil(points.height() * c.dpi / 72.0));
       } else {
-        WriteFile(c.file, testing::Encoded(chart, c.format.c_str(), c.format == "png" ? -1 : 90));
+        const QImage::Format pixels = c.pixels == "gray8"   ? QImage::Format_Grayscale8
+                                      : c.pixels == "rgb16" ? QImage::Format_RGBX64
+                                                            : QImage::Format_RGB32;
+        WriteFile(c.file, testing::Encoded(chart.convertToFormat(pixels), c.format.c_str(),
+                                           c.format == "png" ? -1 : 90));
         c.width = chart.width();
         c.height = chart.height();
       }

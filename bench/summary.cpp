@@ -318,7 +318,7 @@ void PrintFormatPeaks(const std::vector<FormatPeakCase>& cases, Verdicts& verdic
   std::printf(
       "\nPeak memory of opening a picture of another format and redrawing it again (fresh\n"
       "process, VmHWM growth) against its decoded picture\n");
-  std::printf("  %-17s %8s %11s %12s %7s %5s\n", "picture", "file MB", "decoded MiB", "growth MiB",
+  std::printf("  %-21s %8s %11s %12s %7s %5s\n", "picture", "file MB", "decoded MiB", "growth MiB",
               "/decoded", "bound");
   constexpr double kMiB = 1024.0 * 1024.0;
   for (const FormatPeakCase& c : cases) {
@@ -326,7 +326,7 @@ void PrintFormatPeaks(const std::vector<FormatPeakCase>& cases, Verdicts& verdic
     const double ratio = decoded > 0 ? double(c.growth) / decoded : -1;
     std::error_code error;
     const auto fileBytes = std::filesystem::file_size(c.file, error);
-    std::printf("  %-17s %8.1f %11.1f %12.1f %7s %5s %s\n", c.key.c_str(),
+    std::printf("  %-21s %8.1f %11.1f %12.1f %7s %5s %s\n", c.key.c_str(),
                 error ? -1.0 : double(fileBytes) / 1e6, decoded / kMiB, double(c.growth) / kMiB,
                 Fixed(ratio, 2).c_str(), Fixed(kBounds.formatPeak, 2).c_str(),
                 verdicts.AtMost(ratio, kBounds.formatPeak, "peak memory " + c.key).c_str());

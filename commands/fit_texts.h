@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "model/axes.h"
@@ -91,7 +92,13 @@ class FitTexts {
   char* Put(char* out, int x, double height) { return PutValue(out, fit_.ValueAt(x, height)); }
 
  private:
-  static char* PutValue(char* out, double value) {
+  // The shortest number, or a date as ISO 8601 text on a date axis.
+  char* PutValue(char* out, double value) const {
+    if (fit_.kind == AxisKind::Date) {
+      const std::string text = AxisValueText(fit_, value);
+      std::memcpy(out, text.data(), std::min(text.size(), kNumberRoom));
+      return out + std::min(text.size(), kNumberRoom);
+    }
     return std::to_chars(out, out + kNumberRoom, value).ptr;
   }
 

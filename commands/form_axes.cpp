@@ -8,6 +8,7 @@
 #include "commands/values_export.h"
 #include "commands/values_step.h"
 #include "model/axes.h"
+#include "model/axis_dates.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/errors.h"
 #include "platform/core/file_io.h"
@@ -60,19 +61,29 @@ void TForm1::YAxisValue1Click() {
 
 void TForm1::AddAxisPoint(Axis axis) {
   // The exact pixel under the pointer as the menu opened, not its column.
-  const AxisPoint pixel{session_->PointerX, Picture().Height() - session_->PointerY, 0};
+  const AxisPoint pixel{double(session_->PointerX), double(Picture().Height() - session_->PointerY),
+                        0};
+  const bool dates = session_->Axes.Kind(axis) == AxisKind::Date;
   InputRequest request;
   request.caption = AxisValueCaption(axis, session_->UiLanguage());
-  request.prompt = AxisValuePrompt(axis, pixel.x, pixel.height, session_->UiLanguage());
+  request.prompt = dates ? AxisDatePrompt(axis, pixel.x, pixel.height, session_->UiLanguage())
+                         : AxisValuePrompt(axis, pixel.x, pixel.height, session_->UiLanguage());
   request.maxLength = kValueTextLength;
   request.rejectLineBreaks = true;
   const std::optional<std::string> text = dialogs_.Input(request);
   if (!text) {
     return;
   }
-  const std::optional<double> value = ParseAxisValue(*text);
+  std::optional<double> value = ParseKindValue(session_->Axes.Kind(axis), *text);
+  if (!value && !dates && session_->Axes.Points(axis).empty()) {
+    // The first point of an axis may make it a date axis.
+    value = ParseDateValue(*text);
+    if (value) {
+      session_->Axes.SetKind(axis, AxisKind::Date);
+    }
+  }
   if (!value) {
-    throw Exception(NotAValueMessage(*text));
+    throw Exception(dates ? NotADateMessage(*text) : NotAValueMessage(*text));
   }
   session_->Axes.AddPoint(axis, {pixel.x, pixel.height, *value});
   AxesChanged();
@@ -132,6 +143,8 @@ void TForm1::Axes1Click() {
     connect(AxesWindow1, &AxesWindow::ScaleRequested, this, [this](Axis axis, AxisScale scale) {
       RunGuarded([&] { AxesWindow1ScaleChange(axis, scale); });
     });
+    connect(AxesWindow1, &AxesWindow::ShownChanged, this,
+            [this] { RunGuarded([this] { ShowAxesGrid(); }); });
   }
   AxesWindow1->ShowAxes(session_->Axes, session_->UiLanguage());
   if (first) {
@@ -208,13 +221,14 @@ void TForm1::ExportValues1Click() {
 
 void TForm1::ExportStepValues() {
   const StepRange offered = DefaultStepRange(Cells(), session_->Axes);
-  const double defaults[] = {offered.start, offered.step, offered.end};
+  const AxisKind xKind = session_->Axes.Kind(Axis::X);
   std::string texts[3];
   for (int i = 0; i < 3; ++i) {
     InputRequest request;
     request.caption = StepValueCaption(i, session_->UiLanguage());
-    request.prompt = StepValuePrompt(i, session_->UiLanguage());
-    request.initial = ShortestText(defaults[i]);
+    request.prompt = xKind == AxisKind::Date ? StepDatePrompt(i, session_->UiLanguage())
+                                             : StepValuePrompt(i, session_->UiLanguage());
+    request.initial = StepRangeText(offered, i, xKind);
     request.maxLength = kValueTextLength;
     request.rejectLineBreaks = true;
     const std::optional<std::string> text = dialogs_.Input(request);
@@ -225,7 +239,7 @@ void TForm1::ExportStepValues() {
   }
   StepRange range;
   try {
-    range = ReadStepRange(texts[0], texts[1], texts[2]);
+    range = ReadStepRange(texts[0], texts[1], texts[2], xKind);
   } catch (const EStepError& error) {
     throw Exception(StepFaultMessage(error.Fault()));
   }

@@ -12,7 +12,7 @@ namespace {
 
 // A twentieth of the span on each side (in log10 on a logarithmic axis), or
 // a unit (a decade) around a single value.
-void FitRange(PlotAxis& axis, double low, double high) {
+void FitRange(PlotAxis& axis, const AxisFit& fit, double low, double high) {
   const bool log = axis.scale == AxisScale::Logarithmic;
   if (!(low <= high)) {
     low = log ? 1 : 0;
@@ -25,7 +25,10 @@ void FitRange(PlotAxis& axis, double low, double high) {
   b += margin;
   axis.low = log ? std::pow(10.0, a) : a;
   axis.high = log ? std::pow(10.0, b) : b;
-  axis.ticks = RoundValues(axis.low, axis.high, axis.scale);
+  axis.ticks = RoundValuesOf(fit, axis.low, axis.high);
+  for (const double tick : axis.ticks) {
+    axis.tickTexts.push_back(RoundValueText(fit, tick, axis.ticks));
+  }
 }
 
 }  // namespace
@@ -50,6 +53,8 @@ PlotData BuildPlotData(const GridCells& cells, const Calibration& calibration,
   }
   plot.x.scale = calibration.Scale(Axis::X);
   plot.y.scale = calibration.Scale(Axis::Y);
+  plot.x.kind = calibration.Kind(Axis::X);
+  plot.y.kind = calibration.Kind(Axis::Y);
   double xLow = HUGE_VAL, xHigh = -HUGE_VAL, yLow = HUGE_VAL, yHigh = -HUGE_VAL;
   auto take = [&](const std::vector<ChartPoint>& points) {
     for (const ChartPoint& p : points) {
@@ -65,8 +70,8 @@ PlotData BuildPlotData(const GridCells& cells, const Calibration& calibration,
   for (const ChartSet& set : plot.sets) {
     take(set.points);
   }
-  FitRange(plot.x, xLow, xHigh);
-  FitRange(plot.y, yLow, yHigh);
+  FitRange(plot.x, FitOrRaise(calibration, Axis::X), xLow, xHigh);
+  FitRange(plot.y, FitOrRaise(calibration, Axis::Y), yLow, yHigh);
   return plot;
 }
 

@@ -3,6 +3,7 @@
 // axis' range and round tick values on its scale. No window.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "commands/chart_points.h"
@@ -15,9 +16,11 @@ class PointSets;
 
 struct PlotAxis {
   AxisScale scale = AxisScale::Linear;
+  AxisKind kind = AxisKind::Number;
   double low = 0;  // the range shown, a little wider than the points'
   double high = 1;
-  std::vector<double> ticks;  // round values inside the range, ascending
+  std::vector<double> ticks;           // round values inside the range, ascending
+  std::vector<std::string> tickTexts;  // each tick's text: a number, or a date on a date axis
 };
 
 struct PlotData {

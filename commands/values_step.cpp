@@ -9,6 +9,7 @@
 #include "commands/chart_points.h"
 #include "commands/fit_texts.h"
 #include "commands/values_export.h"
+#include "model/axis_dates.h"
 #include "model/round_values.h"
 #include "platform/core/file_io.h"
 #include "platform/core/progress.h"
@@ -19,7 +20,6 @@ namespace vantrel {
 namespace {
 
 constexpr std::size_t kPiece = std::size_t{256} << 10;
-
 // One line ready for the sweep: its points in ascending X, in the scale the
 // interpolation works in.
 struct SweptLine {
@@ -69,6 +69,12 @@ StepRange DefaultStepRange(const GridCells& cells, const Calibration& calibratio
   if (low == high) {
     return {low, 1, high};
   }
+  if (calibration.Kind(Axis::X) == AxisKind::Date) {
+    // A round number of days, from midnights.
+    const RoundStep days = StepNear((high - low) / kDaySeconds, 100);
+    const double unit = days.Value() * kDaySeconds;
+    return {std::ceil(low / unit - 1e-9) * unit, unit, std::floor(high / unit + 1e-9) * unit};
+  }
   const RoundStep step = StepNear(high - low, 100);
   const double unit = step.Value();
   return {step.Times(static_cast<long long>(std::ceil(low / unit - 1e-9))), unit,
@@ -82,6 +88,7 @@ class StepText {
       : range_(range), rows_(StepRowCount(range)), separator_(separator) {
     const std::vector<ChartLine> lines = ChartLines(cells, calibration);
     logX_ = calibration.Scale(Axis::X) == AxisScale::Logarithmic;
+    dates_ = calibration.Kind(Axis::X) == AxisKind::Date;
     logY_ = calibration.Scale(Axis::Y) == AxisScale::Logarithmic;
     header_ += 'x';
     for (const ChartLine& line : lines) {
@@ -109,7 +116,14 @@ class StepText {
       const double at = logX_ ? std::log10(x) : x;
       const std::size_t used = text_.size();
       text_.resize(used + line);
-      char* out = std::to_chars(text_.data() + used, text_.data() + used + kNumberRoom, x).ptr;
+      char* out = text_.data() + used;
+      if (dates_) {
+        const std::string date = DateText(x, DateStepPrecision(range_.step));
+        std::memcpy(out, date.data(), std::min(date.size(), kNumberRoom));
+        out += std::min(date.size(), kNumberRoom);
+      } else {
+        out = std::to_chars(out, out + kNumberRoom, x).ptr;
+      }
       for (SweptLine& swept : lines_) {
         *out++ = separator_;
         out = PutY(out, swept, at);
@@ -152,6 +166,7 @@ class StepText {
   char separator_;
   bool logX_ = false;
   bool logY_ = false;
+  bool dates_ = false;
   bool started_ = false;
   std::vector<SweptLine> lines_;
   std::int64_t row_ = 0;

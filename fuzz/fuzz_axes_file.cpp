@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The axes file (NAME.axes): any bytes read by Calibration::FromText, which
-// reads them or refuses them with the fault of one line, never anything
-// else. What it reads loses nothing: written again with ToText, it reads back
+// reads them or refuses them with the fault of one line (or of a value at or
+// below 0 on a logarithmic axis, or of a logarithmic date axis), never
+// anything else. What it reads loses nothing: written again with ToText, it reads back
 // to the same points and scales, and writes the same text again.
 #include <cstdint>
 #include <string>
@@ -25,7 +26,8 @@ VANTREL_NO_COVERAGE std::size_t LineCount(std::string_view text) {
 
 VANTREL_NO_COVERAGE bool SameAxes(const Calibration& a, const Calibration& b) {
   for (const Axis axis : {Axis::X, Axis::Y}) {
-    if (a.Scale(axis) != b.Scale(axis) || a.Points(axis) != b.Points(axis) ||
+    if (a.Scale(axis) != b.Scale(axis) || a.Kind(axis) != b.Kind(axis) ||
+        a.Lean(axis) != b.Lean(axis) || a.Points(axis) != b.Points(axis) ||
         (a.Fit(axis) == nullptr) != (b.Fit(axis) == nullptr) ||
         a.Problem(axis).problem != b.Problem(axis).problem) {
       return false;
@@ -48,8 +50,9 @@ int FuzzAxesFile(const std::uint8_t* data, std::size_t size) {
             "the unreadable line is not a line of the file");
       Check(fault.lineText.size() <= 80, "the unreadable line's text is longer than 80 bytes");
     } else {
-      Check(fault.problem == AxesProblem::NotAboveZero,
-            "a file is refused for something else than a line or a value at or below 0");
+      Check(fault.problem == AxesProblem::NotAboveZero || fault.problem == AxesProblem::LogDate,
+            "a file is refused for something else than a line, a value at or below 0 or a "
+            "logarithmic date axis");
     }
     return 0;
   }

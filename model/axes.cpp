@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <system_error>
 
+#include "model/axis_dates.h"
 #include "platform/core/numbers.h"
 
 namespace vantrel {
@@ -35,10 +37,24 @@ void CheckPositive(Axis axis, AxisScale scale, double value) {
   }
 }
 
-// Twice the signed area of the triangle a, b, c, exact for any int pixels.
-std::int64_t Cross(const AxisPoint& a, const AxisPoint& b, const AxisPoint& c) {
-  return (std::int64_t{b.x} - a.x) * (std::int64_t{c.height} - a.height) -
-         (std::int64_t{b.height} - a.height) * (std::int64_t{c.x} - a.x);
+bool Whole(double pixel) {
+  return pixel == std::floor(pixel) && std::abs(pixel) < 2147483648.0;
+}
+
+// The sign of twice the signed area of the triangle a, b, c: exact for whole
+// pixels, as typed points are.
+int Cross(const AxisPoint& a, const AxisPoint& b, const AxisPoint& c) {
+  if (Whole(a.x) && Whole(a.height) && Whole(b.x) && Whole(b.height) && Whole(c.x) &&
+      Whole(c.height)) {
+    const auto i = [](double pixel) { return static_cast<std::int64_t>(pixel); };
+    const std::int64_t area = (i(b.x) - i(a.x)) * (i(c.height) - i(a.height)) -
+                              (i(b.height) - i(a.height)) * (i(c.x) - i(a.x));
+    return area > 0 ? 1 : area < 0 ? -1 : 0;
+  }
+  const long double area =
+      (static_cast<long double>(b.x) - a.x) * (static_cast<long double>(c.height) - a.height) -
+      (static_cast<long double>(b.height) - a.height) * (static_cast<long double>(c.x) - a.x);
+  return area > 0 ? 1 : area < 0 ? -1 : 0;
 }
 
 bool OnOneLine(const std::vector<AxisPoint>& points) {
@@ -136,17 +152,84 @@ std::string ShortestText(double value) {
 
 double AxisFit::ValueAt(double x, double height) const {
   const double t =
-      plane ? a + bx * x + bh * height
+      plane ? (a + bx * x + bh * height) / (1 + dx * x + dh * height)
             : fromValue + ((alongHeight ? height : x) - from) * (toValue - fromValue) / (to - from);
   return scale == AxisScale::Logarithmic ? std::pow(10.0, t) : t;
 }
 
 double AxisFit::Residual(const AxisPoint& point) const {
-  const double miss = a + bx * point.x + bh * point.height - Transformed(scale, point.value);
-  return std::abs(miss) / std::hypot(bx, bh);
+  if (dx == 0 && dh == 0) {
+    const double miss = a + bx * point.x + bh * point.height - Transformed(scale, point.value);
+    return std::abs(miss) / std::hypot(bx, bh);
+  }
+  // Through the value's gradient at the point: the divisor bends it.
+  const double divisor = 1 + dx * point.x + dh * point.height;
+  const double t = (a + bx * point.x + bh * point.height) / divisor;
+  const double gx = (bx - t * dx) / divisor;
+  const double gh = (bh - t * dh) / divisor;
+  return std::abs(t - Transformed(scale, point.value)) / std::hypot(gx, gh);
 }
 
-AxisFit FitAxis(Axis axis, AxisScale scale, const std::vector<AxisPoint>& points) {
+namespace {
+
+// The least-squares fit of a found axis along u (see FitAxis).
+AxisFit FitAlongLean(Axis axis, AxisScale scale, const std::vector<AxisPoint>& points,
+                     AxisLean leaning) {
+  const double lean = leaning.lean;
+  const double fan = leaning.fan;
+  const auto along = [axis, lean, fan](const AxisPoint& p) {
+    return axis == Axis::X ? (p.x - lean * p.height) / (1 + fan * p.height)
+                           : (p.height - lean * p.x) / (1 + fan * p.x);
+  };
+  long double mu = 0, mv = 0;
+  for (const AxisPoint& p : points) {
+    mu += along(p);
+    mv += Transformed(scale, p.value);
+  }
+  const long double n = static_cast<long double>(points.size());
+  mu /= n;
+  mv /= n;
+  long double suu = 0, suv = 0;
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  for (const AxisPoint& p : points) {
+    const double u = along(p);
+    low = std::min(low, u);
+    high = std::max(high, u);
+    suu += (u - mu) * (u - mu);
+    suv += (u - mu) * (Transformed(scale, p.value) - mv);
+  }
+  if (!(low < high)) {
+    Refuse(axis, axis == Axis::X ? AxesProblem::SameColumn : AxesProblem::SameHeight);
+  }
+  const double slope = static_cast<double>(suv / suu);
+  AxisFit fit;
+  fit.found = true;
+  fit.scale = scale;
+  fit.a = static_cast<double>(mv - suv / suu * mu);
+  // (a + slope * (x - lean * h) / (1 + fan * h)), over the divisor (X).
+  double& along_ = axis == Axis::X ? fit.bx : fit.bh;
+  double& across = axis == Axis::X ? fit.bh : fit.bx;
+  along_ = slope;
+  across = fit.a * fan - slope * lean;
+  (axis == Axis::X ? fit.dh : fit.dx) = fan;
+  if (lean == 0 && fan == 0) {
+    // Aligned with the picture: taken between two positions as a two-point
+    // fit is, so that exports and the grid treat it alike.
+    fit.alongHeight = axis == Axis::Y;
+    fit.from = low;
+    fit.to = high;
+    fit.fromValue = fit.a + slope * low;
+    fit.toValue = fit.a + slope * high;
+  } else {
+    fit.plane = true;
+  }
+  return fit;
+}
+
+}  // namespace
+
+AxisFit FitAxis(Axis axis, AxisScale scale, const std::vector<AxisPoint>& points,
+                std::optional<AxisLean> lean) {
   if (points.size() < 2) {
     Refuse(axis, AxesProblem::TooFewPoints);
   }
@@ -155,17 +238,19 @@ AxisFit FitAxis(Axis axis, AxisScale scale, const std::vector<AxisPoint>& points
   }
   AxisFit fit;
   fit.scale = scale;
-  if (points.size() == 2) {
+  if (lean) {
+    fit = FitAlongLean(axis, scale, points, *lean);
+  } else if (points.size() == 2) {
     const AxisPoint& p = points[0];
     const AxisPoint& q = points[1];
-    const int pp = axis == Axis::X ? p.x : p.height;
-    const int qp = axis == Axis::X ? q.x : q.height;
+    const double pp = axis == Axis::X ? p.x : p.height;
+    const double qp = axis == Axis::X ? q.x : q.height;
     if (pp == qp) {
       Refuse(axis, axis == Axis::X ? AxesProblem::SameColumn : AxesProblem::SameHeight);
     }
     const double tp = Transformed(scale, p.value);
     const double tq = Transformed(scale, q.value);
-    const double slope = (tq - tp) / (double(qp) - double(pp));
+    const double slope = (tq - tp) / (qp - pp);
     (axis == Axis::X ? fit.bx : fit.bh) = slope;
     fit.a = tp - slope * pp;
     fit.alongHeight = axis == Axis::Y;
@@ -213,6 +298,13 @@ AxisFit FitAxis(Axis axis, AxisScale scale, const std::vector<AxisPoint>& points
   return fit;
 }
 
+std::string AxisValueText(const AxisFit& fit, double value) {
+  if (fit.kind == AxisKind::Date) {
+    return DateText(value, PrecisionFor(std::hypot(fit.bx, fit.bh)));
+  }
+  return ShortestText(value);
+}
+
 Calibration::Calibration() {
   Refit(Axis::X);
   Refit(Axis::Y);
@@ -225,18 +317,51 @@ void Calibration::AddPoint(Axis axis, const AxisPoint& point) {
 }
 
 void Calibration::RemovePoint(Axis axis, std::size_t index) {
-  std::vector<AxisPoint>& points = axes_[Index(axis)].points;
+  AxisData& data = axes_[Index(axis)];
+  std::vector<AxisPoint>& points = data.points;
   if (index < points.size()) {
     points.erase(points.begin() + static_cast<std::ptrdiff_t>(index));
+    if (points.empty()) {
+      // An empty axis takes numbers or dates afresh, placed by hand.
+      data.kind = AxisKind::Number;
+      data.lean.reset();
+    }
     Refit(axis);
   }
 }
 
 void Calibration::SetScale(Axis axis, AxisScale scale) {
+  if (scale == AxisScale::Logarithmic && Kind(axis) == AxisKind::Date) {
+    Refuse(axis, AxesProblem::LogDate);
+  }
   for (const AxisPoint& p : Points(axis)) {
     CheckPositive(axis, scale, p.value);
   }
   axes_[Index(axis)].scale = scale;
+  Refit(axis);
+}
+
+void Calibration::SetKind(Axis axis, AxisKind kind) {
+  if (kind == AxisKind::Date && Scale(axis) == AxisScale::Logarithmic) {
+    Refuse(axis, AxesProblem::LogDate);
+  }
+  axes_[Index(axis)].kind = kind;
+  Refit(axis);
+}
+
+void Calibration::ReplaceAxis(Axis axis, std::vector<AxisPoint> points, AxisScale scale,
+                              AxisKind kind, std::optional<AxisLean> lean) {
+  if (kind == AxisKind::Date && scale == AxisScale::Logarithmic) {
+    Refuse(axis, AxesProblem::LogDate);
+  }
+  for (const AxisPoint& p : points) {
+    CheckPositive(axis, scale, p.value);
+  }
+  AxisData& data = axes_[Index(axis)];
+  data.points = std::move(points);
+  data.scale = scale;
+  data.kind = data.points.empty() ? AxisKind::Number : kind;
+  data.lean = data.points.empty() ? std::nullopt : lean;
   Refit(axis);
 }
 
@@ -245,12 +370,27 @@ const AxisFit* Calibration::Fit(Axis axis) const {
   return fit ? &*fit : nullptr;
 }
 
+std::string Calibration::ValueText(Axis axis, double value) const {
+  if (const AxisFit* fit = Fit(axis)) {
+    return AxisValueText(*fit, value);
+  }
+  if (Kind(axis) != AxisKind::Date) {
+    return ShortestText(value);
+  }
+  const DatePrecision precision = std::fmod(value, 86400) == 0 ? DatePrecision::Day
+                                  : std::fmod(value, 60) == 0  ? DatePrecision::Minute
+                                  : std::fmod(value, 1) == 0   ? DatePrecision::Second
+                                                               : DatePrecision::Millisecond;
+  return DateText(value, precision);
+}
+
 void Calibration::Refit(Axis axis) {
   AxisData& data = axes_[Index(axis)];
   data.fit.reset();
   data.problem = {};
   try {
-    data.fit = FitAxis(axis, data.scale, data.points);
+    data.fit = FitAxis(axis, data.scale, data.points, data.lean);
+    data.fit->kind = data.kind;
   } catch (const EAxesError& error) {
     data.problem = error.Fault();
   }
@@ -264,9 +404,32 @@ std::string Calibration::ToText() const {
     text += Scale(axis) == AxisScale::Logarithmic ? "log\n" : "linear\n";
   }
   for (Axis axis : {Axis::X, Axis::Y}) {
+    if (Kind(axis) == AxisKind::Date) {
+      text += axis == Axis::X ? "kind x date\n" : "kind y date\n";
+    }
+    if (const std::optional<AxisLean> lean = Lean(axis)) {
+      text += (axis == Axis::X ? "found x " : "found y ") + ShortestText(lean->lean);
+      if (lean->fan != 0) {
+        text += " " + ShortestText(lean->fan);
+      }
+      text += "\n";
+    }
+  }
+  // A found point's pixel between whole ones in plain decimals, never with
+  // an exponent: the file reads no other pixels back.
+  const auto pixel = [](double value) {
+    if (Whole(value)) {
+      return IntToStr(static_cast<int>(value));
+    }
+    char digits[400];
+    const auto written =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+    return std::string(digits, written.ptr);
+  };
+  for (Axis axis : {Axis::X, Axis::Y}) {
     for (const AxisPoint& p : Points(axis)) {
       text += axis == Axis::X ? "x " : "y ";
-      text += IntToStr(p.x) + " " + IntToStr(p.height) + " " + ShortestText(p.value) + "\n";
+      text += pixel(p.x) + " " + pixel(p.height) + " " + ShortestText(p.value) + "\n";
     }
   }
   return text;
@@ -290,6 +453,27 @@ std::vector<std::string_view> Words(std::string_view line) {
     }
   }
   return words;
+}
+
+// A found point's pixel: digits with a decimal point (and a sign), as
+// ShortestText writes one between whole pixels.
+constexpr double kFarthestPixel = 1e9;
+
+std::optional<double> FractionalPixel(std::string_view word) {
+  std::size_t i = !word.empty() && word[0] == '-' ? 1 : 0;
+  const std::size_t point = word.find('.');
+  if (point == std::string_view::npos || point == i || point + 1 == word.size()) {
+    return std::nullopt;
+  }
+  for (; i < word.size(); ++i) {
+    if (i != point && !IsDigit(word[i])) {
+      return std::nullopt;
+    }
+  }
+  // Within a picture's reach (the pixel limit's side and more): a pixel
+  // beyond it is damage, and a whole one is written back as an int.
+  const std::optional<double> value = ParseAxisValue(word);
+  return value && std::abs(*value) <= kFarthestPixel ? value : std::nullopt;
 }
 
 std::optional<Axis> AxisWord(std::string_view word) {
@@ -331,11 +515,37 @@ Calibration Calibration::FromText(std::string_view text) {
             words[2] == "log" ? AxisScale::Logarithmic : AxisScale::Linear;
         good = true;
       }
+    } else if (words[0] == "kind" && words.size() == 3) {
+      const std::optional<Axis> axis = AxisWord(words[1]);
+      if (axis && (words[2] == "date" || words[2] == "number")) {
+        calibration.axes_[Index(*axis)].kind =
+            words[2] == "date" ? AxisKind::Date : AxisKind::Number;
+        good = true;
+      }
+    } else if (words[0] == "found" && (words.size() == 3 || words.size() == 4)) {
+      const std::optional<Axis> axis = AxisWord(words[1]);
+      const auto number = [](std::string_view word) {
+        return word.find(',') == std::string_view::npos ? ParseAxisValue(word) : std::nullopt;
+      };
+      const std::optional<double> lean = number(words[2]);
+      const std::optional<double> fan = words.size() == 4 ? number(words[3]) : 0.0;
+      if (axis && lean && fan) {
+        calibration.axes_[Index(*axis)].lean = AxisLean{*lean, *fan};
+        good = true;
+      }
     } else if (words.size() == 4) {
       const std::optional<Axis> axis = AxisWord(words[0]);
       // Only plain decimals: the file is written so, and anything else is damage.
-      const std::optional<int> x = PlainDecimal(words[1]);
-      const std::optional<int> height = PlainDecimal(words[2]);
+      // A found axis, named before its points, may have pixels between whole ones.
+      const bool found = axis && calibration.axes_[Index(*axis)].lean.has_value();
+      const auto pixel = [found](std::string_view word) -> std::optional<double> {
+        if (const std::optional<int> whole = PlainDecimal(word)) {
+          return *whole;
+        }
+        return found ? FractionalPixel(word) : std::nullopt;
+      };
+      const std::optional<double> x = pixel(words[1]);
+      const std::optional<double> height = pixel(words[2]);
       const std::optional<double> value =
           words[3].find(',') == std::string_view::npos ? ParseAxisValue(words[3]) : std::nullopt;
       if (axis && x && height && value) {
@@ -352,6 +562,10 @@ Calibration Calibration::FromText(std::string_view text) {
     }
   }
   for (Axis axis : {Axis::X, Axis::Y}) {
+    if (calibration.Kind(axis) == AxisKind::Date &&
+        calibration.Scale(axis) == AxisScale::Logarithmic) {
+      Refuse(axis, AxesProblem::LogDate);
+    }
     for (const AxisPoint& p : calibration.Points(axis)) {
       CheckPositive(axis, calibration.Scale(axis), p.value);
     }
@@ -370,8 +584,16 @@ std::string ChartValuesNote(const Calibration& calibration, int x, int height) {
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
     return std::string(buffer, result.ptr);
   };
-  return "X " + text(calibration.Fit(Axis::X)->ValueAt(x, height)) + "  Y " +
-         text(calibration.Fit(Axis::Y)->ValueAt(x, height));
+  const auto valueAt = [&](Axis axis) {
+    const AxisFit& fit = *calibration.Fit(axis);
+    const double value = fit.ValueAt(x, height);
+    return fit.kind == AxisKind::Date ? AxisValueText(fit, value) : text(value);
+  };
+  return "X " + valueAt(Axis::X) + "  Y " + valueAt(Axis::Y);
+}
+
+std::optional<double> ParseKindValue(AxisKind kind, std::string_view text) {
+  return kind == AxisKind::Date ? ParseDateValue(text) : ParseAxisValue(text);
 }
 
 std::string AxesFileName(std::string_view dataFileName) {

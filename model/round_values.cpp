@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/axis_dates.h"
+
 namespace vantrel {
 
 namespace {
@@ -114,6 +116,108 @@ std::vector<double> RoundValues(double low, double high, AxisScale scale) {
     return LinearValues(low, high);
   }
   return values;
+}
+
+}  // namespace vantrel
+
+namespace vantrel {
+
+namespace {
+
+constexpr double kMinute = 60;
+constexpr double kHour = 3600;
+constexpr double kDay = 86400;
+
+// Whole months from year 0 of a date, and back.
+long long MonthsOf(double seconds) {
+  const CivilTime t = CivilOf(seconds);
+  return static_cast<long long>(t.year) * 12 + (t.month - 1);
+}
+double MonthStart(long long months) {
+  const long long year = months >= 0 ? months / 12 : -((-months + 11) / 12);
+  return DateSeconds(static_cast<int>(year), static_cast<int>(months - year * 12) + 1, 1);
+}
+
+std::vector<double> Calendar(double low, double high, long long monthStep) {
+  std::vector<double> values;
+  long long m = MonthsOf(low);
+  m -= ((m % monthStep) + monthStep) % monthStep;
+  for (; MonthStart(m) <= high; m += monthStep) {
+    if (MonthStart(m) >= low) {
+      values.push_back(MonthStart(m));
+    }
+  }
+  return values;
+}
+
+std::vector<double> Clock(double low, double high, double step) {
+  std::vector<double> values;
+  for (double v = std::ceil(low / step) * step; v <= high; v += step) {
+    values.push_back(v);
+  }
+  return values;
+}
+
+}  // namespace
+
+std::vector<double> RoundDateValues(double low, double high) {
+  if (low > high) {
+    std::swap(low, high);
+  }
+  constexpr int kMost = 10;
+  if (!std::isfinite(low) || !std::isfinite(high) || !(high > low)) {
+    return {};
+  }
+  for (const double step : {1.0, 2.0, 5.0, 10.0, 15.0, 30.0}) {
+    if ((high - low) / step <= kMost) {
+      return Clock(low, high, step);
+    }
+  }
+  for (const double step : {1.0, 2.0, 5.0, 10.0, 15.0, 30.0}) {
+    if ((high - low) / (step * kMinute) <= kMost) {
+      return Clock(low, high, step * kMinute);
+    }
+  }
+  for (const double step : {1.0, 2.0, 3.0, 6.0, 12.0}) {
+    if ((high - low) / (step * kHour) <= kMost) {
+      return Clock(low, high, step * kHour);
+    }
+  }
+  for (const double step : {1.0, 2.0, 7.0, 14.0}) {
+    if ((high - low) / (step * kDay) <= kMost) {
+      return Clock(low, high, step * kDay);
+    }
+  }
+  for (const long long months : {1LL, 2LL, 3LL, 6LL}) {
+    if ((high - low) / (months * 30.4 * kDay) <= kMost) {
+      return Calendar(low, high, months);
+    }
+  }
+  const RoundStep years = StepForAtMost(low / (365.2425 * kDay), high / (365.2425 * kDay), kMost);
+  const long long step = std::max<long long>(1, std::llround(years.Value()));
+  return Calendar(low, high, step * 12);
+}
+
+std::vector<double> RoundValuesOf(const AxisFit& fit, double low, double high) {
+  return fit.kind == AxisKind::Date ? RoundDateValues(low, high)
+                                    : RoundValues(low, high, fit.scale);
+}
+
+std::string RoundValueText(const AxisFit& fit, double value, const std::vector<double>& values) {
+  if (fit.kind != AxisKind::Date) {
+    return ShortestText(value);
+  }
+  // As fine as the values need: days when they all fall on midnight.
+  DatePrecision precision = DatePrecision::Day;
+  for (const double v : values) {
+    if (std::fmod(v, kDay) != 0) {
+      precision = std::fmod(v, kMinute) == 0 ? DatePrecision::Minute : DatePrecision::Second;
+      if (precision == DatePrecision::Second) {
+        break;
+      }
+    }
+  }
+  return DateText(value, precision);
 }
 
 }  // namespace vantrel

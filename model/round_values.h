@@ -4,6 +4,7 @@
 // ticks and the stepped export's default step take them from here. No Qt.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "model/axes.h"
@@ -36,5 +37,19 @@ RoundStep StepNear(double span, int count);
 // inside one decade that holds fewer than three of those gets the linear
 // values instead. Ascending.
 std::vector<double> RoundValues(double low, double high, AxisScale scale);
+
+// Round dates between `low` and `high` (seconds, either order): whole years
+// (by 1, 2, 5, 10, ... years), months (by 1, 2, 3, 6), days (by 1, 2, 7, 14),
+// hours (by 1, 2, 3, 6, 12), minutes or seconds (by 1, 2, 5, 10, 15, 30),
+// the finest step that gives at most 10 of them. Ascending.
+std::vector<double> RoundDateValues(double low, double high);
+
+// The round values of `fit`'s axis between `low` and `high`: dates on a date
+// axis, RoundValues otherwise.
+std::vector<double> RoundValuesOf(const AxisFit& fit, double low, double high);
+
+// A round value's text for a tick or a grid line: the shortest number, or on
+// a date axis the date to the precision the round dates' step needs.
+std::string RoundValueText(const AxisFit& fit, double value, const std::vector<double>& values);
 
 }  // namespace vantrel

@@ -25,10 +25,40 @@ double Number(std::string_view text) {
 
 }  // namespace
 
-StepRange ReadStepRange(std::string_view start, std::string_view step, std::string_view end) {
+DatePrecision DateStepPrecision(double step) {
+  return std::fmod(step, kDaySeconds) == 0 ? DatePrecision::Day
+         : std::fmod(step, 60) == 0        ? DatePrecision::Minute
+         : std::fmod(step, 1) == 0         ? DatePrecision::Second
+                                           : DatePrecision::Millisecond;
+}
+
+StepRange ReadStepRange(std::string_view start, std::string_view step, std::string_view end,
+                        AxisKind xKind) {
+  if (xKind == AxisKind::Date) {
+    const auto date = [](std::string_view text) {
+      const std::optional<double> value = ParseDateValue(text);
+      if (!value) {
+        Refuse(StepProblem::NotANumber, std::string(text));
+      }
+      return *value;
+    };
+    StepRange range{date(start), Number(step) * kDaySeconds, date(end)};
+    StepRowCount(range);
+    return range;
+  }
   StepRange range{Number(start), Number(step), Number(end)};
   StepRowCount(range);
   return range;
+}
+
+std::string StepRangeText(const StepRange& range, int which, AxisKind xKind) {
+  if (xKind != AxisKind::Date) {
+    return ShortestText(which == 0 ? range.start : which == 1 ? range.step : range.end);
+  }
+  if (which == 1) {
+    return ShortestText(range.step / kDaySeconds);
+  }
+  return DateText(which == 0 ? range.start : range.end, DateStepPrecision(range.step));
 }
 
 std::int64_t StepRowCount(const StepRange& range) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "model/axes.h"
+#include "model/axis_dates.h"
 #include "platform/core/errors.h"
 
 namespace vantrel {
@@ -45,8 +47,19 @@ class EStepError : public Exception {
 };
 
 // Reads the three texts as the axes' values are read (ParseAxisValue) and
-// checks the range; raises EStepError.
-StepRange ReadStepRange(std::string_view start, std::string_view step, std::string_view end);
+// checks the range; raises EStepError. On a date X axis (`xKind` Date) the
+// start and end are dates (ParseDateValue) and the step a number of days.
+StepRange ReadStepRange(std::string_view start, std::string_view step, std::string_view end,
+                        AxisKind xKind = AxisKind::Number);
+
+// The texts the boxes offer for a range: numbers, or on a date X axis the
+// start and end as dates and the step in days.
+std::string StepRangeText(const StepRange& range, int which, AxisKind xKind);
+
+// A day in seconds, a date axis' unit; dates at a step of whole days are
+// written as days, of whole minutes as minutes.
+constexpr double kDaySeconds = 86400;
+DatePrecision DateStepPrecision(double step);
 
 // The rows' X values: start + k * step up to the end (a hair of rounding
 // allowed), each cut to 15 significant digits so that steps of 0.1 give 0.3

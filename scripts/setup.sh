@@ -6,8 +6,9 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev qt6-image-formats-plugins libpoppler-qt6-dev qt6-svg-dev
+  qt6-base-dev libgl-dev qt6-image-formats-plugins libpoppler-qt6-dev libpoppler-private-dev qt6-svg-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  tesseract-ocr tesseract-ocr-eng libtesseract-dev
   clang-14 libclang-rt-14-dev clang-format
   fonts-liberation2 fonts-ipafont-gothic fontconfig
   xvfb xdotool openbox wmctrl x11-utils imagemagick python3 desktop-file-utils

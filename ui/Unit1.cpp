@@ -24,6 +24,7 @@
 #include "model/journal.h"
 #include "platform/core/edit_history.h"
 #include "platform/core/progress.h"
+#include "platform/core/text_reader.h"
 #include "platform/widgets/busy_progress.h"
 #include "platform/widgets/corner_notes.h"
 #include "platform/widgets/dialogs.h"
@@ -243,6 +244,9 @@ void TForm1::BuildMenus() {
   XAxisValue1 = MakeItem(PopupMenu2, "XAxisValue1");
   YAxisValue1 = MakeItem(PopupMenu2, "YAxisValue1");
   Axes1 = MakeItem(PopupMenu2, "Axes1");
+  FindAxes1 = MakeItem(PopupMenu2, "FindAxes1");
+  FindAxes1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  AxesFrom1 = MakeItem(PopupMenu2, "AxesFrom1");
   ExportValues1 = MakeItem(PopupMenu2, "ExportValues1");
   AxesGrid1 = MakeItem(PopupMenu2, "AxesGrid1");
   AxesGrid1->setCheckable(true);
@@ -300,8 +304,8 @@ void TForm1::BuildMenus() {
   FitPicture1->setObjectName(QStringLiteral("FitPicture1"));
   FitPicture1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_9));
   // Window keys, also while the picture menu is closed.
-  addActions({Undo1, Redo1, AxesGrid1, Open1, PreviousPage1, NextPage1, Paste1, Save1, ZoomIn1,
-              ZoomOut1, ActualSize1, FitPicture1, DeletePoint1});
+  addActions({Undo1, Redo1, AxesGrid1, FindAxes1, Open1, PreviousPage1, NextPage1, Paste1, Save1,
+              ZoomIn1, ZoomOut1, ActualSize1, FitPicture1, DeletePoint1});
 }
 
 void TForm1::WireEvents() {
@@ -349,6 +353,8 @@ void TForm1::WireEvents() {
   on(XAxisValue1, &QAction::triggered, &TForm1::XAxisValue1Click);
   on(YAxisValue1, &QAction::triggered, &TForm1::YAxisValue1Click);
   on(Axes1, &QAction::triggered, &TForm1::Axes1Click);
+  on(FindAxes1, &QAction::triggered, &TForm1::FindAxes1Click);
+  on(AxesFrom1, &QAction::triggered, &TForm1::AxesFrom1Click);
   on(ExportValues1, &QAction::triggered, &TForm1::ExportValues1Click);
   on(AxesGrid1, &QAction::triggered, &TForm1::AxesGrid1Click);
   on(PlotValues1, &QAction::triggered, &TForm1::PlotValues1Click);

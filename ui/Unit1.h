@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/axes_finder.h"
 #include "model/axes.h"
 #include "model/picture_source.h"
 #include "run/session.h"
@@ -31,6 +32,8 @@ class QShortcut;
 namespace vantrel {
 
 class AxesWindow;
+class TextReader;
+struct PictureOverlay;
 class PlotWindow;
 struct PlotData;
 class CornerNotes;
@@ -153,6 +156,8 @@ class TForm1 : public QWidget {
   QAction* XAxisValue1 = nullptr;
   QAction* YAxisValue1 = nullptr;
   QAction* Axes1 = nullptr;
+  QAction* FindAxes1 = nullptr;  // Ctrl+F anywhere in the window
+  QAction* AxesFrom1 = nullptr;
   QAction* ExportValues1 = nullptr;
   QAction* AxesGrid1 = nullptr;  // checkable; Ctrl+G anywhere in the window
   QAction* PlotValues1 = nullptr;
@@ -230,6 +235,8 @@ class TForm1 : public QWidget {
   void XAxisValue1Click();
   void YAxisValue1Click();
   void Axes1Click();
+  void FindAxes1Click();  // commands/form_find_axes.cpp
+  void AxesFrom1Click();
   void ExportValues1Click();
   void AxesGrid1Click();    // view/form_axes_grid.cpp
   void PlotValues1Click();  // commands/form_plot.cpp
@@ -332,6 +339,9 @@ class TForm1 : public QWidget {
   // The fitted grid over the picture while "Axes grid" is on and both axes
   // are fitted, none otherwise (view/form_axes_grid.cpp).
   void ShowAxesGrid();
+  // The labels Find axes read, onto the overlay, while the Axes window is
+  // open (commands/form_find_axes.cpp).
+  void AddFoundLabels(PictureOverlay& overlay) const;
   // The plot window's lines and axes again, when it is open.
   void RefreshPlot();
   // What the plot window shows: the lines and the points in chart values.
@@ -415,9 +425,19 @@ class TForm1 : public QWidget {
   // client size (the picture area takes the panel's place while it is hidden).
   void LayOut();
 
+ public:
+  // What reads the labels for Find axes: Tesseract, made at first use, or
+  // one a test puts in its place.
+  void SetTextReader(std::unique_ptr<TextReader> reader);
+
+ private:
   Dialogs& dialogs_;
   // Made before any control, so that every control can show it.
   std::unique_ptr<Session> session_;
+  std::unique_ptr<TextReader> textReader_;
+  // The labels the last "Find axes" read, boxed on the picture while the
+  // Axes window is open; none after the axes were taken from elsewhere.
+  std::vector<FoundLabel> foundLabels_;
   // Page Down and Page Up in the picture area, for a PDF only.
   QShortcut* pageDownKey_ = nullptr;
   QShortcut* pageUpKey_ = nullptr;

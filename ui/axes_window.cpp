@@ -97,7 +97,7 @@ void AxesWindow::ShowAxes(const Calibration& axes, Language language) {
       Points->setItem(row, 0, Item(QString::fromLatin1(AxisName(axis))));
       Points->setItem(row, 1, Item(QString::number(points[p].x)));
       Points->setItem(row, 2, Item(QString::number(points[p].height)));
-      Points->setItem(row, 3, Item(Q(ShortestText(points[p].value))));
+      Points->setItem(row, 3, Item(Q(axes.ValueText(axis, points[p].value))));
       const double residual = fit ? fit->Residual(points[p]) : 0;
       Points->setItem(row, 4, Item(fit ? Pixels(residual) : QString()));
       if (fit && (worst < 0 || residual > largest)) {
@@ -121,6 +121,16 @@ void AxesWindow::ShowAxes(const Calibration& axes, Language language) {
     Fits[i]->setStyleSheet(warn ? QStringLiteral("color: red") : QString());
   }
   Points->resizeColumnsToContents();
+}
+
+void AxesWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  emit ShownChanged();
+}
+
+void AxesWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  emit ShownChanged();
 }
 
 void AxesWindow::DeleteSelected() {

@@ -36,7 +36,13 @@ class AxesWindow : public QWidget {
 
  signals:
   void DeleteRequested(vantrel::Axis axis, int index);
+  // Shown or hidden: the labels Find axes read are boxed while it shows.
+  void ShownChanged();
   void ScaleRequested(vantrel::Axis axis, vantrel::AxisScale scale);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void DeleteSelected();

@@ -111,6 +111,9 @@ void TForm1::BuildMenuBar() {
   AxesMenu1->addAction(XAxisValue1);
   AxesMenu1->addAction(YAxisValue1);
   AxesMenu1->addAction(Axes1);
+  AxesMenu1->addSeparator();
+  AxesMenu1->addAction(FindAxes1);
+  AxesMenu1->addAction(AxesFrom1);
 
   HelpMenu1 = NewMenu(MenuBar1, "HelpMenu1");
   UserGuide1 = NewItem(this, "UserGuide1");
@@ -134,10 +137,17 @@ void TForm1::ShowUndoState() {
 }
 
 void TForm1::EnablePictureCommands(bool enabled) {
-  for (QAction* command :
-       {CrearData1, cRearLine1->menuAction(), Save1, Line1, PreviousLine1, NextLine1, XAxisValue1,
-        YAxisValue1, Axes1, ExportValues1, AxesGrid1, PlotValues1, TraceCurve1, Points1,
-        FindMarkers1, ZoomIn1, ZoomOut1, ActualSize1, FitPicture1}) {
+  for (QAction* command : {CrearData1,    cRearLine1->menuAction(),
+                           Save1,         Line1,
+                           PreviousLine1, NextLine1,
+                           XAxisValue1,   YAxisValue1,
+                           Axes1,         FindAxes1,
+                           AxesFrom1,     ExportValues1,
+                           AxesGrid1,     PlotValues1,
+                           TraceCurve1,   Points1,
+                           FindMarkers1,  ZoomIn1,
+                           ZoomOut1,      ActualSize1,
+                           FitPicture1}) {
     command->setEnabled(enabled);
   }
 }

@@ -23,8 +23,9 @@ constexpr QRgb kLineColours[] = {0x1f77b4, 0xff7f0e, 0x2ca02c, 0x9467bd, 0x8c564
 constexpr std::size_t kSmoothPoints = 20000;
 constexpr int kMark = 4;
 
-QString TickText(double value) {
-  return QString::fromStdString(ShortestText(value));
+QString TickText(const PlotAxis& axis, std::size_t i) {
+  return QString::fromStdString(i < axis.tickTexts.size() ? axis.tickTexts[i]
+                                                          : ShortestText(axis.ticks[i]));
 }
 
 // Maps an axis' values onto [from, to] screen pixels.
@@ -86,17 +87,19 @@ void PaintPlot(QPainter& painter, const QRect& area, const PlotData& plot, Langu
   const Mapping mapY = MapAxis(plot.y, frame.bottom(), frame.top());
   const QColor tickLine(225, 225, 225);
   painter.setPen(Qt::black);
-  for (const double tick : plot.x.ticks) {
+  for (std::size_t i = 0; i < plot.x.ticks.size(); ++i) {
+    const double tick = plot.x.ticks[i];
     const double x = mapX(tick);
     painter.setPen(tickLine);
     painter.drawLine(QPointF(x, frame.top()), QPointF(x, frame.bottom()));
     painter.setPen(Qt::black);
     painter.drawLine(QPointF(x, frame.bottom()), QPointF(x, frame.bottom() + 4));
-    const QString text = TickText(tick);
-    painter.drawText(QRectF(x - 50, frame.bottom() + 5, 100, metrics.height()), Qt::AlignHCenter,
+    const QString text = TickText(plot.x, i);
+    painter.drawText(QRectF(x - 70, frame.bottom() + 5, 140, metrics.height()), Qt::AlignHCenter,
                      text);
   }
-  for (const double tick : plot.y.ticks) {
+  for (std::size_t i = 0; i < plot.y.ticks.size(); ++i) {
+    const double tick = plot.y.ticks[i];
     const double y = mapY(tick);
     painter.setPen(tickLine);
     painter.drawLine(QPointF(frame.left(), y), QPointF(frame.right(), y));
@@ -104,7 +107,7 @@ void PaintPlot(QPainter& painter, const QRect& area, const PlotData& plot, Langu
     painter.drawLine(QPointF(frame.left() - 4, y), QPointF(frame.left(), y));
     painter.drawText(QRectF(area.left(), y - metrics.height() / 2.0, frame.left() - area.left() - 6,
                             metrics.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, TickText(tick));
+                     Qt::AlignRight | Qt::AlignVCenter, TickText(plot.y, i));
   }
   painter.setPen(Qt::black);
   painter.drawRect(frame);

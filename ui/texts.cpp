@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -15,7 +16,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::array<CaptionText, 56> kCaptions{{
+constexpr std::array<CaptionText, 58> kCaptions{{
     {"Button1", "Load", "開く"},
     {"Button2", "Save", "保存"},
     {"Button3", "Line", "線引"},
@@ -38,6 +39,8 @@ constexpr std::array<CaptionText, 56> kCaptions{{
     {"XAxisValue1", "&X axis value...", "X軸の値...(&X)"},
     {"YAxisValue1", "&Y axis value...", "Y軸の値...(&Y)"},
     {"Axes1", "Ax&es...", "軸...(&E)"},
+    {"FindAxes1", "&Find axes", "軸を探す(&F)"},
+    {"AxesFrom1", "Use axes of anot&her picture...", "ほかの画像の軸を使う...(&H)"},
     {"ExportValues1", "Export &values...", "値の書き出し...(&V)"},
     {"AxesGrid1", "Axes &grid", "軸の格子(&G)"},
     {"PlotValues1", "Pl&ot values...", "値のグラフ...(&O)"},
@@ -292,6 +295,24 @@ std::string AxisValuePrompt(Axis axis, std::int64_t x, std::int64_t height, Lang
   return In(language,
             name + " axis value at the pixel (" + pixel + ") (for example 2.5, 2,5 or 1e-3)",
             name + "軸の、画素 (" + pixel + ") での値 (例: 2.5, 2,5, 1e-3)");
+}
+
+std::string AxisDatePrompt(Axis axis, std::int64_t x, std::int64_t height, Language language) {
+  const std::string name = AxisName(axis);
+  const std::string pixel = "x " + std::to_string(x) + ", " +
+                            In<std::string>(language, "height ", "高さ ") + std::to_string(height);
+  return In(language,
+            name + " axis date at the pixel (" + pixel +
+                ") (for example 2024-03-15, 2024-03-15 12:30, 2024-03, 2024 or Mar 2024)",
+            name + "軸の、画素 (" + pixel +
+                ") での日付 (例: 2024-03-15, 2024-03-15 12:30, 2024-03, 2024, Mar 2024)");
+}
+
+std::string NotADateMessage(const std::string& text) {
+  return Both("'" + text + "' は日付ではありません",
+              "'" + text +
+                  "' is not a date: type one such as 2024-03-15, 2024-03-15 12:30, 2024-03, "
+                  "2024 or Mar 2024");
 }
 
 std::string NotAValueMessage(const std::string& text) {
@@ -584,6 +605,8 @@ std::string AxesFaultMessage(const AxesFault& fault) {
                   "that line");
     case AxesProblem::SameValue:
       return says("すべての点が同じ値です", "all points have the same value");
+    case AxesProblem::LogDate:
+      return says("日付の軸は対数にできません", "a date axis cannot be logarithmic");
     case AxesProblem::NotAboveZero: {
       const std::string value = ShortestText(fault.value);
       return says("対数軸の値は 0 より大きくなければなりません (" + value + ")",
@@ -733,6 +756,17 @@ std::string StepValuePrompt(int which, Language language) {
   return In(language, kEnglish[i], kJapanese[i]);
 }
 
+std::string StepDatePrompt(int which, Language language) {
+  static constexpr const char* kEnglish[] = {
+      "Date of the first row (2024-03-15, 2024-03-15 12:30, 2024-03, 2024 or Mar 2024)",
+      "Step between rows in days, above 0 (0.25 for 6 hours)", "Date of the last row at most"};
+  static constexpr const char* kJapanese[] = {
+      "最初の行の日付 (2024-03-15, 2024-03-15 12:30, 2024-03, 2024, Mar 2024)",
+      "行ごとの刻み (日数、0 より大きい。6 時間は 0.25)", "最後の行の日付の上限"};
+  const int i = std::clamp(which, 0, 2);
+  return In(language, kEnglish[i], kJapanese[i]);
+}
+
 std::string StepFaultMessage(const StepFault& fault) {
   switch (fault.problem) {
     case StepProblem::None:
@@ -757,6 +791,118 @@ std::string CancelText(Language language) {
 std::string AxesGridUnfitMessage(const std::string& reason, Language language) {
   return In(language, "The axes grid needs both axes fitted. " + reason,
             "軸の格子には両方の軸の当てはめが必要です。" + reason);
+}
+
+std::string FindProblemMessage(const AxisFinding& axis) {
+  const std::string name = AxisName(axis.axis);
+  const bool x = axis.axis == Axis::X;
+  const auto says = [&name](const std::string& japanese, const std::string& english) {
+    return Both(name + "軸が見つかりません: " + japanese, name + " axis not found: " + english);
+  };
+  char residual[32];
+  std::snprintf(residual, sizeof residual, "%.2f", axis.residual);
+  switch (axis.problem) {
+    case FindProblem::None:
+      break;
+    case FindProblem::NoLabels:
+      return x ? says("グラフの下に目盛りの数字の行がありません",
+                      "no row of tick labels below the plot")
+               : says("グラフの左に目盛りの数字の列がありません",
+                      "no column of tick labels left of the plot");
+    case FindProblem::NoTicks:
+      return says("目盛りの数字のそばに目盛り線も格子線もありません",
+                  "no tick marks or grid lines beside its labels");
+    case FindProblem::TooFewAgree: {
+      const std::string counts =
+          std::to_string(axis.agreeing) + " / " + std::to_string(axis.labels);
+      return says("一致する目盛りの数字が 3 つ未満か、並びの半分未満です (" + counts + ")",
+                  "fewer than three labels, or than half of its row, agree (" + counts + ")");
+    }
+    case FindProblem::UnevenSteps:
+      return says("一致する目盛りの数字の間隔がそろっていません",
+                  "the labels that agree are not evenly stepped values");
+    case FindProblem::LooseFit:
+      return says(std::string("目盛りの数字が目盛りから最大 ") + residual +
+                      " 画素ずれています (0.5 画素まで)",
+                  std::string("its labels miss their ticks by up to ") + residual +
+                      " px, more than 0.5 px");
+    case FindProblem::TwoReadings:
+      switch (axis.rival) {
+        case Rival::Scale:
+          return says("線形と対数のどちらにも同じように合います",
+                      "its labels fit a linear and a logarithmic scale equally well");
+        case Rival::DecimalMark:
+          return says("小数点を . と読んでも , と読んでも同じように合います",
+                      "its labels fit as well with \".\" as with \",\" as the decimal mark");
+        case Rival::Direction:
+          return says("同じ数の目盛りの数字に合う当てはめが 2 つあります",
+                      "two different fits agree with as many labels");
+      }
+      break;
+    case FindProblem::UnreadFactor:
+      return says("軸の端の文字 (×10⁴ などの倍率?) が読めません",
+                  "a text at the axis' end (a factor such as ×10⁴?) could not be read");
+    case FindProblem::NoLean:
+      return says("画像の傾きを示す線も、もう一方の軸の目盛りもありません",
+                  "no line across it, nor the other axis' ticks, tells how the picture is turned");
+    case FindProblem::Turned:
+      return says(
+          "画像が傾いているか、斜めから写っています (スキャンや写真): "
+          "見つけた軸が 1 画素以上ずれることがあるので設定しません",
+          "the picture is turned or seen in perspective, as a scan or a photograph is: "
+          "an axis found on it may be more than a pixel off, so none is set");
+    case FindProblem::NotTheReader:
+      return says("Tesseract の英語データを読み込めません (tesseract-ocr-eng)",
+                  "Tesseract's English data could not be loaded (tesseract-ocr-eng)");
+  }
+  return {};
+}
+
+std::string FoundAxisLine(const AxisFinding& a, Language language) {
+  if (!a.Found()) {
+    return FindProblemMessage(a);
+  }
+  std::string labels;
+  for (const std::string& text : a.usedTexts) {
+    labels += (labels.empty() ? "" : ", ") + text;
+  }
+  const std::size_t count = a.usedTexts.size();
+  const Axis axis = a.axis;
+  char residual[32];
+  std::snprintf(residual, sizeof residual, "%.2f", a.residual);
+  const std::string name = AxisName(axis);
+  const bool log = a.scale == AxisScale::Logarithmic;
+  const bool dates = a.kind == AxisKind::Date;
+  const std::string factor = a.factorText ? " \u00d7 " + *a.factorText : "";
+  if (language == Language::Japanese) {
+    return name + "軸: " + (dates ? "日付、" : "") + (log ? "対数" : "線形") + "、目盛りの数字 " +
+           std::to_string(count) + " 個 (" + labels + ")" + factor + "、最大残差 " + residual +
+           " 画素";
+  }
+  return name + " axis: " + (dates ? "dates, " : "") + (log ? "logarithmic" : "linear") + ", " +
+         std::to_string(count) + " labels (" + labels + ")" + factor + ", worst residual " +
+         residual + " px";
+}
+
+std::string FindAxesReport(const AxisFinding& x, const AxisFinding& y, Language language) {
+  std::string report = FoundAxisLine(x, language) + "\n" + FoundAxisLine(y, language) + "\n\n";
+  report += In<std::string>(
+      language,
+      "An axis found replaces its points; one not found is left as it was. The labels read are "
+      "boxed on the picture while the Axes window is open; check the fit with the axes grid "
+      "(Ctrl+G).",
+      "見つかった軸はその点を置き換え、見つからなかった軸はそのままです。読んだ目盛りの数字は軸の"
+      "ウィンドウを開いている間、画像の上に枠で示されます。軸の格子 (Ctrl+G) で確かめてください。");
+  return report;
+}
+
+std::string AxesFromCaption(Language language) {
+  return In<std::string>(language, "Use axes of another picture", "ほかの画像の軸を使う");
+}
+
+std::vector<std::string> AxesFromFilters(Language language) {
+  return {In<std::string>(language, "Axes files (*.axes)", "軸のファイル (*.axes)"),
+          In<std::string>(language, "All files (*)", "すべてのファイル (*)")};
 }
 
 const PlotWindowTexts& PlotWindowWords(Language language) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/axes.h"
+#include "model/axis_finding.h"
 #include "model/journal.h"
 #include "model/language.h"
 #include "model/points_file.h"
@@ -101,8 +102,11 @@ std::string JournalFailedMessage(const std::string& journalName, Language langua
 // The input box for a reference point's value at a picture pixel.
 std::string AxisValueCaption(Axis axis, Language language);
 std::string AxisValuePrompt(Axis axis, std::int64_t x, std::int64_t height, Language language);
+// The same box on an axis that holds dates.
+std::string AxisDatePrompt(Axis axis, std::int64_t x, std::int64_t height, Language language);
 // The program's own errors say it in both languages at once.
 std::string NotAValueMessage(const std::string& text);
+std::string NotADateMessage(const std::string& text);
 std::string AxesFileDamagedMessage(const std::string& fileName, const std::string& problem);
 // Why an axis has no fit, or why a point, scale or the axes file was refused.
 std::string AxesFaultMessage(const AxesFault& fault);
@@ -166,12 +170,26 @@ std::string CancelText(Language language);
 std::string StepValuesOption(const std::string& stepFile, Language language);
 std::string StepValueCaption(int which, Language language);
 std::string StepValuePrompt(int which, Language language);
+// The same on a date X axis: dates, and the step in days.
+std::string StepDatePrompt(int which, Language language);
 // Why a start, step or end was refused (both languages, as the program's
 // own errors).
 std::string StepFaultMessage(const StepFault& fault);
 
 // "Axes grid" turned on while an axis has no fit: `reason` says why.
 std::string AxesGridUnfitMessage(const std::string& reason, Language language);
+
+// Find axes: why an axis was not found (both languages, as the program's own
+// errors), and one line per axis telling what was found: its scale, the
+// labels used and the worst residual, or the reason.
+std::string FindProblemMessage(const AxisFinding& axis);
+std::string FoundAxisLine(const AxisFinding& axis, Language language);
+// The box after "Find axes" in the window: the lines of both axes, and what
+// to do next.
+std::string FindAxesReport(const AxisFinding& x, const AxisFinding& y, Language language);
+// "Use axes of another picture...": the file dialog's caption and filter.
+std::string AxesFromCaption(Language language);
+std::vector<std::string> AxesFromFilters(Language language);
 
 // The plot window's fixed words.
 struct PlotWindowTexts {

@@ -50,21 +50,26 @@ std::vector<Point> LineEnds(const AxisFit& fit, double value, int width, int hei
     }
     return ends;
   }
-  // a + bx * (px - 0.5) + bh * (height + 0.5 - py) = t, as bx * px - bh * py = c.
-  const double c = t - fit.a + 0.5 * fit.bx - fit.bh * (height + 0.5);
+  // (a + bx * x + bh * h) / (1 + dx * x + dh * h) = t is the line
+  // a + bx' * x + bh' * h = t with bx' = bx - t * dx and bh' = bh - t * dh;
+  // a + bx' * (px - 0.5) + bh' * (height + 0.5 - py) = t, as bx' * px - bh' * py = c.
+  AxisFit line = fit;
+  line.bx = fit.bx - t * fit.dx;
+  line.bh = fit.bh - t * fit.dh;
+  const double c = t - line.a + 0.5 * line.bx - line.bh * (height + 0.5);
   const auto add = [&ends, width, height](double x, double y) {
     if (x >= 0 && x <= width && y >= 0 && y <= height) {
       ends.push_back({x, y});
     }
   };
-  if (fit.bh != 0) {
+  if (line.bh != 0) {
     for (const double x : {0.0, double(width)}) {
-      add(x, (fit.bx * x - c) / fit.bh);
+      add(x, (line.bx * x - c) / line.bh);
     }
   }
-  if (fit.bx != 0) {
+  if (line.bx != 0) {
     for (const double y : {0.0, double(height)}) {
-      add((c + fit.bh * y) / fit.bx, y);
+      add((c + line.bh * y) / line.bx, y);
     }
   }
   // Through a corner the same point comes twice: keep the two farthest apart.
@@ -104,7 +109,8 @@ std::vector<GridLine> AxesGridLines(const Calibration& calibration, int width, i
         high = std::max(high, value);
       }
     }
-    for (const double value : RoundValues(low, high, fit->scale)) {
+    const std::vector<double> values = RoundValuesOf(*fit, low, high);
+    for (const double value : values) {
       std::vector<Point> ends = LineEnds(*fit, value, width, height);
       if (ends.size() != 2) {
         continue;
@@ -122,7 +128,7 @@ std::vector<GridLine> AxesGridLines(const Calibration& calibration, int width, i
       const Point& label = firstCarries ? ends[0] : ends[1];
       line.labelX = label.x;
       line.labelY = label.y;
-      line.label = ShortestText(value);
+      line.label = RoundValueText(*fit, value, values);
       lines.push_back(std::move(line));
     }
   }

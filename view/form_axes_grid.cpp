@@ -53,9 +53,13 @@ void TForm1::AxesGrid1Click() {
 
 void TForm1::ShowAxesGrid() {
   AxesGrid1->setChecked(session_->AxesGridShown);
-  Image1->SetOverlay(session_->AxesGridShown && session_->Axes.BothFitted()
-                         ? AxesGridOverlay(session_->Axes, Picture().Width(), Picture().Height())
-                         : PictureOverlay{});
+  PictureOverlay overlay =
+      session_->AxesGridShown && session_->Axes.BothFitted()
+          ? AxesGridOverlay(session_->Axes, Picture().Width(), Picture().Height())
+          : PictureOverlay{};
+  // And the labels Find axes read, while the Axes window is open.
+  AddFoundLabels(overlay);
+  Image1->SetOverlay(std::move(overlay));
 }
 
 }  // namespace vantrel

@@ -209,6 +209,30 @@ TEST(ParseCommandLine, OutputNamesTheExportsFileAndGoesOnlyWithIt) {
 namespace vantrel {
 namespace {
 
+TEST(ParseCommandLine, FindAxesAndAxesFromTakeThePicture) {
+  const Parsed find = Parse({"--find-axes", "scan.png", "--page", "2"});
+  EXPECT_TRUE(find.line.findAxes);
+  EXPECT_EQ(find.line.picture, std::optional<std::string>("scan.png"));
+  EXPECT_EQ(find.line.pdfPage, 2);
+  EXPECT_EQ(find.err, "");
+  const Parsed from = Parse({"scan2.png", "--axes-from", "scan1.axes", "--export-values"});
+  EXPECT_EQ(from.line.axesFrom, std::optional<std::string>("scan1.axes"));
+  EXPECT_EQ(from.line.exportValues, std::optional<std::string>("short"));
+  EXPECT_EQ(Parse({"--axes-from=a.axes", "b.png"}).line.axesFrom,
+            std::optional<std::string>("a.axes"));
+  EXPECT_FALSE(Parse({"scan.png"}).line.findAxes);
+  EXPECT_EQ(Parse({"scan.png"}).line.axesFrom, std::nullopt);
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{"--find-axes", "--axes-from", "a.axes", "b.png"},
+                                             {"b.png", "--axes-from"},
+                                             {"--axes-from=", "b.png"},
+                                             {"--find-axes=yes", "b.png"}}) {
+    const Parsed parsed = Parse(bad);
+    EXPECT_EQ(parsed.line.exitCode, kExitUsage) << ::testing::PrintToString(bad);
+    EXPECT_FALSE(parsed.line.openWindow);
+  }
+}
+
 TEST(ParseCommandLine, FindMarkersTakesAPixelAndGoesAlone) {
   const Parsed found = Parse({"--find-markers", "120,35", "scan.png"});
   ASSERT_TRUE(found.line.findMarkers);
@@ -223,6 +247,7 @@ TEST(ParseCommandLine, FindMarkersTakesAPixelAndGoesAlone) {
       {{"--find-markers", "-1,5"}, "'-1,5'"},
       {{"--find-markers=1.5,2"}, "'1.5,2'"},
       {{"--find-markers", "1,2", "--export-values"}, "two runs"},
+      {{"--find-markers", "1,2", "--find-axes"}, "two runs"},
   };
   for (const auto& [arguments, says] : refused) {
     const Parsed parsed = Parse(arguments);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/axis_dates.h"
 #include "support/expect_error.h"
 
 namespace vantrel {
@@ -132,7 +133,7 @@ struct RotatedChart {
   }
   static AxisPoint Point(double u, double v, double value) {
     const auto [x, h] = Pixel(u, v);
-    return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(h)), value};
+    return {static_cast<double>(std::lround(x)), static_cast<double>(std::lround(h)), value};
   }
 };
 
@@ -313,6 +314,140 @@ TEST(Calibration, DamagedFileTextIsRefusedNamingItsLine) {
       Thrown<EAxesError>([&] { Calibration::FromText("scale x linear\r\n" + longLine); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->Fault().lineText, longLine.substr(0, 80));
+}
+
+// A found axis lies along one line of ticks: its points, collinear, are
+// fitted along the axis, across which its value lines lean as given.
+TEST(FitAxis, AFoundAxisIsFittedAlongItsLineOfTicks) {
+  // X ticks 100 px apart for steps of 10, on a horizontal line, read with a
+  // few tenths of a pixel of noise.
+  const std::vector<AxisPoint> level = {
+      {100.2, 40, 0}, {199.9, 40, 10}, {300.1, 40, 20}, {399.8, 40, 30}, {500, 40, 40}};
+  EXPECT_EQ(ProblemOf([&] { FitAxis(Axis::X, AxisScale::Linear, level); }), AxesProblem::OnOneLine);
+  const AxisFit x = FitAxis(Axis::X, AxisScale::Linear, level, AxisLean{});
+  EXPECT_TRUE(x.found);
+  EXPECT_FALSE(x.plane);
+  EXPECT_NEAR(x.ValueAt(300, 0), 20, 0.01);
+  EXPECT_NEAR(x.ValueAt(300, 400), 20, 0.01);
+  for (const AxisPoint& p : level) {
+    EXPECT_LT(x.Residual(p), 0.3);
+  }
+  EXPECT_GT(x.Residual(level[1]), 0.05);
+
+  // The same ticks on a scan turned by 1 degree: the ticks' line rises by
+  // tan(1°) per pixel and the lines of one X value lean back by as much.
+  const double lean = -std::tan(std::numbers::pi / 180);
+  std::vector<AxisPoint> turned;
+  for (const AxisPoint& p : level) {
+    turned.push_back({p.x, p.height - lean * (p.x - 100), p.value});
+  }
+  const AxisFit tx = FitAxis(Axis::X, AxisScale::Linear, turned, AxisLean{lean, 0});
+  EXPECT_TRUE(tx.plane);
+  // 300 px up the value line of 20, which starts at its tick: x 300.1 + 300 * lean.
+  EXPECT_NEAR(tx.ValueAt(300.1 + lean * 300, turned[2].height + 300), 20, 0.02);
+  EXPECT_NEAR(tx.ValueAt(300.1, turned[2].height + 300), 20 - 300 * lean / 10, 0.02);
+
+  // Y, logarithmic: decades 50 px apart.
+  const AxisFit y =
+      FitAxis(Axis::Y, AxisScale::Logarithmic,
+              {{60, 10, 1}, {60, 60, 10}, {60, 110, 100}, {60, 160, 1000}}, AxisLean{});
+  EXPECT_NEAR(y.ValueAt(0, 85), std::sqrt(1000.0), 1e-9);
+  EXPECT_EQ(ProblemOf([&] {
+              FitAxis(Axis::X, AxisScale::Linear, {{5, 1, 1}, {5, 9, 2}}, AxisLean{});
+            }),
+            AxesProblem::SameColumn);
+  EXPECT_EQ(ProblemOf([&] {
+              FitAxis(Axis::Y, AxisScale::Linear, {{5, 1, 1}}, AxisLean{});
+            }),
+            AxesProblem::TooFewPoints);
+  EXPECT_EQ(ProblemOf([&] {
+              FitAxis(Axis::Y, AxisScale::Linear, {{5, 1, 1}, {9, 7, 1}}, AxisLean{});
+            }),
+            AxesProblem::SameValue);
+}
+
+TEST(Calibration, AFoundAxisKeepsItsLeanAndKindUntilItsLastPointGoes) {
+  Calibration calibration;
+  calibration.ReplaceAxis(Axis::X,
+                          {{100.25, 40, DateSeconds(2024, 1, 1)},
+                           {200.5, 40, DateSeconds(2024, 2, 1)},
+                           {300, 40, DateSeconds(2024, 3, 1)}},
+                          AxisScale::Linear, AxisKind::Date, AxisLean{});
+  ASSERT_NE(calibration.Fit(Axis::X), nullptr);
+  EXPECT_EQ(calibration.Fit(Axis::X)->kind, AxisKind::Date);
+  // About 7 hours a pixel: to the minute.
+  EXPECT_EQ(calibration.ValueText(Axis::X, DateSeconds(2024, 2, 1)), "2024-02-01T00:00");
+  EXPECT_EQ(ProblemOf([&] { calibration.SetScale(Axis::X, AxisScale::Logarithmic); }),
+            AxesProblem::LogDate);
+  // A point typed by hand joins the found ones.
+  calibration.AddPoint(Axis::X, {400, 40, DateSeconds(2024, 4, 1)});
+  EXPECT_TRUE(calibration.Fit(Axis::X)->found);
+  for (int i = 3; i >= 0; --i) {
+    calibration.RemovePoint(Axis::X, std::size_t(i));
+  }
+  EXPECT_EQ(calibration.Kind(Axis::X), AxisKind::Number);
+  EXPECT_EQ(calibration.Lean(Axis::X), std::nullopt);
+  // Typed again by hand: three points on one line are no plane, as always.
+  for (const double x : {10.0, 20.0, 30.0}) {
+    calibration.AddPoint(Axis::X, {x, 5, x});
+  }
+  EXPECT_EQ(calibration.Problem(Axis::X).problem, AxesProblem::OnOneLine);
+  EXPECT_EQ(ProblemOf([&] {
+              calibration.ReplaceAxis(Axis::Y, {{1, 2, 3}, {1, 5, 4}}, AxisScale::Logarithmic,
+                                      AxisKind::Date, AxisLean{});
+            }),
+            AxesProblem::LogDate);
+  EXPECT_TRUE(calibration.Points(Axis::Y).empty());
+}
+
+TEST(Calibration, FileTextOfFoundAndDateAxesRoundTripsAndOldTextsReadAsBefore) {
+  Calibration calibration;
+  calibration.ReplaceAxis(Axis::X,
+                          {{100.25, 40.5, DateSeconds(2024, 1, 1)},
+                           {200.5, 41, DateSeconds(2024, 2, 1)},
+                           {300, 41.75, DateSeconds(2024, 3, 1)}},
+                          AxisScale::Linear, AxisKind::Date, AxisLean{-0.0075, 0});
+  calibration.AddPoint(Axis::Y, {12, 3, 1});
+  calibration.AddPoint(Axis::Y, {12, 303, 2});
+  const std::string text = calibration.ToText();
+  EXPECT_EQ(text,
+            "scale x linear\n"
+            "scale y linear\n"
+            "kind x date\n"
+            "found x -0.0075\n"
+            "x 100.25 40.5 1704067200\n"
+            "x 200.5 41 1706745600\n"
+            "x 300 41.75 1709251200\n"
+            "y 12 3 1\n"
+            "y 12 303 2\n");
+  const Calibration back = Calibration::FromText(text);
+  EXPECT_EQ(back.ToText(), text);
+  EXPECT_EQ(back.Kind(Axis::X), AxisKind::Date);
+  EXPECT_EQ(back.Lean(Axis::X), std::optional<AxisLean>(AxisLean{-0.0075, 0}));
+  EXPECT_EQ(back.Fit(Axis::X)->ValueAt(250, 41), calibration.Fit(Axis::X)->ValueAt(250, 41));
+  EXPECT_EQ(back.Lean(Axis::Y), std::nullopt);
+
+  // Pixels between whole ones only on a found axis, named before its points;
+  // and a logarithmic date axis is no axis.
+  const std::pair<const char*, AxesProblem> refused[] = {
+      {"y 1.5 2 3\nfound y 0\n", AxesProblem::UnreadableLine},
+      {"found x 0\ny 1.5 2 3\n", AxesProblem::UnreadableLine},
+      {"found x 1,5\n", AxesProblem::UnreadableLine},
+      {"found x\n", AxesProblem::UnreadableLine},
+      {"kind x time\n", AxesProblem::UnreadableLine},
+      {"found y 0\ny 1. 2 3\n", AxesProblem::UnreadableLine},
+      {"found y 0\ny 1e2 2 3\n", AxesProblem::UnreadableLine},
+      {"kind y date\nscale y log\n", AxesProblem::LogDate},
+  };
+  for (const auto& [bad, problem] : refused) {
+    EXPECT_EQ(ProblemOf([&] { Calibration::FromText(bad); }), problem) << bad;
+  }
+  // A file as the program always wrote it reads and writes as it did.
+  const char* old = "scale x linear\nscale y log\nx 0 5 0\nx 200 5 100\ny 3 10 1\ny 3 90 1000\n";
+  const Calibration plain = Calibration::FromText(old);
+  EXPECT_EQ(plain.ToText(), old);
+  EXPECT_FALSE(plain.Fit(Axis::X)->found);
+  EXPECT_EQ(plain.Kind(Axis::X), AxisKind::Number);
 }
 
 TEST(ChartValuesNote, ShowsBothValuesOnlyWhileBothAxesAreFitted) {

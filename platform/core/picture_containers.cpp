@@ -33,10 +33,8 @@ struct Bytes {
   std::size_t size;
 };
 
-// PNG: chunks run whole up to IEND. Calls visit(at, type, length) for each
-// chunk, `at` being where its length field starts.
-template <class Visit>
-void WalkPng(const Bytes& file, Visit visit) {
+// PNG: chunks run whole up to IEND.
+void CheckPng(const Bytes& file) {
   std::size_t at = 8;  // past the signature
   for (;;) {
     // Length, type and CRC around the chunk's data.
@@ -47,16 +45,11 @@ void WalkPng(const Bytes& file, Visit visit) {
     }
     file.Need(at, std::size_t{length} + 12);
     const std::string_view type(reinterpret_cast<const char*>(file.data + at + 4), 4);
-    visit(at, type, length);
     at += std::size_t{length} + 12;
     if (type == "IEND") {
       return;
     }
   }
-}
-
-void CheckPng(const Bytes& file) {
-  WalkPng(file, [](std::size_t, std::string_view, std::uint32_t) {});
 }
 
 bool JpegRestart(std::uint8_t marker) {
@@ -280,27 +273,6 @@ void CheckPdf(const Bytes& file) {
 }
 
 }  // namespace
-
-std::optional<PngWideKey> FindPngWideKey(const std::uint8_t* data, std::size_t size) {
-  const Bytes file{data, size};
-  std::optional<PngWideKey> key;
-  bool wideRgb = false;
-  try {
-    WalkPng(file, [&](std::size_t at, std::string_view type, std::uint32_t length) {
-      const std::size_t fields = at + 8;
-      if (type == "IHDR" && length == 13) {
-        // Bit depth 16, colour type 2: RGB of 16 bits a channel, no alpha.
-        wideRgb = file.data[fields + 8] == 16 && file.data[fields + 9] == 2;
-      } else if (type == "tRNS" && wideRgb && length == 6 && !key) {
-        key = PngWideKey{file.Be16(fields), file.Be16(fields + 2), file.Be16(fields + 4), at,
-                         std::size_t{length} + 12};
-      }
-    });
-  } catch (const Exception&) {
-    return std::nullopt;  // the container check reports it
-  }
-  return key;
-}
 
 void CheckContainer(PictureKind kind, const std::uint8_t* data, std::size_t size) {
   const Bytes file{data, size};

@@ -11,25 +11,29 @@
 
 #include <QIODevice>
 #include <QImage>
-#include <optional>
 #include <string_view>
 
 #include "platform/core/pdf_resolution.h"
-#include "platform/core/picture_containers.h"
 #include "platform/core/picture_kind.h"
 
 namespace vantrel::formats {
 
-// qt_image.cpp: PNG, JPEG, GIF, TIFF or WebP through Qt's reader of the
-// format, with the pixel limit; of GIF and WebP the first frame, of TIFF the
-// first page. `wideKey` is FindPngWideKey's for the file.
-QImage ReadWithQt(PictureKind kind, QIODevice& file, const std::optional<PngWideKey>& wideKey);
+// qt_image.cpp: JPEG, GIF, TIFF or WebP through Qt's reader of the format,
+// with the pixel limit; of GIF and WebP the first frame, of TIFF the first
+// page.
+QImage ReadWithQt(PictureKind kind, QIODevice& file);
 
-// pdf_reader.cpp: page `page` (from 1) drawn at `dpi` (taken into kMinPdfDpi
-// to kMaxPdfDpi) on white, antialiased. Raises EPdfDamaged, EPdfEncrypted,
-// EPdfPageMissing (named by fileName), and EInvalidGraphic for a page of more
-// than the pixel limit.
-QImage ReadPdfPage(QIODevice& file, std::string_view fileName, int page, int dpi);
+// png_reader.cpp: a PNG through libpng, row by row, with the pixels Qt's
+// reader gives (and a 16-bit RGB picture's transparent colour compared at 16
+// bits, which Qt 6.4's reader gets wrong).
+QImage ReadPng(QIODevice& file);
+
+// pdf_reader.cpp: page `page` (from 1) of the PDF open on `fd` (which it
+// reads through a descriptor of its own) drawn at `dpi` (taken into
+// kMinPdfDpi to kMaxPdfDpi) on white, antialiased. Raises EPdfDamaged,
+// EPdfEncrypted, EPdfPageMissing (named by fileName), and EInvalidGraphic for
+// a page of more than the pixel limit.
+QImage ReadPdfPage(int fd, std::string_view fileName, int page, int dpi);
 
 // qt_image.cpp, shared by the readers: makes the picture opaque.
 QImage Opaque(QImage image);

@@ -92,17 +92,17 @@ class MappedFile {
   std::size_t size_;
 };
 
-QImage Decode(PictureKind kind, QIODevice& file, const std::optional<PngWideKey>& wideKey,
-              const std::string& fileName, int pdfPage, int pdfDpi) {
+QImage Decode(PictureKind kind, QFile& file, const std::string& fileName, int pdfPage, int pdfDpi) {
   switch (kind) {
     case PictureKind::Png:
+      return ReadPng(file);
     case PictureKind::Jpeg:
     case PictureKind::Gif:
     case PictureKind::Tiff:
     case PictureKind::WebP:
-      return ReadWithQt(kind, file, wideKey);
+      return ReadWithQt(kind, file);
     case PictureKind::Pdf:
-      return ReadPdfPage(file, fileName, pdfPage, pdfDpi);
+      return ReadPdfPage(file.handle(), fileName, pdfPage, pdfDpi);
     case PictureKind::Bmp:
       break;
   }
@@ -114,18 +114,18 @@ QImage Decode(PictureKind kind, QIODevice& file, const std::optional<PngWideKey>
 // finishes on its own and is dropped, the picture shown left as it was. The
 // thread reads the file through a descriptor of its own (`fd`, which it
 // closes), so that a stopped decode outlives the caller's.
-QImage DecodeWhileReporting(PictureKind kind, int fd, const std::optional<PngWideKey>& wideKey,
-                            const std::string& fileName, int pdfPage, int pdfDpi) {
+QImage DecodeWhileReporting(PictureKind kind, int fd, const std::string& fileName, int pdfPage,
+                            int pdfDpi) {
   auto result = std::make_shared<std::promise<QImage>>();
   std::future<QImage> decoded = result->get_future();
-  std::thread([result, kind, fd, wideKey, fileName, pdfPage, pdfDpi] {
+  std::thread([result, kind, fd, fileName, pdfPage, pdfDpi] {
     try {
       QFile file;
       if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         throw EReadError();
       }
-      result->set_value(Decode(kind, file, wideKey, fileName, pdfPage, pdfDpi));
+      result->set_value(Decode(kind, file, fileName, pdfPage, pdfDpi));
     } catch (...) {
       result->set_exception(std::current_exception());
     }
@@ -156,21 +156,17 @@ void PictureFiles::Load(TBitmap& bitmap, const std::string& fileName, int pdfPag
         if (keptIdentity_ == identity && bitmap.RestoreDecoded(keptId_, marks)) {
           return;
         }
-        std::optional<PngWideKey> wideKey;
         {
           // A file cut short would decode partly, or as what a reader makes
           // of it: told whole before anything is decoded.
           const MappedFile bytes(file.Descriptor(), std::size_t(st.st_size));
           CheckContainer(kind, bytes.Data(), bytes.Size());
-          if (kind == PictureKind::Png) {
-            wideKey = FindPngWideKey(bytes.Data(), bytes.Size());
-          }
         }
         const int decoderFd = ::fcntl(file.Descriptor(), F_DUPFD_CLOEXEC, 0);
         if (decoderFd < 0) {
           throw EReadError(ReadFailure(errno));
         }
-        QImage image = DecodeWhileReporting(kind, decoderFd, wideKey, fileName, pdfPage, pdfDpi);
+        QImage image = DecodeWhileReporting(kind, decoderFd, fileName, pdfPage, pdfDpi);
         ++decodes_;
         // The decoded picture becomes the bitmap's pixels, its only copy: an
         // RGB32 row is whole 32-bit words, with no padding. The bitmap keeps

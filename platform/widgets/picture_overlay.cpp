@@ -92,6 +92,26 @@ void PaintOverlay(QPainter& painter, const PictureOverlay& overlay, double scale
     painter.fillRect(box, back);
     painter.drawText(box, Qt::AlignCenter, line.label);
   }
+  // The boxes, each with its text above its top left corner.
+  for (const OverlayBox& item : overlay.boxes) {
+    const QRectF shown(item.box.topLeft() * scale, item.box.bottomRight() * scale);
+    const double width = metrics.horizontalAdvance(item.label) + 2 * kLabelPadding;
+    const QRectF text(shown.left(), shown.top() - metrics.height() - 1, width, metrics.height());
+    if (!shown.united(text).intersects(area)) {
+      continue;
+    }
+    QPen boxPen(item.color);
+    boxPen.setCosmetic(true);
+    boxPen.setWidth(1);
+    painter.setPen(boxPen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(shown);
+    painter.fillRect(text, back);
+    QColor textInk = item.color;
+    textInk.setAlpha(255);
+    painter.setPen(textInk);
+    painter.drawText(text, Qt::AlignCenter, item.label);
+  }
   painter.restore();
 }
 

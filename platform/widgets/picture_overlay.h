@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 #include <vector>
 
@@ -22,10 +23,19 @@ struct OverlayLine {
   QPointF labelAt;  // the end the label belongs to, on the picture's edge
 };
 
+// A box round a part of the picture with a short text above it, in its own
+// colour: the labels "Find axes" read, each with the value read.
+struct OverlayBox {
+  QRectF box;
+  QString label;
+  QColor color;
+};
+
 struct PictureOverlay {
   QColor color;
   std::vector<OverlayLine> lines;
-  bool Empty() const { return lines.empty(); }
+  std::vector<OverlayBox> boxes;
+  bool Empty() const { return lines.empty() && boxes.empty(); }
 };
 
 // A mark over one place of the picture, of a fixed size on the screen

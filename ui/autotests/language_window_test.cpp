@@ -107,6 +107,12 @@ const Caption kCaptions[] = {
      "&Y axis value...", "Y軸の値...(&Y)"},
     {"Axes1", [](TForm1& f) { return S(testing::FindControl<QAction>(f, "Axes1")->text()); },
      "Ax&es...", "軸...(&E)"},
+    {"FindAxes1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "FindAxes1")->text()); },
+     "&Find axes", "軸を探す(&F)"},
+    {"AxesFrom1",
+     [](TForm1& f) { return S(testing::FindControl<QAction>(f, "AxesFrom1")->text()); },
+     "Use axes of anot&her picture...", "ほかの画像の軸を使う...(&H)"},
     {"ExportValues1",
      [](TForm1& f) { return S(testing::FindControl<QAction>(f, "ExportValues1")->text()); },
      "Export &values...", "値の書き出し...(&V)"},
@@ -211,9 +217,10 @@ TEST(CaptionTable, ListsEveryCaptionInReplacementOrder) {
 // Within each menu, no two items share an access key, in either language.
 TEST(CaptionTable, NoTwoItemsOfAMenuShareAnAccessKey) {
   const std::vector<std::vector<const char*>> menus = {
-      {"CrearData1", "cRearLine1", "Save1", "Line1", "PreviousLine1", "NextLine1", "XAxisValue1",
-       "YAxisValue1", "Axes1", "ExportValues1", "AxesGrid1", "PlotValues1", "TraceCurve1",
-       "Points1", "FindMarkers1", "Open1", "OpenRecent1", "PreviousPage1", "NextPage1"},
+      {"CrearData1",  "cRearLine1",    "Save1",       "Line1",     "PreviousLine1", "NextLine1",
+       "XAxisValue1", "YAxisValue1",   "Axes1",       "FindAxes1", "AxesFrom1",     "ExportValues1",
+       "AxesGrid1",   "PlotValues1",   "TraceCurve1", "Points1",   "FindMarkers1",  "Open1",
+       "OpenRecent1", "PreviousPage1", "NextPage1"},
       {"Before1", "After1"},
       {"Begin1", "End1", "EndCulcBegin1", "Clear1", "Inputdirect1", "Upsameas1", "Downsameas1",
        "Leftsameas1", "Rightsameas1"},
@@ -222,7 +229,7 @@ TEST(CaptionTable, NoTwoItemsOfAMenuShareAnAccessKey) {
       {"Open1", "OpenRecent1", "PreviousPage1", "NextPage1", "Save1", "ExportValues1", "Quit1"},
       {"ZoomIn1", "ZoomOut1", "ActualSize1", "FitPicture1", "AxesGrid1", "PlotValues1"},
       {"NextLine1", "PreviousLine1", "TraceCurve1", "cRearLine1", "Points1", "FindMarkers1"},
-      {"XAxisValue1", "YAxisValue1", "Axes1"},
+      {"XAxisValue1", "YAxisValue1", "Axes1", "FindAxes1", "AxesFrom1"},
       {"UserGuide1", "KeyboardShortcuts1", "About1"},
   };
   for (const auto& menu : menus) {

@@ -300,6 +300,8 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
                                                    "&X axis value...",
                                                    "&Y axis value...",
                                                    "Ax&es...",
+                                                   "&Find axes",
+                                                   "Use axes of anot&her picture...",
                                                    "Export &values...",
                                                    "Axes &grid",
                                                    "Pl&ot values...",
@@ -324,6 +326,8 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
                              Find<QAction>("XAxisValue1"),
                              Find<QAction>("YAxisValue1"),
                              Find<QAction>("Axes1"),
+                             Find<QAction>("FindAxes1"),
+                             Find<QAction>("AxesFrom1"),
                              Find<QAction>("ExportValues1"),
                              Find<QAction>("AxesGrid1"),
                              Find<QAction>("PlotValues1"),
@@ -377,9 +381,13 @@ TEST_F(MainWindowTest, TheMenuBarOffersTheCommandsByTheSameActionsAsThePopupMenu
       (QList<QAction*>{Find<QAction>("TraceCurve1"), Find<QMenu>("cRearLine1")->menuAction()}));
   EXPECT_EQ(Find<QMenu>("LineMenu1")->actions().mid(6),
             (QList<QAction*>{Find<QAction>("Points1"), Find<QAction>("FindMarkers1")}));
-  EXPECT_EQ(Find<QMenu>("AxesMenu1")->actions(),
+  const QList<QAction*> axes = Find<QMenu>("AxesMenu1")->actions();
+  EXPECT_EQ(axes.size(), 6);
+  EXPECT_EQ(axes.mid(0, 3),
             (QList<QAction*>{Find<QAction>("XAxisValue1"), Find<QAction>("YAxisValue1"),
                              Find<QAction>("Axes1")}));
+  EXPECT_TRUE(axes[3]->isSeparator());
+  EXPECT_EQ(axes.mid(4), (QList<QAction*>{Find<QAction>("FindAxes1"), Find<QAction>("AxesFrom1")}));
   EXPECT_EQ(
       Items(*Find<QMenu>("HelpMenu1")),
       (std::vector<std::string>{"&User guide", "&Keyboard shortcuts", "-", "&About Vantrel"}));

@@ -113,47 +113,5 @@ TEST(CheckContainer, AContainerThatBreaksItsRulesIsInvalid) {
   EXPECT_EQ(Checked(PictureKind::Tiff, tiff, tiff.size()), "invalid");
 }
 
-// A PNG of the given bit depth and colour type with a tRNS chunk of `key`
-// after its header, whose chunk starts at byte 33.
-std::string PngWithKey(char depth, char colourType, const std::string& key) {
-  using namespace std::string_literals;
-  return "\x89PNG\r\n\x1A\n"s +
-         testing::PngChunk("IHDR",
-                           Be32Bytes(2) + Be32Bytes(2) + depth + colourType + "\x00\x00\x00"s) +
-         testing::PngChunk("tRNS", key) + testing::PngChunk("IDAT", "\x78\x9C\x01\x02\x00"s) +
-         testing::PngChunk("IEND", "");
-}
-
-TEST(FindPngWideKey, OnlyA16BitRgbPngWithATransparentColourHasOne) {
-  using namespace std::string_literals;
-  const std::string rgb16Key = "\x12\x34\x56\x78\x9A\xBC"s;
-  const std::string wide = PngWithKey(16, 2, rgb16Key);
-  const std::vector<std::uint8_t> bytes(wide.begin(), wide.end());
-  const std::optional<PngWideKey> key = FindPngWideKey(bytes.data(), bytes.size());
-  ASSERT_TRUE(key.has_value());
-  EXPECT_EQ(key->red, 0x1234);
-  EXPECT_EQ(key->green, 0x5678);
-  EXPECT_EQ(key->blue, 0x9ABC);
-  EXPECT_EQ(key->chunkOffset, 33u);
-  EXPECT_EQ(key->chunkSize, 18u);
-
-  struct Case {
-    const char* what;
-    std::string bytes;
-  };
-  const Case others[] = {
-      {"8-bit RGB", PngWithKey(8, 2, "\x00\x12\x00\x56\x00\x9A"s)},
-      {"16-bit grey", PngWithKey(16, 0, "\x12\x34"s)},
-      {"16-bit palette index", PngWithKey(16, 3, "\x00"s)},
-      {"no tRNS", FileOf(WholeContainerFiles(), PictureKind::Png).bytes},
-      {"cut in the tRNS chunk", wide.substr(0, 40)},
-      {"cut in the header", wide.substr(0, 20)},
-  };
-  for (const Case& c : others) {
-    const std::vector<std::uint8_t> own(c.bytes.begin(), c.bytes.end());
-    EXPECT_FALSE(FindPngWideKey(own.data(), own.size()).has_value()) << c.what;
-  }
-}
-
 }  // namespace
 }  // namespace vantrel

@@ -11,12 +11,14 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/core/bitmap.h"
+#include "platform/core/crc32.h"
 #include "platform/core/errors.h"
 #include "platform/formats/picture_files.h"
 #include "support/bitmap_checks.h"
@@ -136,6 +138,43 @@ inline std::string Pdf(int pages, QSizeF size,
     }
   }
   return buffer.data().toStdString();
+}
+
+// A PDF file of the objects' bodies, numbered from 1 (the first the
+// catalogue), with its cross-reference table and a trailer of `trailer`
+// entries beside /Size and /Root.
+inline std::string PdfOfObjects(const std::vector<std::string>& objects,
+                                const std::string& trailer = "") {
+  std::string pdf = "%PDF-1.5\n";
+  std::vector<std::size_t> offsets;
+  for (const std::string& body : objects) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t at : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
+    pdf += line;
+  }
+  return pdf + "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R " +
+         trailer + ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+// A 32-bit picture's pixels, rows top-down, and their checksum (CRC-32 of
+// the 0xFFRRGGBB pixels, little-endian), which the tables of kinds keep for
+// the pixels the window showed.
+inline std::vector<std::uint32_t> PixelsOfImage(const QImage& image) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+    pixels.insert(pixels.end(), line, line + image.width());
+  }
+  return pixels;
+}
+inline std::uint32_t PixelChecksum(const std::vector<std::uint32_t>& pixels) {
+  return Crc32(std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size() * 4));
 }
 
 // How a load of `path` (a PDF at `page` and `dpi`) ends: "loaded", the kind

@@ -1,0 +1,350 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The axes finder on charts painted here, read by a scripted reader: each
+// label is painted as a row of glyph boxes, as many as its number in the
+// script, so that the reader can tell which label a cut-out holds and
+// answer its text (right or misread). What is tested is the finder's own
+// logic: words, ticks or grid lines, factors, the fit, the lean of a turned
+// picture. Reading real print is Tesseract's (platform/ocr's tests) and the
+// corpus bench's.
+#include "commands/axes_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "commands/axis_ticks.h"
+#include "platform/core/bitmap.h"
+
+namespace vantrel {
+namespace {
+
+// A rectangle of ink in the chart's own coordinates (before any turn).
+struct Ink {
+  double left, top, right, bottom;
+};
+
+struct Chart {
+  int width = 420;
+  int height = 320;
+  double degrees = 0;  // turned about the centre, as a scan may be
+  std::vector<Ink> inks;
+  // Tick positions as drawn, for the truth.
+  std::vector<double> xTicks;
+  std::vector<double> yTicks;
+};
+
+// A label of `glyphs` boxes 5 by 9 pixels, 3 apart, centred on (cx, cy).
+void AddLabel(Chart& chart, int glyphs, double cx, double cy, bool rightAligned = false) {
+  const double width = glyphs * 5 + (glyphs - 1) * 3;
+  const double left = rightAligned ? cx - width : cx - width / 2;
+  for (int g = 0; g < glyphs; ++g) {
+    chart.inks.push_back({left + g * 8, cy - 4.5, left + g * 8 + 5, cy + 4.5});
+  }
+}
+
+// The axes of a plot from x 100 to 400 and rows 20 to 260: X ticks at 120 +
+// 65 k, Y ticks at rows 240 - 50 k; X labels painted with 1 to 5 boxes, Y
+// labels with 6 to 10, ticks outside the axis lines unless `gridOnly`.
+Chart AxesChart(bool gridOnly = false) {
+  Chart chart;
+  chart.inks.push_back({100, 259.5, 400, 260.5});  // X axis line
+  chart.inks.push_back({99.5, 20, 100.5, 260.5});  // Y axis line
+  for (int k = 0; k < 5; ++k) {
+    const double x = 120 + 65 * k;
+    chart.xTicks.push_back(x);
+    if (gridOnly) {
+      chart.inks.push_back({x - 0.5, 20, x + 0.5, 260});
+    } else {
+      chart.inks.push_back({x - 0.5, 260, x + 0.5, 266});
+    }
+    AddLabel(chart, k + 1, x, 276);
+    const double row = 240 - 50 * k;
+    chart.yTicks.push_back(row);
+    if (gridOnly) {
+      chart.inks.push_back({100, row - 0.5, 400, row + 0.5});
+    } else {
+      chart.inks.push_back({94, row - 0.5, 100, row + 0.5});
+    }
+    AddLabel(chart, k + 6, 88, row, true);
+  }
+  return chart;
+}
+
+// Painted with 8 by 8 samples a pixel, black ink on white.
+void Paint(const Chart& chart, TBitmap& picture) {
+  picture.SetSize(chart.width, chart.height);
+  std::vector<double> ink(std::size_t(chart.width) * chart.height, 0.0);
+  const double a = chart.degrees * M_PI / 180;
+  const double cx = chart.width / 2.0;
+  const double cy = chart.height / 2.0;
+  for (const Ink& r : chart.inks) {
+    // The turned rectangle's pixels: its box, each sample turned back.
+    const double reach = std::hypot(r.right - r.left, r.bottom - r.top) + 2;
+    const double mx = (r.left + r.right) / 2;
+    const double my = (r.top + r.bottom) / 2;
+    const double px = cx + (mx - cx) * std::cos(a) - (my - cy) * std::sin(a);
+    const double py = cy + (mx - cx) * std::sin(a) + (my - cy) * std::cos(a);
+    for (int y = std::max(0, int(py - reach)); y < std::min(chart.height, int(py + reach) + 1);
+         ++y) {
+      for (int x = std::max(0, int(px - reach)); x < std::min(chart.width, int(px + reach) + 1);
+           ++x) {
+        int inside = 0;
+        for (int sy = 0; sy < 8; ++sy) {
+          for (int sx = 0; sx < 8; ++sx) {
+            // Pixel centres at whole numbers: samples over x - 0.5 to x + 0.5.
+            const double ux = x - 0.5 + (sx + 0.5) / 8 - cx;
+            const double uy = y - 0.5 + (sy + 0.5) / 8 - cy;
+            const double ox = cx + ux * std::cos(a) + uy * std::sin(a);
+            const double oy = cy - ux * std::sin(a) + uy * std::cos(a);
+            inside += ox >= r.left && ox < r.right && oy >= r.top && oy < r.bottom;
+          }
+        }
+        double& v = ink[std::size_t(y) * chart.width + x];
+        v = std::min(1.0, v + inside / 64.0);
+      }
+    }
+  }
+  for (int y = 0; y < chart.height; ++y) {
+    for (int x = 0; x < chart.width; ++x) {
+      const auto l = static_cast<std::uint32_t>(
+          std::lround(255 * (1 - ink[std::size_t(y) * chart.width + x])));
+      picture.Pixels()[std::size_t(y) * chart.width + x] = 0xFF000000u | l << 16 | l << 8 | l;
+    }
+  }
+}
+
+// Counts the glyph boxes along the cut-out's middle row and answers the
+// script's text for that count ("" for a count it has none for).
+class ScriptedReader : public TextReader {
+ public:
+  explicit ScriptedReader(std::map<int, std::string> script) : script_(std::move(script)) {}
+  std::string ReadLine(const GreyImage& line, TextSet) override {
+    int runs = 0;
+    bool dark = false;
+    const int y = line.height / 2;
+    for (int x = 0; x < line.width; ++x) {
+      const bool now = line.At(x, y) < 128;
+      runs += now && !dark;
+      dark = now;
+    }
+    const auto found = script_.find(runs);
+    return found == script_.end() ? std::string() : found->second;
+  }
+
+ private:
+  std::map<int, std::string> script_;
+};
+
+// X 0 to 40 by 10, Y 0 to 2 by 0.5.
+std::map<int, std::string> Script() {
+  return {{1, "0"},   {2, "10"},  {3, "20"},  {4, "30"},  {5, "40"},
+          {6, "0.0"}, {7, "0.5"}, {8, "1.0"}, {9, "1.5"}, {10, "2.0"}};
+}
+
+// The worst miss of a found axis against the painted ticks over the plot,
+// in pixels: each tick's value line must pass through its tick.
+double WorstMiss(const Chart& chart, const FoundAxis& found, Axis axis, int height) {
+  Calibration calibration;
+  calibration.ReplaceAxis(axis, found.points, found.scale, found.kind, found.lean);
+  const AxisFit* fit = calibration.Fit(axis);
+  if (fit == nullptr) {
+    return HUGE_VAL;
+  }
+  const double a = chart.degrees * M_PI / 180;
+  const double cx = chart.width / 2.0;
+  const double cy = chart.height / 2.0;
+  const auto turned = [&](double x, double y) {
+    return std::pair(cx + (x - cx) * std::cos(a) - (y - cy) * std::sin(a),
+                     cy + (x - cx) * std::sin(a) + (y - cy) * std::cos(a));
+  };
+  const std::vector<double>& ticks = axis == Axis::X ? chart.xTicks : chart.yTicks;
+  const double step = axis == Axis::X ? 10 : 0.5;
+  const double pitch = axis == Axis::X ? 65 : 50;
+  double worst = 0;
+  for (std::size_t k = 0; k < ticks.size(); ++k) {
+    for (const double across : {20.0, 140.0, 260.0}) {
+      const auto [x, y] =
+          axis == Axis::X ? turned(ticks[k], across) : turned(across * 300 / 240 + 100, ticks[k]);
+      const double value = fit->ValueAt(x, height - y);
+      worst = std::max(worst, std::abs(value - step * double(k)) / step * pitch);
+    }
+  }
+  return worst;
+}
+
+TEST(FindAxes, ReadsTheLabelsBesideTheirTicksAndFitsThem) {
+  for (const bool gridOnly : {false, true}) {
+    const Chart chart = AxesChart(gridOnly);
+    TBitmap picture;
+    Paint(chart, picture);
+    ScriptedReader reader(Script());
+    const FoundAxes found = FindAxes(picture, reader);
+    for (const Axis axis : {Axis::X, Axis::Y}) {
+      const FoundAxis& a = found.Of(axis);
+      ASSERT_TRUE(a.Found()) << gridOnly << " " << AxisName(axis) << " " << int(a.problem);
+      EXPECT_EQ(a.points.size(), 5u);
+      EXPECT_EQ(a.scale, AxisScale::Linear);
+      EXPECT_EQ(a.lean, AxisLean{});
+      EXPECT_LT(WorstMiss(chart, a, axis, picture.Height()), 0.1) << AxisName(axis);
+    }
+    EXPECT_EQ(found.labels.size(), 10u);
+  }
+}
+
+TEST(FindAxes, AMisreadLabelIsLeftOutAndShownRejected) {
+  const Chart chart = AxesChart();
+  TBitmap picture;
+  Paint(chart, picture);
+  std::map<int, std::string> script = Script();
+  script[3] = "70";  // 20 misread
+  script[9] = "";    // 1.5 not read at all
+  ScriptedReader reader(script);
+  const FoundAxes found = FindAxes(picture, reader);
+  ASSERT_TRUE(found.Of(Axis::X).Found());
+  EXPECT_EQ(found.Of(Axis::X).points.size(), 4u);
+  ASSERT_TRUE(found.Of(Axis::Y).Found());
+  EXPECT_EQ(found.Of(Axis::Y).points.size(), 4u);
+  int rejected = 0;
+  int unread = 0;
+  for (const FoundLabel& label : found.labels) {
+    rejected += label.use == LabelUse::Rejected && label.text == "70";
+    unread += label.use == LabelUse::Unread && label.axis == Axis::Y;
+  }
+  EXPECT_EQ(rejected, 1);
+  EXPECT_EQ(unread, 1);
+}
+
+TEST(FindAxes, RefusesAnAxisItCannotBeSureOf) {
+  struct RefusalCase {
+    const char* what;
+    std::map<int, std::string> changes;
+    Axis axis;
+    FindProblem problem;
+  };
+  const RefusalCase cases[] = {
+      {"two labels read", {{1, ""}, {2, ""}, {3, ""}}, Axis::X, FindProblem::TooFewAgree},
+      {"thousands or thousandths",
+       {{6, "0"}, {7, "1,000"}, {8, "2,000"}, {9, "3,000"}, {10, "4,000"}},
+       Axis::Y,
+       FindProblem::TwoReadings},
+  };
+  const Chart chart = AxesChart();
+  TBitmap picture;
+  Paint(chart, picture);
+  for (const RefusalCase& c : cases) {
+    std::map<int, std::string> script = Script();
+    for (const auto& [count, text] : c.changes) {
+      script[count] = text;
+    }
+    ScriptedReader reader(script);
+    const FoundAxes found = FindAxes(picture, reader);
+    EXPECT_EQ(found.Of(c.axis).problem, c.problem) << c.what;
+    EXPECT_TRUE(found.Of(c.axis).points.empty()) << c.what;
+  }
+}
+
+TEST(FindAxes, AFactorAtTheAxisEndMultipliesItsLabels) {
+  Chart chart = AxesChart();
+  AddLabel(chart, 11, 358, 292);  // below the last X label, at the axis' end
+  TBitmap picture;
+  Paint(chart, picture);
+  std::map<int, std::string> script = Script();
+  script[11] = "1e3";
+  {
+    ScriptedReader reader(script);
+    const FoundAxes found = FindAxes(picture, reader);
+    ASSERT_TRUE(found.Of(Axis::X).Found());
+    EXPECT_EQ(found.Of(Axis::X).points.back().value, 40000);
+    EXPECT_EQ(found.Of(Axis::X).factorText, std::optional<std::string>("1e3"));
+  }
+  // A text there that is no factor: the labels' scale is unknown.
+  script[11] = "Time";
+  ScriptedReader reader(script);
+  EXPECT_EQ(FindAxes(picture, reader).Of(Axis::X).problem, FindProblem::UnreadFactor);
+}
+
+// A turned picture's found axes could be a pixel off over the plot (the
+// lean measured from its lines): both are refused, whatever their labels.
+TEST(FindAxes, ATurnedPictureIsRefused) {
+  for (const double degrees : {0.8, -0.6}) {
+    Chart chart = AxesChart();
+    chart.degrees = degrees;
+    TBitmap picture;
+    Paint(chart, picture);
+    ScriptedReader reader(Script());
+    const FoundAxes found = FindAxes(picture, reader);
+    for (const Axis axis : {Axis::X, Axis::Y}) {
+      EXPECT_EQ(found.Of(axis).problem, FindProblem::Turned) << degrees << " " << AxisName(axis);
+      EXPECT_TRUE(found.Of(axis).points.empty());
+    }
+  }
+}
+
+TEST(LeanOfLines, MeasuresHowUprightAndLevelLinesLean) {
+  Chart chart;
+  chart.inks = {{100, 20, 101, 300}, {350, 20, 351, 300}, {40, 200, 400, 201}};
+  for (const double degrees : {0.0, 1.0, -0.6, 0.3}) {
+    chart.degrees = degrees;
+    TBitmap picture;
+    Paint(chart, picture);
+    const ChartLightness light = LightnessOf(picture);
+    const std::optional<AxisLean> upright = LeanOfLines(light, Axis::X);
+    const std::optional<AxisLean> level = LeanOfLines(light, Axis::Y);
+    ASSERT_TRUE(upright && level) << degrees;
+    // Turned clockwise on the screen (rows down): x grows up the picture.
+    const double t = std::tan(degrees * M_PI / 180);
+    EXPECT_NEAR(upright->lean, t, 0.001) << degrees;
+    EXPECT_NEAR(level->lean, -t, 0.001) << degrees;
+  }
+  TBitmap blank;
+  blank.SetSize(100, 80);
+  EXPECT_EQ(LeanOfLines(LightnessOf(blank), Axis::X), std::nullopt);
+}
+
+// A chart drawn straight: a long line on one pixel column says the picture
+// is not turned, whatever stretches of curves that look straight lean.
+TEST(LeanOfLines, NoneWhereALineLiesOnThePixelGrid) {
+  Chart chart;
+  chart.inks = {{99.5, 20, 100.5, 300}};
+  for (int row = 20; row < 300; ++row) {
+    for (const double x : {180.0, 260.0}) {  // two lines leaning by 0.01
+      const double at = x + 0.01 * (row - 20);
+      chart.inks.push_back({at - 0.5, double(row), at + 0.5, row + 1.0});
+    }
+  }
+  TBitmap picture;
+  Paint(chart, picture);
+  EXPECT_EQ(LeanOfLines(LightnessOf(picture), Axis::X), AxisLean{});
+  // Without the straight one the leaning lines tell their lean.
+  chart.inks.erase(chart.inks.begin());
+  Paint(chart, picture);
+  const std::optional<AxisLean> lean = LeanOfLines(LightnessOf(picture), Axis::X);
+  ASSERT_TRUE(lean);
+  EXPECT_NEAR(lean->lean, -0.01, 0.002);
+}
+
+// A curve beyond the axis line, over the band above an X label, does not
+// move the tick under the line.
+TEST(TickBeside, TakesTheTicksOwnStrokeOnly) {
+  Chart chart;
+  chart.inks = {{100, 259.5, 400, 260.5}, {199.5, 260, 200.5, 266}};
+  AddLabel(chart, 2, 200, 276);
+  TBitmap picture;
+  Paint(chart, picture);
+  const ChartLightness light = LightnessOf(picture);
+  const PixelBox label{192, 271, 207, 280};
+  const std::optional<TickPoint> alone = TickBeside(light, Axis::X, label, 9);
+  ASSERT_TRUE(alone);
+  EXPECT_NEAR(alone->x, 200, 0.02);
+  chart.inks.push_back({200.5, 246, 200.9, 258});  // a thin curve, fainter than the tick
+  Paint(chart, picture);
+  const std::optional<TickPoint> crossed = TickBeside(LightnessOf(picture), Axis::X, label, 9);
+  ASSERT_TRUE(crossed);
+  EXPECT_NEAR(crossed->x, 200, 0.02);
+}
+
+}  // namespace
+}  // namespace vantrel
