@@ -61,6 +61,15 @@ constexpr double kStubOff = 1.5;
 // The frame's lines are this many pixels either side of where they were
 // found.
 constexpr double kFrameBand = 1.0;
+// A guide more than this beyond the middle of the frame's side is outside
+// the plot.
+constexpr double kFrameOutside = 0.5;
+// A side found slanted is a straight line of whole pixels where one within
+// this many pixels of it is dark (this far from the background) along this
+// share of the picture.
+constexpr int kStraightReach = 2;
+constexpr int kFrameDark = 173;
+constexpr double kStraightShare = 0.45;
 // A frame's side is of the curve's ink where this share of the pixels along
 // it, every few pixels, are.
 constexpr int kFrameSampleStep = 4;
@@ -285,11 +294,20 @@ bool StubOnLine(const Walked& walked, int x, double row) {
   return false;
 }
 
+// Whether x lies beyond the plot frame's left or right side at the row: a
+// curve's data lie inside it, and ink beyond is a marker's arm past the
+// frame at the curve's first or last point.
+bool OutsideBox(const markers::PlotFrame* box, int x, double row) {
+  return box != nullptr &&
+         (x < box->left.At(row) - kFrameOutside || x > box->right.At(row) + kFrameOutside);
+}
+
 // The outcome of every guide column the trace reached; the heights found are
 // written into the line. With a second reading (the greedy walk beside the
 // path), a height the two read more than a little apart is left unsure.
 std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, int pictureHeight,
-                                     const Walked& walked, const Walked* second, ColumnRuns& runs) {
+                                     const Walked& walked, const Walked* second, ColumnRuns& runs,
+                                     const markers::PlotFrame* box) {
   std::vector<TracedColumn> columns;
   const bool path = second != nullptr;
   tracing::HeightCheck check(runs, walked.points, path);
@@ -305,7 +323,7 @@ std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, in
     }
     const std::optional<double> row = RowAt(walked, x, path);
     const std::optional<double> other = second ? RowAt(*second, x, false) : std::nullopt;
-    if (path && (walked.unsure.count(x) || caps.count(x) ||
+    if (path && (walked.unsure.count(x) || caps.count(x) || (row && OutsideBox(box, x, *row)) ||
                  (row && other && std::abs(*row - *other) > kSecondOpinion))) {
       // Another way was about as good, or the walk read another height: the
       // user looks.
@@ -401,22 +419,59 @@ TraceReport ReportOf(const std::vector<TracedColumn>& traced, const Walked& walk
   return report;
 }
 
-// The plot's frame, the long dark lines around its area, where they are of
-// the curve's own ink (a black curve in a black frame): a curve that meets
-// the frame does not go on along it. A frame of another ink is told apart by
-// its colour already. Only a whole box is taken for a frame, all four sides
-// found: two long straight lines may be a curve's flat and steep stretches,
-// or a curve that runs along an axis.
-std::vector<tracing::RuledLine> FrameLines(const TBitmap& picture, std::uint32_t background,
-                                           tracing::InkClassifier& inks) {
-  const markers::PlotFrame frame = markers::FindPlotFrame(picture, background);
-  const markers::FrameLine* sides[4] = {&frame.top, &frame.bottom, &frame.left, &frame.right};
+// The straight line of dark pixels within a pixel or two of a side found
+// slanted, where one runs along most of the picture: a chart drawn by a
+// program has its frame on whole pixels.
+void Straighten(const TBitmap& picture, std::uint32_t background, bool upright,
+                markers::FrameLine& side) {
+  const int length = upright ? picture.Height() : picture.Width();
+  const int across = upright ? picture.Width() : picture.Height();
+  const int middle = static_cast<int>(std::lround(side.At(length / 2.0)));
+  int best = -1;
+  int bestCount = 0;
+  for (int at = std::max(0, middle - kStraightReach);
+       at <= std::min(across - 1, middle + kStraightReach); ++at) {
+    int count = 0;
+    for (int along = 0; along < length; ++along) {
+      const std::uint32_t pixel = upright ? picture.Pixel(at, along) : picture.Pixel(along, at);
+      count +=
+          tracing::DistanceSquared(pixel & 0xFFFFFF, background) >= kFrameDark * kFrameDark ? 1 : 0;
+    }
+    if (count > bestCount) {
+      best = at;
+      bestCount = count;
+    }
+  }
+  if (best >= 0 && bestCount >= kStraightShare * length) {
+    side = {double(best), 0};
+  }
+}
+
+// The plot's frame, the long dark lines around its area, where all four
+// sides are found: two long straight lines may be a curve's flat and steep
+// stretches, or a curve that runs along an axis.
+std::optional<markers::PlotFrame> BoxOf(const TBitmap& picture, std::uint32_t background) {
+  markers::PlotFrame frame = markers::FindPlotFrame(picture, background);
+  markers::FrameLine* sides[4] = {&frame.top, &frame.bottom, &frame.left, &frame.right};
   const double edges[4] = {0, double(picture.Height() - 1), 0, double(picture.Width() - 1)};
-  std::vector<tracing::RuledLine> lines;
   for (int k = 0; k < 4; ++k) {
     if (sides[k]->slope == 0 && sides[k]->at == edges[k]) {
-      return {};
+      return std::nullopt;
     }
+    Straighten(picture, background, k >= 2, *sides[k]);
+  }
+  return frame;
+}
+
+// The sides of the plot's frame that are of
+// the curve's own ink (a black curve in a black frame): a curve that meets
+// the frame does not go on along it. A frame of another ink is told apart by
+// its colour already.
+std::vector<tracing::RuledLine> FrameLines(const markers::PlotFrame& frame, const TBitmap& picture,
+                                           tracing::InkClassifier& inks) {
+  const markers::FrameLine* sides[4] = {&frame.top, &frame.bottom, &frame.left, &frame.right};
+  std::vector<tracing::RuledLine> lines;
+  for (int k = 0; k < 4; ++k) {
     const bool upright = k >= 2;
     const int length = upright ? picture.Height() : picture.Width();
     int samples = 0;
@@ -459,8 +514,9 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
   InkClassifier inks(picture,
                      tracing::CurveColorNear(picture, pointerX, pointerY, background, reach),
                      background, reach);
-  if (path) {
-    inks.RuleOut(FrameLines(picture, background, inks), kFrameBand);
+  const std::optional<markers::PlotFrame> box = path ? BoxOf(picture, background) : std::nullopt;
+  if (box) {
+    inks.RuleOut(FrameLines(*box, picture, inks), kFrameBand);
   }
   ColumnRuns runs(inks);
   const WalkGuides guides{
@@ -490,7 +546,8 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
       walked = WalkBothWays(runs, guides, *start);
     }
   }
-  return ReportOf(FillGuides(cells, line, lastCol, height, walked, path ? &second : nullptr, runs),
+  return ReportOf(FillGuides(cells, line, lastCol, height, walked, path ? &second : nullptr, runs,
+                             box ? &*box : nullptr),
                   walked, height);
 }
 

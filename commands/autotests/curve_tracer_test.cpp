@@ -253,13 +253,14 @@ TEST(CurvePath, DoesNotGoOnAlongAFrameOfTheCurvesInk) {
     c.MoveTo(30, 150);
     c.LineTo(150, 180);  // a pixel down per 4 right: a slight turn onto the frame
   });
-  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 70, 160, {TraceMethod::Path});
-  std::vector<std::string> expected = Repeat("", 30);
-  for (int x = 30; x <= 140; x += 10) {
-    expected[std::size_t(x / 10)] = std::to_string(kHeight - (150 + (x - 30) / 4));
+  TraceCurve(f.picture, f.cells, 1, 70, 160, {TraceMethod::Path});
+  const std::vector<std::string> line = f.Line(1);
+  for (int x = 30; x <= 130; x += 10) {
+    EXPECT_EQ(line[std::size_t(x / 10)], std::to_string(kHeight - (150 + (x - 30) / 4))) << x;
   }
-  EXPECT_EQ(f.Line(1), expected);
-  EXPECT_EQ(report.filled, 12);
+  // Beyond where it meets the frame (x 140 lies beside it, hidden on one
+  // side): nothing along the frame.
+  EXPECT_EQ(std::vector<std::string>(line.begin() + 15, line.end()), Repeat("", 15));
 }
 
 TEST(CurvePath, LeavesTheGuideUnderAThickLinesEndCapUnsure) {
