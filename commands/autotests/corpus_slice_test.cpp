@@ -39,7 +39,7 @@ const SliceChart kSlice[] = {
     {"matplotlib-ggplot/matplotlib-ggplot-024.json", 2, 313, 0, 253},
     {"matplotlib-seaborn/matplotlib-seaborn-025.json", 5, 166, 2, 196},
     {"matplotlib-seaborn/matplotlib-seaborn-029-scan.json", 3, 151, 3, 149},
-    {"gnuplot-png/gnuplot-png-005.json", 9, 426, 2, 417},
+    {"gnuplot-png/gnuplot-png-005.json", 9, 426, 0, 417},
     {"gnuplot-png/gnuplot-png-031.json", 0, 747, 0, 564},
     {"gnuplot-png/gnuplot-png-016.json", 1, 249, 0, 233},
     {"gnuplot-png/gnuplot-png-036-scan.json", 1, 140, 3, 124},
@@ -48,7 +48,7 @@ const SliceChart kSlice[] = {
     {"gnuplot-pngcairo/gnuplot-pngcairo-017.json", 4, 100, 2, 71},
     {"r-base/r-base-027.json", 4, 400, 0, 392},
     {"r-base/r-base-019.json", 3, 306, 0, 326},
-    {"ggplot2-grey/ggplot2-grey-028.json", 3, 192, 3, 211},
+    {"ggplot2-grey/ggplot2-grey-028.json", 3, 192, 2, 211},
     {"ggplot2-grey/ggplot2-grey-020.json", 3, 426, 2, 459},
 };
 
