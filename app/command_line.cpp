@@ -17,11 +17,13 @@ namespace vantrel {
 namespace {
 
 constexpr std::string_view kUsage = "usage: vantrel [--choose] [--page N] [--dpi D] [PICTURE]";
+constexpr std::string_view kAutoUsage = "       vantrel --auto [--axes-from FILE] PICTURE...";
 constexpr std::string_view kFindAxes = "--find-axes";
 constexpr std::string_view kAxesFrom = "--axes-from";
 
 void PrintHelp(std::ostream& out) {
   out << kUsage << "\n"
+      << kAutoUsage << "\n"
       << "\n"
          "Trace curves on a picture into a table of heights.\n"
          "\n"
@@ -50,9 +52,20 @@ void PrintHelp(std::ostream& out) {
          "--axes-from FILE\n"
          "             copy the axes of another picture (its .axes file) to\n"
          "             NAME.axes beside PICTURE first, for a series of charts drawn\n"
-         "             alike; then open the window or export as asked\n"
+         "             alike; then open the window or export as asked (with --auto:\n"
+         "             for the pictures without their own NAME.axes)\n"
          "--output FILE\n"
          "             with --export-values: write FILE instead (replaced if it is there)\n"
+         "--auto PICTURE...\n"
+         "             for each picture: its axes from NAME.axes (else --axes-from, else\n"
+         "             found as --find-axes finds them), every curve traced into\n"
+         "             NAME.csv (which must hold no traced\n"
+         "             line yet), the values into NAME-values.csv, the lines' colours\n"
+         "             into NAME-lines.csv; one line a picture, the pictures worked on\n"
+         "             in parallel. Exit 0 when every picture was calibrated and every\n"
+         "             curve traced with no unsure guide, 3 when one needs a person (its\n"
+         "             line says why; an uncalibrated picture gets no file at all).\n"
+
          "--find-markers X,HEIGHT\n"
          "             find every marker like the one at pixel X and HEIGHT (from 1 at\n"
          "             the picture's bottom row, as the table counts) and write them to\n"
@@ -102,6 +115,7 @@ std::optional<CommandLine::MarkerPixel> MarkerPixelOf(std::string_view text) {
   return CommandLine::MarkerPixel{*x, *height};
 }
 constexpr std::string_view kOutputOption = "--output";
+constexpr std::string_view kAutoOption = "--auto";
 
 // short, long, or step: and three texts separated by ':' (read as numbers
 // later, where their problems are told apart).
@@ -130,6 +144,13 @@ std::string ValueProblem(const ValueOption& option, std::string_view value) {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                              std::ostream& err) {
   CommandLine result;
+  // --auto takes many pictures, wherever it stands among the options.
+  for (const std::string& argument : arguments) {
+    if (argument == "--") {
+      break;
+    }
+    result.autoTrace = result.autoTrace || argument == kAutoOption;
+  }
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -137,6 +158,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
     if (!isOption) {
       if (argument.empty()) {
         return UsageError(err, "the picture's name is empty");
+      }
+      if (result.autoTrace) {
+        result.pictures.push_back(argument);
+        continue;
       }
       if (result.picture) {
         return UsageError(err, "one picture only, not also '" + argument + "'");
@@ -193,6 +218,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
             err, "--export-values takes short, long or step:START:STEP:END, not '" + form + "'");
       }
       result.exportValues = form;
+      continue;
+    }
+    if (argument == kAutoOption) {
       continue;
     }
     if (argument == kFindMarkersOption ||
@@ -271,6 +299,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ost
   }
   if (result.findMarkers && result.findAxes) {
     return UsageError(err, "--find-markers and --find-axes are two runs");
+  }
+  if (result.autoTrace) {
+    if (result.exportValues || result.choose || result.findAxes) {
+      return UsageError(err, std::string("--auto goes with neither ") +
+                                 (result.choose     ? "--choose"
+                                  : result.findAxes ? "--find-axes (it finds the axes itself)"
+                                                    : "--export-values"));
+    }
+    if (result.pictures.empty()) {
+      return UsageError(err, "--auto needs a picture");
+    }
+    if (result.findMarkers) {
+      return UsageError(err, "--auto and --find-markers are two runs");
+    }
   }
   return result;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line: `vantrel [--choose] [--page N] [--dpi D]
-// [--find-axes | --axes-from FILE] [--export-values[=FORM]] [PICTURE]`, read without any window.
+// [--find-axes | --axes-from FILE] [--export-values[=FORM]] [PICTURE]` and
+// `vantrel --auto [--axes-from FILE] PICTURE...`, read without any window.
 // (The move into the picture's folder, EnterPictureFolder, is the model's: the window makes it too
 // when it opens another picture.)
 #pragma once
@@ -22,6 +23,8 @@ constexpr int kExitUsage = 2;
 // or could not write its file, --find-axes did not find both axes, or
 // --axes-from could not use its file.
 constexpr int kExitFailed = 1;
+// --auto: a picture needs a person (its line says which and why).
+constexpr int kExitNeedsPerson = 3;
 
 struct CommandLine {
   // False when the program ends at once with `exitCode`: after --help or
@@ -40,8 +43,13 @@ struct CommandLine {
   // --find-axes: find the picture's axes from its tick labels and write
   // NAME.axes (app/find_axes). No window is opened then.
   bool findAxes = false;
+  // --auto: every picture named (`pictures`, in order) worked on without a
+  // window: its curves traced, its table and values written.
+  bool autoTrace = false;
+  std::vector<std::string> pictures;
   // --axes-from FILE: the axes file of another picture, copied to NAME.axes
-  // before anything else is done with the picture.
+  // before anything else is done with the picture; with --auto, for the
+  // pictures without their own NAME.axes.
   std::optional<std::string> axesFrom;
   // --output FILE: where --export-values writes, instead of its name beside
   // the picture (relative to the working folder the program started in).

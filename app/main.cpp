@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/auto_run.h"
 #include "app/command_line.h"
 #include "app/export_values.h"
 #include "app/find_axes.h"
@@ -30,6 +31,12 @@ int main(int argc, char** argv) {
       vantrel::ParseCommandLine(arguments, std::cout, std::cerr);
   if (!commandLine.openWindow) {
     return commandLine.exitCode;
+  }
+  if (commandLine.autoTrace) {
+    // No window and no display, as for --export-values.
+    int coreArgc = argc > 0 ? 1 : 0;
+    QCoreApplication core(coreArgc, argv);
+    return vantrel::RunAuto(commandLine, std::cout, std::cerr);
   }
   if (commandLine.axesFrom && vantrel::CopyAxesFrom(commandLine, std::cerr) != vantrel::kExitOk) {
     return vantrel::kExitFailed;

@@ -22,6 +22,8 @@ struct PixelBox {
   int Height() const { return bottom - top + 1; }
   double CentreX() const { return (left + right) / 2.0; }
   double CentreY() const { return (top + bottom) / 2.0; }
+  bool Empty() const { return right < left || bottom < top; }
+  bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
   void Add(int x, int y);
   void Add(const PixelBox& box);
 };

@@ -20,7 +20,7 @@ const AxisFit& FitOrRaise(const Calibration& calibration, Axis axis) {
 }
 
 std::vector<ChartLine> ChartLines(const GridCells& cells, const Calibration& calibration,
-                                  NonNumberCells nonNumbers) {
+                                  NonNumberCells nonNumbers, const SetLabels* lineLabels) {
   const AxisFit& xFit = FitOrRaise(calibration, Axis::X);
   const AxisFit& yFit = FitOrRaise(calibration, Axis::Y);
   std::vector<ChartLine> lines;
@@ -29,6 +29,12 @@ std::vector<ChartLine> ChartLines(const GridCells& cells, const Calibration& cal
   for (int row = 1; row < rows; ++row) {
     const StoredCells stored = cells.StoredRow(row);
     ChartLine& line = lines.emplace_back();
+    if (lineLabels != nullptr) {
+      line.name = lineLabels->Name(row);
+      if (lineLabels->HasColor(row)) {
+        line.color = lineLabels->Color(row);
+      }
+    }
     if (stored.empty()) {
       continue;
     }

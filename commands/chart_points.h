@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/axes.h"
+#include "model/set_labels.h"
 
 namespace vantrel {
 
@@ -23,6 +25,11 @@ struct ChartPoint {
 
 struct ChartLine {
   std::string label;  // the row's cell 0
+  std::string name;   // the line's name, where it has one
+  // The line's colour (0xRRGGBB), where one was given.
+  std::optional<std::uint32_t> color;
+  // The name where there is one, else the label.
+  const std::string& Title() const { return name.empty() ? label : name; }
   std::vector<ChartPoint> points;
 };
 
@@ -33,7 +40,8 @@ enum class NonNumberCells { Raise, Skip };
 // them). Raises EAxesError when an axis has no fit; a cell that is not a
 // number raises the table's conversion error, or is left out with Skip.
 std::vector<ChartLine> ChartLines(const GridCells& cells, const Calibration& calibration,
-                                  NonNumberCells nonNumbers = NonNumberCells::Raise);
+                                  NonNumberCells nonNumbers = NonNumberCells::Raise,
+                                  const SetLabels* lineLabels = nullptr);
 
 // One set of the points layer in chart values, in the points' order.
 struct ChartSet {

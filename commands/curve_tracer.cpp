@@ -411,10 +411,12 @@ TraceReport ReportOf(const std::vector<TracedColumn>& traced, const Walked& walk
           std::lround(before->height + t * double(after->height - before->height)));
     } else if (const std::optional<double> row = NearestRow(walked.rows, x)) {
       column.height = HeightOfRow(pictureHeight, *row);
-    } else {
+    } else if (before != nullptr || after != report.columns.end()) {
       const TracedColumn& neighbour = before != nullptr ? *before : *after;
       column.height = neighbour.height;
     }
+    // Else the span holds no height and the walk no row to place the mark
+    // by (a trace that found nothing it would write): it stays at 0.
   }
   return report;
 }

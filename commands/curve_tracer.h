@@ -35,6 +35,10 @@ struct TraceOptions {
   int missesToStop = 8;
 };
 
+// How the window's "Trace curve" follows a curve; "Trace all curves" and
+// `vantrel --auto` trace the same way.
+constexpr TraceOptions kTraceCurveOptions{TraceMethod::Path};
+
 enum class TraceOutcome {
   Filled,   // a height found and written
   Kept,     // the line already had a height here

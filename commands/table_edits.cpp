@@ -144,6 +144,14 @@ void GrowToHoldRow(GridCells& cells, int row) {
   }
 }
 
+void HeadColumns(GridCells& cells, int width) {
+  const int columns = ColumnCountForWidth(width);
+  cells.SetColCount(columns);
+  for (int k = 1; k <= columns - 1; ++k) {
+    cells.SetCell(k, 0, IntToStr(ColumnX(k)));
+  }
+}
+
 MirrorBackup::MirrorBackup(const GridCells& cells, int firstRow, int rowCount, int fieldCount)
     : colCount_(cells.ColCount()),
       rowCount_(cells.RowCount()),

@@ -54,6 +54,10 @@ void MirrorVertically(GridCells& cells, int pictureHeight);
 // nothing; a row inside the table changes nothing either.
 void GrowToHoldRow(GridCells& cells, int row);
 
+// The columns of a picture `width` pixels wide (ColumnCountForWidth), each
+// headed by its x, as the load sizes the table and the redraw heads it.
+void HeadColumns(GridCells& cells, int width);
+
 // What a mirror is about to overwrite, so that the table can be put back
 // exactly when the mirrored table cannot be stored: the extent and the texts
 // of the rows and columns the mirror writes, outside the old extent too,

@@ -10,6 +10,7 @@
 #include "commands/chart_points.h"
 #include "commands/fit_texts.h"
 #include "model/conventions.h"
+#include "model/line_labels_file.h"
 #include "platform/core/file_io.h"
 #include "platform/core/grid_cells.h"
 #include "platform/core/point_sets.h"
@@ -111,7 +112,10 @@ class ValuesText::Impl {
     const char sep = options_.separator;
     const StoredCells stored = cells_.StoredRow(row);
     const std::size_t cols = static_cast<std::size_t>(cells_.ColCount());
-    const std::string_view label = stored.empty() ? std::string_view() : stored[0];
+    const std::string named = NameOf(row);
+    const std::string_view label = !named.empty()   ? std::string_view(named)
+                                   : stored.empty() ? std::string_view()
+                                                    : stored[0];
     char* out = Room(label.size() + cols * (kNumberRoom + 1) + 2);
     out = Put(out, label);
     const std::size_t filled = std::min(cols, stored.size());
@@ -182,6 +186,14 @@ class ValuesText::Impl {
     return cell.empty() ? out : yTexts_.Put(out, x, CellHeight(cell, x / kColumnStep + 1, row_));
   }
 
+  // The line's name as a field, empty where it has none.
+  std::string NameOf(int row) const {
+    if (options_.lineNames == nullptr) {
+      return {};
+    }
+    return QuotedField(options_.lineNames->Name(row), options_.separator);
+  }
+
   void LongRows(int row) {
     const char sep = options_.separator;
     const StoredCells stored = cells_.StoredRow(row);
@@ -189,7 +201,8 @@ class ValuesText::Impl {
     if (cols <= 1) {
       return;
     }
-    const std::string_view label = stored[0];
+    const std::string named = NameOf(row);
+    const std::string_view label = !named.empty() ? std::string_view(named) : stored[0];
     const std::size_t line = label.size() + 2 * (kNumberRoom + 1) + 2;
     int x = 0;
     for (std::size_t c = 1; c < cols; ++c, x += kColumnStep) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "model/axes.h"
+#include "model/set_labels.h"
 
 namespace vantrel {
 
@@ -29,6 +30,9 @@ struct ValuesOptions {
   ValuesForm form = ValuesForm::Short;
   char separator = ',';
   int pictureHeight = 0;  // heights count from 1 at the bottom row
+  // A line's name, where it has one, stands in its label's place (quoted as
+  // a spreadsheet reads it where it holds the separator or a quote).
+  const SetLabels* lineNames = nullptr;
   // The points layer: where it holds a point, an empty line and a block
   // "set,x,y" follow the lines, one row per point in chart values. Without
   // points the text is as it always was.

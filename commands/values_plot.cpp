@@ -45,9 +45,9 @@ std::size_t PlotData::PointCount() const {
 }
 
 PlotData BuildPlotData(const GridCells& cells, const Calibration& calibration,
-                       const PointSets* points) {
+                       const PointSets* points, const SetLabels* lineLabels) {
   PlotData plot;
-  plot.lines = ChartLines(cells, calibration, NonNumberCells::Skip);
+  plot.lines = ChartLines(cells, calibration, NonNumberCells::Skip, lineLabels);
   if (points) {
     plot.sets = ChartSets(*points, calibration);
   }

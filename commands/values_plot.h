@@ -33,8 +33,9 @@ struct PlotData {
 
 // Raises EAxesError when an axis has no fit; cells that are not numbers are
 // left out (the exports report them). The axes' ranges take in the points
-// of `points` too, where given.
+// of `points` too, where given. Each line's name and colour, where
+// `lineLabels` gives them, for its legend and its stroke.
 PlotData BuildPlotData(const GridCells& cells, const Calibration& calibration,
-                       const PointSets* points = nullptr);
+                       const PointSets* points = nullptr, const SetLabels* lineLabels = nullptr);
 
 }  // namespace vantrel

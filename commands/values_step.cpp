@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands/values_step.h"
 
+#include "model/line_labels_file.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -84,16 +86,17 @@ StepRange DefaultStepRange(const GridCells& cells, const Calibration& calibratio
 class StepText {
  public:
   StepText(const GridCells& cells, const Calibration& calibration, const StepRange& range,
-           char separator)
+           char separator, const SetLabels* lineNames)
       : range_(range), rows_(StepRowCount(range)), separator_(separator) {
-    const std::vector<ChartLine> lines = ChartLines(cells, calibration);
+    const std::vector<ChartLine> lines =
+        ChartLines(cells, calibration, NonNumberCells::Raise, lineNames);
     logX_ = calibration.Scale(Axis::X) == AxisScale::Logarithmic;
     dates_ = calibration.Kind(Axis::X) == AxisKind::Date;
     logY_ = calibration.Scale(Axis::Y) == AxisScale::Logarithmic;
     header_ += 'x';
     for (const ChartLine& line : lines) {
       header_ += separator_;
-      header_ += line.label;
+      header_ += line.name.empty() ? line.label : QuotedField(line.name, separator_);
       lines_.push_back(Sweepable(line, logX_, logY_));
     }
     header_ += "\r\n";
@@ -175,8 +178,9 @@ class StepText {
 };
 
 std::string BuildStepValuesText(const GridCells& cells, const Calibration& calibration,
-                                const StepRange& range, char separator) {
-  StepText pieces(cells, calibration, range, separator);
+                                const StepRange& range, char separator,
+                                const SetLabels* lineNames) {
+  StepText pieces(cells, calibration, range, separator, lineNames);
   std::string text;
   for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
     text += piece;
@@ -185,8 +189,8 @@ std::string BuildStepValuesText(const GridCells& cells, const Calibration& calib
 }
 
 void SaveStepValues(const GridCells& cells, const Calibration& calibration, const StepRange& range,
-                    const std::string& fileName) {
-  StepText pieces(cells, calibration, range, ',');
+                    const std::string& fileName, const SetLabels* lineNames) {
+  StepText pieces(cells, calibration, range, ',', lineNames);
   WriteFileAtomically(fileName, [&pieces] { return pieces.Next(); });
 }
 

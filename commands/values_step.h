@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "model/axes.h"
+#include "model/set_labels.h"
 #include "model/step_range.h"
 
 namespace vantrel {
@@ -25,11 +26,14 @@ StepRange DefaultStepRange(const GridCells& cells, const Calibration& calibratio
 // The file's text; `separator` ',' for the file. Raises EStepError,
 // EAxesError, and the table's conversion error for a cell that is not a
 // number, before anything is built.
+// A line's name, where `lineNames` gives one, heads its column in its label's
+// place.
 std::string BuildStepValuesText(const GridCells& cells, const Calibration& calibration,
-                                const StepRange& range, char separator = ',');
+                                const StepRange& range, char separator = ',',
+                                const SetLabels* lineNames = nullptr);
 // Writes it as the other exports are written: atomically, nothing on failure.
 void SaveStepValues(const GridCells& cells, const Calibration& calibration, const StepRange& range,
-                    const std::string& fileName);
+                    const std::string& fileName, const SetLabels* lineNames = nullptr);
 
 // NAME-values-step.csv for the table file NAME.csv.
 std::string StepValuesFileName(std::string_view dataFileName);

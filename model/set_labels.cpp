@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/set_labels.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -35,6 +36,25 @@ void SetLabels::SetName(int set, std::string name) {
 
 void SetLabels::SetColor(int set, std::uint32_t color) {
   colors_[set] = color;
+}
+
+std::vector<int> SetLabels::Given() const {
+  std::vector<int> given;
+  for (const auto& [set, name] : names_) {
+    given.push_back(set);
+  }
+  for (const auto& [set, color] : colors_) {
+    if (names_.count(set) == 0) {
+      given.push_back(set);
+    }
+  }
+  std::sort(given.begin(), given.end());
+  return given;
+}
+
+void SetLabels::Forget(int set) {
+  names_.erase(set);
+  colors_.erase(set);
 }
 
 void SetLabels::Clear() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace vantrel {
 
@@ -20,6 +21,13 @@ class SetLabels {
   void SetName(int set, std::string name);
   void SetColor(int set, std::uint32_t color);
   void Clear();
+  // Whether a colour was given, not the palette's.
+  bool HasColor(int set) const { return colors_.count(set) > 0; }
+  // The numbers given a name or a colour, ascending.
+  std::vector<int> Given() const;
+  // The name and colour given to `set` go.
+  void Forget(int set);
+  bool operator==(const SetLabels&) const = default;
 
  private:
   std::map<int, std::string> names_;

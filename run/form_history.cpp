@@ -17,12 +17,14 @@ namespace vantrel {
 
 void TForm1::Undo1Click() {
   if (session_->History.Undo()) {
+    session_->LinesFollowHistory();
     Redraw();
   }
 }
 
 void TForm1::Redo1Click() {
   if (session_->History.Redo()) {
+    session_->LinesFollowHistory();
     Redraw();
   }
 }

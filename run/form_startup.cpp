@@ -137,6 +137,7 @@ void TForm1::Load() {
   }
   LoadAxes();
   LoadPointsFile();
+  LoadLinesFile();
   Redraw();
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "model/journal_names.h"
+#include "model/line_labels_file.h"
 #include "model/picture_naming.h"
 #include "model/points_file.h"
 #include "platform/core/errors.h"
@@ -54,6 +55,41 @@ void Session::Save() {
   SaveTable(Cells, DataFileName);
   SavePoints();
   ForgetJournal();
+}
+
+void Session::LabelsChanged(SetLabels before) {
+  // The step this action makes is the next one of the history; those that
+  // could have been made again are gone.
+  const std::size_t step = History.UndoCount() + 1;
+  std::erase_if(LabelsSteps, [&](const LabelsStep& kept) { return kept.step >= step; });
+  LabelsSteps.push_back({step, std::move(before), PointLabels});
+  SaveLines();
+}
+
+void Session::LinesFollowHistory() {
+  const std::size_t now = History.UndoCount();
+  for (const LabelsStep& step : LabelsSteps) {
+    // Undone: the step lies just past the history's end; made again: it is
+    // its end. The names must be those the step left, or had before it.
+    if (step.step == now + 1 && PointLabels == step.after) {
+      PointLabels = step.before;
+      SaveLines();
+      return;
+    }
+    if (step.step == now && PointLabels == step.before) {
+      PointLabels = step.after;
+      SaveLines();
+      return;
+    }
+  }
+}
+
+void Session::SaveLines() {
+  if (LinesFile.empty()) {
+    return;
+  }
+  SaveLineLabels(PointLabels, LinesFile);
+  LinesFileDamaged = false;
 }
 
 void Session::SavePoints() {

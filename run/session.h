@@ -102,6 +102,22 @@ class Session {
   // saved, then set aside.
   bool PointsFileDamaged = false;
 
+  // --- The lines' names and colours ---------------------------------------
+  // A traced line's name and colour are those of the set of its number
+  // (PointLabels). The lines' are stored in LinesFile (NAME-lines.csv), which
+  // stays empty until it was looked for at start-up; a damaged one read is
+  // kept as it is until a command names or colours lines again.
+  std::string LinesFile;
+  bool LinesFileDamaged = false;
+  // The names and colours before and after each step of the history that
+  // changed them, by the step's place in it.
+  struct LabelsStep {
+    std::size_t step = 0;  // the history's UndoCount just after the step
+    SetLabels before;
+    SetLabels after;
+  };
+  std::vector<LabelsStep> LabelsSteps;
+
   // --- The axes -----------------------------------------------------------
   // The reference points and their fits; stored in AxesFile, which stays
   // empty until the table's axes file was looked for at start-up.
@@ -136,6 +152,16 @@ class Session {
 
   // The set a click in Points mode adds to: the current line's number.
   int CurrentSet() const;
+
+  // The running action changed the names and colours from `before` to what
+  // PointLabels holds: they are stored, and follow its step when it is
+  // undone or made again.
+  void LabelsChanged(SetLabels before);
+  // After an undo or redo: the names and colours of the step taken back or
+  // made again, stored.
+  void LinesFollowHistory();
+  // PointLabels into LinesFile, where it was looked for.
+  void SaveLines();
 
   // Writes the table under DataFileName and the points, then forgets the
   // journal.

@@ -37,7 +37,7 @@ fi
 
 # A locale with a decimal comma, for the tests that show the values export
 # keeps its "." whatever the user's locale.
-if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+if ! grep -qix 'de_DE.utf8' <<<"$(locale -a 2>/dev/null)"; then
   echo "Generating the de_DE.UTF-8 locale"
   sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then

@@ -254,6 +254,7 @@ void TForm1::BuildMenus() {
   PlotValues1 = MakeItem(PopupMenu2, "PlotValues1");
   N3 = MakeSeparator(PopupMenu2, "N3");
   TraceCurve1 = MakeItem(PopupMenu2, "TraceCurve1");
+  TraceAllCurves1 = MakeItem(PopupMenu2, "TraceAllCurves1");
   Points1 = MakeItem(PopupMenu2, "Points1");
   Points1->setCheckable(true);
   FindMarkers1 = MakeItem(PopupMenu2, "FindMarkers1");
@@ -359,6 +360,7 @@ void TForm1::WireEvents() {
   on(AxesGrid1, &QAction::triggered, &TForm1::AxesGrid1Click);
   on(PlotValues1, &QAction::triggered, &TForm1::PlotValues1Click);
   on(TraceCurve1, &QAction::triggered, &TForm1::TraceCurve1Click);
+  on(TraceAllCurves1, &QAction::triggered, &TForm1::TraceAllCurves1Click);
   on(Points1, &QAction::triggered, &TForm1::Points1Click);
   on(FindMarkers1, &QAction::triggered, &TForm1::FindMarkers1Click);
   on(DeletePoint1, &QAction::triggered, &TForm1::DeletePoint1Click);

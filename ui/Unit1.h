@@ -96,7 +96,8 @@ class TForm1 : public QWidget {
   QAction* ZoomOut1 = nullptr;
   QAction* ActualSize1 = nullptr;
   QAction* FitPicture1 = nullptr;
-  QMenu* LineMenu1 = nullptr;  // NextLine1, PreviousLine1, TraceCurve1, cRearLine1
+  // NextLine1, PreviousLine1, TraceCurve1, TraceAllCurves1, cRearLine1
+  QMenu* LineMenu1 = nullptr;
   QMenu* AxesMenu1 = nullptr;  // XAxisValue1, YAxisValue1, Axes1
   QMenu* HelpMenu1 = nullptr;
   QAction* UserGuide1 = nullptr;  // F1
@@ -163,6 +164,7 @@ class TForm1 : public QWidget {
   QAction* PlotValues1 = nullptr;
   QAction* N3 = nullptr;  // separator before the trace
   QAction* TraceCurve1 = nullptr;
+  QAction* TraceAllCurves1 = nullptr;
   // Checkable: while on, a click on the picture adds, selects or moves a
   // point of the points layer instead of writing a height.
   QAction* Points1 = nullptr;
@@ -227,6 +229,7 @@ class TForm1 : public QWidget {
   void PreviousLine1Click();
   void NextLine1Click();
   void TraceCurve1Click();
+  void TraceAllCurves1Click();
   // commands/form_points.cpp
   void Points1Click();
   void FindMarkers1Click();
@@ -322,6 +325,8 @@ class TForm1 : public QWidget {
   void LoadAxes();             // NAME.axes beside the table, if any
   // commands/form_points.cpp
   void LoadPointsFile();  // NAME-points.csv beside the table, if any
+  // commands/form_trace.cpp: NAME-lines.csv beside the table, if any.
+  void LoadLinesFile();
   // A click in Points mode: select or move the point under the press, or add
   // one at the marker's centre.
   void PointsRelease();
@@ -426,8 +431,8 @@ class TForm1 : public QWidget {
   void LayOut();
 
  public:
-  // What reads the labels for Find axes: Tesseract, made at first use, or
-  // one a test puts in its place.
+  // What reads the labels for Find axes and the legend's words for Trace all
+  // curves: Tesseract, made at first use, or one a test puts in its place.
   void SetTextReader(std::unique_ptr<TextReader> reader);
 
  private:

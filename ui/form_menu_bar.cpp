@@ -101,6 +101,7 @@ void TForm1::BuildMenuBar() {
   LineMenu1->addAction(PreviousLine1);
   LineMenu1->addSeparator();
   LineMenu1->addAction(TraceCurve1);
+  LineMenu1->addAction(TraceAllCurves1);
   LineMenu1->addMenu(cRearLine1);
   // The scatter plot's capture beside the curves'.
   LineMenu1->addSeparator();
@@ -144,10 +145,10 @@ void TForm1::EnablePictureCommands(bool enabled) {
                            Axes1,         FindAxes1,
                            AxesFrom1,     ExportValues1,
                            AxesGrid1,     PlotValues1,
-                           TraceCurve1,   Points1,
-                           FindMarkers1,  ZoomIn1,
-                           ZoomOut1,      ActualSize1,
-                           FitPicture1}) {
+                           TraceCurve1,   TraceAllCurves1,
+                           Points1,       FindMarkers1,
+                           ZoomIn1,       ZoomOut1,
+                           ActualSize1,   FitPicture1}) {
     command->setEnabled(enabled);
   }
 }

@@ -66,6 +66,13 @@ class PlotCanvas : public QWidget {
   const Language& language_;
 };
 
+// The line's own colour where it has one (the curve's, as traced), else the
+// plot's by its place.
+QColor LineColour(const ChartLine& line, std::size_t index) {
+  return line.color ? QColor::fromRgb(QRgb(*line.color))
+                    : QColor::fromRgb(kLineColours[index % std::size(kLineColours)]);
+}
+
 }  // namespace
 
 void PaintPlot(QPainter& painter, const QRect& area, const PlotData& plot, Language language) {
@@ -75,7 +82,7 @@ void PaintPlot(QPainter& painter, const QRect& area, const PlotData& plot, Langu
   int labelWidth = 0;
   for (const ChartLine& line : plot.lines) {
     labelWidth =
-        std::max(labelWidth, metrics.horizontalAdvance(QString::fromStdString(line.label)));
+        std::max(labelWidth, metrics.horizontalAdvance(QString::fromStdString(line.Title())));
   }
   const int legend = std::min(labelWidth + 30, area.width() / 4);
   const QRect frame = area.adjusted(70, 12, -12 - legend, -36);
@@ -125,7 +132,7 @@ void PaintPlot(QPainter& painter, const QRect& area, const PlotData& plot, Langu
   std::vector<QRect> pixelMarks;  // without antialiasing: whole pixels fill fastest
   for (std::size_t i = 0; i < plot.lines.size(); ++i) {
     const ChartLine& line = plot.lines[i];
-    const QColor colour = QColor::fromRgb(kLineColours[i % std::size(kLineColours)]);
+    const QColor colour = LineColour(line, i);
     QPen pen(colour, smooth ? 1.5 : 1.0);
     painter.setPen(pen);
     marks.clear();
@@ -187,11 +194,11 @@ void PaintPlot(QPainter& painter, const QRect& area, const PlotData& plot, Langu
     if (plot.lines[i].points.empty()) {
       continue;
     }
-    const QColor colour = QColor::fromRgb(kLineColours[i % std::size(kLineColours)]);
+    const QColor colour = LineColour(plot.lines[i], i);
     painter.fillRect(QRect(left, y + row / 2 - 1, 14, 3), colour);
     painter.setPen(Qt::black);
     painter.drawText(QRect(left + 18, y, area.right() - left - 18, row), Qt::AlignVCenter,
-                     QString::fromStdString(plot.lines[i].label));
+                     QString::fromStdString(plot.lines[i].Title()));
     y += row;
   }
   for (std::size_t i = 0; i < plot.sets.size() && y + row <= frame.bottom(); ++i) {

@@ -16,7 +16,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::array<CaptionText, 58> kCaptions{{
+constexpr std::array<CaptionText, 59> kCaptions{{
     {"Button1", "Load", "開く"},
     {"Button2", "Save", "保存"},
     {"Button3", "Line", "線引"},
@@ -54,6 +54,8 @@ constexpr std::array<CaptionText, 58> kCaptions{{
     {"End1", "&End", "終点(&E)"},
     {"EndCulcBegin1", "e&Nd-Culc-Begin", "終点-計算-始点(&N)"},
     {"TraceCurve1", "&Trace curve", "曲線を追跡(&T)"},
+    // Every letter of "Trace all curves" is another item's key on the picture menu.
+    {"TraceAllCurves1", "Trace all curves (&W)", "すべての曲線を追跡(&W)"},
     // Every letter of "Points" is another item's key on the picture menu.
     {"Points1", "Points (&K)", "点(&K)"},
     {"FindMarkers1", "Find similar &markers", "似たマーカーを探す(&M)"},
@@ -133,6 +135,10 @@ std::string PlainCaption(std::string_view caption) {
   const std::size_t key = name.rfind("(&");
   if (key != std::string::npos && name.size() == key + 4 && name.back() == ')') {
     name.erase(key);
+    // "Trace all curves (&W)": the space before the key goes with it.
+    while (name.ends_with(" ")) {
+      name.pop_back();
+    }
   }
   std::erase(name, '&');
   while (name.ends_with(".")) {
@@ -250,6 +256,98 @@ std::string FindMarkersNote(std::size_t found, std::size_t unsure, Language lang
             "検出: 点 " + f + " 個、不確か " + u + " 個");
 }
 
+namespace {
+
+std::string LineList(const std::vector<int>& lines) {
+  std::string list;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    list += (i == 0 ? "" : ", ") + std::to_string(lines[i]);
+  }
+  return list;
+}
+
+std::string Pixels(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+std::string AutoWhy(const AutoReport& report, Language language) {
+  const std::string& d = report.detail;
+  switch (report.problem) {
+    case AutoProblem::None:
+      return {};
+    case AutoProblem::PictureUnreadable:
+      return d;
+    case AutoProblem::TableHoldsLines:
+      return In(language,
+                d + " already holds traced lines; Trace all curves in the window asks before "
+                    "writing over them",
+                d + " にはすでに線があります。ウィンドウの「すべての曲線を追跡」なら上書きの前に確"
+                    "認します");
+    case AutoProblem::UnsavedChanges:
+      return In(language,
+                d + " holds changes of the table not saved yet; open the picture in the window "
+                    "first",
+                d + " に保存していない表の変更があります。先にウィンドウで画像を開いてください");
+    case AutoProblem::AxesUnreadable:
+      return d;
+    case AutoProblem::NoAxes:
+      return In(language, "no axes: neither its axes file nor --axes-from, and Find axes for " + d,
+                "軸がありません: 軸のファイルも --axes-from もなく、軸の検出は " + d);
+    case AutoProblem::AxisNotFitted:
+      return d;
+    case AutoProblem::NoCurves:
+      return In(language, "no curve found", "曲線が見つかりません");
+    case AutoProblem::Unsure:
+      return In(language,
+                std::to_string(report.unsure) +
+                    (report.unsure == 1 ? " unsure guide on line " : " unsure guides on lines ") +
+                    LineList(report.unsureLines),
+                "線 " + LineList(report.unsureLines) + " に不確かな列が " +
+                    std::to_string(report.unsure) + " 列あります");
+    case AutoProblem::LooseAxes:
+      return In(language,
+                "the axes miss a reference point by " + Pixels(report.worstResidual) + " px",
+                "軸の当てはめが基準点から " + Pixels(report.worstResidual) + " px ずれています");
+    case AutoProblem::NotWritten:
+      return d;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string AutoLine(const AutoReport& report, Language language) {
+  std::string line = report.picture + ": ";
+  const bool traced =
+      report.calibrated && report.curves > 0 && report.problem != AutoProblem::NotWritten;
+  if (traced) {
+    const std::string c = std::to_string(report.curves);
+    const std::string f = std::to_string(report.filled);
+    const std::string u = std::to_string(report.unsure);
+    const std::string r = Pixels(report.worstResidual);
+    line +=
+        In(language,
+           c + (report.curves == 1 ? " curve, " : " curves, ") + f + " guides filled, " + u +
+               " unsure, worst residual " + r + " px",
+           "曲線 " + c + " 本、" + f + " 列を記入、" + u + " 列は不確か、最大残差 " + r + " px");
+  }
+  if (report.problem != AutoProblem::None) {
+    line += (traced ? "; " : "") +
+            In(language, std::string("needs a person: "), std::string("要確認: ")) +
+            AutoWhy(report, language);
+  }
+  return line;
+}
+
+std::string AutoProgress(std::size_t done, std::size_t total, Language language) {
+  const std::string d = std::to_string(done);
+  const std::string t = std::to_string(total);
+  return In(language, "vantrel: " + d + " of " + t + " pictures done",
+            "vantrel: " + t + " 枚のうち " + d + " 枚が済みました");
+}
+
 std::string RestoreChangesQuestion(const std::string& fileName, std::size_t changes,
                                    const std::string& setAsideName, Language language) {
   const std::string count = std::to_string(changes);
@@ -355,6 +453,70 @@ std::string PointsFileDamagedMessage(const std::string& fileName, const PointsFa
                   "。ファイルはそのまま残し、点は読み込みません",
               fileName + ", line " + line + ", column " + column + ": " + english +
                   "; the file is kept as it is and no point is read from it");
+}
+
+std::string LinesFileDamagedMessage(const std::string& fileName, const LinesFault& fault) {
+  const std::string line = std::to_string(fault.line);
+  const std::string column = std::to_string(fault.column);
+  const char* japanese = "";
+  const char* english = "";
+  switch (fault.problem) {
+    case LinesProblem::NoHeader:
+      japanese = "見出し行 line,color,name がありません";
+      english = "the header line line,color,name is missing";
+      break;
+    case LinesProblem::BadLine:
+      japanese = "線の番号は 1 以上の整数です";
+      english = "a line is a whole number from 1 up";
+      break;
+    case LinesProblem::BadColor:
+      japanese = "色は空か #rrggbb です";
+      english = "a colour is empty or #rrggbb";
+      break;
+    case LinesProblem::BadName:
+      japanese = "名前の引用符が閉じていないか、引用符の後に文字があります";
+      english = "a name's quote is not closed, or text follows it";
+      break;
+    case LinesProblem::FieldCount:
+      japanese = "1 行に line,color,name の 3 項目が必要です";
+      english = "a line holds three fields, line,color,name";
+      break;
+    case LinesProblem::None:
+      break;
+  }
+  return Both(fileName + " の " + line + " 行 " + column + " 桁目: " + japanese +
+                  "。ファイルはそのまま残し、線の名前と色は読み込みません",
+              fileName + ", line " + line + ", column " + column + ": " + english +
+                  "; the file is kept as it is and no line's name or colour is read from it");
+}
+
+std::string TraceAllQuestion(int first, int last, const std::vector<int>& holding,
+                             Language language) {
+  const std::string range =
+      std::to_string(first) + (last > first ? "-" + std::to_string(last) : "");
+  const std::string count = std::to_string(last - first + 1);
+  const std::string lines = LineList(holding);
+  return In(language,
+            (holding.size() == 1 ? "Line " + lines + " already holds heights"
+                                 : "Lines " + lines + " already hold heights") +
+                ". Trace all curves writes the " + count +
+                (last > first ? " curves found into lines " : " curve found into line ") + range +
+                ", replacing what they hold. Go on?",
+            "線 " + lines + " にはすでに高さがあります。見つかった " + count + " 本の曲線を線 " +
+                range + " に書き込み、今の内容を置き換えます。続けますか?");
+}
+
+std::string TraceAllNote(int curves, int filled, int unsure, Language language) {
+  if (curves == 0) {
+    return In(language, "Traced: no curve found", "追跡: 曲線が見つかりません");
+  }
+  const std::string c = std::to_string(curves);
+  const std::string f = std::to_string(filled);
+  const std::string u = std::to_string(unsure);
+  return In(
+      language,
+      "Traced " + c + (curves == 1 ? " curve: " : " curves: ") + f + " filled, " + u + " unsure",
+      "追跡: 曲線 " + c + " 本、" + f + " 列を記入、" + u + " 列は不確か");
 }
 
 std::string NoMarkerMessage(std::int64_t x, std::int64_t height) {
@@ -723,6 +885,8 @@ std::string WorkText(Work work, Language language) {
       return In(language, "Mirroring the table...", "表を反転しています...");
     case Work::kTrace:
       return In(language, "Tracing the curve...", "曲線をたどっています...");
+    case Work::kTraceAll:
+      return In(language, "Tracing every curve...", "すべての曲線をたどっています...");
     case Work::kFindMarkers:
       return In(language, "Finding the markers...", "マーカーを探しています...");
     case Work::kExport:

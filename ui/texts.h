@@ -13,10 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "model/auto_report.h"
 #include "model/axes.h"
 #include "model/axis_finding.h"
 #include "model/journal.h"
 #include "model/language.h"
+#include "model/line_labels_file.h"
 #include "model/points_file.h"
 #include "model/step_range.h"
 #include "platform/core/errors.h"
@@ -87,6 +89,18 @@ std::string PlotSetLabel(int set, Language language);
 // "Find similar markers"' note: the points added and the places unsure.
 std::string FindMarkersNote(std::size_t found, std::size_t unsure, Language language);
 
+// Asked before "Trace all curves" writes lines first to last, where the
+// lines `holding` already hold heights; the note after it.
+std::string TraceAllQuestion(int first, int last, const std::vector<int>& holding,
+                             Language language);
+std::string TraceAllNote(int curves, int filled, int unsure, Language language);
+
+// The line `vantrel --auto` prints for a picture: what was found and
+// traced, and where it needs a person, which and why.
+std::string AutoLine(const AutoReport& report, Language language);
+// Its progress on standard error, for a long run.
+std::string AutoProgress(std::size_t done, std::size_t total, Language language);
+
 // Asked at start-up when the table's journal holds changes made after the
 // table was last saved; says where No sets the journal aside.
 std::string RestoreChangesQuestion(const std::string& fileName, std::size_t changes,
@@ -113,6 +127,7 @@ std::string AxesFaultMessage(const AxesFault& fault);
 // A points file that could not be read, with its line and column; it is kept
 // as it is.
 std::string PointsFileDamagedMessage(const std::string& fileName, const PointsFault& fault);
+std::string LinesFileDamagedMessage(const std::string& fileName, const LinesFault& fault);
 // No marker at the pixel (x, height) given to "Find similar markers".
 std::string NoMarkerMessage(std::int64_t x, std::int64_t height);
 

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QStyle>
 
+#include "commands/table_edits.h"
 #include "model/conventions.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/canvas.h"
@@ -54,13 +55,7 @@ void TForm1::CheckPicture(const std::string& fileName, int pdfPage) {
 }
 
 void TForm1::SizeColumns() {
-  const int width = Picture().Width();
-  GridCells& cells = Cells();
-  const int columns = ColumnCountForWidth(width);
-  cells.SetColCount(columns);
-  for (int k = 1; k <= columns - 1; ++k) {
-    cells.SetCell(k, 0, IntToStr(ColumnX(k)));
-  }
+  HeadColumns(Cells(), Picture().Width());
 }
 
 void TForm1::DrawAllLines() {

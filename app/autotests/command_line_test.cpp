@@ -203,6 +203,32 @@ TEST(ParseCommandLine, OutputNamesTheExportsFileAndGoesOnlyWithIt) {
   }
 }
 
+TEST(ParseCommandLine, AutoTakesManyPicturesInOrderAndAnAxesFile) {
+  const Parsed parsed =
+      Parse({"a.png", "--auto", "b.jpg", "--axes-from", "ref.axes", "--", "-c.png"});
+  EXPECT_TRUE(parsed.line.autoTrace);
+  EXPECT_EQ(parsed.line.pictures, (std::vector<std::string>{"a.png", "b.jpg", "-c.png"}));
+  EXPECT_EQ(parsed.line.axesFrom, "ref.axes");
+  EXPECT_EQ(parsed.err, "");
+  EXPECT_EQ(Parse({"--auto", "--axes-from=r.axes", "x.png"}).line.axesFrom, "r.axes");
+  // "--" ends the options: a picture named --auto is no switch.
+  EXPECT_FALSE(Parse({"--", "--auto"}).line.autoTrace);
+  const std::pair<std::vector<std::string>, const char*> refused[] = {
+      {{"--auto"}, "--auto needs a picture"},
+      {{"--auto", "a.png", "--axes-from"}, "--axes-from needs an axes file"},
+      {{"--auto", "a.png", "--find-axes"}, "--auto goes with neither --find-axes"},
+      {{"--auto", "a.png", "--export-values"}, "--auto goes with neither --export-values"},
+      {{"--auto", "--choose", "a.png"}, "--auto goes with neither --choose"},
+      {{"a.png", "b.png"}, "one picture only"},  // without --auto, as before
+  };
+  for (const auto& [arguments, says] : refused) {
+    const Parsed parsed = Parse(arguments);
+    EXPECT_EQ(parsed.line.exitCode, kExitUsage) << says;
+    EXPECT_FALSE(parsed.line.openWindow) << says;
+    EXPECT_NE(parsed.err.find(says), std::string::npos) << parsed.err;
+  }
+}
+
 }  // namespace
 }  // namespace vantrel
 

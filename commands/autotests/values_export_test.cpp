@@ -68,6 +68,29 @@ TEST(ValuesExport, ShortAndLongFormsByteForByte) {
             "line\tx\ty\r\n1\t100\t0\r\n1\t300\t1\r\n2\t200\t0.5\r\n");
 }
 
+TEST(ValuesExport, LinesNamedStandInTheirLabelsPlace) {
+  const GridCells cells = TracedTable();
+  const Calibration axes = AlignedAxes();
+  SetLabels names;
+  names.SetName(1, "run, first");  // quoted: it holds the separator
+  names.SetColor(2, 0x1F77B4);     // a colour alone leaves the label
+  ValuesOptions options = Options(ValuesForm::Short);
+  options.lineNames = &names;
+  EXPECT_EQ(BuildValuesText(cells, axes, options),
+            ",100,200,300\r\n\"run, first\",0,,1\r\n2,,0.5,\r\n");
+  options.form = ValuesForm::Long;
+  EXPECT_EQ(BuildValuesText(cells, axes, options),
+            "line,x,y\r\n\"run, first\",100,0\r\n\"run, first\",300,1\r\n2,200,0.5\r\n");
+  options.separator = '\t';
+  EXPECT_EQ(BuildValuesText(cells, axes, options),
+            "line\tx\ty\r\nrun, first\t100\t0\r\nrun, first\t300\t1\r\n2\t200\t0.5\r\n");
+  // No names given: the very bytes of the export without them.
+  const SetLabels none;
+  options = Options(ValuesForm::Short);
+  options.lineNames = &none;
+  EXPECT_EQ(BuildValuesText(cells, axes, options), kShortText);
+}
+
 TEST(ValuesExport, FilesAreWrittenUnderTheTableName) {
   testing::TempDir dir(/*enter=*/true);
   const GridCells cells = TracedTable();

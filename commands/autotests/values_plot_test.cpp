@@ -140,6 +140,20 @@ TEST(PlotData, CellsThatAreNoNumbersAreLeftOutAndBreakTheLine) {
   EXPECT_TRUE(points[2].joined);
 }
 
+TEST(PlotData, LinesTakeTheirNamesAndColours) {
+  SetLabels labels;
+  labels.SetName(1, "model 1");
+  labels.SetColor(1, 0x1F77B4);
+  const PlotData plot =
+      BuildPlotData(Table(), Axes(AxisScale::Linear, AxisScale::Linear), nullptr, &labels);
+  ASSERT_GE(plot.lines.size(), 2u);
+  EXPECT_EQ(plot.lines[0].Title(), "model 1");
+  EXPECT_EQ(plot.lines[0].color, std::optional<std::uint32_t>(0x1F77B4));
+  // Without a name or colour: the label, and the plot's own colour.
+  EXPECT_EQ(plot.lines[1].Title(), plot.lines[1].label);
+  EXPECT_FALSE(plot.lines[1].color);
+}
+
 TEST(PlotData, AnAxisWithoutAFitIsRefused) {
   Calibration axes = Axes(AxisScale::Linear, AxisScale::Linear);
   axes.RemovePoint(Axis::X, 0);

@@ -62,6 +62,15 @@ TEST(StepValues, RowsOutsideEveryLineAreEmptyAndTheClipboardFormUsesTabs) {
             "3\t30\t\t30\t\r\n");
 }
 
+TEST(StepValues, ALineNamedHeadsItsColumnInItsLabelsPlace) {
+  SetLabels names;
+  names.SetName(2, "fit \"b\"");
+  names.SetColor(3, 0xFF0000);
+  EXPECT_EQ(BuildStepValuesText(StraightTable(), StraightAxes(), {1, 1, 1}, ',', &names),
+            "x,a,\"fit \"\"b\"\"\",c,d\r\n"
+            "1,10,50,10,\r\n");
+}
+
 TEST(StepValues, ALogarithmicAxisIsInterpolatedInLogSpace) {
   // One line from Y 1 at X 0 to Y 100 at X 1: a straight line in log10(Y).
   GridCells cells(3, 2);

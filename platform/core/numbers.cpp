@@ -15,19 +15,6 @@ static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 80-bit type");
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
 bool IsDecimalDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -79,6 +66,19 @@ std::optional<std::int32_t> ParseDecimal(std::string_view text) {
 }
 
 }  // namespace
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
 
 std::string IntToStr(std::int64_t value) {
   char buffer[24];

@@ -35,6 +35,10 @@ std::int32_t CellToInt(std::string_view text, int col, int row);
 // nullopt.
 std::optional<std::int32_t> PlainDecimal(std::string_view text);
 
+// The value of a hexadecimal digit (either case), or -1 for any other
+// character.
+int HexDigit(char c);
+
 // Nearest integer, an exact half going to the even neighbour. NaN, infinities
 // and values outside the 64-bit range raise EInvalidOp.
 std::int64_t RoundHalfEven(long double value);

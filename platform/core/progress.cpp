@@ -32,6 +32,19 @@ ProgressScope::~ProgressScope() {
   currentSink = outer_;
 }
 
+StoppableWork::StoppableWork(Work work) : work_(work), outer_(currentSink), scope_(this) {}
+
+bool StoppableWork::Report(Work, std::uint64_t done, std::uint64_t total, bool) {
+  if (total > 0) {
+    done_ = done;
+    total_ = total;
+  }
+  if (outer_ != nullptr && outer_->Report(work_, done_, total_, true)) {
+    throw EAbort();
+  }
+  return false;
+}
+
 void ReportProgress(Work work, std::uint64_t done, std::uint64_t total) {
   Tell(work, done, total, false);
 }

@@ -19,6 +19,7 @@ enum class Work : unsigned char {
   kMirror,          // mirroring the table
   kTrace,           // tracing a curve
   kFindMarkers,     // finding the markers like one
+  kTraceAll,        // finding and tracing every curve
   kExport,          // exporting values
   kJournal,         // bringing back the journal's changes
   kSave,            // writing the table file
@@ -50,6 +51,26 @@ class ProgressScope {
 
  private:
   ProgressSink* outer_;
+};
+
+// While one lives, every report on this thread goes to the sink outside it
+// as `work`, at the share last given, as work that can stop, and where the
+// user asks to stop it raises EAbort: for work that changes nothing until it
+// is over, whatever its parts say of themselves.
+class StoppableWork : public ProgressSink {
+ public:
+  explicit StoppableWork(Work work);
+  StoppableWork(const StoppableWork&) = delete;
+  StoppableWork& operator=(const StoppableWork&) = delete;
+
+  bool Report(Work work, std::uint64_t done, std::uint64_t total, bool canStop) override;
+
+ private:
+  Work work_;
+  ProgressSink* outer_;
+  std::uint64_t done_ = 0;
+  std::uint64_t total_ = 0;
+  ProgressScope scope_;
 };
 
 // Tells the sink, if any, how far `work` has come.

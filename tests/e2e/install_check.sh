@@ -36,7 +36,7 @@ icon="$root$prefix/share/icons/hicolor/scalable/apps/vantrel.svg"
 
 [ -x "$program" ] || fail "$program is not executable"
 # Installed without the build tree's run path, it still finds every library.
-if ldd "$program" | grep -q "not found"; then
+if grep -q "not found" <<<"$(ldd "$program")"; then
   fail "$(ldd "$program" | grep "not found")"
 fi
 

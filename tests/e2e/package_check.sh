@@ -84,15 +84,18 @@ section() {
 for name in NAME SYNOPSIS DESCRIPTION OPTIONS FILES "EXIT STATUS" EXAMPLES; do
   [ -n "$(section "$name")" ] || fail "the manual page has no $name section"
 done
+# Each section is taken whole before grep looks at it: grep -q stops at its
+# first match, and under pipefail the section's awk, cut off, would fail.
+described="$(section OPTIONS)"
 for option in $options; do
-  section OPTIONS | grep -qF -- "$option" || fail "the manual page's OPTIONS lack $option"
+  grep -qF -- "$option" <<<"$described" || fail "the manual page's OPTIONS lack $option"
 done
 usage_status=0
 "$program" --no-such-option 2>/dev/null || usage_status=$?
 [ "$usage_status" -ne 0 ] || fail "an unknown option gave exit status 0"
+statuses="$(section "EXIT STATUS")"
 for status in 0 "$usage_status"; do
-  section "EXIT STATUS" | grep -Eq "^ +$status( |$)" ||
-    fail "the manual page's EXIT STATUS lacks $status"
+  grep -Eq "^ +$status( |$)" <<<"$statuses" || fail "the manual page's EXIT STATUS lacks $status"
 done
 grep -q "vantrel $version" <<<"$page" || fail "the manual page is not of vantrel $version"
 

@@ -31,6 +31,36 @@ LineKind CurveTruth::Kind() const {
   return style == "solid" ? LineKind::Solid : LineKind::Dashed;
 }
 
+double AxisTruth::ValueAt(double at) const {
+  const double share = (at - pixel[0]) / (pixel[1] - pixel[0]);
+  if (log) {
+    const double low = std::log10(data[0]);
+    return std::pow(10.0, low + share * (std::log10(data[1]) - low));
+  }
+  return data[0] + share * (data[1] - data[0]);
+}
+
+std::pair<double, double> ChartTruth::Map(double x, double row) const {
+  const double u = homography[0][0] * x + homography[0][1] * row + homography[0][2];
+  const double v = homography[1][0] * x + homography[1][1] * row + homography[1][2];
+  const double w = homography[2][0] * x + homography[2][1] * row + homography[2][2];
+  return {u / w, v / w};
+}
+
+namespace {
+
+AxisTruth ReadAxis(const QJsonObject& o) {
+  AxisTruth axis;
+  axis.log = o["scale"].toString() == "log10";
+  for (int i = 0; i < 2; ++i) {
+    axis.data[i] = o["data"].toArray()[i].toDouble();
+    axis.pixel[i] = o["pixel"].toArray()[i].toDouble();
+  }
+  return axis;
+}
+
+}  // namespace
+
 std::vector<std::string> TruthFiles(const std::string& folder) {
   std::vector<std::string> files;
   std::error_code error;
@@ -85,6 +115,28 @@ std::optional<ChartTruth> ReadChart(const std::string& truthFile) {
       curve.starts.emplace_back(point[0].toInt(), point[1].toDouble());
     }
     chart.curves.push_back(std::move(curve));
+  }
+  chart.x = ReadAxis(root["axes"].toObject()["x"].toObject());
+  chart.y = ReadAxis(root["axes"].toObject()["y"].toObject());
+  for (int i = 0; i < 4; ++i) {
+    chart.plotBox[i] = root["plot_box"].toArray()[i].toDouble();
+  }
+  if (chart.scanned) {
+    const QJsonArray rows = root["scan"].toObject()["homography"].toArray();
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) {
+        chart.homography[r][c] = rows[r].toArray()[c].toDouble();
+      }
+    }
+  }
+  for (const QJsonValue& l : root["legends"].toArray()) {
+    LegendTruth legend;
+    legend.outside = l.toObject()["outside"].toBool();
+    for (const QJsonValue& e : l.toObject()["entries"].toArray()) {
+      legend.texts.push_back(e.toObject()["text"].toString().toStdString());
+      legend.colors.push_back(e.toObject()["color"].toString().toStdString());
+    }
+    chart.legends.push_back(std::move(legend));
   }
   return chart;
 }
@@ -169,6 +221,22 @@ TraceScore TraceAndScore(const CurveTruth& curve, const TBitmap& picture,
     }
   }
   return score;
+}
+
+int HeightsOnCurve(const std::map<int, int>& line, const CurveTruth& curve) {
+  std::map<int, const GuideTruth*> truth;
+  for (const GuideTruth& g : curve.guides) {
+    truth[g.x] = &g;
+  }
+  int on = 0;
+  for (const auto& [x, height] : line) {
+    const auto t = truth.find(x);
+    if (t != truth.end() &&
+        std::max({0.0, t->second->lo - height, height - t->second->hi}) <= kWrongPx) {
+      ++on;
+    }
+  }
+  return on;
 }
 
 void SaveCutOut(const TBitmap& picture, int x, std::optional<int> height,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,6 +46,22 @@ struct CurveTruth {
   LineKind Kind() const;
 };
 
+// An axis' map: values lie at pixels by straight interpolation (of their
+// log10 on a log axis), in the original picture's coordinates.
+struct AxisTruth {
+  bool log = false;
+  double data[2] = {0, 1};
+  double pixel[2] = {0, 1};  // x for the X axis, the row for the Y axis
+  // The value at a pixel coordinate along the axis.
+  double ValueAt(double at) const;
+};
+
+struct LegendTruth {
+  bool outside = false;
+  std::vector<std::string> texts;   // its entries, in order
+  std::vector<std::string> colors;  // #rrggbb, beside them
+};
+
 struct ChartTruth {
   std::string truthFile;
   std::string pictureFile;
@@ -55,6 +72,14 @@ struct ChartTruth {
   int width = 0;
   int height = 0;
   std::vector<CurveTruth> curves;
+  AxisTruth x;
+  AxisTruth y;
+  double plotBox[4] = {0, 0, 0, 0};  // left, top, right, bottom, in the original's coordinates
+  // A scanned copy's map from the original's pixel coordinates to its own.
+  double homography[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  std::vector<LegendTruth> legends;
+  // A point of the original in this picture's coordinates.
+  std::pair<double, double> Map(double x, double row) const;
   // "matplotlib default", "gnuplot png"...
   std::string Group() const { return program + " " + style; }
 };
@@ -93,6 +118,13 @@ struct TraceScore {
 // Traces the curve from the start into an empty line and judges it.
 TraceScore TraceAndScore(const CurveTruth& curve, const TBitmap& picture,
                          std::pair<int, double> start, const TraceOptions& options = {});
+
+// A traced line is of a curve when this share of its heights lie on it.
+constexpr double kOfCurveShare = 0.8;
+
+// How many of a line's heights (by the guide's x) lie within kWrongPx of the
+// heights the curve takes across the guide's column.
+int HeightsOnCurve(const std::map<int, int>& line, const CurveTruth& curve);
 
 // A cut-out of the picture around a guide, four times enlarged, with the
 // guide, the height written (magenta) and the truth's range (green) marked.

@@ -307,6 +307,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
                                                    "Pl&ot values...",
                                                    "-",
                                                    "&Trace curve",
+                                                   "Trace all curves (&W)",
                                                    "Points (&K)",
                                                    "Find similar &markers",
                                                    "-",
@@ -333,6 +334,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
                              Find<QAction>("PlotValues1"),
                              Find<QAction>("N3"),
                              Find<QAction>("TraceCurve1"),
+                             Find<QAction>("TraceAllCurves1"),
                              Find<QAction>("Points1"),
                              Find<QAction>("FindMarkers1"),
                              Find<QAction>("N4"),
@@ -376,10 +378,10 @@ TEST_F(MainWindowTest, TheMenuBarOffersTheCommandsByTheSameActionsAsThePopupMenu
             (QList<QAction*>{Find<QAction>("AxesGrid1"), Find<QAction>("PlotValues1")}));
   EXPECT_EQ(Find<QMenu>("LineMenu1")->actions().mid(0, 2),
             (QList<QAction*>{Find<QAction>("NextLine1"), Find<QAction>("PreviousLine1")}));
-  EXPECT_EQ(
-      Find<QMenu>("LineMenu1")->actions().mid(3, 2),
-      (QList<QAction*>{Find<QAction>("TraceCurve1"), Find<QMenu>("cRearLine1")->menuAction()}));
-  EXPECT_EQ(Find<QMenu>("LineMenu1")->actions().mid(6),
+  EXPECT_EQ(Find<QMenu>("LineMenu1")->actions().mid(3, 3),
+            (QList<QAction*>{Find<QAction>("TraceCurve1"), Find<QAction>("TraceAllCurves1"),
+                             Find<QMenu>("cRearLine1")->menuAction()}));
+  EXPECT_EQ(Find<QMenu>("LineMenu1")->actions().mid(7),
             (QList<QAction*>{Find<QAction>("Points1"), Find<QAction>("FindMarkers1")}));
   const QList<QAction*> axes = Find<QMenu>("AxesMenu1")->actions();
   EXPECT_EQ(axes.size(), 6);
@@ -597,11 +599,12 @@ TEST_F(MainWindowTest, WithoutAPictureThePictureSideIsOffAndTheTableStays) {
   QTest::mouseClick(Find<TImage>("Image1"), Qt::RightButton, Qt::NoModifier, QPoint(16, 7));
   EXPECT_FALSE(Find<QMenu>("PopupMenu2")->isVisible());
   // The menu bar greys what needs a picture, and keeps opening one.
-  EXPECT_EQ(Items(*Find<QMenu>("LineMenu1")),
-            (std::vector<std::string>{"&Next Line (disabled)", "&Previous Line (disabled)", "-",
-                                      "&Trace curve (disabled)", "&Clear Line (disabled)",
-                                      "  &Before", "  &After", "-", "Points (&K) (disabled)",
-                                      "Find similar &markers (disabled)"}));
+  EXPECT_EQ(
+      Items(*Find<QMenu>("LineMenu1")),
+      (std::vector<std::string>{"&Next Line (disabled)", "&Previous Line (disabled)", "-",
+                                "&Trace curve (disabled)", "Trace all curves (&W) (disabled)",
+                                "&Clear Line (disabled)", "  &Before", "  &After", "-",
+                                "Points (&K) (disabled)", "Find similar &markers (disabled)"}));
   EXPECT_FALSE(Find<QAction>("ZoomIn1")->isEnabled());
   EXPECT_FALSE(Find<QAction>("Save1")->isEnabled());
   EXPECT_TRUE(Find<QAction>("Open1")->isEnabled());
