@@ -9,10 +9,12 @@
 #include <optional>
 #include <set>
 
+#include "commands/plot_frame.h"
 #include "commands/table_edits.h"
 #include "commands/trace_check.h"
 #include "commands/trace_inks.h"
 #include "commands/trace_path.h"
+#include "commands/trace_walk_rules.h"
 #include "model/conventions.h"
 #include "platform/core/bitmap.h"
 #include "platform/core/canvas.h"
@@ -43,6 +45,35 @@ constexpr double kKinkSlopes = 0.2;
 // Where the path and the greedy walk read heights this many rows apart, the
 // user looks.
 constexpr double kSecondOpinion = 1.5;
+// Where the curve's ink ends in paper, its last columns may be only the cap
+// of its stroke, beyond the curve's last point: as many as half the curve's
+// thickness (none on a thin line) give no height. Paper is looked for this
+// many columns past the end, along its course, this many rows beyond the
+// curve's edge: a dash's gap is not the curve's end.
+constexpr int kEndPaperColumns = 10;
+constexpr int kEndPaperRows = 2;
+// A height on a short piece beside a mark stands where the line of this
+// many columns of the path off such pieces, within this many columns of it,
+// passes it within this many rows.
+constexpr int kStubLine = 4;
+constexpr int kStubReach = 16;
+constexpr double kStubOff = 1.5;
+// The frame's lines are this many pixels either side of where they were
+// found.
+constexpr double kFrameBand = 1.0;
+// A guide more than this beyond the middle of the frame's side is outside
+// the plot.
+constexpr double kFrameOutside = 0.5;
+// A side found slanted is a straight line of whole pixels where one within
+// this many pixels of it is dark (this far from the background) along this
+// share of the picture.
+constexpr int kStraightReach = 2;
+constexpr int kFrameDark = 173;
+constexpr double kStraightShare = 0.45;
+// A frame's side is of the curve's ink where this share of the pixels along
+// it, every few pixels, are.
+constexpr int kFrameSampleStep = 4;
+constexpr double kFrameCurveShare = 0.5;
 
 int HeightOfRow(int pictureHeight, double row) {
   return static_cast<int>(RoundHalfEven(static_cast<long double>(pictureHeight) - row));
@@ -56,6 +87,7 @@ struct Walked {
   std::set<int> unsure;
   // The path's columns on long pieces of the curve's ink.
   std::set<int> firm;
+  std::set<int> stubs;
   int left = 0;
   int right = 0;
 };
@@ -92,6 +124,7 @@ Walked FollowPath(ColumnRuns& runs, const WalkGuides& guides, const WalkStart& s
   }
   walked.unsure = path.unsure;
   walked.firm = path.firm;
+  walked.stubs = path.stubs;
   return walked;
 }
 
@@ -198,14 +231,87 @@ bool Firm(const Walked& walked, int x) {
          walked.firm.count(right->first) && walked.firm.count(std::prev(right)->first);
 }
 
+// Whether the curve's ink ends in paper past column x (its last, going `dir`):
+// nothing of it within a few columns beyond, about its row there. Not at the
+// picture's edge, where the curve may go on.
+bool InkEndsPast(ColumnRuns& runs, int x, double row, double slope, int dir, double thickness) {
+  const int beyond = x + dir * kEndPaperColumns;
+  if (beyond < 0 || beyond >= runs.Width()) {
+    return false;
+  }
+  for (int k = 1; k <= kEndPaperColumns; ++k) {
+    const int column = x + dir * k;
+    const int reach = static_cast<int>(std::ceil(thickness + std::abs(slope) * k)) + kEndPaperRows;
+    const int y = static_cast<int>(std::lround(row + slope * dir * k));
+    for (int r = std::max(0, y - reach); r <= std::min(runs.Height() - 1, y + reach); ++r) {
+      if (tracing::IsCurveInk(runs.At(column, r))) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The guides at the path's ends that may hold only its stroke's cap.
+std::set<int> CapGuides(const Walked& walked, ColumnRuns& runs, double thickness) {
+  std::set<int> caps;
+  if (walked.rows.empty()) {
+    return caps;
+  }
+  const int cap = static_cast<int>(thickness / 2);
+  const std::pair<int, double> ends[2] = {*walked.rows.begin(), *walked.rows.rbegin()};
+  for (const int dir : {-1, 1}) {
+    const auto& [x, row] = ends[dir > 0];
+    const double slope = LineAt(walked.rows, x - dir * kSideSpan, x, x + 1) -
+                         LineAt(walked.rows, x - dir * kSideSpan, x, x);
+    if (InkEndsPast(runs, x, row, slope, dir, thickness)) {
+      for (int k = 0; k < cap; ++k) {
+        caps.insert(x - dir * k);
+      }
+    }
+  }
+  return caps;
+}
+
+// Whether the height on a short piece beside a mark lies on the curve's line
+// on one side, fitted to the path's columns off such pieces nearest x: a
+// stub of the line goes on as it, a marker's arm parts from both.
+bool StubOnLine(const Walked& walked, int x, double row) {
+  for (const int dir : {-1, 1}) {
+    std::map<int, double> line;
+    for (int k = x + dir; k != x + dir * (kStubReach + 1) && int(line.size()) < kStubLine;
+         k += dir) {
+      if (const auto found = walked.rows.find(k);
+          found != walked.rows.end() && !walked.stubs.count(k)) {
+        line.insert(*found);
+      }
+    }
+    if (int(line.size()) >= kStubLine &&
+        std::abs(LineAt(line, line.begin()->first, line.rbegin()->first, x) - row) <= kStubOff) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether x lies beyond the plot frame's left or right side at the row: a
+// curve's data lie inside it, and ink beyond is a marker's arm past the
+// frame at the curve's first or last point.
+bool OutsideBox(const markers::PlotFrame* box, int x, double row) {
+  return box != nullptr &&
+         (x < box->left.At(row) - kFrameOutside || x > box->right.At(row) + kFrameOutside);
+}
+
 // The outcome of every guide column the trace reached; the heights found are
 // written into the line. With a second reading (the greedy walk beside the
 // path), a height the two read more than a little apart is left unsure.
 std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, int pictureHeight,
-                                     const Walked& walked, const Walked* second, ColumnRuns& runs) {
+                                     const Walked& walked, const Walked* second, ColumnRuns& runs,
+                                     const markers::PlotFrame* box) {
   std::vector<TracedColumn> columns;
   const bool path = second != nullptr;
   tracing::HeightCheck check(runs, walked.points, path);
+  const std::set<int> caps = path ? CapGuides(walked, runs, check.Thickness()) : std::set<int>{};
   for (int col = 1; col <= lastCol; ++col) {
     const int x = static_cast<int>(ColumnX(col));
     if (x < walked.left || x > walked.right) {
@@ -217,10 +323,13 @@ std::vector<TracedColumn> FillGuides(GridCells& cells, int line, int lastCol, in
     }
     const std::optional<double> row = RowAt(walked, x, path);
     const std::optional<double> other = second ? RowAt(*second, x, false) : std::nullopt;
-    if (path &&
-        (walked.unsure.count(x) || (row && other && std::abs(*row - *other) > kSecondOpinion))) {
+    if (path && (walked.unsure.count(x) || caps.count(x) || (row && OutsideBox(box, x, *row)) ||
+                 (row && other && std::abs(*row - *other) > kSecondOpinion))) {
       // Another way was about as good, or the walk read another height: the
       // user looks.
+      columns.push_back({col, TraceOutcome::Unsure, 0});
+    } else if (row && path && walked.stubs.count(x) && !StubOnLine(walked, x, *row)) {
+      // On a marker's arm, not a stub of the line beside it: the user looks.
       columns.push_back({col, TraceOutcome::Unsure, 0});
     } else if (row && path && !other && !Firm(walked, x)) {
       // Only the path reads a height here, and not on a long piece of the
@@ -312,6 +421,80 @@ TraceReport ReportOf(const std::vector<TracedColumn>& traced, const Walked& walk
   return report;
 }
 
+// The straight line of dark pixels within a pixel or two of a side found
+// slanted, where one runs along most of the picture: a chart drawn by a
+// program has its frame on whole pixels.
+void Straighten(const TBitmap& picture, std::uint32_t background, bool upright,
+                markers::FrameLine& side) {
+  const int length = upright ? picture.Height() : picture.Width();
+  const int across = upright ? picture.Width() : picture.Height();
+  const int middle = static_cast<int>(std::lround(side.At(length / 2.0)));
+  int best = -1;
+  int bestCount = 0;
+  for (int at = std::max(0, middle - kStraightReach);
+       at <= std::min(across - 1, middle + kStraightReach); ++at) {
+    int count = 0;
+    for (int along = 0; along < length; ++along) {
+      const std::uint32_t pixel = upright ? picture.Pixel(at, along) : picture.Pixel(along, at);
+      count +=
+          tracing::DistanceSquared(pixel & 0xFFFFFF, background) >= kFrameDark * kFrameDark ? 1 : 0;
+    }
+    if (count > bestCount) {
+      best = at;
+      bestCount = count;
+    }
+  }
+  if (best >= 0 && bestCount >= kStraightShare * length) {
+    side = {double(best), 0};
+  }
+}
+
+// The plot's frame, the long dark lines around its area, where all four
+// sides are found: two long straight lines may be a curve's flat and steep
+// stretches, or a curve that runs along an axis.
+std::optional<markers::PlotFrame> BoxOf(const TBitmap& picture, std::uint32_t background) {
+  markers::PlotFrame frame = markers::FindPlotFrame(picture, background);
+  markers::FrameLine* sides[4] = {&frame.top, &frame.bottom, &frame.left, &frame.right};
+  const double edges[4] = {0, double(picture.Height() - 1), 0, double(picture.Width() - 1)};
+  for (int k = 0; k < 4; ++k) {
+    if (sides[k]->slope == 0 && sides[k]->at == edges[k]) {
+      return std::nullopt;
+    }
+    Straighten(picture, background, k >= 2, *sides[k]);
+  }
+  return frame;
+}
+
+// The sides of the plot's frame that are of
+// the curve's own ink (a black curve in a black frame): a curve that meets
+// the frame does not go on along it. A frame of another ink is told apart by
+// its colour already.
+std::vector<tracing::RuledLine> FrameLines(const markers::PlotFrame& frame, const TBitmap& picture,
+                                           tracing::InkClassifier& inks) {
+  const markers::FrameLine* sides[4] = {&frame.top, &frame.bottom, &frame.left, &frame.right};
+  std::vector<tracing::RuledLine> lines;
+  for (int k = 0; k < 4; ++k) {
+    const bool upright = k >= 2;
+    const int length = upright ? picture.Height() : picture.Width();
+    int samples = 0;
+    int curve = 0;
+    for (int along = length / 10; along < length - length / 10; along += kFrameSampleStep) {
+      const int across = static_cast<int>(std::lround(sides[k]->At(along)));
+      const int x = upright ? across : along;
+      const int y = upright ? along : across;
+      if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height()) {
+        continue;
+      }
+      ++samples;
+      curve += tracing::IsCurveInk(inks.At(x, y)) ? 1 : 0;
+    }
+    if (samples > 0 && curve >= kFrameCurveShare * samples) {
+      lines.push_back({upright, sides[k]->at, sides[k]->slope});
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int pointerX,
@@ -333,6 +516,10 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
   InkClassifier inks(picture,
                      tracing::CurveColorNear(picture, pointerX, pointerY, background, reach),
                      background, reach);
+  const std::optional<markers::PlotFrame> box = path ? BoxOf(picture, background) : std::nullopt;
+  if (box) {
+    inks.RuleOut(FrameLines(*box, picture, inks), kFrameBand);
+  }
   ColumnRuns runs(inks);
   const WalkGuides guides{
       [lastCol](int x) {
@@ -361,7 +548,8 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
       walked = WalkBothWays(runs, guides, *start);
     }
   }
-  return ReportOf(FillGuides(cells, line, lastCol, height, walked, path ? &second : nullptr, runs),
+  return ReportOf(FillGuides(cells, line, lastCol, height, walked, path ? &second : nullptr, runs,
+                             box ? &*box : nullptr),
                   walked, height);
 }
 

@@ -38,6 +38,9 @@ constexpr int kSampleLongest = 90;
 constexpr int kSampleClear = 8;
 constexpr int kSampleText = 24;
 constexpr int kSampleTextRows = 6;
+// A sample's marker, the curve's ink beside its line, spans at most this
+// share of it, about its middle.
+constexpr double kSampleMarkerShare = 0.3;
 // The bend allowed for adds at most this many rows: a walk that jumped bends
 // far more.
 constexpr double kBendLimit = 0.8;
@@ -252,9 +255,23 @@ bool HeightCheck::OnLegendSample(int x, double row) {
     return !HasInk(from, to, y - reach, y + reach, true) &&
            HasInk(textFrom, textTo, y - kSampleTextRows, y + kSampleTextRows, false);
   };
-  if (HasInk(left, right, y - reach, y - beside, true) ||
-      HasInk(left, right, y + beside, y + reach, true)) {
-    return false;
+  // Nothing of the curve beside it but the sample's own marker, in its
+  // middle, as the plotting programs draw one.
+  int firstBeside = right + 1;
+  int lastBeside = left - 1;
+  for (int column = left; column <= right; ++column) {
+    if (HasInk(column, column, y - reach, y - beside, true) ||
+        HasInk(column, column, y + beside, y + reach, true)) {
+      firstBeside = std::min(firstBeside, column);
+      lastBeside = std::max(lastBeside, column);
+    }
+  }
+  if (firstBeside <= lastBeside) {
+    const double middle = (firstBeside + lastBeside) / 2.0 - left;
+    if (lastBeside - firstBeside + 1 > kSampleMarkerShare * length ||
+        std::abs(middle - (length - 1) / 2.0) > length / 6.0) {
+      return false;
+    }
   }
   return freeEnd(right, 1) || freeEnd(left, -1);
 }

@@ -33,6 +33,9 @@ class HeightCheck {
   // line carried to x, agree with it and with each other.
   bool Confirms(int x, double row);
 
+  // The curve's thickness across its course, from the runs the walk took.
+  double Thickness() const { return thickness_; }
+
  private:
   double SlopeAt(int x) const;
   double Tolerance(double slope) const;

@@ -87,6 +87,9 @@ constexpr double kBackgroundShare = 0.25;
 // strokes, a legend's sample line).
 constexpr double kSameAsCurveFloor = 16;
 constexpr double kSameAsCurveShare = 0.15;
+// A colour whose strongest and weakest channels lie this far apart is of a
+// hue; a third of that or less is grey beside it.
+constexpr int kColourful = 40;
 // A peak on the way from background to curve, at most this far off it, is
 // the curve's own edge unless this share of its pixels lie apart from the
 // curve's core (this share of the way to the curve's colour, or more).
@@ -314,7 +317,26 @@ int InkClassifier::Height() const {
   return picture_.Height();
 }
 
+void InkClassifier::RuleOut(std::vector<RuledLine> lines, double band) {
+  ruled_ = std::move(lines);
+  ruledBand_ = band;
+}
+
+bool InkClassifier::RuledOut(int x, int y) const {
+  for (const RuledLine& line : ruled_) {
+    const double off =
+        line.upright ? x - (line.at + line.slope * y) : y - (line.at + line.slope * x);
+    if (std::abs(off) <= ruledBand_) {
+      return true;
+    }
+  }
+  return false;
+}
+
 Ink InkClassifier::At(int x, int y) {
+  if (!ruled_.empty() && RuledOut(x, y)) {
+    return Ink::Other;
+  }
   const int tile = (y / InkPalette::kTile) * tilesAcross_ + x / InkPalette::kTile;
   if (reach_ == InkReach::Reached) {
     if (!tileLearnt_[std::size_t(tile)]) {
@@ -440,6 +462,18 @@ Ink InkClassifier::Classify(std::uint32_t color, const std::vector<std::uint32_t
   return DistanceSquared(color, background_) <= reach * reach ? Ink::Background : Ink::Other;
 }
 
+namespace {
+
+// How far a colour is from grey: its strongest channel less its weakest.
+int Colourfulness(std::uint32_t color) {
+  const int r = int(color >> 16 & 0xFF);
+  const int g = int(color >> 8 & 0xFF);
+  const int b = int(color & 0xFF);
+  return std::max({r, g, b}) - std::min({r, g, b});
+}
+
+}  // namespace
+
 std::uint32_t CurveColorNear(const TBitmap& picture, int x, int y, std::uint32_t background,
                              InkReach reach) {
   const std::uint32_t seen = StrongestNear(picture, x, y, reach == InkReach::Around);
@@ -447,8 +481,14 @@ std::uint32_t CurveColorNear(const TBitmap& picture, int x, int y, std::uint32_t
   InkPalette palette(picture);
   std::uint32_t best = seen;
   double nearest = std::max(kSameAsCurveFloor, 0.2 * strength);
+  const int hue = Colourfulness(seen);
   for (const std::uint32_t peak : palette.PeaksAt(x, y)) {
     const double distance = Distance(peak, seen);
+    // Where the pixel is clearly of a hue (a green curve over a black grid
+    // dot), not a grey or black ink: the grid's, the frame's.
+    if (reach == InkReach::Around && hue >= kColourful && 3 * Colourfulness(peak) < hue) {
+      continue;
+    }
     // Not a blend nearer the background than the pixel itself.
     if (distance < nearest && Distance(peak, background) >= 0.6 * strength) {
       nearest = distance;

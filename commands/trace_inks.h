@@ -90,12 +90,24 @@ enum class InkReach {
   Around,
 };
 
+// A straight line across the picture that no curve is taken along (the
+// plot's frame): row = at + slope * x, or with `upright`, x = at + slope * row.
+struct RuledLine {
+  bool upright = false;
+  double at = 0;
+  double slope = 0;
+};
+
 // Sorts a pixel into the curve's ink, the background or another ink, each
 // tile's other inks read as the trace reaches it.
 class InkClassifier {
  public:
   InkClassifier(const TBitmap& picture, std::uint32_t curve, std::uint32_t background,
                 InkReach reach = InkReach::Reached);
+
+  // The pixels within `band` of any of the lines are another ink, whatever
+  // their colour: a curve that meets the frame does not go on along it.
+  void RuleOut(std::vector<RuledLine> lines, double band);
 
   Ink At(int x, int y);
   // The picture's own pixel, for the rules that look past the ink.
@@ -109,8 +121,12 @@ class InkClassifier {
   void BuildAround(int tile);
   void Learn(std::uint32_t peak, int x, int y, std::vector<std::uint32_t>& others);
 
+  bool RuledOut(int x, int y) const;
+
   const TBitmap& picture_;
   InkPalette palette_;
+  std::vector<RuledLine> ruled_;
+  double ruledBand_ = 0;
   std::uint32_t curve_;
   std::uint32_t background_;
   double contrast_;  // the distance from the background to the curve's colour

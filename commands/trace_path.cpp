@@ -44,8 +44,15 @@ constexpr double kOtherWayMargin = 1.0;
 constexpr double kOtherWayApart = 1.5;
 // A run on a piece at least this long gives a height on its own.
 constexpr int kFirmPiece = 15;
+// A piece of at most this many columns cut off by a mark is a stub.
+constexpr int kStubPiece = 4;
 // A start piece of at most this many columns takes the start's slope.
 constexpr int kShortPiece = 5;
+// A piece at most this many columns longer than the curve is thick, its
+// runs no longer, is a dot.
+constexpr int kDotMargin = 2;
+// Dots whose course turns by more than this, in radians, lie about a peak.
+constexpr double kDotTurn = 0.6;  // 35 degrees
 
 }  // namespace
 
@@ -327,6 +334,89 @@ std::vector<int> PathBuilder::Walk(int startPiece, int dir, std::set<int>& unsur
   return path;
 }
 
+// A dot's runs all lie about its middle, whatever the course: on a dotted
+// stretch, the curve passes each dot's middle along the line between its
+// neighbours' middles. Where the dots turn sharply, or a dot is the path's
+// only one, its guides are unsure.
+void PathBuilder::AlongDots(const std::set<int>& taken, std::map<int, PathPoint>& points,
+                            std::set<int>& unsure) const {
+  struct Dot {
+    int piece = -1;
+    double x = 0;
+    double row = 0;
+  };
+  std::vector<Dot> dots;
+  const int longest = static_cast<int>(std::ceil(thickness_)) + kDotMargin;
+  for (const int piece : taken) {
+    const Piece& p = pieces_[std::size_t(piece)];
+    if (p.kept || p.blobBefore || p.blobAfter || p.Length() > longest) {
+      dots.push_back({-1, double(p.x0), 0});  // not a dot: it parts the dots around it
+      continue;
+    }
+    double area = 0;
+    double sumX = 0;
+    double sumRow = 0;
+    int tallest = 0;
+    for (int x = p.x0; x <= p.x1; ++x) {
+      const Run& run = p.At(x);
+      tallest = std::max(tallest, run.Length());
+      area += run.Length();
+      sumX += double(x) * run.Length();
+      sumRow += run.Centre() * run.Length();
+    }
+    // About as tall as it is long: a dot, not a stub of a dash or a ring's arc.
+    const bool round = tallest <= longest && std::abs(tallest - p.Length()) <= 1;
+    dots.push_back(round ? Dot{piece, sumX / area, sumRow / area} : Dot{-1, double(p.x0), 0});
+  }
+  std::sort(dots.begin(), dots.end(), [](const Dot& a, const Dot& b) { return a.x < b.x; });
+  // A dot among pieces that are not: a dotted stretch has two dots in a row.
+  int count = 0;
+  for (const Dot& dot : dots) {
+    count += dot.piece >= 0 ? 1 : 0;
+  }
+  const bool dotted = count >= 2;
+  for (std::size_t i = 0; i < dots.size(); ++i) {
+    const Dot& dot = dots[i];
+    if (dot.piece < 0) {
+      continue;
+    }
+    double slope = 0;
+    if (i > 0 && i + 1 < dots.size() && dots[i - 1].piece >= 0 && dots[i + 1].piece >= 0 &&
+        dots[i + 1].x - dots[i - 1].x <= 2 * (longest + kShortGap)) {
+      slope = (dots[i + 1].row - dots[i - 1].row) / (dots[i + 1].x - dots[i - 1].x);
+      // Where the dots turn sharply (a narrow peak), the curve's point lies
+      // between them, off every dot: the guides there are unsure.
+      const double in = std::atan((dot.row - dots[i - 1].row) / (dot.x - dots[i - 1].x));
+      const double out = std::atan((dots[i + 1].row - dot.row) / (dots[i + 1].x - dot.x));
+      if (std::abs(in - out) > kDotTurn) {
+        for (int x = int(std::ceil(dots[i - 1].x)); x <= int(std::floor(dots[i + 1].x)); ++x) {
+          if (guides_.isGuide(x)) {
+            unsure.insert(x);
+          }
+        }
+      }
+    } else if (!dotted) {
+      // A dot with no dot beside it on one side tells neither its course nor
+      // that it is the curve's: the user looks.
+      const Piece& p = pieces_[std::size_t(dot.piece)];
+      for (int x = p.x0; x <= p.x1; ++x) {
+        if (guides_.isGuide(x)) {
+          unsure.insert(x);
+        }
+      }
+      continue;
+    } else {
+      continue;
+    }
+    const Piece& p = pieces_[std::size_t(dot.piece)];
+    for (int x = p.x0; x <= p.x1; ++x) {
+      if (const auto found = points.find(x); found != points.end()) {
+        found->second.row = dot.row + slope * (x - dot.x);
+      }
+    }
+  }
+}
+
 TracedPath PathBuilder::Build() {
   ReadColumns();
   BuildPieces();
@@ -356,16 +446,22 @@ TracedPath PathBuilder::Build() {
       if (p.Length() >= kFirmPiece) {
         firm.insert(x);
       }
+      if (p.Length() <= kStubPiece && (p.blobBefore || p.blobAfter)) {
+        traced.stubs.insert(x);
+      }
     }
   };
+  std::set<int> taken;
   for (const int dir : {1, -1}) {
     int reached = start_.x;
     const std::vector<int> path = Walk(startPiece, dir, traced.unsure, reached);
     for (const int piece : path) {
       take(piece);
+      taken.insert(piece);
     }
     (dir > 0 ? traced.right : traced.left) = reached;
   }
+  AlongDots(taken, points, traced.unsure);
   for (const auto& [x, point] : points) {
     traced.points.push_back(point);
   }

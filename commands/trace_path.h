@@ -21,6 +21,9 @@ struct TracedPath {
   // The columns whose run lies on a long piece of the curve's ink, joined
   // run to run: a height there stands on its own.
   std::set<int> firm;
+  // The columns on short pieces cut off by a mark (a marker, a merge): a
+  // marker's arm or a stub beside it.
+  std::set<int> stubs;
   // Guide columns where another way was about as good as the one taken.
   std::set<int> unsure;
   // The columns reached either way, including the guides probed past the

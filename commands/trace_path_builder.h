@@ -85,6 +85,8 @@ class PathBuilder {
     return rules::IsCleanRun(run, thickness_, slope);
   }
   int StartPiece();
+  void AlongDots(const std::set<int>& taken, std::map<int, PathPoint>& points,
+                 std::set<int>& unsure) const;
   CourseLine CourseAtEnd(int piece, int dir, const std::vector<Node>& nodes) const;
   int First(const Piece& p, int dir) const { return dir > 0 ? p.x0 : p.x1; }
   int Last(const Piece& p, int dir) const { return dir > 0 ? p.x1 : p.x0; }

@@ -24,6 +24,12 @@ constexpr double kFitWidth = 3;
 // the curve's ink this many pixels around it.
 constexpr std::size_t kChainForSlope = 4;
 constexpr std::size_t kShortChain = 4;
+// A start at least this thick may lie on a marker: the line's runs are
+// looked for this many columns past it, and this many of them tell its
+// thickness.
+constexpr double kMarkerStart = 4;
+constexpr int kMarkerLook = 8;
+constexpr std::size_t kMarkerLineRuns = 6;
 constexpr int kInkReach = 8;
 
 }  // namespace
@@ -253,6 +259,44 @@ std::optional<WalkStart> FindStart(ColumnRuns& runs, int x, int y, bool dotSlope
   std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2),
                    widths.end());
   start.thickness = widths[widths.size() / 2];
+  if (dotSlope && start.thickness >= kMarkerStart) {
+    // A start on a marker: the line it sits on goes on beyond it, thinner.
+    // Its runs a little way either side, about the marker's rows, tell the
+    // curve's thickness.
+    std::vector<double> beyond;
+    int thick = 0;
+    int columns = 0;
+    const int half = start.run.Length();
+    for (const int dir : {1, -1}) {
+      for (int step = half; step <= half + kMarkerLook; ++step) {
+        const int column = start.x + dir * step;
+        if (column < 0 || column >= runs.Width()) {
+          break;
+        }
+        ++columns;
+        runs.Find(column, start.run.top - half, start.run.bottom + half, found);
+        bool thickHere = false;
+        for (const Run& run : found) {
+          if (2 * run.Length() <= start.run.Length()) {
+            beyond.push_back(run.Length());
+          } else {
+            thickHere = true;
+          }
+        }
+        thick += thickHere ? 1 : 0;
+      }
+    }
+    // Where runs as thick go on beyond, the curve is that thick (thin lines
+    // beside it are a grid's).
+    if (beyond.size() >= kMarkerLineRuns && 4 * thick <= columns) {
+      std::nth_element(beyond.begin(), beyond.begin() + std::ptrdiff_t(beyond.size() / 2),
+                       beyond.end());
+      // Clearly thinner: a marker on a line, not a thick curve's own bend.
+      if (2 * beyond[beyond.size() / 2] <= start.thickness) {
+        start.thickness = std::max(1.0, beyond[beyond.size() / 2]);
+      }
+    }
+  }
   return start;
 }
 

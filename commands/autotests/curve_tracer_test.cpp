@@ -218,6 +218,66 @@ TEST_P(CurveTracer, GrowsTheTableToTheCurrentLine) {
   EXPECT_EQ(f.Line(4), Repeat("80", 30));
 }
 
+// The global path's own rules, on pictures a plotting program draws.
+
+TEST(CurvePath, TakesTheCurvesHueWhereItLiesOverABlackGridDot) {
+  // A green line 3 px thick over a black dotted grid line 10 rows below; the
+  // pointer on the one pixel where the green lies over a grid dot, darker
+  // than either and nearer the black.
+  Fixture f([](TCanvas& c) {
+    c.SetPenColor(0x008000);
+    for (const int y : {99, 100, 101}) {
+      Segment(c, 0, 300, y);
+    }
+  });
+  for (int x = 0; x < kWidth; x += 2) {
+    f.picture.Pixels()[std::size_t(110) * kWidth + std::size_t(x)] = 0;
+  }
+  f.picture.Pixels()[std::size_t(100) * kWidth + 150] = 0x003A00;
+  TraceCurve(f.picture, f.cells, 1, 150, 100, {TraceMethod::Path});
+  EXPECT_EQ(f.Line(1), Repeat("100", 30));
+}
+
+TEST(CurvePath, DoesNotGoOnAlongAFrameOfTheCurvesInk) {
+  // A black curve inside a black frame runs down into the frame's bottom
+  // side at x 150 and ends there: the frame is not the curve. (The walk alone
+  // goes on along it to the corner.)
+  Fixture f([](TCanvas& c) {
+    c.SetPenColor(0);
+    Segment(c, 20, 281, 20);
+    Segment(c, 20, 281, 180);
+    c.MoveTo(20, 20);
+    c.LineTo(20, 181);
+    c.MoveTo(280, 20);
+    c.LineTo(280, 181);
+    c.MoveTo(30, 150);
+    c.LineTo(150, 180);  // a pixel down per 4 right: a slight turn onto the frame
+  });
+  TraceCurve(f.picture, f.cells, 1, 70, 160, {TraceMethod::Path});
+  const std::vector<std::string> line = f.Line(1);
+  for (int x = 30; x <= 130; x += 10) {
+    EXPECT_EQ(line[std::size_t(x / 10)], std::to_string(kHeight - (150 + (x - 30) / 4))) << x;
+  }
+  // Beyond where it meets the frame (x 140 lies beside it, hidden on one
+  // side): nothing along the frame.
+  EXPECT_EQ(std::vector<std::string>(line.begin() + 15, line.end()), Repeat("", 15));
+}
+
+TEST(CurvePath, LeavesTheGuideUnderAThickLinesEndCapUnsure) {
+  // A line 5 px thick whose last column is the guide at x 200, its cap: the
+  // curve may end before it.
+  Fixture f([](TCanvas& c) {
+    for (int y = 98; y <= 102; ++y) {
+      Segment(c, 25, 201, y);
+    }
+  });
+  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 100, 100, {TraceMethod::Path});
+  const std::vector<std::string> line = f.Line(1);
+  EXPECT_EQ(std::vector<std::string>(line.begin() + 3, line.begin() + 20), Repeat("100", 17));
+  EXPECT_EQ(line[20], "");  // x 200
+  EXPECT_EQ(report.unsure, 1);
+}
+
 TEST(CurveColour, TakesTheColourOfTheLineBesideThePointer) {
   // A 1-pixel line with a paler edge row above it; the pointer two rows off.
   TBitmap picture;

@@ -60,6 +60,23 @@ def tick_values(lo, hi, log=False):
     return values, step
 
 
+def exact_map(values, pixels):
+    """gnuplot's map onto libgd's whole pixels from the calibration marks
+    (the first and the last at the range's ends): the distance from the
+    first end, scaled to the pixels between the ends, rounded half up."""
+    values, pixels = np.asarray(values, float), np.asarray(pixels, float)
+    v0, v1 = values[0], values[-1]
+    p0, p1 = round(pixels[0]), round(pixels[-1])
+    span = abs(p1 - p0)
+    sign = 1.0 if p1 >= p0 else -1.0
+
+    def to_pixel(v):
+        return p0 + sign * np.floor((np.asarray(v, float) - v0) * span / (v1 - v0) + 0.5)
+
+    to_pixel.linear = lambda v: p0 + sign * (v - v0) * span / (v1 - v0)
+    return to_pixel
+
+
 def run(script: str):
     subprocess.run(["gnuplot"], input=script, text=True, check=True, capture_output=True)
 
@@ -164,12 +181,20 @@ def draw(spec: dict):
             # Lines some 30 pixels apart, each measured in its own window.
             count = 13
             share = 0.05 + 0.9 * (np.arange(count) + 0.37) / count
+            if not cairo:
+                # libgd: the range's ends too, the whole pixels the map
+                # rounds between (see exact_map).
+                share = np.concatenate([[0.0], share, [1.0]])
             if vertical:
                 values = x0 + (x1 - x0) * share
             elif spec["ylog"]:
                 values = 10 ** (math.log10(y0) + (math.log10(y1) - math.log10(y0)) * share)
             else:
                 values = y0 + (y1 - y0) * share
+            if not cairo:
+                # The very ends, which a rounding of the sum above may push
+                # out of the range, where gnuplot clips them away.
+                values[0], values[-1] = (x0, x1) if vertical else (y0, y1)
             cal = tmp / "cal.dat"
             with open(cal, "w") as f:
                 for v in values:
@@ -190,7 +215,7 @@ def draw(spec: dict):
                 guess = height - (bottom + (top - bottom) * share) * height
             found = []
             for g in guess:
-                a_, b_ = int(g) - 10, int(g) + 11
+                a_, b_ = max(int(g) - 10, 0), int(g) + 11
                 idx = np.arange(a_, b_)
                 w = band[a_:b_]
                 found.append(float((w * idx).sum() / w.sum()))
@@ -211,12 +236,39 @@ def draw(spec: dict):
             v = np.asarray(v, float)
             return ay_ * (np.log10(v) if spec["ylog"] else v) + by_
 
+        if not cairo:
+            # gnuplot places a vertex on libgd's canvas at a whole pixel,
+            # counted from the range's first end and rounded half up. A fit
+            # through the marks' centres rounds ties and near-ties the other
+            # way at times (a row off), so take the map that gnuplot uses,
+            # and check it puts every calibration mark on its very pixel.
+            exact_x = exact_map(vx, mx)
+            exact_y = exact_map(fy, my)
+            resid = max(np.abs(exact_x(vx) - mx).max(), np.abs(exact_y(fy) - my).max())
+            if resid > 0.01:
+                raise RuntimeError(f"libgd's map misses a calibration mark by {resid} px")
+
+            def map_x(v):
+                return exact_x.linear(np.asarray(v, float))
+
+            def map_y(v):
+                v = np.asarray(v, float)
+                return exact_y.linear(np.log10(v) if spec["ylog"] else v)
+
         paths = []
         for curve in spec["curves"]:
             x, y, _ = data_of(spec, curve)
-            p = np.column_stack([map_x(x), map_y(y)])
-            if not cairo:
-                p = np.round(p)
+            if cairo:
+                p = np.column_stack([map_x(x), map_y(y)])
+            else:
+                fy_ = np.log10(y) if spec["ylog"] else np.asarray(y, float)
+                p = np.column_stack([exact_x(np.asarray(x, float)), exact_y(fy_)])
+                if curve["width_px"] > 1.5:
+                    # libgd strokes a 2-pixel line over the pixel of its
+                    # path and the one before it, left of a steep stretch
+                    # and above a flat one: the stroke's middle lies half a
+                    # pixel up and left of the path.
+                    p = p - 0.5
             paths.append(p)
     lx, rx = float(map_x(x0)), float(map_x(x1))
     ty, by = float(map_y(y1)), float(map_y(y0))
