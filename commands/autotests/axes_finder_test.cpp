@@ -31,6 +31,10 @@ struct Chart {
   int height = 320;
   double degrees = 0;  // turned about the centre, as a scan may be
   std::vector<Ink> inks;
+  // A grey panel under the plot (seaborn's, ggplot2's) and white lines on it.
+  std::vector<Ink> panel;
+  int panelGrey = 235;
+  std::vector<Ink> whites;
   // Tick positions as drawn, for the truth.
   std::vector<double> xTicks;
   std::vector<double> yTicks;
@@ -73,14 +77,14 @@ Chart AxesChart(bool gridOnly = false) {
   return chart;
 }
 
-// Painted with 8 by 8 samples a pixel, black ink on white.
-void Paint(const Chart& chart, TBitmap& picture) {
-  picture.SetSize(chart.width, chart.height);
+// How much of each pixel the rectangles cover, turned with the chart, with 8
+// by 8 samples a pixel.
+std::vector<double> Cover(const Chart& chart, const std::vector<Ink>& inks) {
   std::vector<double> ink(std::size_t(chart.width) * chart.height, 0.0);
   const double a = chart.degrees * M_PI / 180;
   const double cx = chart.width / 2.0;
   const double cy = chart.height / 2.0;
-  for (const Ink& r : chart.inks) {
+  for (const Ink& r : inks) {
     // The turned rectangle's pixels: its box, each sample turned back.
     const double reach = std::hypot(r.right - r.left, r.bottom - r.top) + 2;
     const double mx = (r.left + r.right) / 2;
@@ -107,12 +111,20 @@ void Paint(const Chart& chart, TBitmap& picture) {
       }
     }
   }
-  for (int y = 0; y < chart.height; ++y) {
-    for (int x = 0; x < chart.width; ++x) {
-      const auto l = static_cast<std::uint32_t>(
-          std::lround(255 * (1 - ink[std::size_t(y) * chart.width + x])));
-      picture.Pixels()[std::size_t(y) * chart.width + x] = 0xFF000000u | l << 16 | l << 8 | l;
-    }
+  return ink;
+}
+
+// Black ink on white paper, over the grey panel and its white lines.
+void Paint(const Chart& chart, TBitmap& picture) {
+  picture.SetSize(chart.width, chart.height);
+  const std::vector<double> ink = Cover(chart, chart.inks);
+  const std::vector<double> panel = Cover(chart, chart.panel);
+  const std::vector<double> whites = Cover(chart, chart.whites);
+  for (std::size_t i = 0; i < ink.size(); ++i) {
+    double paper = 255 * (1 - panel[i]) + chart.panelGrey * panel[i];
+    paper += (255 - paper) * whites[i];
+    const auto l = static_cast<std::uint32_t>(std::lround(paper * (1 - ink[i])));
+    picture.Pixels()[i] = 0xFF000000u | l << 16 | l << 8 | l;
   }
 }
 
@@ -192,6 +204,42 @@ TEST(FindAxes, ReadsTheLabelsBesideTheirTicksAndFitsThem) {
     }
     EXPECT_EQ(found.labels.size(), 10u);
   }
+}
+
+// seaborn's dark grid: no tick marks, no axis lines, the labels beside a
+// grey panel whose white grid lines (a little lighter than the panel only)
+// stand in for the ticks; the panel's edge is no line.
+TEST(FindAxes, WhiteGridLinesOnAGreyPanelStandInForTicks) {
+  Chart chart;
+  chart.panel = {{100, 20, 400, 260}};
+  for (int k = 0; k < 5; ++k) {
+    // Between pixels (on the painter's eighths), as a renderer drawing where
+    // the values are puts them.
+    const double x = 120.25 + 65 * k;
+    chart.xTicks.push_back(x);
+    chart.whites.push_back({x - 0.5, 20, x + 0.5, 260});
+    AddLabel(chart, k + 1, x, 270);
+    const double row = 240.375 - 50 * k;
+    chart.yTicks.push_back(row);
+    chart.whites.push_back({100, row - 0.5, 400, row + 0.5});
+    AddLabel(chart, k + 6, 94, row, true);
+  }
+  TBitmap picture;
+  Paint(chart, picture);
+  ScriptedReader reader(Script());
+  const FoundAxes found = FindAxes(picture, reader);
+  for (const Axis axis : {Axis::X, Axis::Y}) {
+    const FoundAxis& a = found.Of(axis);
+    ASSERT_TRUE(a.Found()) << AxisName(axis) << " " << int(a.problem);
+    EXPECT_EQ(a.points.size(), 5u);
+    EXPECT_LT(WorstMiss(chart, a, axis, picture.Height()), 0.1) << AxisName(axis);
+  }
+  // The first X label's value at the panel's left edge: no line there.
+  const ChartLightness light = LightnessOf(picture);
+  EXPECT_FALSE(GridLineBeside(light, Axis::X, PixelBox{96, 266, 104, 274}, 9).has_value());
+  const std::optional<TickPoint> line = GridLineBeside(light, Axis::X, {116, 266, 124, 274}, 9);
+  ASSERT_TRUE(line);
+  EXPECT_NEAR(line->x, 120.25, 0.02);
 }
 
 TEST(FindAxes, AMisreadLabelIsLeftOutAndShownRejected) {
