@@ -36,7 +36,7 @@ std::optional<AxisLean> LeanOfLines(const ChartLightness& chart, Axis axis) {
     if (before - v > 0.12f && after - v > 0.12f) {
       return std::min(before, after) - v;
     }
-    if (v - before > 0.1f && v - after > 0.1f) {
+    if (v - before > 0.04f && v - after > 0.04f) {
       return v - std::max(before, after);
     }
     return 0.0f;

@@ -244,31 +244,33 @@ std::optional<TickPoint> GridLineBeside(const ChartLightness& chart, Axis axis,
   const auto at = [&](std::size_t k, int i) {
     return shade[k * std::size_t(width) + std::size_t(i)];
   };
-  // Per column, its longest run of lines of one shade, off the median.
+  // Per column, its longest run of lines of one shade, off the median, over
+  // gaps of two lines at most (a curve across the line).
   struct Run {
-    std::size_t first = 0;
-    std::size_t count = 0;
+    std::vector<std::size_t> lines;  // those of the shade
     float shade = 0;
   };
   std::vector<Run> runs{std::size_t(width)};
   for (int i = 0; i < width; ++i) {
-    Run best;
+    Run& best = runs[std::size_t(i)];
     for (std::size_t k = 0; k < lines;) {
       const float v = at(k, i);
       if (std::abs(v) < kFaint) {
         ++k;
         continue;
       }
+      Run run{{k}, v};
       std::size_t end = k + 1;
-      while (end < lines && std::abs(at(end, i) - v) <= kSame) {
-        ++end;
+      for (; end < lines && end <= run.lines.back() + 3; ++end) {
+        if (std::abs(at(end, i) - v) <= kSame) {
+          run.lines.push_back(end);
+        }
       }
-      if (end - k > best.count) {
-        best = {k, end - k, v};
+      if (run.lines.size() > best.lines.size()) {
+        best = std::move(run);
       }
       k = end;
     }
-    runs[std::size_t(i)] = best;
   }
   // A column's shade the way a run's goes, over the run's lines.
   const auto own = [&](const Run& run, int i) {
@@ -277,18 +279,20 @@ std::optional<TickPoint> GridLineBeside(const ChartLightness& chart, Axis axis,
     }
     const float sign = run.shade > 0 ? 1.0f : -1.0f;
     double sum = 0;
-    for (std::size_t k = run.first; k < run.first + run.count; ++k) {
+    for (const std::size_t k : run.lines) {
       sum += std::max(sign * at(k, i), 0.0f);
     }
-    return sum / double(run.count);
+    return sum / double(run.lines.size());
   };
   // The columns whose run is long and stands out of those beside it, a line
-  // that fades within three pixels on both sides.
+  // that fades within three pixels on both sides; of them the longest (a
+  // stretch of a curve is short), and of those about as long the nearest
+  // the label's middle.
   const std::size_t least = std::size_t(std::max(size, 6));
-  std::vector<double> strength(std::size_t(width), 0.0);
+  std::vector<std::size_t> length(std::size_t(width), 0);
   for (int i = 0; i < width; ++i) {
     const Run& run = runs[std::size_t(i)];
-    if (run.count < least) {
+    if (run.lines.size() < least) {
       continue;
     }
     const double centre = own(run, i);
@@ -301,15 +305,15 @@ std::optional<TickPoint> GridLineBeside(const ChartLightness& chart, Axis axis,
       }
       top = top && fades;
     }
-    strength[std::size_t(i)] = top ? centre : 0.0;
+    length[std::size_t(i)] = top ? run.lines.size() : 0;
   }
-  const double highest = *std::max_element(strength.begin(), strength.end());
-  if (!(highest > 0)) {
+  const std::size_t longest = *std::max_element(length.begin(), length.end());
+  if (longest == 0) {
     return std::nullopt;
   }
   int peak = -1;
   for (int i = 0; i < width; ++i) {
-    if (strength[std::size_t(i)] >= 0.35 * highest &&
+    if (5 * length[std::size_t(i)] >= 4 * longest &&
         (peak < 0 || std::abs(from + i - middle) < std::abs(from + peak - middle))) {
       peak = i;
     }
@@ -334,7 +338,7 @@ std::optional<TickPoint> GridLineBeside(const ChartLightness& chart, Axis axis,
     return std::nullopt;
   }
   along /= weight;
-  const double across = (acrossAt[run.first] + acrossAt[run.first + run.count - 1]) / 2.0;
+  const double across = (acrossAt[run.lines.front()] + acrossAt[run.lines.back()]) / 2.0;
   TickPoint tick = band.axis == Axis::X ? TickPoint{along, across} : TickPoint{across, along};
   tick.before = own(run, peak - 1) / centre;
   tick.centre = 1;
