@@ -69,6 +69,42 @@ bool TicksOnTheSteps(const std::vector<LabelReading>& readings, const LabelFit& 
   return true;
 }
 
+// Whether the fit holds over the whole row of labels: a tick drawn on whole
+// pixels lies up to half a pixel from its value (a spread of 0.29 px), one
+// drawn where it is within a tenth, and a line through a few ticks close
+// together tilts by their misses; at the row's ends, the first and last
+// label read or not (where the plot reaches at least), the spread of the
+// fit's place must stay within a third of a pixel, so that it misses by a
+// pixel nowhere.
+bool ReachesTheRow(const std::vector<LabelReading>& readings, const LabelFit& fit, double first,
+                   double last) {
+  double n = 0, mean = 0, spread = 0.1;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    if (fit.used[i]) {
+      n += 1;
+      mean += readings[i].position;
+      spread = std::max(spread, readings[i].slack > 0 ? 0.29 : 0.1);
+    }
+  }
+  if (n < 2) {
+    return false;
+  }
+  mean /= n;
+  double squares = 0;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    if (fit.used[i]) {
+      squares += (readings[i].position - mean) * (readings[i].position - mean);
+    }
+  }
+  for (const double end : {first, last}) {
+    const double leverage = 1 / n + (end - mean) * (end - mean) / squares;
+    if (!(spread * std::sqrt(leverage) <= 0.4)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Where the line of one value through (x, h) meets the bottom row (X) or the
 // left column (Y): the position along the axis the fit takes.
 double Along(Axis axis, const AxisLean& lean, double x, double h) {
@@ -126,6 +162,19 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
   for (const Word* word : line) {
     beside.push_back(drawn == Marks::Ticks ? TickBeside(chart, axis, word->box, word->Size())
                                            : GridLineBeside(chart, axis, word->box, word->Size()));
+  }
+  // A stroke inside another word of print is that word's (the "10" of
+  // "6×10⁻¹" beside its "6"), no tick; a word of one blob may be the tick.
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const std::optional<TickPoint>& t = beside[i];
+    for (const Word& other : words) {
+      const PixelBox& b = other.box;
+      if (t && &other != line[i] && other.blobs.size() > 1 && t->x >= b.left && t->x <= b.right &&
+          t->row >= b.top && t->row <= b.bottom) {
+        beside[i].reset();
+        break;
+      }
+    }
   }
   const std::vector<bool> crisp = TowardsValues(beside, axis, drawn == Marks::GridLines);
   for (std::size_t i = 0; i < line.size(); ++i) {
@@ -239,6 +288,15 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
   }
   if (result.axis.Found() && !TicksOnTheSteps(readings, fit)) {
     result.axis.problem = FindProblem::UnevenSteps;
+  }
+  // The row's ends along the axis, as the positions of the fit count them.
+  const auto along = [&](const Word* w) {
+    return axis == Axis::X ? Along(axis, lean, w->box.CentreX(), 0)
+                           : Along(axis, lean, ticks.front().x, height - w->box.CentreY());
+  };
+  if (result.axis.Found() &&
+      !ReachesTheRow(readings, fit, along(line.front()), along(line.back()))) {
+    result.axis.problem = FindProblem::ShortSpan;
   }
   if (!result.axis.Found()) {
     return result;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/axis_ticks.h"
+#include "commands/label_words.h"
 #include "platform/core/bitmap.h"
 
 namespace vantrel {
@@ -40,12 +41,14 @@ struct Chart {
   std::vector<double> yTicks;
 };
 
-// A label of `glyphs` boxes 5 by 9 pixels, 3 apart, centred on (cx, cy).
+// A label of `glyphs` boxes 2 by 9 pixels, 2 apart, centred on (cx, cy):
+// narrow, so that a label of ten boxes is no wider than its text of four
+// characters would be.
 void AddLabel(Chart& chart, int glyphs, double cx, double cy, bool rightAligned = false) {
-  const double width = glyphs * 5 + (glyphs - 1) * 3;
+  const double width = glyphs * 2 + (glyphs - 1) * 2;
   const double left = rightAligned ? cx - width : cx - width / 2;
   for (int g = 0; g < glyphs; ++g) {
-    chart.inks.push_back({left + g * 8, cy - 4.5, left + g * 8 + 5, cy + 4.5});
+    chart.inks.push_back({left + g * 4, cy - 4.5, left + g * 4 + 2, cy + 4.5});
   }
 }
 
@@ -150,10 +153,11 @@ class ScriptedReader : public TextReader {
   std::map<int, std::string> script_;
 };
 
-// X 0 to 40 by 10, Y 0 to 2 by 0.5.
+// X 0 to 40 by 10, Y 0 to 2 by 0.5 (with as many characters as the labels
+// have boxes, near enough: a word of far more blobs is no label).
 std::map<int, std::string> Script() {
-  return {{1, "0"},   {2, "10"},  {3, "20"},  {4, "30"},  {5, "40"},
-          {6, "0.0"}, {7, "0.5"}, {8, "1.0"}, {9, "1.5"}, {10, "2.0"}};
+  return {{1, "0"},    {2, "10"},   {3, "20"},   {4, "30"},   {5, "40"},
+          {6, "0.00"}, {7, "0.50"}, {8, "1.00"}, {9, "1.50"}, {10, "2.00"}};
 }
 
 // The worst miss of a found axis against the painted ticks over the plot,
@@ -274,6 +278,7 @@ TEST(FindAxes, RefusesAnAxisItCannotBeSureOf) {
   };
   const RefusalCase cases[] = {
       {"two labels read", {{1, ""}, {2, ""}, {3, ""}}, Axis::X, FindProblem::TooFewAgree},
+      {"three read at one end of five", {{4, ""}, {5, ""}}, Axis::X, FindProblem::ShortSpan},
       {"thousands or thousandths",
        {{6, "0"}, {7, "1,000"}, {8, "2,000"}, {9, "3,000"}, {10, "4,000"}},
        Axis::Y,
@@ -312,6 +317,27 @@ TEST(FindAxes, AFactorAtTheAxisEndMultipliesItsLabels) {
   script[11] = "Time";
   ScriptedReader reader(script);
   EXPECT_EQ(FindAxes(picture, reader).Of(Axis::X).problem, FindProblem::UnreadFactor);
+}
+
+// A word whose blobs the text read cannot make: letters the reader's list of
+// number characters left out ("model 2" read as "2") are no label.
+TEST(WithMarks, AWordOfFarMoreBlobsThanCharactersIsNoLabel) {
+  const auto word = [](int blobs) {
+    Word w;
+    for (int i = 0; i < blobs; ++i) {
+      w.blobs.push_back({{4 * i, 0, 4 * i + 1, 8}, 18});
+      w.box.Add(w.blobs.back().box);
+    }
+    return w;
+  };
+  EXPECT_EQ(WithMarks(word(1), "2"), std::optional<std::string>("2"));
+  EXPECT_EQ(WithMarks(word(3), "2"), std::optional<std::string>("2"));  // a glyph in pieces
+  EXPECT_EQ(WithMarks(word(6), "2"), std::nullopt);
+  EXPECT_EQ(WithMarks(word(7), "50%"), std::optional<std::string>("50%"));
+  EXPECT_EQ(WithMarks(word(12), "1e3"), std::nullopt);
+  Word wide = word(2);  // "fit 2": its letters joined in one blob
+  wide.box.left -= 20;
+  EXPECT_EQ(WithMarks(wide, "2"), std::nullopt);
 }
 
 // A turned picture's found axes could be a pixel off over the plot (the
