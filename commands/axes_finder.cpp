@@ -19,16 +19,6 @@ struct LineResult {
   std::vector<TickPoint> ticks;  // beside the labels read, as drawn
 };
 
-bool SnappedForward(const TickPoint& tick) {
-  const double edge = std::max(tick.before, tick.after);
-  // Wider than a pixel: the same faint edge on both sides. (A thinner line
-  // on one pixel part-inked is Agg's too, but R's cairo draws its ticks so
-  // where they are.)
-  const bool wide = tick.centre > 0.3 && edge >= 0.03 * tick.centre && edge <= 0.45 * tick.centre &&
-                    std::abs(tick.before - tick.after) <= 0.25 * edge + 0.01;
-  return wide;
-}
-
 // On a linear axis of numbers every tick beside a label of the row, read,
 // misread or not read at all, lies within a pixel of a whole step of the fit
 // from the labels used: a fit from a few labels at one end that misses the
@@ -79,6 +69,42 @@ bool TicksOnTheSteps(const std::vector<LabelReading>& readings, const LabelFit& 
   return true;
 }
 
+// Whether the fit holds over the whole row of labels: a tick drawn on whole
+// pixels lies up to half a pixel from its value (a spread of 0.29 px), one
+// drawn where it is within a tenth, and a line through a few ticks close
+// together tilts by their misses; at the row's ends, the first and last
+// label read or not (where the plot reaches at least), the spread of the
+// fit's place must stay within a third of a pixel, so that it misses by a
+// pixel nowhere.
+bool ReachesTheRow(const std::vector<LabelReading>& readings, const LabelFit& fit, double first,
+                   double last) {
+  double n = 0, mean = 0, spread = 0.1;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    if (fit.used[i]) {
+      n += 1;
+      mean += readings[i].position;
+      spread = std::max(spread, readings[i].slack > 0 ? 0.29 : 0.1);
+    }
+  }
+  if (n < 2) {
+    return false;
+  }
+  mean /= n;
+  double squares = 0;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    if (fit.used[i]) {
+      squares += (readings[i].position - mean) * (readings[i].position - mean);
+    }
+  }
+  for (const double end : {first, last}) {
+    const double leverage = 1 / n + (end - mean) * (end - mean) / squares;
+    if (!(spread * std::sqrt(leverage) <= 0.4)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Where the line of one value through (x, h) meets the bottom row (X) or the
 // left column (Y): the position along the axis the fit takes.
 double Along(Axis axis, const AxisLean& lean, double x, double h) {
@@ -86,11 +112,15 @@ double Along(Axis axis, const AxisLean& lean, double x, double h) {
                          : (h - lean.lean * x) / (1 + lean.fan * x);
 }
 
+// Where a label's value is drawn across the plot: its tick mark, or the grid
+// line through the plot where a chart has no tick marks (seaborn's).
+enum class Marks { Ticks, GridLines };
+
 // `lean` is the axis' own (how its lines of one value lean), `across` the
 // other axis' (how the line of this axis' ticks leans).
 LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
                     const std::vector<Word>& words, const std::vector<const Word*>& line,
-                    Writing writing, const AxisLean& lean, const AxisLean& across) {
+                    Writing writing, Marks drawn, const AxisLean& lean, const AxisLean& across) {
   LineResult result;
   result.axis.axis = axis;
   std::vector<std::string> texts;
@@ -128,27 +158,29 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
   std::vector<std::string> marks;        // each word's text with its marks, plain
   std::vector<std::size_t> readingText;  // per reading, its word
   int withTicks = 0;
+  std::vector<std::optional<TickPoint>> beside;
+  for (const Word* word : line) {
+    beside.push_back(drawn == Marks::Ticks ? TickBeside(chart, axis, word->box, word->Size())
+                                           : GridLineBeside(chart, axis, word->box, word->Size()));
+  }
+  // A stroke inside another word of print is that word's (the "10" of
+  // "6×10⁻¹" beside its "6"), no tick; a word of one blob may be the tick.
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const std::optional<TickPoint>& t = beside[i];
+    for (const Word& other : words) {
+      const PixelBox& b = other.box;
+      if (t && &other != line[i] && other.blobs.size() > 1 && t->x >= b.left && t->x <= b.right &&
+          t->row >= b.top && t->row <= b.bottom) {
+        beside[i].reset();
+        break;
+      }
+    }
+  }
+  const std::vector<bool> crisp = TowardsValues(beside, axis, drawn == Marks::GridLines);
   for (std::size_t i = 0; i < line.size(); ++i) {
     const Word& word = *line[i];
     FoundLabel label{axis, word.box, texts[i], std::nullopt, LabelUse::Unread};
-    std::optional<TickPoint> tick = TickBeside(chart, axis, word.box, word.Size());
-    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 0.02; };
-    const bool crisp = tick && whole(axis == Axis::X ? tick->x : tick->row);
-    // A tick on one whole pixel with the same faint edge on both sides (a
-    // line wider than a pixel, 0.8 points at 100 dpi, centred on the pixel):
-    // drawn by a renderer that snaps lines to the pixel at or after their
-    // place (Agg: matplotlib), which puts each tick up to a pixel, half a
-    // pixel on average, after its value. Others round to the nearest pixel,
-    // or draw where the value is.
-    if (crisp && SnappedForward(*tick)) {
-      (axis == Axis::X ? tick->x : tick->row) -= 0.5;
-    } else if (crisp && tick->centre < 0.95 && std::max(tick->before, tick->after) < 0.01) {
-      // One pixel part-inked and nothing beside it, a line thinner than a
-      // pixel: Agg's, half a pixel after its value on average, or R's cairo,
-      // which draws such ticks where they are. A quarter of a pixel back
-      // leaves either within three quarters.
-      (axis == Axis::X ? tick->x : tick->row) -= 0.25;
-    }
+    const std::optional<TickPoint>& tick = beside[i];
     withTicks += tick.has_value();
     LabelReading reading;
     const std::optional<std::string> marked =
@@ -165,7 +197,7 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
     if (tick && label.value) {
       const double h = height - tick->row;
       reading.position = Along(axis, lean, tick->x, h);
-      reading.slack = crisp ? 0.5 : 0.0;
+      reading.slack = crisp[i] ? 0.5 : 0.0;
       readings.push_back(reading);
       readingText.push_back(marks.size() - 1);
       ticks.push_back(*tick);
@@ -257,6 +289,15 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
   if (result.axis.Found() && !TicksOnTheSteps(readings, fit)) {
     result.axis.problem = FindProblem::UnevenSteps;
   }
+  // The row's ends along the axis, as the positions of the fit count them.
+  const auto along = [&](const Word* w) {
+    return axis == Axis::X ? Along(axis, lean, w->box.CentreX(), 0)
+                           : Along(axis, lean, ticks.front().x, height - w->box.CentreY());
+  };
+  if (result.axis.Found() &&
+      !ReachesTheRow(readings, fit, along(line.front()), along(line.back()))) {
+    result.axis.problem = FindProblem::ShortSpan;
+  }
   if (!result.axis.Found()) {
     return result;
   }
@@ -321,54 +362,21 @@ LineResult BestLine(const ChartLightness& chart, TextReader& reader, Axis axis,
           })) {
         continue;
       }
-      LineResult attempt = ReadLine(chart, reader, axis, words, line, writing, lean, across);
-      if (best.axis.problem == FindProblem::NoLabels || Better(attempt, best)) {
-        best = std::move(attempt);
-      }
-      if (best.axis.Found()) {
-        return best;
+      // Tick marks first; without them, or where curves and labels beside
+      // the ticks mislead, the grid lines.
+      for (const Marks drawn : {Marks::Ticks, Marks::GridLines}) {
+        LineResult attempt =
+            ReadLine(chart, reader, axis, words, line, writing, drawn, lean, across);
+        if (best.axis.problem == FindProblem::NoLabels || Better(attempt, best)) {
+          best = std::move(attempt);
+        }
+        if (best.axis.Found()) {
+          return best;
+        }
       }
     }
   }
   return best;
-}
-
-// The lean of a line of ticks, rows per x along X's ticks, x per row along
-// Y's: the median of the slopes between pairs far enough apart (a tick
-// moved by a curve over it does not tilt the line); nullopt for fewer than
-// three or a short line.
-std::optional<double> TickLineSlope(Axis axis, const std::vector<TickPoint>& ticks, int extent) {
-  if (ticks.size() < std::size_t(kLeastAgreeing)) {
-    return std::nullopt;
-  }
-  const auto along = [axis](const TickPoint& t) { return axis == Axis::X ? t.x : t.row; };
-  const auto across = [axis](const TickPoint& t) { return axis == Axis::X ? t.row : t.x; };
-  double low = HUGE_VAL, high = -HUGE_VAL;
-  for (const TickPoint& t : ticks) {
-    low = std::min(low, along(t));
-    high = std::max(high, along(t));
-  }
-  if (!(high - low >= extent / 4.0)) {
-    return std::nullopt;
-  }
-  std::vector<double> slopes;
-  for (std::size_t i = 0; i < ticks.size(); ++i) {
-    for (std::size_t j = i + 1; j < ticks.size(); ++j) {
-      const double d = along(ticks[j]) - along(ticks[i]);
-      if (std::abs(d) >= (high - low) / 4) {
-        slopes.push_back((across(ticks[j]) - across(ticks[i])) / d);
-      }
-    }
-  }
-  if (slopes.empty()) {
-    return std::nullopt;
-  }
-  std::nth_element(slopes.begin(), slopes.begin() + std::ptrdiff_t(slopes.size() / 2),
-                   slopes.end());
-  // A drift of less than a third of a pixel over the picture is the ticks'
-  // own scatter: a picture drawn straight.
-  const double slope = slopes[slopes.size() / 2];
-  return std::abs(slope) * extent < 0.3 ? 0.0 : slope;
 }
 
 }  // namespace

@@ -12,8 +12,6 @@ namespace {
 
 // Differences of lightness below this are the paper's grain or a scan's noise.
 constexpr float kNoise = 0.08f;
-// A scan is turned by a degree or two at most.
-constexpr double kMostLean = 0.035;
 
 float Median(std::vector<float>& values) {
   const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
@@ -29,37 +27,60 @@ struct Band {
   float At(int along, int across) const {
     return axis == Axis::X ? chart.At(along, across) : chart.At(across, along);
   }
+  // The pixels along it, from `from` on, `width` of them; the lines across
+  // it from the label towards the plot; the label's middle along it.
+  int from = 0;
+  int width = 0;
+  std::vector<int> acrossAt;
+  double middle = 0;
 };
+
+// The band between a label of `axis` and the plot, a stroke's reach each side
+// of the label's middle and three print heights deep; nullopt at the
+// picture's edge.
+std::optional<Band> BandBeside(const ChartLightness& chart, Axis axis, const PixelBox& label,
+                               int size) {
+  const bool x = axis == Axis::X;
+  Band band{chart, axis, 0, 0, {}, 0};
+  const int alongLimit = x ? chart.width : chart.height;
+  const int acrossLimit = x ? chart.height : chart.width;
+  band.middle = x ? label.CentreX() : label.CentreY();
+  const int extent = x ? label.Width() : label.Height();
+  const int reach = std::max(extent / 2 + size / 2, size);
+  band.from = std::max(int(std::floor(band.middle)) - reach, 0);
+  const int to = std::min(int(std::ceil(band.middle)) + reach, alongLimit - 1);
+  band.width = to - band.from + 1;
+  const int depth = 3 * size + 4;
+  // X: the rows above the label, nearest first; Y: the columns right of it.
+  const int start = x ? label.top - 1 : label.right + 1;
+  const int step = x ? -1 : 1;
+  for (int k = 0; k < depth; ++k) {
+    const int a = start + step * k;
+    if (a < 0 || a >= acrossLimit) {
+      break;
+    }
+    band.acrossAt.push_back(a);
+  }
+  if (band.acrossAt.size() < 3 || band.width < 5) {
+    return std::nullopt;
+  }
+  return band;
+}
 
 }  // namespace
 
 std::optional<TickPoint> TickBeside(const ChartLightness& chart, Axis axis, const PixelBox& label,
                                     int size) {
   const bool x = axis == Axis::X;
-  const int alongLimit = x ? chart.width : chart.height;
-  const int acrossLimit = x ? chart.height : chart.width;
-  const double middle = x ? label.CentreX() : label.CentreY();
-  const int extent = x ? label.Width() : label.Height();
-  const int reach = std::max(extent / 2 + size / 2, size);
-  const int from = std::max(int(std::floor(middle)) - reach, 0);
-  const int to = std::min(int(std::ceil(middle)) + reach, alongLimit - 1);
-  const int depth = 3 * size + 4;
-  // X: the rows above the label, nearest first; Y: the columns right of it.
-  const int start = x ? label.top - 1 : label.right + 1;
-  const int step = x ? -1 : 1;
-  std::vector<int> acrossAt;
-  for (int k = 0; k < depth; ++k) {
-    const int a = start + step * k;
-    if (a < 0 || a >= acrossLimit) {
-      break;
-    }
-    acrossAt.push_back(a);
-  }
-  const int width = to - from + 1;
-  if (acrossAt.size() < 3 || width < 5) {
+  const std::optional<Band> beside = BandBeside(chart, axis, label, size);
+  if (!beside) {
     return std::nullopt;
   }
-  const Band band{chart, axis};
+  const Band& band = *beside;
+  const int from = band.from;
+  const int width = band.width;
+  const double middle = band.middle;
+  const std::vector<int>& acrossAt = band.acrossAt;
   // Each line of the band less its median: lines along the axis go, strokes
   // across it stay, darker or lighter than what is around them.
   std::vector<float> deviation(acrossAt.size() * std::size_t(width));
@@ -185,220 +206,201 @@ std::optional<TickPoint> TickBeside(const ChartLightness& chart, Axis axis, cons
   return tick;
 }
 
-std::optional<AxisLean> LeanOfLines(const ChartLightness& chart, Axis axis) {
-  const bool upright = axis == Axis::X;
-  const int alongLimit = upright ? chart.height : chart.width;  // along the lines
-  const int acrossLimit = upright ? chart.width : chart.height;
-  const auto at = [&](int across, int along) {
-    return upright ? chart.At(across, along) : chart.At(along, across);
-  };
-  // Pixels of thin lines, darker or lighter than both sides, in runs along
-  // the lines long enough not to be print; then the middle of each line
-  // across, a point per two pixels along it.
-  constexpr int kSide = 3;
-  constexpr int kRun = 20;
-  const auto contrast = [&](int a, int l) {
-    const float v = at(a, l);
-    const float before = at(a - kSide, l);
-    const float after = at(a + kSide, l);
-    if (before - v > 0.12f && after - v > 0.12f) {
-      return std::min(before, after) - v;
-    }
-    if (v - before > 0.1f && v - after > 0.1f) {
-      return v - std::max(before, after);
-    }
-    return 0.0f;
-  };
-  std::vector<std::uint8_t> onLine(std::size_t(acrossLimit) * std::size_t(alongLimit));
-  // A run goes on over a short gap: where a tick or another line meets the
-  // line, it is not darker than that side.
-  constexpr int kGap = 6;
-  for (int a = kSide; a < acrossLimit - kSide; ++a) {
-    int start = -1;
-    int last = -1;  // the run's last line pixel
-    for (int l = 0; l <= alongLimit; ++l) {
-      const bool on = l < alongLimit && contrast(a, l) > 0;
-      if (on) {
-        if (start < 0 || l - last > kGap + 1) {
-          start = l;
-        }
-        last = l;
-        continue;
-      }
-      if (start >= 0 && (l == alongLimit || l - last > kGap)) {
-        if (last - start + 1 >= kRun) {
-          for (int k = start; k <= last; ++k) {
-            if (contrast(a, k) > 0) {
-              onLine[std::size_t(k) * std::size_t(acrossLimit) + std::size_t(a)] = 1;
-            }
-          }
-        }
-        start = -1;
-      }
-    }
-  }
-  std::vector<std::pair<float, float>> points;  // (across, along)
-  for (int l = 0; l < alongLimit; l += 2) {
-    const std::uint8_t* row = &onLine[std::size_t(l) * std::size_t(acrossLimit)];
-    for (int a = 0; a < acrossLimit;) {
-      if (!row[a]) {
-        ++a;
-        continue;
-      }
-      double weight = 0;
-      double middle = 0;
-      for (; a < acrossLimit && row[a]; ++a) {
-        const double w = contrast(a, l);
-        weight += w;
-        middle += w * a;
-      }
-      if (weight > 0) {
-        points.emplace_back(float(middle / weight), float(l));
-      }
-    }
-  }
-  // The points into lines: each joins the line whose last point lies within
-  // a pixel and a half across and a few pixels back along.
-  struct Track {
-    std::vector<std::pair<float, float>> points;
-  };
-  std::vector<Track> tracks;
-  std::vector<std::size_t> open;      // tracks still growing
-  for (const auto& point : points) {  // in along order
-    std::size_t joined = tracks.size();
-    double nearest = 1.5;
-    for (const std::size_t t : open) {
-      const auto& last = tracks[t].points.back();
-      const double off = std::abs(last.first - point.first);
-      if (point.second - last.second <= 6 && off <= nearest) {
-        nearest = off;
-        joined = t;
-      }
-    }
-    if (joined == tracks.size()) {
-      tracks.push_back({});
-      open.push_back(joined);
-    }
-    tracks[joined].points.push_back(point);
-    std::erase_if(open,
-                  [&](std::size_t t) { return point.second - tracks[t].points.back().second > 6; });
-  }
-  // Each long straight line's lean by least squares (a curve's stretch
-  // bends away from its line), where it meets the bottom row (X) or left
-  // column (Y) and its lean there as AxisLean counts it, in heights.
-  struct Line {
-    double u;
-    double lean;
-    double weight;
-  };
-  std::vector<Line> lines;
-  const double longest = std::max(60.0, alongLimit / 5.0);
-  for (const Track& track : tracks) {
-    const auto& p = track.points;
-    const double length = p.empty() ? 0 : p.back().second - p.front().second;
-    if (p.size() < 20 || length < longest) {
-      continue;
-    }
-    // A long line that is the same pixels across all along, to the last
-    // grey level (a few points where something crosses it aside): the chart
-    // was drawn straight on the pixel grid, as a program draws it, and no
-    // stretch of a curve that looks straight tells otherwise. A scan's grain
-    // changes its edges from point to point, however it is turned.
-    const std::pair<float, float>& middle = p[p.size() / 2];
-    const int centre = int(std::lround(middle.first));
-    const int middleAlong = int(middle.second);
-    const auto same = [&](const std::pair<float, float>& q) {
-      if (int(std::lround(q.first)) != centre) {
-        return false;
-      }
-      for (int d = -2; d <= 2; ++d) {
-        if (std::abs(at(centre + d, int(q.second)) - at(centre + d, middleAlong)) > 1e-4f) {
-          return false;
-        }
-      }
-      return true;
-    };
-    if (centre >= 2 && centre + 2 < acrossLimit &&
-        10 * std::count_if(p.begin(), p.end(), same) >= 9 * std::ptrdiff_t(p.size())) {
-      return AxisLean{};
-    }
-    double n = 0, ma = 0, ml = 0;
-    for (const auto& [across, along] : p) {
-      n += 1;
-      ma += across;
-      ml += along;
-    }
-    ma /= n;
-    ml /= n;
-    double sll = 0, sla = 0;
-    for (const auto& [across, along] : p) {
-      sll += (along - ml) * (along - ml);
-      sla += (along - ml) * (across - ma);
-    }
-    const double slope = sla / sll;
-    double squares = 0;
-    for (const auto& [across, along] : p) {
-      const double miss = across - ma - slope * (along - ml);
-      squares += miss * miss;
-    }
-    if (std::abs(slope) > kMostLean || std::sqrt(squares / n) > 0.35) {
-      continue;
-    }
-    // X: x = ma + slope * (row - ml), row = H - h; Y: row = ma + slope * (x - ml).
-    const double h = chart.height;
-    const double u = upright ? ma + slope * (h - ml) : h - ma + slope * ml;
-    lines.push_back({u, -slope, length * length});
-  }
-  if (lines.empty()) {
+// A grid line across the band: a line of one shade, lighter or darker than
+// the rest of the band's lines, straight across a run of them as long as the
+// print is high at least, and only a few pixels wide (the edge of a panel is
+// no line). It may be too faint for a tick's stroke: white on seaborn's and
+// ggplot2's grey. Its middle is the centroid of its shade over the run; its
+// ink before, on and after the middle pixel is told against the middle
+// pixel's, so that a renderer's edges read as a dark tick's do.
+std::optional<TickPoint> GridLineBeside(const ChartLightness& chart, Axis axis,
+                                        const PixelBox& label, int size) {
+  const std::optional<Band> beside = BandBeside(chart, axis, label, size);
+  if (!beside) {
     return std::nullopt;
   }
-  // Their median lean; then, of the lines near it, the lean by least squares
-  // against where they lie: the frame's two sides give the fan.
-  std::vector<double> sorted;
-  for (const Line& line : lines) {
-    sorted.push_back(line.lean);
-  }
-  std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2),
-                   sorted.end());
-  const double median = sorted[sorted.size() / 2];
-  std::vector<Line> near;
-  double low = HUGE_VAL, high = -HUGE_VAL;
-  for (const Line& line : lines) {
-    if (std::abs(line.lean - median) <= 0.006) {
-      near.push_back(line);
-      low = std::min(low, line.u);
-      high = std::max(high, line.u);
+  const Band& band = *beside;
+  const int from = band.from;
+  const int width = band.width;
+  const double middle = band.middle;
+  const std::vector<int>& acrossAt = band.acrossAt;
+  // Two grey levels of 255; the same shade within one or two.
+  constexpr float kFaint = 0.02f;
+  constexpr float kSame = 0.01f;
+  const std::size_t lines = acrossAt.size();
+  // Each line less its median, signed.
+  std::vector<float> shade(lines * std::size_t(width));
+  std::vector<float> line(static_cast<std::size_t>(width));
+  for (std::size_t k = 0; k < lines; ++k) {
+    for (int i = 0; i < width; ++i) {
+      line[std::size_t(i)] = band.At(from + i, acrossAt[k]);
+    }
+    std::vector<float> sorted = line;
+    const float median = Median(sorted);
+    for (int i = 0; i < width; ++i) {
+      shade[k * std::size_t(width) + std::size_t(i)] = line[std::size_t(i)] - median;
     }
   }
-  double w = 0, mu = 0, ml = 0;
-  for (const Line& line : near) {
-    w += line.weight;
-    mu += line.weight * line.u;
-    ml += line.weight * line.lean;
-  }
-  mu /= w;
-  ml /= w;
-  AxisLean lean{ml, 0};
-  if (high - low >= acrossLimit / 3.0) {
-    double suu = 0, sul = 0;
-    for (const Line& line : near) {
-      suu += line.weight * (line.u - mu) * (line.u - mu);
-      sul += line.weight * (line.u - mu) * (line.lean - ml);
+  const auto at = [&](std::size_t k, int i) {
+    return shade[k * std::size_t(width) + std::size_t(i)];
+  };
+  // Per column, its longest run of lines of one shade, off the median, over
+  // gaps of two lines at most (a curve across the line).
+  struct Run {
+    std::vector<std::size_t> lines;  // those of the shade
+    float shade = 0;
+  };
+  std::vector<Run> runs{std::size_t(width)};
+  for (int i = 0; i < width; ++i) {
+    Run& best = runs[std::size_t(i)];
+    for (std::size_t k = 0; k < lines;) {
+      const float v = at(k, i);
+      if (std::abs(v) < kFaint) {
+        ++k;
+        continue;
+      }
+      Run run{{k}, v};
+      std::size_t end = k + 1;
+      for (; end < lines && end <= run.lines.back() + 3; ++end) {
+        if (std::abs(at(end, i) - v) <= kSame) {
+          run.lines.push_back(end);
+        }
+      }
+      if (run.lines.size() > best.lines.size()) {
+        best = std::move(run);
+      }
+      k = end;
     }
-    lean.fan = sul / suu;
-    lean.lean = ml - lean.fan * mu;
   }
-  // A fan that moves lines by less than a fifth of a pixel over the whole
-  // picture, or a lean by less than a tenth, is the lines' own scatter: none.
-  const double reach = std::max(chart.width, chart.height);
-  if (std::abs(lean.fan) * reach * reach < 0.2) {
-    lean.fan = 0;
-    lean.lean = ml;
+  // A column's shade the way a run's goes, over the run's lines.
+  const auto own = [&](const Run& run, int i) {
+    if (i < 0 || i >= width) {
+      return 0.0;
+    }
+    const float sign = run.shade > 0 ? 1.0f : -1.0f;
+    double sum = 0;
+    for (const std::size_t k : run.lines) {
+      sum += std::max(sign * at(k, i), 0.0f);
+    }
+    return sum / double(run.lines.size());
+  };
+  // The columns whose run is long and stands out of those beside it, a line
+  // that fades within three pixels on both sides; of them the longest (a
+  // stretch of a curve is short), and of those about as long the nearest
+  // the label's middle.
+  const std::size_t least = std::size_t(std::max(size, 6));
+  std::vector<std::size_t> length(std::size_t(width), 0);
+  for (int i = 0; i < width; ++i) {
+    const Run& run = runs[std::size_t(i)];
+    if (run.lines.size() < least) {
+      continue;
+    }
+    const double centre = own(run, i);
+    bool top = true;
+    for (const int step : {-1, 1}) {
+      top = top && own(run, i + step) <= centre;
+      bool fades = false;
+      for (int d = 1; d <= 3 && !fades; ++d) {
+        fades = own(run, i + step * d) < centre / 3;
+      }
+      top = top && fades;
+    }
+    length[std::size_t(i)] = top ? run.lines.size() : 0;
   }
-  if (lean.fan == 0 && std::abs(lean.lean) * alongLimit < 0.1) {
-    lean.lean = 0;
+  const std::size_t longest = *std::max_element(length.begin(), length.end());
+  if (longest == 0) {
+    return std::nullopt;
   }
-  return lean;
+  int peak = -1;
+  for (int i = 0; i < width; ++i) {
+    if (5 * length[std::size_t(i)] >= 4 * longest &&
+        (peak < 0 || std::abs(from + i - middle) < std::abs(from + peak - middle))) {
+      peak = i;
+    }
+  }
+  const Run& run = runs[std::size_t(peak)];
+  const double centre = own(run, peak);
+  double weight = 0;
+  double along = 0;
+  for (int i = std::max(peak - 2, 0); i <= std::min(peak + 2, width - 1); ++i) {
+    // Only the stroke's own columns: falling away from the peak.
+    const int step = i < peak ? 1 : -1;
+    bool falling = true;
+    for (int j = i; j != peak && falling; j += step) {
+      falling = own(run, j) <= own(run, j + step);
+    }
+    if (falling) {
+      weight += own(run, i);
+      along += own(run, i) * (from + i);
+    }
+  }
+  if (!(weight > 0)) {
+    return std::nullopt;
+  }
+  along /= weight;
+  const double across = (acrossAt[run.lines.front()] + acrossAt[run.lines.back()]) / 2.0;
+  TickPoint tick = band.axis == Axis::X ? TickPoint{along, across} : TickPoint{across, along};
+  tick.before = own(run, peak - 1) / centre;
+  tick.centre = 1;
+  tick.after = own(run, peak + 1) / centre;
+  return tick;
+}
+
+namespace {
+
+bool SnappedForward(const TickPoint& tick) {
+  const double edge = std::max(tick.before, tick.after);
+  // Wider than a pixel: the same faint edge on both sides. (A thinner line
+  // on one pixel part-inked is Agg's too, but R's cairo draws its ticks so
+  // where they are.)
+  const bool wide = tick.centre > 0.3 && edge >= 0.03 * tick.centre && edge <= 0.45 * tick.centre &&
+                    std::abs(tick.before - tick.after) <= 0.25 * edge + 0.01;
+  return wide;
+}
+
+}  // namespace
+
+std::vector<bool> TowardsValues(std::vector<std::optional<TickPoint>>& ticks, Axis axis,
+                                bool gridLines) {
+  const auto place = [axis](TickPoint& t) -> double& { return axis == Axis::X ? t.x : t.row; };
+  std::vector<bool> crisp;
+  for (std::optional<TickPoint>& t : ticks) {
+    crisp.push_back(t && std::abs(place(*t) - std::round(place(*t))) < 0.02);
+  }
+  // Whether Agg drew the line: one of its lines shows its edges.
+  bool agg = false;
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    agg = agg || (crisp[i] && SnappedForward(*ticks[i]));
+  }
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    if (!crisp[i]) {
+      continue;
+    }
+    TickPoint& tick = *ticks[i];
+    // A tick on one whole pixel with the same faint edge on both sides (a
+    // line wider than a pixel, 0.8 points at 100 dpi, centred on the pixel):
+    // drawn by a renderer that snaps lines to the pixel at or after their
+    // place (Agg: matplotlib), which puts each tick up to a pixel, half a
+    // pixel on average, after its value. Others round to the nearest pixel,
+    // or draw where the value is.
+    const bool bare = std::max(tick.before, tick.after) < 0.01;
+    if (SnappedForward(tick)) {
+      place(tick) -= 0.5;
+    } else if (bare && gridLines) {
+      // A grid line on one whole pixel and nothing beside it: Agg's where
+      // the line's others show Agg's edges; else Agg's or a renderer's that
+      // rounds to the nearest pixel, and a quarter of a pixel back leaves
+      // either within three quarters.
+      place(tick) -= agg ? 0.5 : 0.25;
+    } else if (bare && tick.centre < 0.95) {
+      // One pixel part-inked and nothing beside it, a line thinner than a
+      // pixel: Agg's, half a pixel after its value on average, or R's cairo,
+      // which draws such ticks where they are. A quarter of a pixel back
+      // leaves either within three quarters.
+      place(tick) -= 0.25;
+    }
+  }
+  return crisp;
 }
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "commands/chart_marks.h"
 #include "model/axes.h"
@@ -33,11 +34,32 @@ struct TickPoint {
 std::optional<TickPoint> TickBeside(const ChartLightness& chart, Axis axis, const PixelBox& label,
                                     int size);
 
+// Each tick of a line of labels moved from where the renderer drew it
+// towards where its value lies, as its pixels tell the renderer: Agg
+// (matplotlib) snaps a line to the pixel at or after its place, others round
+// to the nearest pixel or draw where the value is. `gridLines`: they are the
+// grid lines, not tick marks. Per tick, whether it was drawn on a whole
+// pixel, where it may lie half a pixel from its value after the move.
+std::vector<bool> TowardsValues(std::vector<std::optional<TickPoint>>& ticks, Axis axis,
+                                bool gridLines);
+
+// The grid line beside a label, in the same band as TickBeside's: a straight
+// line of one shade across it, the nearest the label's middle, however faint
+// (white on a grey panel). Nullopt when none crosses the band.
+std::optional<TickPoint> GridLineBeside(const ChartLightness& chart, Axis axis,
+                                        const PixelBox& label, int size);
+
 // How the chart's long straight lines across `axis` lean, as a found axis'
 // lines of one value do (AxisLean): for X, the nearly upright ones (frame, Y
 // axis, grid), for Y the nearly level ones, with the fan of a slight
 // perspective where such lines lie far apart. Zero on a picture drawn
 // straight; nullopt when it has no such lines.
 std::optional<AxisLean> LeanOfLines(const ChartLightness& chart, Axis axis);
+
+// The lean of a line of ticks, rows per x along X's ticks, x per row along
+// Y's: the median of the slopes between pairs far enough apart (a tick
+// moved by a curve over it does not tilt the line); nullopt for fewer than
+// three or a short line.
+std::optional<double> TickLineSlope(Axis axis, const std::vector<TickPoint>& ticks, int extent);
 
 }  // namespace vantrel

@@ -12,8 +12,9 @@ namespace vantrel {
 
 namespace {
 
-// Darker than half-way from the paper to the print.
-constexpr float kPrint = 0.55f;
+// Darker than a third of the way from the paper to the print: the thin
+// strokes of small grey print (ggplot2's labels, 7 px high) stay whole.
+constexpr float kPrint = 0.65f;
 
 int Find(std::vector<int>& parent, int i) {
   while (parent[std::size_t(i)] != i) {

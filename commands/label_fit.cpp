@@ -253,6 +253,26 @@ bool EvenSteps(const Trial& trial) {
   return true;
 }
 
+// On a logarithmic scale, the values that agree are those such an axis
+// labels: a power of ten times a whole number from 1 to 9 (1, 2, 5, 10, 20;
+// 0.3). Years from 1990 to 2020 fit a logarithmic scale within half a pixel
+// as well as a linear one, but no program labels a logarithmic axis 1995.
+bool LogSteps(const Trial& trial) {
+  if (trial.scale != AxisScale::Logarithmic) {
+    return true;
+  }
+  for (std::size_t i = 0; i < trial.samples.size(); ++i) {
+    if (trial.in[i]) {
+      const double t = trial.samples[i].t;
+      const double mantissa = std::pow(10.0, t - std::floor(t + 1e-9));
+      if (!(std::abs(mantissa - std::round(mantissa)) <= 1e-6 * mantissa)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 bool Agreed(const Trial& trial, int words) {
   return trial.possible && trial.agreeing >= kLeastAgreeing &&
          trial.agreeing > trial.readings - trial.agreeing && 2 * trial.agreeing >= words;
@@ -260,7 +280,7 @@ bool Agreed(const Trial& trial, int words) {
 
 bool Passes(const Trial& trial, int words) {
   return Agreed(trial, words) && !trial.ambiguous && trial.residual <= kWorstResidual &&
-         EvenSteps(trial);
+         EvenSteps(trial) && LogSteps(trial);
 }
 
 }  // namespace
@@ -305,7 +325,7 @@ LabelFit FitLabels(const std::vector<LabelReading>& readings, AxisFactor factor,
         fit.rival = Rival::Direction;
       } else if (nearest->residual > kWorstResidual) {
         fit.problem = FindProblem::LooseFit;
-      } else if (!EvenSteps(*nearest)) {
+      } else if (!EvenSteps(*nearest) || !LogSteps(*nearest)) {
         fit.problem = FindProblem::UnevenSteps;
       }
     } else if (nearest) {

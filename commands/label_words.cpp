@@ -184,6 +184,19 @@ void DropTrailingTicks(Word& word) {
 std::optional<std::string> WithMarks(const Word& word, const std::string& text) {
   const WordMarks marks = MarksOf(word);
   std::string plain = PlainLabelText(text);
+  // Far more blobs than the text's characters make, each in a piece or two,
+  // or a word far wider than they are (a character is at most about as wide
+  // as the print is high): letters the reader's list of number characters
+  // left out ("model 2" read as "2"), no label's value.
+  std::size_t glyphs = 0;
+  int characters = 0;
+  for (const char c : plain) {
+    glyphs += c == '%' ? 3 : c == ':' || c == '=' ? 2 : c == '^' || c == ' ' ? 0 : 1;
+    characters += c != '^' && c != ' ';
+  }
+  if (word.blobs.size() > 2 * glyphs + 2 || word.box.Width() > (characters + 1) * word.Size()) {
+    return std::nullopt;
+  }
   const bool digits = !plain.empty() && std::all_of(plain.begin(), plain.end(), [](char c) {
     return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '-';
   });

@@ -34,7 +34,9 @@ void DropTrailingTicks(Word& word);
 
 // The text with the marks the word's blobs show (a leading minus, a decimal
 // point) and the text reader dropped put back; nullopt when one is missing
-// and cannot be put back: 0.5 read as 5 would fit the other labels as well.
+// and cannot be put back (0.5 read as 5 would fit the other labels as well)
+// or when the word has far more blobs than the text has characters (letters
+// left out: "model 2" read as "2").
 std::optional<std::string> WithMarks(const Word& word, const std::string& text);
 
 // The word read off the chart: a cut-out scaled up for the reader, turned

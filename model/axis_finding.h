@@ -20,6 +20,7 @@ enum class FindProblem {
   TooFewAgree,   // fewer than three labels, or than half of the row's, agree on one fit
   UnevenSteps,   // the labels that agree are not evenly stepped values
   LooseFit,      // the labels that agree miss their ticks by more than the limit
+  ShortSpan,     // the labels that agree lie too close together for the rest of the row
   TwoReadings,   // two readings fit equally well and disagree
   UnreadFactor,  // a text at the axis' end (a factor?) could not be read
   NoLean,        // no line across the axis, nor the other axis' ticks, tells how it leans

@@ -990,6 +990,11 @@ std::string FindProblemMessage(const AxisFinding& axis) {
                       " 画素ずれています (0.5 画素まで)",
                   std::string("its labels miss their ticks by up to ") + residual +
                       " px, more than 0.5 px");
+    case FindProblem::ShortSpan:
+      return says(
+          "一致する目盛りの数字が寄り集まっていて、並びの端まで 1 画素以内に合わせられません",
+          "the labels that agree lie too close together to hold to the row's ends "
+          "within a pixel");
     case FindProblem::TwoReadings:
       switch (axis.rival) {
         case Rival::Scale:

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/axis_ticks.h"
+#include "commands/label_words.h"
 #include "platform/core/bitmap.h"
 
 namespace vantrel {
@@ -31,17 +32,23 @@ struct Chart {
   int height = 320;
   double degrees = 0;  // turned about the centre, as a scan may be
   std::vector<Ink> inks;
+  // A grey panel under the plot (seaborn's, ggplot2's) and white lines on it.
+  std::vector<Ink> panel;
+  int panelGrey = 235;
+  std::vector<Ink> whites;
   // Tick positions as drawn, for the truth.
   std::vector<double> xTicks;
   std::vector<double> yTicks;
 };
 
-// A label of `glyphs` boxes 5 by 9 pixels, 3 apart, centred on (cx, cy).
+// A label of `glyphs` boxes 2 by 9 pixels, 2 apart, centred on (cx, cy):
+// narrow, so that a label of ten boxes is no wider than its text of four
+// characters would be.
 void AddLabel(Chart& chart, int glyphs, double cx, double cy, bool rightAligned = false) {
-  const double width = glyphs * 5 + (glyphs - 1) * 3;
+  const double width = glyphs * 2 + (glyphs - 1) * 2;
   const double left = rightAligned ? cx - width : cx - width / 2;
   for (int g = 0; g < glyphs; ++g) {
-    chart.inks.push_back({left + g * 8, cy - 4.5, left + g * 8 + 5, cy + 4.5});
+    chart.inks.push_back({left + g * 4, cy - 4.5, left + g * 4 + 2, cy + 4.5});
   }
 }
 
@@ -73,14 +80,14 @@ Chart AxesChart(bool gridOnly = false) {
   return chart;
 }
 
-// Painted with 8 by 8 samples a pixel, black ink on white.
-void Paint(const Chart& chart, TBitmap& picture) {
-  picture.SetSize(chart.width, chart.height);
+// How much of each pixel the rectangles cover, turned with the chart, with 8
+// by 8 samples a pixel.
+std::vector<double> Cover(const Chart& chart, const std::vector<Ink>& inks) {
   std::vector<double> ink(std::size_t(chart.width) * chart.height, 0.0);
   const double a = chart.degrees * M_PI / 180;
   const double cx = chart.width / 2.0;
   const double cy = chart.height / 2.0;
-  for (const Ink& r : chart.inks) {
+  for (const Ink& r : inks) {
     // The turned rectangle's pixels: its box, each sample turned back.
     const double reach = std::hypot(r.right - r.left, r.bottom - r.top) + 2;
     const double mx = (r.left + r.right) / 2;
@@ -107,12 +114,20 @@ void Paint(const Chart& chart, TBitmap& picture) {
       }
     }
   }
-  for (int y = 0; y < chart.height; ++y) {
-    for (int x = 0; x < chart.width; ++x) {
-      const auto l = static_cast<std::uint32_t>(
-          std::lround(255 * (1 - ink[std::size_t(y) * chart.width + x])));
-      picture.Pixels()[std::size_t(y) * chart.width + x] = 0xFF000000u | l << 16 | l << 8 | l;
-    }
+  return ink;
+}
+
+// Black ink on white paper, over the grey panel and its white lines.
+void Paint(const Chart& chart, TBitmap& picture) {
+  picture.SetSize(chart.width, chart.height);
+  const std::vector<double> ink = Cover(chart, chart.inks);
+  const std::vector<double> panel = Cover(chart, chart.panel);
+  const std::vector<double> whites = Cover(chart, chart.whites);
+  for (std::size_t i = 0; i < ink.size(); ++i) {
+    double paper = 255 * (1 - panel[i]) + chart.panelGrey * panel[i];
+    paper += (255 - paper) * whites[i];
+    const auto l = static_cast<std::uint32_t>(std::lround(paper * (1 - ink[i])));
+    picture.Pixels()[i] = 0xFF000000u | l << 16 | l << 8 | l;
   }
 }
 
@@ -138,10 +153,11 @@ class ScriptedReader : public TextReader {
   std::map<int, std::string> script_;
 };
 
-// X 0 to 40 by 10, Y 0 to 2 by 0.5.
+// X 0 to 40 by 10, Y 0 to 2 by 0.5 (with as many characters as the labels
+// have boxes, near enough: a word of far more blobs is no label).
 std::map<int, std::string> Script() {
-  return {{1, "0"},   {2, "10"},  {3, "20"},  {4, "30"},  {5, "40"},
-          {6, "0.0"}, {7, "0.5"}, {8, "1.0"}, {9, "1.5"}, {10, "2.0"}};
+  return {{1, "0"},    {2, "10"},   {3, "20"},   {4, "30"},   {5, "40"},
+          {6, "0.00"}, {7, "0.50"}, {8, "1.00"}, {9, "1.50"}, {10, "2.00"}};
 }
 
 // The worst miss of a found axis against the painted ticks over the plot,
@@ -194,6 +210,42 @@ TEST(FindAxes, ReadsTheLabelsBesideTheirTicksAndFitsThem) {
   }
 }
 
+// seaborn's dark grid: no tick marks, no axis lines, the labels beside a
+// grey panel whose white grid lines (a little lighter than the panel only)
+// stand in for the ticks; the panel's edge is no line.
+TEST(FindAxes, WhiteGridLinesOnAGreyPanelStandInForTicks) {
+  Chart chart;
+  chart.panel = {{100, 20, 400, 260}};
+  for (int k = 0; k < 5; ++k) {
+    // Between pixels (on the painter's eighths), as a renderer drawing where
+    // the values are puts them.
+    const double x = 120.25 + 65 * k;
+    chart.xTicks.push_back(x);
+    chart.whites.push_back({x - 0.5, 20, x + 0.5, 260});
+    AddLabel(chart, k + 1, x, 270);
+    const double row = 240.375 - 50 * k;
+    chart.yTicks.push_back(row);
+    chart.whites.push_back({100, row - 0.5, 400, row + 0.5});
+    AddLabel(chart, k + 6, 94, row, true);
+  }
+  TBitmap picture;
+  Paint(chart, picture);
+  ScriptedReader reader(Script());
+  const FoundAxes found = FindAxes(picture, reader);
+  for (const Axis axis : {Axis::X, Axis::Y}) {
+    const FoundAxis& a = found.Of(axis);
+    ASSERT_TRUE(a.Found()) << AxisName(axis) << " " << int(a.problem);
+    EXPECT_EQ(a.points.size(), 5u);
+    EXPECT_LT(WorstMiss(chart, a, axis, picture.Height()), 0.1) << AxisName(axis);
+  }
+  // The first X label's value at the panel's left edge: no line there.
+  const ChartLightness light = LightnessOf(picture);
+  EXPECT_FALSE(GridLineBeside(light, Axis::X, PixelBox{96, 266, 104, 274}, 9).has_value());
+  const std::optional<TickPoint> line = GridLineBeside(light, Axis::X, {116, 266, 124, 274}, 9);
+  ASSERT_TRUE(line);
+  EXPECT_NEAR(line->x, 120.25, 0.02);
+}
+
 TEST(FindAxes, AMisreadLabelIsLeftOutAndShownRejected) {
   const Chart chart = AxesChart();
   TBitmap picture;
@@ -226,6 +278,7 @@ TEST(FindAxes, RefusesAnAxisItCannotBeSureOf) {
   };
   const RefusalCase cases[] = {
       {"two labels read", {{1, ""}, {2, ""}, {3, ""}}, Axis::X, FindProblem::TooFewAgree},
+      {"three read at one end of five", {{4, ""}, {5, ""}}, Axis::X, FindProblem::ShortSpan},
       {"thousands or thousandths",
        {{6, "0"}, {7, "1,000"}, {8, "2,000"}, {9, "3,000"}, {10, "4,000"}},
        Axis::Y,
@@ -264,6 +317,27 @@ TEST(FindAxes, AFactorAtTheAxisEndMultipliesItsLabels) {
   script[11] = "Time";
   ScriptedReader reader(script);
   EXPECT_EQ(FindAxes(picture, reader).Of(Axis::X).problem, FindProblem::UnreadFactor);
+}
+
+// A word whose blobs the text read cannot make: letters the reader's list of
+// number characters left out ("model 2" read as "2") are no label.
+TEST(WithMarks, AWordOfFarMoreBlobsThanCharactersIsNoLabel) {
+  const auto word = [](int blobs) {
+    Word w;
+    for (int i = 0; i < blobs; ++i) {
+      w.blobs.push_back({{4 * i, 0, 4 * i + 1, 8}, 18});
+      w.box.Add(w.blobs.back().box);
+    }
+    return w;
+  };
+  EXPECT_EQ(WithMarks(word(1), "2"), std::optional<std::string>("2"));
+  EXPECT_EQ(WithMarks(word(3), "2"), std::optional<std::string>("2"));  // a glyph in pieces
+  EXPECT_EQ(WithMarks(word(6), "2"), std::nullopt);
+  EXPECT_EQ(WithMarks(word(7), "50%"), std::optional<std::string>("50%"));
+  EXPECT_EQ(WithMarks(word(12), "1e3"), std::nullopt);
+  Word wide = word(2);  // "fit 2": its letters joined in one blob
+  wide.box.left -= 20;
+  EXPECT_EQ(WithMarks(wide, "2"), std::nullopt);
 }
 
 // A turned picture's found axes could be a pixel off over the plot (the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ocr/tesseract_reader.h"
 
+#include <dlfcn.h>
 #include <tesseract/baseapi.h>
 
 #include <algorithm>
@@ -12,6 +13,21 @@ namespace {
 // The characters of numbers as plotting programs print them, minus sign and
 // multiplication sign included.
 constexpr const char* kNumberCharacters = "0123456789.,+-\u2212eE%\u00d7^";
+
+// Tesseract's OpenMP build splits each line's recognition over threads that
+// then spin waiting for work: on lines this short, four times the CPU for the
+// same time. Allowing no active parallel level keeps every region on the
+// calling thread; OMP_THREAD_LIMIT would too, but OpenMP reads it only as it
+// loads, before main. Looked up by name: a Tesseract without OpenMP has none
+// of it. The setting is the calling thread's, so each read makes it.
+void OneThread() {
+  using SetLevels = void (*)(int);
+  static const auto set =
+      reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+  if (set) {
+    set(0);
+  }
+}
 
 void Quiet(tesseract::TessBaseAPI& api) {
   // No debug file, no messages on the terminal.
@@ -64,6 +80,7 @@ std::string TesseractReader::Read(const GreyImage& line, TextSet set) {
     api_->SetVariable("tessedit_char_whitelist", set == TextSet::Numbers ? kNumberCharacters : "");
     set_ = set;
   }
+  OneThread();
   std::string result;
   // A line; what it misses, a word or a lone character (a "0" alone is often
   // not read as a line).
