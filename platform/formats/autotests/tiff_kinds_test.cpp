@@ -60,6 +60,7 @@ struct TiffKind {
   int tileSide = 0;  // 0: strips
   bool secondPage = false;
   bool refused = false;  // Qt's reader refuses it, and so does the window
+  bool damaged = false;  // bytes of its first strip or tile changed
 };
 
 std::ostream& operator<<(std::ostream& out, const TiffKind& k) {
@@ -172,6 +173,14 @@ void WriteTiff(const std::string& path, const TiffKind& k) {
       WritePage(tiff.get(), second, MakeSamples(second));
     }
   }
+  if (k.damaged) {
+    // The strips and tiles follow the 8-byte header; the directory comes last.
+    std::string bytes = ReadFile(path);
+    for (std::size_t at = 20; at < 40; ++at) {
+      bytes[at] = char(bytes[at] ^ 0x5A);
+    }
+    WriteFile(path, bytes);
+  }
   if (k.orientation > 8) {
     // The little-endian entry of Orientation (SHORT, 1 value) holding 1.
     std::string bytes = ReadFile(path);
@@ -236,6 +245,18 @@ std::vector<TiffKind> Kinds() {
     k.tileSide = 32;
     k.width = 5;
     k.height = 3;
+    k.refused = true;
+  });
+  add("Rgb16DeflateDamaged", [](TiffKind& k) {
+    k.compression = COMPRESSION_ADOBE_DEFLATE;
+    k.damaged = true;
+    k.refused = true;
+  });
+  add("HalfTiledLzwDamaged", [](TiffKind& k) {
+    k.sampleFormat = SAMPLEFORMAT_IEEEFP;
+    k.compression = COMPRESSION_LZW;
+    k.tileSide = 16;
+    k.damaged = true;
     k.refused = true;
   });
   add("Rgb16TwoPages", [](TiffKind& k) { k.secondPage = true; });
