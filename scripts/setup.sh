@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev qt6-image-formats-plugins libpoppler-qt6-dev libpoppler-private-dev qt6-svg-dev libpng-dev
+  qt6-base-dev libgl-dev qt6-image-formats-plugins libpoppler-qt6-dev libpoppler-private-dev qt6-svg-dev libpng-dev libtiff-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   tesseract-ocr tesseract-ocr-eng libtesseract-dev
   clang-14 libclang-rt-14-dev clang-format

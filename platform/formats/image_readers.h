@@ -11,6 +11,7 @@
 
 #include <QIODevice>
 #include <QImage>
+#include <optional>
 #include <string_view>
 
 #include "platform/core/pdf_resolution.h"
@@ -27,6 +28,12 @@ QImage ReadWithQt(PictureKind kind, QIODevice& file);
 // reader gives (and a 16-bit RGB picture's transparent colour compared at 16
 // bits, which Qt 6.4's reader gets wrong).
 QImage ReadPng(QIODevice& file);
+
+// tiff_reader.cpp: a TIFF that Qt's reader decodes in more than 4 bytes a
+// pixel (16-bit RGB, half or single floats, with or without alpha) through
+// libtiff, a row at a time, with the pixels Qt's reader gives; none for every
+// other kind, which ReadWithQt reads (from the file's start).
+std::optional<QImage> ReadWideTiff(QIODevice& file);
 
 // pdf_reader.cpp: page `page` (from 1) of the PDF open on `fd` (which it
 // reads through a descriptor of its own) drawn at `dpi` (taken into

@@ -96,9 +96,16 @@ QImage Decode(PictureKind kind, QFile& file, const std::string& fileName, int pd
   switch (kind) {
     case PictureKind::Png:
       return ReadPng(file);
+    case PictureKind::Tiff:
+      if (std::optional<QImage> wide = ReadWideTiff(file)) {
+        return *std::move(wide);
+      }
+      if (!file.seek(0)) {
+        throw EReadError();
+      }
+      return ReadWithQt(kind, file);
     case PictureKind::Jpeg:
     case PictureKind::Gif:
-    case PictureKind::Tiff:
     case PictureKind::WebP:
       return ReadWithQt(kind, file);
     case PictureKind::Pdf:
