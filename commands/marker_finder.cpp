@@ -67,6 +67,7 @@ std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const
   std::vector<Found> found;
   std::vector<Peak> peaks = markers::PeaksOf(map, tmpl, 0.3);
   std::vector<std::uint8_t> explained(map.share.size(), 0);
+  const Template soft = markers::Softened(tmpl, 0.5);
   const double apart2 = std::pow(minSeparation * std::max(tmpl.width, kDotWidth), 2);
   auto nearSure = [&](double x, double y) {
     return std::any_of(found.begin(), found.end(), [&](const Found& f) {
@@ -97,8 +98,24 @@ std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const
       if (nearSure(x, y)) {
         continue;
       }
-      const Fit fit = markers::FitAt(map, tmpl, x, y, explained);
+      Fit fit = markers::FitAt(map, tmpl, x, y, explained);
       Verdict verdict = Judge(fit, tmpl);
+      if (verdict == Verdict::Unsure && fit.lines == 0 && fit.hidden <= 0.2) {
+        // Drawn at another fraction of a pixel than the template, a thin
+        // stroke's pixel is two half pixels: the template blurred by half
+        // a pixel is its look. Clear of lines only, as a line's end next to
+        // a marker's arm then looks like it too.
+        double sx = x;
+        double sy = y;
+        markers::RefineAt(map, soft, sx, sy, explained);
+        const Fit softFit = markers::FitAt(map, soft, sx, sy, explained);
+        if (softFit.lines == 0 && Judge(softFit, soft) == Verdict::Sure) {
+          verdict = Verdict::Sure;
+          fit = softFit;
+          x = sx;
+          y = sy;
+        }
+      }
       if (verdict == Verdict::Sure &&
           !markers::SameHue(hue, ChromaAt(picture, background, tmpl, x, y))) {
         verdict = Verdict::Unsure;

@@ -173,25 +173,8 @@ std::vector<Template> LooksOf(const Template& tmpl) {
     }
     finish(scaled);
     looks.push_back(scaled);
-    Template blurred = scaled;
     for (const double strength : {0.5, 1.0}) {
-      for (int j = 0; j < side; ++j) {
-        for (int i = 0; i < side; ++i) {
-          if (tmpl.t[std::size_t(j) * side + i] < 0) {
-            continue;
-          }
-          double sum = 0;
-          for (int dj = -1; dj <= 1; ++dj) {
-            for (int di = -1; di <= 1; ++di) {
-              sum += (di == 0 ? 2 : 1) * (dj == 0 ? 2 : 1) * value(scaled.t, i + di, j + dj);
-            }
-          }
-          const float own = value(scaled.t, i, j);
-          blurred.t[std::size_t(j) * side + i] = float(own + strength * (sum / 16 - own));
-        }
-      }
-      finish(blurred);
-      looks.push_back(blurred);
+      looks.push_back(Softened(scaled, strength));
     }
   }
   for (const auto& [di, dj] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {

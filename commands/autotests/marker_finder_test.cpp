@@ -216,6 +216,35 @@ TEST(MarkerFinderTest, ASharpDotIsFoundInEachOfItsLooks) {
   }
 }
 
+// A thin open square (R's, its stroke a pixel wide) drawn on whole pixels
+// and half a pixel off, across or down or both: its stroke is one full
+// pixel or two half ones, the one look the other blurred by half a pixel,
+// and all are found from one drawn on whole pixels.
+TEST(MarkerFinderTest, AThinStrokeIsFoundAtEveryFractionOfAPixel) {
+  TBitmap picture;
+  picture.SetSize(400, 80);
+  Fill(picture, 0xFFFFFF);
+  std::vector<Place> squares;
+  for (int k = 0; k < 12; ++k) {
+    squares.push_back({20.5 + 30 * k + (k % 2 == 1 ? 0.5 : 0), 30.5 + (k % 4 >= 2 ? 0.5 : 0)});
+  }
+  for (const Place& c : squares) {
+    Paint(picture, kBlue, c.x - 8, c.y - 8, c.x + 8, c.y + 8, [&](double x, double y) {
+      const double d = std::max(std::abs(x - c.x), std::abs(y - c.y));
+      return d <= 4 && d >= 3;
+    });
+  }
+  const MarkerFind find =
+      FindSimilarMarkers(picture, int(std::lround(squares[0].x)), int(std::lround(squares[0].y)));
+  ASSERT_TRUE(find.markerThere);
+  EXPECT_EQ(find.points.size(), squares.size());
+  EXPECT_TRUE(find.unsure.empty());
+  for (const Place& c : squares) {
+    const MarkerCentre* p = Near(find.points, c, 0.3);
+    EXPECT_NE(p, nullptr) << c.x << "," << c.y;
+  }
+}
+
 // Markers nearer each other than 0.6 of their width are one point; a legend's
 // sample, with its label beside it, is none; nothing is found from paper.
 TEST(MarkerFinderTest, CloseMarkersAreOneAndTheLegendSampleNone) {
