@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <utility>
 
 #include "commands/marker_legend.h"
@@ -59,6 +60,75 @@ constexpr double kDotWidth = 3;
 
 // A peak's cover below which no refinement makes a marker of it.
 constexpr double kHopeless = 0.4;
+
+// Two markers that touch or overlap, each left unsure for the spill of the
+// other over it: each is fitted again with the other's ink taken as the
+// other's, and where both are then sure, clear of lines, and of the set's
+// hue, both are. Two at a time, and clear of lines: a square blot twice a
+// marker's width is four markers each sure with the other three taken
+// away, and with one taken away the other two go on past it as lines.
+void SeparateOverlaps(const TBitmap& picture, std::uint32_t background, const InkMap& map,
+                      const Template& tmpl, const Chroma& hue, double apart2,
+                      std::vector<std::uint8_t>& explained, std::vector<Found>& found) {
+  const double near2 = std::pow(1.6 * std::max(tmpl.width, kDotWidth), 2);
+  auto d2 = [](const Found& a, const Found& b) {
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+  };
+  auto nearSure = [&](const Found& f) {
+    return std::any_of(found.begin(), found.end(), [&](const Found& g) {
+      return g.verdict == Verdict::Sure && d2(f, g) < apart2;
+    });
+  };
+  // i fitted with k's ink taken away, where it is then sure.
+  std::map<std::pair<std::size_t, std::size_t>, Found> sureWith;
+  std::vector<std::pair<std::size_t, std::uint8_t>> saved;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (found[i].verdict != Verdict::Unsure || nearSure(found[i])) {
+      continue;
+    }
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      const double d = d2(found[i], found[k]);
+      if (k == i || found[k].verdict != Verdict::Unsure || d < apart2 || d >= near2) {
+        continue;
+      }
+      saved.clear();
+      const int kx = int(std::lround(found[k].x));
+      const int ky = int(std::lround(found[k].y));
+      for (const Template::Offset& o : tmpl.inked) {
+        if (kx + o.dx >= 0 && ky + o.dy >= 0 && kx + o.dx < map.width && ky + o.dy < map.height) {
+          const std::size_t at = std::size_t(ky + o.dy) * map.width + std::size_t(kx + o.dx);
+          saved.push_back({at, explained[at]});
+        }
+      }
+      markers::Explain(tmpl, kx, ky, map, explained);
+      double x = found[i].x;
+      double y = found[i].y;
+      markers::RefineAt(map, tmpl, x, y, explained);
+      const Fit fit = markers::FitAt(map, tmpl, x, y, explained);
+      if (fit.lines == 0 && Judge(fit, tmpl) == Verdict::Sure &&
+          markers::SameHue(hue, ChromaAt(picture, background, tmpl, x, y))) {
+        sureWith[{i, k}] = {x, y, fit.score, Verdict::Sure};
+      }
+      for (const auto& [at, value] : saved) {
+        explained[at] = value;
+      }
+    }
+  }
+  std::vector<std::pair<std::size_t, Found>> pairs;
+  for (const auto& [ik, f] : sureWith) {
+    if (sureWith.count({ik.second, ik.first}) != 0) {
+      pairs.push_back({ik.first, f});
+    }
+  }
+  // Best first, each once.
+  std::sort(pairs.begin(), pairs.end(),
+            [](const auto& a, const auto& b) { return a.second.score > b.second.score; });
+  for (const auto& [i, f] : pairs) {
+    if (found[i].verdict == Verdict::Unsure && !nearSure(f)) {
+      found[i] = f;
+    }
+  }
+}
 
 // One pass over the picture with a template: the peaks judged best first,
 // each found marker's ink taken as explained for the markers around it.
@@ -152,6 +222,7 @@ std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const
     }
     peaks = markers::PeaksOf(left, tmpl, 0.3, &near);
   }
+  SeparateOverlaps(picture, background, map, tmpl, hue, apart2, explained, found);
   markers::RecheckHue(picture, background, tmpl, found);
   // Where every marker has an error bar, one found on another's bar (its
   // cap, or where the bar passes) is no more than unsure.

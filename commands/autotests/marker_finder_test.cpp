@@ -245,6 +245,43 @@ TEST(MarkerFinderTest, AThinStrokeIsFoundAtEveryFractionOfAPixel) {
   }
 }
 
+// Two small squares a pixel apart (gnuplot's, drawn on whole pixels) each
+// spill onto the other, and neither is sure alone: each fitted with the
+// other's ink taken as the other's, both are, as are three in a row. A blot
+// of two squares' size is no pair of them.
+TEST(MarkerFinderTest, MarkersAPixelApartAreEachFound) {
+  TBitmap picture;
+  picture.SetSize(420, 80);
+  Fill(picture, 0xFFFFFF);
+  std::vector<Place> squares;
+  for (int k = 0; k < 8; ++k) {
+    squares.push_back({20.0 + 25 * k, 20.0});
+  }
+  for (int k = 0; k < 3; ++k) {
+    squares.push_back({20.0 + 50 * k, 55.0});
+    squares.push_back({26.0 + 50 * k, 55.0 + k});
+  }
+  squares.push_back({290.0, 55.0});
+  squares.push_back({293.0, 57.0});
+  squares.push_back({330.0, 55.0});
+  squares.push_back({334.0, 52.0});
+  for (const double x : {170.0, 176.0, 182.0}) {
+    squares.push_back({x, 55.0});
+  }
+  for (const Place& c : squares) {
+    DrawMarker(picture, Shape::Square, 5, c.x, c.y, kBlue);
+  }
+  DrawMarker(picture, Shape::Square, 11, 250.0, 55.0, kBlue);
+  const MarkerFind find =
+      FindSimilarMarkers(picture, int(std::lround(squares[0].x)), int(std::lround(squares[0].y)));
+  ASSERT_TRUE(find.markerThere);
+  EXPECT_EQ(find.points.size(), squares.size());
+  for (const Place& c : squares) {
+    EXPECT_NE(Near(find.points, c, 0.3), nullptr) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(Near(find.points, {250.0, 55.0}, 6), nullptr);
+}
+
 // Markers nearer each other than 0.6 of their width are one point; a legend's
 // sample, with its label beside it, is none; nothing is found from paper.
 TEST(MarkerFinderTest, CloseMarkersAreOneAndTheLegendSampleNone) {
