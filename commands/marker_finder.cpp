@@ -130,6 +130,29 @@ void SeparateOverlaps(const TBitmap& picture, std::uint32_t background, const In
   }
 }
 
+// Whether a marker on another's error bar is one all the same: all of it
+// there and hardly any of its colour around (a cap, or the bar crossing a
+// line, lacks some of it), on a bar narrower than itself (where bars lie
+// side by side, a band as wide as the marker fits it anywhere along).
+bool WholeOnThinBar(const InkMap& map, const Template& tmpl, const Found& f,
+                    const std::vector<std::uint8_t>& explained) {
+  constexpr double kWhole = 0.97;
+  constexpr double kLittleAround = 0.1;
+  const Fit fit = markers::FitAt(map, tmpl, f.x, f.y, explained);
+  if (fit.cover < kWhole || fit.spill > kLittleAround) {
+    return false;
+  }
+  const int side = std::max(1, int(std::lround(0.35 * tmpl.width)));
+  for (const int dy : {-tmpl.h - 2, tmpl.h + 2}) {
+    for (const int dx : {-side, side}) {
+      if (map.Sample(f.x + dx, f.y + dy) > 0.3) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // One pass over the picture with a template: the peaks judged best first,
 // each found marker's ink taken as explained for the markers around it.
 std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const InkMap& map,
@@ -225,14 +248,15 @@ std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const
   SeparateOverlaps(picture, background, map, tmpl, hue, apart2, explained, found);
   markers::RecheckHue(picture, background, tmpl, found);
   // Where every marker has an error bar, one found on another's bar (its
-  // cap, or where the bar passes) is no more than unsure.
+  // cap, or where the bar passes) is no more than unsure, unless it is
+  // whole there on a bar narrower than itself.
   if (tmpl.barred) {
     for (Found& f : found) {
       const bool onBar = std::any_of(found.begin(), found.end(), [&](const Found& g) {
         return &g != &f && g.verdict == Verdict::Sure && g.score > f.score &&
                std::abs(g.x - f.x) <= 1 && std::abs(g.y - f.y) <= 5 * tmpl.width;
       });
-      if (onBar && f.verdict == Verdict::Sure) {
+      if (onBar && f.verdict == Verdict::Sure && !WholeOnThinBar(map, tmpl, f, explained)) {
         f.verdict = Verdict::Unsure;
       }
     }

@@ -187,6 +187,34 @@ TEST(MarkerFinderTest, APlusIsNotPlacedOnAnotherBarsCap) {
   EXPECT_GE(find.points.size(), 8u);
 }
 
+// A marker with a thin error bar lying on another's bar, whole there and
+// clear of its colour around, is a marker too; the bars' caps are none.
+TEST(MarkerFinderTest, AMarkerOnAnotherMarkersBarIsFound) {
+  TBitmap picture;
+  picture.SetSize(400, 160);
+  Fill(picture, 0xFFFFFF);
+  std::vector<Place> discs;
+  for (int k = 0; k < 8; ++k) {
+    discs.push_back({30.3 + 40 * k, 100.4 + 2 * (k % 3)});
+  }
+  discs.push_back({discs[3].x, discs[3].y - 28});
+  for (const Place& d : discs) {
+    DrawMarker(picture, Shape::Disc, 9, d.x, d.y, kBlue);
+    const double bar = d.y < 90 ? 12 : 36;
+    DrawLine(picture, d.x, d.y - bar, d.x, d.y + bar, 1.2, kBlue);
+    for (const double end : {-bar, bar}) {
+      DrawLine(picture, d.x - 3, d.y + end, d.x + 3, d.y + end, 1.2, kBlue);
+    }
+  }
+  const MarkerFind find =
+      FindSimilarMarkers(picture, int(std::lround(discs[0].x)), int(std::lround(discs[0].y)));
+  ASSERT_TRUE(find.markerThere);
+  EXPECT_EQ(find.points.size(), discs.size());
+  for (const Place& d : discs) {
+    EXPECT_NE(Near(find.points, d, 0.3), nullptr) << d.x << "," << d.y;
+  }
+}
+
 // Drawn sharp (every pixel whose middle is inside, as R draws), a dot 3
 // pixels across has a few looks at the fractions of a pixel, two pixels or
 // three each way: all of them are found, each once.
