@@ -86,6 +86,12 @@ void SeparateOverlaps(const TBitmap& picture, std::uint32_t background, const In
     if (found[i].verdict != Verdict::Unsure || nearSure(found[i])) {
       continue;
     }
+    // Taking ink away changes neither how much of the marker is there nor
+    // how much is hidden.
+    const Fit before = markers::FitAt(map, tmpl, found[i].x, found[i].y, explained);
+    if (before.cover < 0.5 || before.hidden > 0.2) {
+      continue;
+    }
     for (std::size_t k = 0; k < found.size(); ++k) {
       const double d = d2(found[i], found[k]);
       if (k == i || found[k].verdict != Verdict::Unsure || d < apart2 || d >= near2) {
@@ -103,8 +109,12 @@ void SeparateOverlaps(const TBitmap& picture, std::uint32_t background, const In
       markers::Explain(tmpl, kx, ky, map, explained);
       double x = found[i].x;
       double y = found[i].y;
-      markers::RefineAt(map, tmpl, x, y, explained);
-      const Fit fit = markers::FitAt(map, tmpl, x, y, explained);
+      // Refined only where the other's ink taken away leaves little around.
+      Fit fit = markers::FitAt(map, tmpl, x, y, explained);
+      if (fit.lines == 0 && fit.spill <= 0.5) {
+        markers::RefineAt(map, tmpl, x, y, explained);
+        fit = markers::FitAt(map, tmpl, x, y, explained);
+      }
       if (fit.lines == 0 && Judge(fit, tmpl) == Verdict::Sure &&
           markers::SameHue(hue, ChromaAt(picture, background, tmpl, x, y))) {
         sureWith[{i, k}] = {x, y, fit.score, Verdict::Sure};
