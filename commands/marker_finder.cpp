@@ -67,6 +67,7 @@ constexpr double kHopeless = 0.4;
 // hue, both are. Two at a time, and clear of lines: a square blot twice a
 // marker's width is four markers each sure with the other three taken
 // away, and with one taken away the other two go on past it as lines.
+// Where every marker has an error bar, the bars go on past both.
 void SeparateOverlaps(const TBitmap& picture, std::uint32_t background, const InkMap& map,
                       const Template& tmpl, const Chroma& hue, double apart2,
                       std::vector<std::uint8_t>& explained, std::vector<Found>& found) {
@@ -115,7 +116,7 @@ void SeparateOverlaps(const TBitmap& picture, std::uint32_t background, const In
         markers::RefineAt(map, tmpl, x, y, explained);
         fit = markers::FitAt(map, tmpl, x, y, explained);
       }
-      if (fit.lines == 0 && Judge(fit, tmpl) == Verdict::Sure &&
+      if ((fit.lines == 0 || tmpl.barred) && Judge(fit, tmpl) == Verdict::Sure &&
           markers::SameHue(hue, ChromaAt(picture, background, tmpl, x, y))) {
         sureWith[{i, k}] = {x, y, fit.score, Verdict::Sure};
       }
