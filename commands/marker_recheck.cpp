@@ -234,6 +234,8 @@ void RecheckShape(const InkMap& map, const Template& tmpl, std::vector<Found>& f
   std::vector<double> otherUnlike(found.size(), 0);
   std::vector<double> ratios;
   std::vector<double> apart;
+  Template second;
+  std::vector<std::array<double, 2>> otherAt(found.size());
   for (int round = 0; round < 3; ++round) {
     std::vector<std::array<double, 2>> at;
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -244,7 +246,7 @@ void RecheckShape(const InkMap& map, const Template& tmpl, std::vector<Found>& f
     if (at.size() < kEnough) {
       return;
     }
-    const Template second = LearnTemplate(map, tmpl, at);
+    second = LearnTemplate(map, tmpl, at);
     ratios.clear();
     apart.clear();
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -254,6 +256,7 @@ void RecheckShape(const InkMap& map, const Template& tmpl, std::vector<Found>& f
       double oy = found[i].y;
       RefineAt(map, second, ox, oy, {});
       otherUnlike[i] = Unlike(map, second, ox, oy);
+      otherAt[i] = {ox, oy};
       other[i] = found[i].verdict == Verdict::Sure && otherUnlike[i] < unlike[i] ? 1 : 0;
       if (other[i]) {
         ratios.push_back(otherUnlike[i] / std::max(1e-9, unlike[i]));
@@ -272,8 +275,69 @@ void RecheckShape(const InkMap& map, const Template& tmpl, std::vector<Found>& f
   }
   // Nor is a marker sure that the other shape explains nearly as well (two
   // overlapping markers of either shape).
+  // Each of two overlapping ones that its own shape explains better is
+  // judged again with the other's ink taken away, as either shape draws it
+  // (which it is, their overlap hides): it stays sure where its own shape
+  // then explains it much better either way. Of three or more, which ink
+  // is whose is too little told.
+  const double near2 = std::pow(1.6 * tmpl.width, 2);
+  InkMap alone;
+  std::vector<std::pair<std::size_t, std::uint8_t>> saved;
+  std::vector<std::uint8_t> demote(found.size(), 0);
   for (std::size_t i = 0; i < found.size(); ++i) {
-    if (found[i].verdict == Verdict::Sure && otherUnlike[i] < kNearly * unlike[i]) {
+    if (found[i].verdict != Verdict::Sure || otherUnlike[i] >= kNearly * unlike[i]) {
+      continue;
+    }
+    demote[i] = 1;
+    if (otherUnlike[i] < unlike[i]) {
+      continue;
+    }
+    std::vector<std::size_t> around;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      const double d2 = std::pow(found[k].x - found[i].x, 2) + std::pow(found[k].y - found[i].y, 2);
+      if (k != i && found[k].verdict == Verdict::Sure && d2 < near2) {
+        around.push_back(k);
+      }
+    }
+    if (around.size() != 1) {
+      continue;
+    }
+    if (alone.share.empty()) {
+      alone = map;
+    }
+    bool own = true;
+    for (const bool theirs : {true, false}) {
+      saved.clear();
+      const Template& look = theirs ? tmpl : second;
+      for (const std::size_t k : around) {
+        const int kx = int(std::lround(theirs ? found[k].x : otherAt[k][0]));
+        const int ky = int(std::lround(theirs ? found[k].y : otherAt[k][1]));
+        for (const Template::Offset& o : look.inked) {
+          const int px = kx + o.dx;
+          const int py = ky + o.dy;
+          if (px >= 0 && py >= 0 && px < map.width && py < map.height) {
+            const std::size_t at = std::size_t(py) * map.width + std::size_t(px);
+            saved.push_back({at, alone.share[at]});
+            alone.share[at] =
+                std::uint8_t(std::max(0L, long(alone.share[at]) - std::lround(o.t * 255)));
+          }
+        }
+      }
+      double x = found[i].x;
+      double y = found[i].y;
+      RefineAt(alone, tmpl, x, y, {});
+      double ox = otherAt[i][0];
+      double oy = otherAt[i][1];
+      RefineAt(alone, second, ox, oy, {});
+      own = own && Unlike(alone, second, ox, oy) >= kNearly * UnlikeAny(alone, looks, x, y);
+      for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+        alone.share[it->first] = it->second;
+      }
+    }
+    demote[i] = own ? 0 : 1;
+  }
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (demote[i]) {
       found[i].verdict = Verdict::Unsure;
     }
   }
