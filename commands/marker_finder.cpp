@@ -294,13 +294,7 @@ void Deblend(const InkMap& map, const Template& tmpl, std::vector<Found>& found)
     if (found[i].verdict != Verdict::Sure) {
       continue;
     }
-    std::vector<std::size_t> around;
-    for (std::size_t k = 0; k < found.size(); ++k) {
-      const double d2 = std::pow(found[k].x - found[i].x, 2) + std::pow(found[k].y - found[i].y, 2);
-      if (k != i && found[k].verdict == Verdict::Sure && d2 < near2) {
-        around.push_back(k);
-      }
-    }
+    const std::vector<std::size_t> around = markers::SureAround(found, i, near2);
     if (around.empty()) {
       continue;
     }

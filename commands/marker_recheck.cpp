@@ -18,6 +18,17 @@ constexpr double kColoured = 12;
 
 }  // namespace
 
+std::vector<std::size_t> SureAround(const std::vector<Found>& found, std::size_t i, double reach2) {
+  std::vector<std::size_t> around;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    const double d2 = std::pow(found[k].x - found[i].x, 2) + std::pow(found[k].y - found[i].y, 2);
+    if (k != i && found[k].verdict == Verdict::Sure && d2 < reach2) {
+      around.push_back(k);
+    }
+  }
+  return around;
+}
+
 Chroma ChromaAt(const TBitmap& picture, std::uint32_t background, const Template& tmpl, double x,
                 double y, bool spread) {
   std::array<double, 3> sum{};
@@ -292,13 +303,7 @@ void RecheckShape(const InkMap& map, const Template& tmpl, std::vector<Found>& f
     if (otherUnlike[i] < unlike[i]) {
       continue;
     }
-    std::vector<std::size_t> around;
-    for (std::size_t k = 0; k < found.size(); ++k) {
-      const double d2 = std::pow(found[k].x - found[i].x, 2) + std::pow(found[k].y - found[i].y, 2);
-      if (k != i && found[k].verdict == Verdict::Sure && d2 < near2) {
-        around.push_back(k);
-      }
-    }
+    const std::vector<std::size_t> around = SureAround(found, i, near2);
     if (around.size() != 1) {
       continue;
     }

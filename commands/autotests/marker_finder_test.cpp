@@ -22,6 +22,25 @@ namespace {
 
 using namespace drawn;
 
+void White(TBitmap& picture, int width, int height) {
+  picture.SetSize(width, height);
+  Fill(picture, 0xFFFFFF);
+}
+
+// The find from the first of `markers`: each of them a point within
+// `within` of its centre, and no other point.
+MarkerFind ExpectEachFound(const TBitmap& picture, const std::vector<Place>& markers,
+                           double within) {
+  const MarkerFind find =
+      FindSimilarMarkers(picture, int(std::lround(markers[0].x)), int(std::lround(markers[0].y)));
+  EXPECT_TRUE(find.markerThere);
+  EXPECT_EQ(find.points.size(), markers.size());
+  for (const Place& m : markers) {
+    EXPECT_NE(Near(find.points, m, within), nullptr) << m.x << "," << m.y;
+  }
+  return find;
+}
+
 class MarkerShapes : public ::testing::TestWithParam<Shape> {};
 
 // A click anywhere on the marker (or in an open one's hole) gives its centre
@@ -191,8 +210,7 @@ TEST(MarkerFinderTest, APlusIsNotPlacedOnAnotherBarsCap) {
 // clear of its colour around, is a marker too; the bars' caps are none.
 TEST(MarkerFinderTest, AMarkerOnAnotherMarkersBarIsFound) {
   TBitmap picture;
-  picture.SetSize(400, 160);
-  Fill(picture, 0xFFFFFF);
+  White(picture, 400, 160);
   std::vector<Place> discs;
   for (int k = 0; k < 8; ++k) {
     discs.push_back({30.3 + 40 * k, 100.4 + 2 * (k % 3)});
@@ -206,13 +224,7 @@ TEST(MarkerFinderTest, AMarkerOnAnotherMarkersBarIsFound) {
       DrawLine(picture, d.x - 3, d.y + end, d.x + 3, d.y + end, 1.2, kBlue);
     }
   }
-  const MarkerFind find =
-      FindSimilarMarkers(picture, int(std::lround(discs[0].x)), int(std::lround(discs[0].y)));
-  ASSERT_TRUE(find.markerThere);
-  EXPECT_EQ(find.points.size(), discs.size());
-  for (const Place& d : discs) {
-    EXPECT_NE(Near(find.points, d, 0.3), nullptr) << d.x << "," << d.y;
-  }
+  ExpectEachFound(picture, discs, 0.3);
 }
 
 // Drawn sharp (every pixel whose middle is inside, as R draws), a dot 3
@@ -250,8 +262,7 @@ TEST(MarkerFinderTest, ASharpDotIsFoundInEachOfItsLooks) {
 // and all are found from one drawn on whole pixels.
 TEST(MarkerFinderTest, AThinStrokeIsFoundAtEveryFractionOfAPixel) {
   TBitmap picture;
-  picture.SetSize(400, 80);
-  Fill(picture, 0xFFFFFF);
+  White(picture, 400, 80);
   std::vector<Place> squares;
   for (int k = 0; k < 12; ++k) {
     squares.push_back({20.5 + 30 * k + (k % 2 == 1 ? 0.5 : 0), 30.5 + (k % 4 >= 2 ? 0.5 : 0)});
@@ -262,15 +273,7 @@ TEST(MarkerFinderTest, AThinStrokeIsFoundAtEveryFractionOfAPixel) {
       return d <= 4 && d >= 3;
     });
   }
-  const MarkerFind find =
-      FindSimilarMarkers(picture, int(std::lround(squares[0].x)), int(std::lround(squares[0].y)));
-  ASSERT_TRUE(find.markerThere);
-  EXPECT_EQ(find.points.size(), squares.size());
-  EXPECT_TRUE(find.unsure.empty());
-  for (const Place& c : squares) {
-    const MarkerCentre* p = Near(find.points, c, 0.3);
-    EXPECT_NE(p, nullptr) << c.x << "," << c.y;
-  }
+  EXPECT_TRUE(ExpectEachFound(picture, squares, 0.3).unsure.empty());
 }
 
 // Two small squares a pixel apart (gnuplot's, drawn on whole pixels) each
@@ -279,8 +282,7 @@ TEST(MarkerFinderTest, AThinStrokeIsFoundAtEveryFractionOfAPixel) {
 // of two squares' size is no pair of them.
 TEST(MarkerFinderTest, MarkersAPixelApartAreEachFound) {
   TBitmap picture;
-  picture.SetSize(420, 80);
-  Fill(picture, 0xFFFFFF);
+  White(picture, 420, 80);
   std::vector<Place> squares;
   for (int k = 0; k < 8; ++k) {
     squares.push_back({20.0 + 25 * k, 20.0});
@@ -300,14 +302,7 @@ TEST(MarkerFinderTest, MarkersAPixelApartAreEachFound) {
     DrawMarker(picture, Shape::Square, 5, c.x, c.y, kBlue);
   }
   DrawMarker(picture, Shape::Square, 11, 250.0, 55.0, kBlue);
-  const MarkerFind find =
-      FindSimilarMarkers(picture, int(std::lround(squares[0].x)), int(std::lround(squares[0].y)));
-  ASSERT_TRUE(find.markerThere);
-  EXPECT_EQ(find.points.size(), squares.size());
-  for (const Place& c : squares) {
-    EXPECT_NE(Near(find.points, c, 0.3), nullptr) << c.x << "," << c.y;
-  }
-  EXPECT_EQ(Near(find.points, {250.0, 55.0}, 6), nullptr);
+  EXPECT_EQ(Near(ExpectEachFound(picture, squares, 0.3).points, {250.0, 55.0}, 6), nullptr);
 }
 
 // Markers nearer each other than 0.6 of their width are one point; a legend's
