@@ -230,8 +230,12 @@ Tally Score(const TruthSet& set, const MarkerFind& find, const std::string& wher
     if (root(int(i)) == int(i) && !matched[int(i)]) {
       marks.missed.push_back({set.points[i][0], set.points[i][1]});
       if (misses) {
-        std::printf("  missed %s at %.1f,%.1f\n", where.c_str(), set.points[i][0],
-                    set.points[i][1]);
+        const bool ringed =
+            std::any_of(find.unsure.begin(), find.unsure.end(), [&](const MarkerCentre& u) {
+              return std::hypot(u.x - set.points[i][0], u.y - set.points[i][1]) < reach;
+            });
+        std::printf("  missed %s at %.1f,%.1f%s\n", where.c_str(), set.points[i][0],
+                    set.points[i][1], ringed ? " (unsure)" : "");
       }
     }
   }

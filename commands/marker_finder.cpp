@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <utility>
 
 #include "commands/marker_legend.h"
@@ -60,6 +61,109 @@ constexpr double kDotWidth = 3;
 // A peak's cover below which no refinement makes a marker of it.
 constexpr double kHopeless = 0.4;
 
+// Two markers that touch or overlap, each left unsure for the spill of the
+// other over it: each is fitted again with the other's ink taken as the
+// other's, and where both are then sure, clear of lines, and of the set's
+// hue, both are. Two at a time, and clear of lines: a square blot twice a
+// marker's width is four markers each sure with the other three taken
+// away, and with one taken away the other two go on past it as lines.
+// Where every marker has an error bar, the bars go on past both.
+void SeparateOverlaps(const TBitmap& picture, std::uint32_t background, const InkMap& map,
+                      const Template& tmpl, const Chroma& hue, double apart2,
+                      std::vector<std::uint8_t>& explained, std::vector<Found>& found) {
+  const double near2 = std::pow(1.6 * std::max(tmpl.width, kDotWidth), 2);
+  auto d2 = [](const Found& a, const Found& b) {
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+  };
+  auto nearSure = [&](const Found& f) {
+    return std::any_of(found.begin(), found.end(), [&](const Found& g) {
+      return g.verdict == Verdict::Sure && d2(f, g) < apart2;
+    });
+  };
+  // i fitted with k's ink taken away, where it is then sure.
+  std::map<std::pair<std::size_t, std::size_t>, Found> sureWith;
+  std::vector<std::pair<std::size_t, std::uint8_t>> saved;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (found[i].verdict != Verdict::Unsure || nearSure(found[i])) {
+      continue;
+    }
+    // Taking ink away changes neither how much of the marker is there nor
+    // how much is hidden.
+    const Fit before = markers::FitAt(map, tmpl, found[i].x, found[i].y, explained);
+    if (before.cover < 0.5 || before.hidden > 0.2) {
+      continue;
+    }
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      const double d = d2(found[i], found[k]);
+      if (k == i || found[k].verdict != Verdict::Unsure || d < apart2 || d >= near2) {
+        continue;
+      }
+      saved.clear();
+      const int kx = int(std::lround(found[k].x));
+      const int ky = int(std::lround(found[k].y));
+      for (const Template::Offset& o : tmpl.inked) {
+        if (kx + o.dx >= 0 && ky + o.dy >= 0 && kx + o.dx < map.width && ky + o.dy < map.height) {
+          const std::size_t at = std::size_t(ky + o.dy) * map.width + std::size_t(kx + o.dx);
+          saved.push_back({at, explained[at]});
+        }
+      }
+      markers::Explain(tmpl, kx, ky, map, explained);
+      double x = found[i].x;
+      double y = found[i].y;
+      // Refined only where the other's ink taken away leaves little around.
+      Fit fit = markers::FitAt(map, tmpl, x, y, explained);
+      if (fit.lines == 0 && fit.spill <= 0.5) {
+        markers::RefineAt(map, tmpl, x, y, explained);
+        fit = markers::FitAt(map, tmpl, x, y, explained);
+      }
+      if ((fit.lines == 0 || tmpl.barred) && Judge(fit, tmpl) == Verdict::Sure &&
+          markers::SameHue(hue, ChromaAt(picture, background, tmpl, x, y))) {
+        sureWith[{i, k}] = {x, y, fit.score, Verdict::Sure};
+      }
+      for (const auto& [at, value] : saved) {
+        explained[at] = value;
+      }
+    }
+  }
+  std::vector<std::pair<std::size_t, Found>> pairs;
+  for (const auto& [ik, f] : sureWith) {
+    if (sureWith.count({ik.second, ik.first}) != 0) {
+      pairs.push_back({ik.first, f});
+    }
+  }
+  // Best first, each once.
+  std::sort(pairs.begin(), pairs.end(),
+            [](const auto& a, const auto& b) { return a.second.score > b.second.score; });
+  for (const auto& [i, f] : pairs) {
+    if (found[i].verdict == Verdict::Unsure && !nearSure(f)) {
+      found[i] = f;
+    }
+  }
+}
+
+// Whether a marker on another's error bar is one all the same: all of it
+// there and hardly any of its colour around (a cap, or the bar crossing a
+// line, lacks some of it), on a bar narrower than itself (where bars lie
+// side by side, a band as wide as the marker fits it anywhere along).
+bool WholeOnThinBar(const InkMap& map, const Template& tmpl, const Found& f,
+                    const std::vector<std::uint8_t>& explained) {
+  constexpr double kWhole = 0.97;
+  constexpr double kLittleAround = 0.1;
+  const Fit fit = markers::FitAt(map, tmpl, f.x, f.y, explained);
+  if (fit.cover < kWhole || fit.spill > kLittleAround) {
+    return false;
+  }
+  const int side = std::max(1, int(std::lround(0.35 * tmpl.width)));
+  for (const int dy : {-tmpl.h - 2, tmpl.h + 2}) {
+    for (const int dx : {-side, side}) {
+      if (map.Sample(f.x + dx, f.y + dy) > 0.3) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // One pass over the picture with a template: the peaks judged best first,
 // each found marker's ink taken as explained for the markers around it.
 std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const InkMap& map,
@@ -67,6 +171,7 @@ std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const
   std::vector<Found> found;
   std::vector<Peak> peaks = markers::PeaksOf(map, tmpl, 0.3);
   std::vector<std::uint8_t> explained(map.share.size(), 0);
+  const Template soft = markers::Softened(tmpl, 0.5);
   const double apart2 = std::pow(minSeparation * std::max(tmpl.width, kDotWidth), 2);
   auto nearSure = [&](double x, double y) {
     return std::any_of(found.begin(), found.end(), [&](const Found& f) {
@@ -97,8 +202,24 @@ std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const
       if (nearSure(x, y)) {
         continue;
       }
-      const Fit fit = markers::FitAt(map, tmpl, x, y, explained);
+      Fit fit = markers::FitAt(map, tmpl, x, y, explained);
       Verdict verdict = Judge(fit, tmpl);
+      if (verdict == Verdict::Unsure && fit.lines == 0 && fit.hidden <= 0.2) {
+        // Drawn at another fraction of a pixel than the template, a thin
+        // stroke's pixel is two half pixels: the template blurred by half
+        // a pixel is its look. Clear of lines only, as a line's end next to
+        // a marker's arm then looks like it too.
+        double sx = x;
+        double sy = y;
+        markers::RefineAt(map, soft, sx, sy, explained);
+        const Fit softFit = markers::FitAt(map, soft, sx, sy, explained);
+        if (softFit.lines == 0 && Judge(softFit, soft) == Verdict::Sure) {
+          verdict = Verdict::Sure;
+          fit = softFit;
+          x = sx;
+          y = sy;
+        }
+      }
       if (verdict == Verdict::Sure &&
           !markers::SameHue(hue, ChromaAt(picture, background, tmpl, x, y))) {
         verdict = Verdict::Unsure;
@@ -135,16 +256,18 @@ std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const
     }
     peaks = markers::PeaksOf(left, tmpl, 0.3, &near);
   }
+  SeparateOverlaps(picture, background, map, tmpl, hue, apart2, explained, found);
   markers::RecheckHue(picture, background, tmpl, found);
   // Where every marker has an error bar, one found on another's bar (its
-  // cap, or where the bar passes) is no more than unsure.
+  // cap, or where the bar passes) is no more than unsure, unless it is
+  // whole there on a bar narrower than itself.
   if (tmpl.barred) {
     for (Found& f : found) {
       const bool onBar = std::any_of(found.begin(), found.end(), [&](const Found& g) {
         return &g != &f && g.verdict == Verdict::Sure && g.score > f.score &&
                std::abs(g.x - f.x) <= 1 && std::abs(g.y - f.y) <= 5 * tmpl.width;
       });
-      if (onBar && f.verdict == Verdict::Sure) {
+      if (onBar && f.verdict == Verdict::Sure && !WholeOnThinBar(map, tmpl, f, explained)) {
         f.verdict = Verdict::Unsure;
       }
     }
@@ -171,13 +294,7 @@ void Deblend(const InkMap& map, const Template& tmpl, std::vector<Found>& found)
     if (found[i].verdict != Verdict::Sure) {
       continue;
     }
-    std::vector<std::size_t> around;
-    for (std::size_t k = 0; k < found.size(); ++k) {
-      const double d2 = std::pow(found[k].x - found[i].x, 2) + std::pow(found[k].y - found[i].y, 2);
-      if (k != i && found[k].verdict == Verdict::Sure && d2 < near2) {
-        around.push_back(k);
-      }
-    }
+    const std::vector<std::size_t> around = markers::SureAround(found, i, near2);
     if (around.empty()) {
       continue;
     }

@@ -132,6 +132,11 @@ Template CutTemplate(const InkMap& map, double x, double y, double radius);
 Template LearnTemplate(const InkMap& map, const Template& like,
                        const std::vector<std::array<double, 2>>& at);
 
+// The template blurred by `strength` (0 to 1) of a 3 by 3 pixel blur, its
+// middle and width kept: a marker as the sampling between pixels, or a
+// scan, draws it.
+Template Softened(const Template& tmpl, double strength);
+
 // Adds the template's ink at (x, y) to `explained`.
 void Explain(const Template& tmpl, int x, int y, const InkMap& map,
              std::vector<std::uint8_t>& explained);

@@ -18,6 +18,17 @@ constexpr double kColoured = 12;
 
 }  // namespace
 
+std::vector<std::size_t> SureAround(const std::vector<Found>& found, std::size_t i, double reach2) {
+  std::vector<std::size_t> around;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    const double d2 = std::pow(found[k].x - found[i].x, 2) + std::pow(found[k].y - found[i].y, 2);
+    if (k != i && found[k].verdict == Verdict::Sure && d2 < reach2) {
+      around.push_back(k);
+    }
+  }
+  return around;
+}
+
 Chroma ChromaAt(const TBitmap& picture, std::uint32_t background, const Template& tmpl, double x,
                 double y, bool spread) {
   std::array<double, 3> sum{};
@@ -173,25 +184,8 @@ std::vector<Template> LooksOf(const Template& tmpl) {
     }
     finish(scaled);
     looks.push_back(scaled);
-    Template blurred = scaled;
     for (const double strength : {0.5, 1.0}) {
-      for (int j = 0; j < side; ++j) {
-        for (int i = 0; i < side; ++i) {
-          if (tmpl.t[std::size_t(j) * side + i] < 0) {
-            continue;
-          }
-          double sum = 0;
-          for (int dj = -1; dj <= 1; ++dj) {
-            for (int di = -1; di <= 1; ++di) {
-              sum += (di == 0 ? 2 : 1) * (dj == 0 ? 2 : 1) * value(scaled.t, i + di, j + dj);
-            }
-          }
-          const float own = value(scaled.t, i, j);
-          blurred.t[std::size_t(j) * side + i] = float(own + strength * (sum / 16 - own));
-        }
-      }
-      finish(blurred);
-      looks.push_back(blurred);
+      looks.push_back(Softened(scaled, strength));
     }
   }
   for (const auto& [di, dj] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
@@ -251,6 +245,8 @@ void RecheckShape(const InkMap& map, const Template& tmpl, std::vector<Found>& f
   std::vector<double> otherUnlike(found.size(), 0);
   std::vector<double> ratios;
   std::vector<double> apart;
+  Template second;
+  std::vector<std::array<double, 2>> otherAt(found.size());
   for (int round = 0; round < 3; ++round) {
     std::vector<std::array<double, 2>> at;
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -261,7 +257,7 @@ void RecheckShape(const InkMap& map, const Template& tmpl, std::vector<Found>& f
     if (at.size() < kEnough) {
       return;
     }
-    const Template second = LearnTemplate(map, tmpl, at);
+    second = LearnTemplate(map, tmpl, at);
     ratios.clear();
     apart.clear();
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -271,6 +267,7 @@ void RecheckShape(const InkMap& map, const Template& tmpl, std::vector<Found>& f
       double oy = found[i].y;
       RefineAt(map, second, ox, oy, {});
       otherUnlike[i] = Unlike(map, second, ox, oy);
+      otherAt[i] = {ox, oy};
       other[i] = found[i].verdict == Verdict::Sure && otherUnlike[i] < unlike[i] ? 1 : 0;
       if (other[i]) {
         ratios.push_back(otherUnlike[i] / std::max(1e-9, unlike[i]));
@@ -289,8 +286,63 @@ void RecheckShape(const InkMap& map, const Template& tmpl, std::vector<Found>& f
   }
   // Nor is a marker sure that the other shape explains nearly as well (two
   // overlapping markers of either shape).
+  // Each of two overlapping ones that its own shape explains better is
+  // judged again with the other's ink taken away, as either shape draws it
+  // (which it is, their overlap hides): it stays sure where its own shape
+  // then explains it much better either way. Of three or more, which ink
+  // is whose is too little told.
+  const double near2 = std::pow(1.6 * tmpl.width, 2);
+  InkMap alone;
+  std::vector<std::pair<std::size_t, std::uint8_t>> saved;
+  std::vector<std::uint8_t> demote(found.size(), 0);
   for (std::size_t i = 0; i < found.size(); ++i) {
-    if (found[i].verdict == Verdict::Sure && otherUnlike[i] < kNearly * unlike[i]) {
+    if (found[i].verdict != Verdict::Sure || otherUnlike[i] >= kNearly * unlike[i]) {
+      continue;
+    }
+    demote[i] = 1;
+    if (otherUnlike[i] < unlike[i]) {
+      continue;
+    }
+    const std::vector<std::size_t> around = SureAround(found, i, near2);
+    if (around.size() != 1) {
+      continue;
+    }
+    if (alone.share.empty()) {
+      alone = map;
+    }
+    bool own = true;
+    for (const bool theirs : {true, false}) {
+      saved.clear();
+      const Template& look = theirs ? tmpl : second;
+      for (const std::size_t k : around) {
+        const int kx = int(std::lround(theirs ? found[k].x : otherAt[k][0]));
+        const int ky = int(std::lround(theirs ? found[k].y : otherAt[k][1]));
+        for (const Template::Offset& o : look.inked) {
+          const int px = kx + o.dx;
+          const int py = ky + o.dy;
+          if (px >= 0 && py >= 0 && px < map.width && py < map.height) {
+            const std::size_t at = std::size_t(py) * map.width + std::size_t(px);
+            saved.push_back({at, alone.share[at]});
+            alone.share[at] =
+                std::uint8_t(std::max(0L, long(alone.share[at]) - std::lround(o.t * 255)));
+          }
+        }
+      }
+      double x = found[i].x;
+      double y = found[i].y;
+      RefineAt(alone, tmpl, x, y, {});
+      double ox = otherAt[i][0];
+      double oy = otherAt[i][1];
+      RefineAt(alone, second, ox, oy, {});
+      own = own && Unlike(alone, second, ox, oy) >= kNearly * UnlikeAny(alone, looks, x, y);
+      for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+        alone.share[it->first] = it->second;
+      }
+    }
+    demote[i] = own ? 0 : 1;
+  }
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (demote[i]) {
       found[i].verdict = Verdict::Unsure;
     }
   }

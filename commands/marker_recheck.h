@@ -27,6 +27,10 @@ struct Found {
   Verdict verdict;
 };
 
+// The sure markers but the i-th whose middles lie nearer than the square
+// root of `reach2` to its middle.
+std::vector<std::size_t> SureAround(const std::vector<Found>& found, std::size_t i, double reach2);
+
 // The hue of a marker at a place: how the pixels where the template is most
 // inked differ from the paper on average, less the grey of that difference
 // (a tinted paper's hue is not the ink's). Spread, it is the difference of

@@ -325,4 +325,31 @@ Template LearnTemplate(const InkMap& map, const Template& like,
   return tmpl;
 }
 
+Template Softened(const Template& tmpl, double strength) {
+  Template soft = tmpl;
+  const int side = 2 * tmpl.h + 1;
+  auto value = [&](int i, int j) {
+    i = std::clamp(i, 0, side - 1);
+    j = std::clamp(j, 0, side - 1);
+    return std::max(0.0f, tmpl.t[std::size_t(j) * side + i]);
+  };
+  for (int j = 0; j < side; ++j) {
+    for (int i = 0; i < side; ++i) {
+      if (tmpl.t[std::size_t(j) * side + i] < 0) {
+        continue;
+      }
+      double sum = 0;
+      for (int dj = -1; dj <= 1; ++dj) {
+        for (int di = -1; di <= 1; ++di) {
+          sum += (di == 0 ? 2 : 1) * (dj == 0 ? 2 : 1) * value(i + di, j + dj);
+        }
+      }
+      const float own = value(i, j);
+      soft.t[std::size_t(j) * side + i] = float(own + strength * (sum / 16 - own));
+    }
+  }
+  soft.Prepare();
+  return soft;
+}
+
 }  // namespace vantrel::markers

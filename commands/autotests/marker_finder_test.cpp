@@ -22,6 +22,25 @@ namespace {
 
 using namespace drawn;
 
+void White(TBitmap& picture, int width, int height) {
+  picture.SetSize(width, height);
+  Fill(picture, 0xFFFFFF);
+}
+
+// The find from the first of `markers`: each of them a point within
+// `within` of its centre, and no other point.
+MarkerFind ExpectEachFound(const TBitmap& picture, const std::vector<Place>& markers,
+                           double within) {
+  const MarkerFind find =
+      FindSimilarMarkers(picture, int(std::lround(markers[0].x)), int(std::lround(markers[0].y)));
+  EXPECT_TRUE(find.markerThere);
+  EXPECT_EQ(find.points.size(), markers.size());
+  for (const Place& m : markers) {
+    EXPECT_NE(Near(find.points, m, within), nullptr) << m.x << "," << m.y;
+  }
+  return find;
+}
+
 class MarkerShapes : public ::testing::TestWithParam<Shape> {};
 
 // A click anywhere on the marker (or in an open one's hole) gives its centre
@@ -187,6 +206,27 @@ TEST(MarkerFinderTest, APlusIsNotPlacedOnAnotherBarsCap) {
   EXPECT_GE(find.points.size(), 8u);
 }
 
+// A marker with a thin error bar lying on another's bar, whole there and
+// clear of its colour around, is a marker too; the bars' caps are none.
+TEST(MarkerFinderTest, AMarkerOnAnotherMarkersBarIsFound) {
+  TBitmap picture;
+  White(picture, 400, 160);
+  std::vector<Place> discs;
+  for (int k = 0; k < 8; ++k) {
+    discs.push_back({30.3 + 40 * k, 100.4 + 2 * (k % 3)});
+  }
+  discs.push_back({discs[3].x, discs[3].y - 28});
+  for (const Place& d : discs) {
+    DrawMarker(picture, Shape::Disc, 9, d.x, d.y, kBlue);
+    const double bar = d.y < 90 ? 12 : 36;
+    DrawLine(picture, d.x, d.y - bar, d.x, d.y + bar, 1.2, kBlue);
+    for (const double end : {-bar, bar}) {
+      DrawLine(picture, d.x - 3, d.y + end, d.x + 3, d.y + end, 1.2, kBlue);
+    }
+  }
+  ExpectEachFound(picture, discs, 0.3);
+}
+
 // Drawn sharp (every pixel whose middle is inside, as R draws), a dot 3
 // pixels across has a few looks at the fractions of a pixel, two pixels or
 // three each way: all of them are found, each once.
@@ -214,6 +254,55 @@ TEST(MarkerFinderTest, ASharpDotIsFoundInEachOfItsLooks) {
   for (const Place& d : dots) {
     EXPECT_NE(Near(find.points, d, 0.8), nullptr) << d.x << "," << d.y;
   }
+}
+
+// A thin open square (R's, its stroke a pixel wide) drawn on whole pixels
+// and half a pixel off, across or down or both: its stroke is one full
+// pixel or two half ones, the one look the other blurred by half a pixel,
+// and all are found from one drawn on whole pixels.
+TEST(MarkerFinderTest, AThinStrokeIsFoundAtEveryFractionOfAPixel) {
+  TBitmap picture;
+  White(picture, 400, 80);
+  std::vector<Place> squares;
+  for (int k = 0; k < 12; ++k) {
+    squares.push_back({20.5 + 30 * k + (k % 2 == 1 ? 0.5 : 0), 30.5 + (k % 4 >= 2 ? 0.5 : 0)});
+  }
+  for (const Place& c : squares) {
+    Paint(picture, kBlue, c.x - 8, c.y - 8, c.x + 8, c.y + 8, [&](double x, double y) {
+      const double d = std::max(std::abs(x - c.x), std::abs(y - c.y));
+      return d <= 4 && d >= 3;
+    });
+  }
+  EXPECT_TRUE(ExpectEachFound(picture, squares, 0.3).unsure.empty());
+}
+
+// Two small squares a pixel apart (gnuplot's, drawn on whole pixels) each
+// spill onto the other, and neither is sure alone: each fitted with the
+// other's ink taken as the other's, both are, as are three in a row. A blot
+// of two squares' size is no pair of them.
+TEST(MarkerFinderTest, MarkersAPixelApartAreEachFound) {
+  TBitmap picture;
+  White(picture, 420, 80);
+  std::vector<Place> squares;
+  for (int k = 0; k < 8; ++k) {
+    squares.push_back({20.0 + 25 * k, 20.0});
+  }
+  for (int k = 0; k < 3; ++k) {
+    squares.push_back({20.0 + 50 * k, 55.0});
+    squares.push_back({26.0 + 50 * k, 55.0 + k});
+  }
+  squares.push_back({290.0, 55.0});
+  squares.push_back({293.0, 57.0});
+  squares.push_back({330.0, 55.0});
+  squares.push_back({334.0, 52.0});
+  for (const double x : {170.0, 176.0, 182.0}) {
+    squares.push_back({x, 55.0});
+  }
+  for (const Place& c : squares) {
+    DrawMarker(picture, Shape::Square, 5, c.x, c.y, kBlue);
+  }
+  DrawMarker(picture, Shape::Square, 11, 250.0, 55.0, kBlue);
+  EXPECT_EQ(Near(ExpectEachFound(picture, squares, 0.3).points, {250.0, 55.0}, 6), nullptr);
 }
 
 // Markers nearer each other than 0.6 of their width are one point; a legend's

@@ -100,6 +100,19 @@ TEST(MarkerScanTest, ASecondShapeOfTheColourIsNotTheClickedSet) {
     ASSERT_TRUE(find.markerThere);
     ExpectTheSetOnly(find, own, other, fromDiamond ? "from a diamond" : "from a disc");
   }
+  // Two overlapping discs, each explained by the discs' template hardly
+  // better than by the diamonds' until the other's ink is taken away, are
+  // two points of the discs'.
+  const std::vector<Place> pair = {{240.6, 194.8}, {240.6 + 0.8 * 9, 196.1}};
+  for (const Place& p : pair) {
+    DrawMarker(picture, Shape::Disc, 9, p.x, p.y, kViolet);
+  }
+  Blur(picture);
+  const MarkerFind find =
+      FindSimilarMarkers(picture, int(std::lround(discs[0].x)), int(std::lround(discs[0].y)));
+  for (const Place& p : pair) {
+    EXPECT_NE(Near(find.points, p, 1), nullptr) << p.x << "," << p.y;
+  }
 }
 
 // The plot area's frame: the outermost long lines that carry about as much
