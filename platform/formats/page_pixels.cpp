@@ -115,30 +115,23 @@ __attribute__((target("ssse3"))) void RgbToPixelsSsse3(const unsigned char* __re
   }
   RgbToPixelsPortable(rgb + i * 3, pixels + i, count - i);
 }
+#else
+// No vector kernels are built (KernelsFor allows none): the portable ones
+// stand in.
+constexpr auto* LayOnWhitePaperSsse3 = LayOnWhitePaperPortable;
+constexpr auto* RgbToPixelsSsse3 = RgbToPixelsPortable;
 #endif
 
 }  // namespace
 
 void LayOnWhitePaper(unsigned char* rgb, const unsigned char* alpha, std::size_t count,
                      KernelChoice choice) {
-#ifdef VANTREL_X86
-  if (KernelsFor(choice).ssse3) {
-    LayOnWhitePaperSsse3(rgb, alpha, count);
-    return;
-  }
-#endif
-  LayOnWhitePaperPortable(rgb, alpha, count);
+  (KernelsFor(choice).ssse3 ? LayOnWhitePaperSsse3 : LayOnWhitePaperPortable)(rgb, alpha, count);
 }
 
 void RgbToPixels(const unsigned char* rgb, std::uint32_t* pixels, std::size_t count,
                  KernelChoice choice) {
-#ifdef VANTREL_X86
-  if (KernelsFor(choice).ssse3) {
-    RgbToPixelsSsse3(rgb, pixels, count);
-    return;
-  }
-#endif
-  RgbToPixelsPortable(rgb, pixels, count);
+  (KernelsFor(choice).ssse3 ? RgbToPixelsSsse3 : RgbToPixelsPortable)(rgb, pixels, count);
 }
 
 }  // namespace vantrel::formats
