@@ -247,6 +247,7 @@ std::vector<FormatPeakCase> MakeFormatPeakInputs(const std::filesystem::path& fo
       {"png_rgb16_10000x7000", "png", "rgb16", 0, 0, {}, 0, 0, 0},
       {"jpeg_10000x7000", "jpeg", "rgb8", 0, 0, {}, 0, 0, 0},
       {"tiff_10000x7000", "tiff", "rgb8", 0, 0, {}, 0, 0, 0},
+      {"tiff_rgb16_10000x7000", "tiff", "rgb16", 0, 0, {}, 0, 0, 0},
       {"webp_10000x7000", "webp", "rgb8", 0, 0, {}, 0, 0, 0},
       {"pdf_a4_1200dpi", "pdf", "rgb8", 1, 1200, {}, 0, 0, 0},
   };

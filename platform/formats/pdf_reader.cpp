@@ -5,7 +5,9 @@
 // 4. Splash keeps an alpha byte a pixel beside the page while it draws, so
 // poppler-qt6's page peaked at 5 bytes a pixel, 1.25 times the picture before
 // anything else; this one peaks at 4, and the page then grows in place into
-// the picture's 0xFFRRGGBB pixels.
+// the picture's 0xFFRRGGBB pixels. Splash's last step, laying the drawing on
+// its white paper by its alpha, is done here with the same arithmetic 16
+// pixels a step (page_pixels.h), before the alpha goes.
 //
 // Splash's RGB8 mode draws exactly what its XBGR8 mode (poppler-qt6's) does,
 // a fourth byte aside: each of its steps treats the two alike (pipes, blends,
@@ -43,6 +45,7 @@
 #include "platform/core/bitmap.h"
 #include "platform/core/errors.h"
 #include "platform/formats/image_readers.h"
+#include "platform/formats/page_pixels.h"
 #include "platform/formats/picture_files.h"
 
 namespace vantrel::formats {
@@ -93,6 +96,10 @@ class PageOutput : public SplashOutputDev {
     return SplashOutputDev::gouraudTriangleShadedFill(state, shading);
   }
 
+  // Splash lays the page on its paper here, a byte at a time; Render lays it
+  // with LayOnWhitePaper, the same bytes 16 pixels a step.
+  void endPage() override {}
+
   // The page holds what RGB8 draws otherwise than XBGR8.
   bool Divergent() const { return divergent_; }
   static bool Stop(void* output) { return static_cast<const PageOutput*>(output)->Divergent(); }
@@ -112,7 +119,7 @@ struct RgbPage {
 };
 
 RgbPage Render(PDFDoc& doc, int page, int dpi) {
-  SplashColor paper = {255, 255, 255};
+  SplashColor paper = {255, 255, 255};  // the paper LayOnWhitePaper lays the page on
   PageOutput output(splashModeRGB8, 1, false, paper, true, splashThinLineDefault, false);
   output.setFontAntialias(true);
   output.setVectorAntialias(true);
@@ -122,7 +129,9 @@ RgbPage Render(PDFDoc& doc, int page, int dpi) {
                        PageOutput::Stop, &output, nullptr, nullptr, true);
   SplashBitmap* bitmap = output.getBitmap();
   RgbPage rgb{nullptr, bitmap->getWidth(), bitmap->getHeight(), output.Divergent()};
-  if (!rgb.divergent && bitmap->getRowSize() == rgb.width * 3) {
+  if (!rgb.divergent && bitmap->getRowSize() == rgb.width * 3 && bitmap->getAlphaPtr() != nullptr) {
+    LayOnWhitePaper(bitmap->getDataPtr(), bitmap->getAlphaPtr(),
+                    std::size_t(rgb.width) * std::size_t(rgb.height));
     rgb.data = bitmap->takeData();
   }
   return rgb;  // the drawing's alpha and the rest go with `output`
@@ -151,18 +160,6 @@ QImage RenderAsQt6Does(int fd, std::string_view fileName, int page, int dpi) {
     throw EPdfDamaged(fileName);
   }
   return Opaque(std::move(image));
-}
-
-// R, G, B bytes to 0xFFRRGGBB: a pixel's three bytes and the next one, read
-// as one big-endian word, hold it in their top three bytes. Reads a byte
-// past the last pixel.
-void RgbToPixels(const unsigned char* __restrict rgb, std::uint32_t* __restrict pixels,
-                 std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint32_t word;
-    std::memcpy(&word, rgb + i * 3, 4);
-    pixels[i] = 0xFF000000u | __builtin_bswap32(word) >> 8;
-  }
 }
 
 void FreeBuffer(void* data) {
