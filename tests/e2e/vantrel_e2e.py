@@ -209,8 +209,21 @@ class Window:
         self.session.output(["wmctrl", "-i", "-c", hex(self.id)])
 
     def close_by_alt_f4(self):
-        self.session.activate(self.id)
-        self.session.xdotool("key", "alt+F4")
+        # The window manager takes Alt+F4. On a loaded machine a press can be
+        # lost (seen once in CI: the window active, the program idle, never
+        # closed), so press again while the program runs and shows nothing but
+        # this window; a question it asks shows as a second window and stops it.
+        session = self.session
+        for _ in range(3):
+            session.activate(self.id)
+            session.xdotool("key", "alt+F4")
+            try:
+                wait_for("the window to close",
+                         lambda: session.app.poll() is not None
+                         or session.app_windows() != [self.id], 5.0)
+                return
+            except E2EFailure:
+                pass
 
 
 def answer_input_box(session, caption, keys):
