@@ -146,8 +146,8 @@ void PrintDetail(const std::string& chart, const Truth& truth, Axis axis, const 
                  const AxisFit& fit, int pictureHeight, double error) {
   const TruthAxis& t = truth.axes[static_cast<int>(axis)];
   const bool x = axis == Axis::X;
-  std::printf("%s %s err %.2f lean %.6f fan %.3g res %.2f\n", chart.c_str(), x ? "X" : "Y", error,
-              a.lean.lean, a.lean.fan, a.residual);
+  std::printf("%s %s err %.2f lean %.6f fan %.3g along %.3g res %.2f\n", chart.c_str(),
+              x ? "X" : "Y", error, a.lean.lean, a.lean.fan, a.lean.along, a.residual);
   for (const AxisPoint& p : a.points) {
     const double o = t.PixelOf(p.value);
     // The value's line, through two points of the original.

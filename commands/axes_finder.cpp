@@ -74,11 +74,15 @@ bool TicksOnTheSteps(const std::vector<LabelReading>& readings, const LabelFit& 
 // drawn where it is within a tenth, and a line through a few ticks close
 // together tilts by their misses; at the row's ends, the first and last
 // label read or not (where the plot reaches at least), the spread of the
-// fit's place must stay within a third of a pixel, so that it misses by a
-// pixel nowhere.
+// fit's place must stay within 0.4 px, so that it misses by a pixel nowhere.
+// On a scan a tick's middle scatters by a few tenths of a pixel more (blur,
+// JPEG: 0.3 px on the chart corpus' scans), besides the drawing's rounding,
+// which the blur hides, and the quarter pixel either way its move back
+// leaves: a spread of 0.53 px, so that a row of five evenly stepped ticks is
+// too few, six enough.
 bool ReachesTheRow(const std::vector<LabelReading>& readings, const LabelFit& fit, double first,
-                   double last) {
-  double n = 0, mean = 0, spread = 0.1;
+                   double last, bool scanned) {
+  double n = 0, mean = 0, spread = scanned ? 0.53 : 0.1;
   for (std::size_t i = 0; i < readings.size(); ++i) {
     if (fit.used[i]) {
       n += 1;
@@ -108,8 +112,7 @@ bool ReachesTheRow(const std::vector<LabelReading>& readings, const LabelFit& fi
 // Where the line of one value through (x, h) meets the bottom row (X) or the
 // left column (Y): the position along the axis the fit takes.
 double Along(Axis axis, const AxisLean& lean, double x, double h) {
-  return axis == Axis::X ? (x - lean.lean * h) / (1 + lean.fan * h)
-                         : (h - lean.lean * x) / (1 + lean.fan * x);
+  return AlongAxis(axis, lean, x, h);
 }
 
 // Where a label's value is drawn across the plot: its tick mark, or the grid
@@ -177,6 +180,16 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
     }
   }
   const std::vector<bool> crisp = TowardsValues(beside, axis, drawn == Marks::GridLines);
+  // On a turned picture (a scan) the blur hides whether a tick was drawn on
+  // the pixel at or after its place (Agg's, half a pixel after on average)
+  // or where it is: a quarter of a pixel back leaves either within three
+  // quarters.
+  const bool turned = lean != AxisLean{} || across != AxisLean{};
+  for (std::size_t i = 0; i < beside.size(); ++i) {
+    if (turned && beside[i] && !crisp[i]) {
+      (axis == Axis::X ? beside[i]->x : beside[i]->row) -= 0.25;
+    }
+  }
   for (std::size_t i = 0; i < line.size(); ++i) {
     const Word& word = *line[i];
     FoundLabel label{axis, word.box, texts[i], std::nullopt, LabelUse::Unread};
@@ -295,7 +308,7 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
                            : Along(axis, lean, ticks.front().x, height - w->box.CentreY());
   };
   if (result.axis.Found() &&
-      !ReachesTheRow(readings, fit, along(line.front()), along(line.back()))) {
+      !ReachesTheRow(readings, fit, along(line.front()), along(line.back()), turned)) {
     result.axis.problem = FindProblem::ShortSpan;
   }
   if (!result.axis.Found()) {
@@ -424,10 +437,23 @@ FoundAxes FindAxes(const TBitmap& picture, TextReader& textReader) {
   // Y's ticks lie on a line of one X value, and X's, turned a quarter, lean
   // as Y's lines do.
   std::optional<AxisLean> measured[2];
+  bool fanned[2] = {false, false};
   for (Axis axis : {Axis::X, Axis::Y}) {
-    measured[static_cast<int>(axis)] = LeanOfLines(chart, axis);
+    const int i = static_cast<int>(axis);
+    measured[i] = LeanOfLines(chart, axis, &fanned[i]);
   }
   AxisLean leans[2] = {measured[0].value_or(AxisLean{}), measured[1].value_or(AxisLean{})};
+  // A perspective that fans one axis' lines out shrinks the other axis'
+  // scale along it: both come of one divisor, 1 + gx * x + gh * h, 0 where
+  // either axis' lines of one value meet.
+  const auto alongFromFans = [&leans] {
+    const AxisLean& x = leans[0];
+    const AxisLean& y = leans[1];
+    const double gx = (y.fan - x.fan * y.lean) / (1 - x.lean * y.lean);
+    leans[0].along = gx;
+    leans[1].along = x.fan - gx * x.lean;
+  };
+  alongFromFans();
   LineResult best[2];
   for (int round = 0; round < 2; ++round) {
     for (Axis axis : {Axis::X, Axis::Y}) {
@@ -457,12 +483,15 @@ FoundAxes FindAxes(const TBitmap& picture, TextReader& textReader) {
     if (!changed) {
       break;
     }
+    alongFromFans();
   }
   // A picture whose lines lean or fan out is turned, or seen in a slight
-  // perspective: a scan or a photograph. Its ticks, blurred, and the lean
-  // measured over the plot's height leave a found axis up to pixels off
-  // (the chart corpus' scanned copies: 1 to 6 px), more than its labels'
-  // residuals show, so no axis is set on it.
+  // perspective: a scan or a photograph. Unless the lines of both axes lay
+  // far enough apart to measure how they fan out, its perspective, which
+  // moves a value's line by pixels over the plot and shrinks the scales
+  // along the axes, is not known (on the chart corpus' scanned copies
+  // without it axes were 1 to 6 px off with every label within half a
+  // pixel), so no axis is set on it.
   const bool leaning = std::any_of(std::begin(leans), std::end(leans),
                                    [](const AxisLean& l) { return l != AxisLean{}; });
   for (Axis axis : {Axis::X, Axis::Y}) {
@@ -472,7 +501,7 @@ FoundAxes FindAxes(const TBitmap& picture, TextReader& textReader) {
       // miss by the turn over the plot's height.
       result.axis.problem = FindProblem::NoLean;
       result.axis.points.clear();
-    } else if (result.axis.Found() && leaning) {
+    } else if (result.axis.Found() && leaning && (!fanned[0] || !fanned[1])) {
       result.axis.problem = FindProblem::Turned;
       result.axis.points.clear();
     }

@@ -340,19 +340,90 @@ TEST(WithMarks, AWordOfFarMoreBlobsThanCharactersIsNoLabel) {
   EXPECT_EQ(WithMarks(wide, "2"), std::nullopt);
 }
 
-// A turned picture's found axes could be a pixel off over the plot (the
-// lean measured from its lines): both are refused, whatever their labels.
-TEST(FindAxes, ATurnedPictureIsRefused) {
-  for (const double degrees : {0.8, -0.6}) {
-    Chart chart = AxesChart();
-    chart.degrees = degrees;
+// Turned pictures, with 6 ticks a side or 5 (X 0 to 50 by 10 in 1 to 6
+// boxes; Y 10.00 to 12.50 by 0.5 in 7 to 12), in a frame or on two axis
+// lines only.
+struct TurnedChart {
+  Chart chart;
+  std::map<int, std::string> script;
+};
+TurnedChart Turned(double degrees, int ticks, bool framed) {
+  TurnedChart turned;
+  Chart& chart = turned.chart;
+  chart.degrees = degrees;
+  chart.inks = {{100, 259.5, 400, 260.5}, {99.5, 20, 100.5, 260.5}};
+  if (framed) {
+    chart.inks.push_back({100, 19.5, 400, 20.5});
+    chart.inks.push_back({399.5, 20, 400.5, 260.5});
+  }
+  for (int k = 0; k < ticks; ++k) {
+    const double x = 120 + 260.0 / (ticks - 1) * k;
+    chart.xTicks.push_back(x);
+    chart.inks.push_back({x - 0.5, 260, x + 0.5, 266});
+    AddLabel(chart, k + 1, x, 276);
+    turned.script[k + 1] = std::to_string(10 * k);
+    const double row = 240 - 200.0 / (ticks - 1) * k;
+    chart.yTicks.push_back(row);
+    chart.inks.push_back({94, row - 0.5, 100, row + 0.5});
+    AddLabel(chart, k + 7, 88, row, true);
+    turned.script[k + 7] = std::to_string(10 + k / 2) + (k % 2 ? ".50" : ".00");
+  }
+  return turned;
+}
+
+// A turned picture's axes are found where a frame's sides, far apart, tell
+// how its lines lean and fan out (its perspective), and where its ticks,
+// whose places the blur of a scan leaves uncertain, are many enough over the
+// row: with five a fit's spread at the row's ends may reach a pixel. On two
+// axis lines only, the perspective is not known, and whatever the labels the
+// axes could be pixels off over the plot: both are refused.
+TEST(FindAxes, ATurnedPictureIsFoundOnlyInAFrameAndFromEnoughTicks) {
+  struct Case {
+    double degrees;
+    int ticks;
+    bool framed;
+    FindProblem problem;  // None: found
+  };
+  for (const Case& c :
+       {Case{0.8, 6, false, FindProblem::Turned}, Case{-0.6, 6, false, FindProblem::Turned},
+        Case{0.7, 5, true, FindProblem::ShortSpan}, Case{0.7, 6, true, FindProblem::None},
+        Case{-0.6, 6, true, FindProblem::None}}) {
+    const TurnedChart turned = Turned(c.degrees, c.ticks, c.framed);
+    const Chart& chart = turned.chart;
     TBitmap picture;
     Paint(chart, picture);
-    ScriptedReader reader(Script());
+    ScriptedReader reader(turned.script);
     const FoundAxes found = FindAxes(picture, reader);
     for (const Axis axis : {Axis::X, Axis::Y}) {
-      EXPECT_EQ(found.Of(axis).problem, FindProblem::Turned) << degrees << " " << AxisName(axis);
-      EXPECT_TRUE(found.Of(axis).points.empty());
+      const FoundAxis& a = found.Of(axis);
+      ASSERT_EQ(a.problem, c.problem) << c.degrees << " " << c.ticks << " " << AxisName(axis);
+      if (c.problem != FindProblem::None) {
+        EXPECT_TRUE(a.points.empty());
+        continue;
+      }
+      EXPECT_NE(a.lean, AxisLean{});
+      // Each tick's value line through its tick, across the plot, within
+      // half a pixel (the ticks are moved back a quarter, as a scan's are).
+      Calibration calibration;
+      calibration.ReplaceAxis(axis, a.points, a.scale, a.kind, a.lean);
+      const AxisFit* fit = calibration.Fit(axis);
+      ASSERT_NE(fit, nullptr);
+      const double t = c.degrees * M_PI / 180;
+      const double cx = chart.width / 2.0, cy = chart.height / 2.0;
+      const std::vector<double>& places = axis == Axis::X ? chart.xTicks : chart.yTicks;
+      const double pitch = (axis == Axis::X ? 260.0 : 200.0) / (c.ticks - 1);
+      const double step = axis == Axis::X ? 10 : 0.5;
+      for (std::size_t k = 0; k < places.size(); ++k) {
+        for (const double across : {30.0, 250.0}) {
+          const double ox = axis == Axis::X ? places[k] : across + 100;
+          const double oy = axis == Axis::X ? across : places[k];
+          const double x = cx + (ox - cx) * std::cos(t) - (oy - cy) * std::sin(t);
+          const double y = cy + (ox - cx) * std::sin(t) + (oy - cy) * std::cos(t);
+          const double value = (axis == Axis::X ? 0 : 10) + step * double(k);
+          EXPECT_NEAR(fit->ValueAt(x, picture.Height() - y), value, 0.5 * step / pitch)
+              << c.degrees << " " << AxisName(axis) << " " << k << " " << across;
+        }
+      }
     }
   }
 }
