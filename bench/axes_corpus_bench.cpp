@@ -278,7 +278,12 @@ int main(int argc, char** argv) {
           std::printf("%s %s refused, read:", chart.c_str(), AxisName(axis));
           for (const FoundLabel& label : found.labels) {
             if (label.axis == axis) {
-              std::printf(" [%s]", label.text.c_str());
+              // Used, rejected, or unread (no value, or no tick beside it).
+              std::printf(" [%s]%s", label.text.c_str(),
+                          label.use == LabelUse::Used       ? "+"
+                          : label.use == LabelUse::Rejected ? "-"
+                          : label.value                     ? "?"
+                                                            : "");
             }
           }
           std::printf("\n");

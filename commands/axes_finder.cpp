@@ -141,7 +141,17 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
     }
   }
   AxisFactor factor;
+  int print = 0;  // the labels' height
+  for (const Word* word : line) {
+    print = std::max(print, word->Size());
+  }
   for (const Word* end : EndWords(words, axis, line)) {
+    // One blob no wider than the print is high is one character at most, or
+    // a stroke (a tick beyond the last label, a curve's end): no factor or
+    // offset is written in one.
+    if (end->blobs.size() == 1 && end->box.Width() <= print) {
+      continue;
+    }
     const std::string text = ReadWord(chart, reader, *end, Writing::Level, TextSet::Numbers);
     const std::optional<AxisFactor> read = ReadAxisFactor(text, DecimalMark::Point);
     FoundLabel label{axis, end->box, text, std::nullopt, LabelUse::Unread};
@@ -158,8 +168,7 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
   std::vector<LabelReading> readings;
   std::vector<TickPoint> ticks;
   std::vector<std::size_t> labelOf;
-  std::vector<std::string> marks;        // each word's text with its marks, plain
-  std::vector<std::size_t> readingText;  // per reading, its word
+  std::vector<std::string> marks;  // each word's text with its marks, plain
   int withTicks = 0;
   std::vector<std::optional<TickPoint>> beside;
   for (const Word* word : line) {
@@ -190,29 +199,62 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
       (axis == Axis::X ? beside[i]->x : beside[i]->row) -= 0.25;
     }
   }
+  std::vector<std::optional<std::string>> markedTexts;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    markedTexts.push_back(writing == Writing::Level ? WithMarks(*line[i], texts[i]) : texts[i]);
+    marks.push_back(markedTexts.back() ? PlainLabelText(*markedTexts.back()) : std::string());
+  }
+  // Decimals the line's labels show, which one read without its point lost.
+  std::vector<int> decimals(8, 0);
+  for (const std::string& text : marks) {
+    const std::size_t point = text.find_first_of(".,");
+    if (point != std::string::npos && text.size() - point - 1 < decimals.size() &&
+        std::all_of(text.begin() + std::ptrdiff_t(point) + 1, text.end(),
+                    [](char c) { return c >= '0' && c <= '9'; })) {
+      ++decimals[text.size() - point - 1];
+    }
+  }
+  // Two labels at least must show them: one point read where there is none
+  // would make every other label a tenth.
+  const int shown = int(std::max_element(decimals.begin() + 1, decimals.end()) - decimals.begin());
+  const bool decimalsShown = decimals[std::size_t(shown)] >= 2;
+  // The digits of a label that lost its point, as the line shows its
+  // decimals (none where it shows none, or the text is not digits only).
+  const auto lostPoint = [&](const std::string& text) -> std::optional<LabelValue> {
+    const std::size_t lead = text.starts_with("-") ? 1 : 0;
+    if (!decimalsShown || text.size() <= lead + std::size_t(shown) || text.size() > 16 ||
+        !std::all_of(text.begin() + std::ptrdiff_t(lead), text.end(),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
+      return std::nullopt;
+    }
+    const double digits = std::stod(text.substr(lead));
+    return LabelValue{(lead ? -digits : digits) / std::pow(10.0, shown), AxisKind::Number};
+  };
   for (std::size_t i = 0; i < line.size(); ++i) {
     const Word& word = *line[i];
     FoundLabel label{axis, word.box, texts[i], std::nullopt, LabelUse::Unread};
     const std::optional<TickPoint>& tick = beside[i];
     withTicks += tick.has_value();
     LabelReading reading;
-    const std::optional<std::string> marked =
-        writing == Writing::Level ? WithMarks(word, texts[i]) : texts[i];
+    const std::optional<std::string>& marked = markedTexts[i];
     if (marked) {
       reading.withPoint = ReadLabelValue(*marked, DecimalMark::Point);
       reading.withComma = ReadLabelValue(*marked, DecimalMark::Comma);
       label.text = *marked;
+      // "08" among "0.6" and "0.0": 0.8, its point lost. No program prints
+      // a leading zero, so it is read only so.
+      reading.lostPoint = lostPoint(marks[i]);
     }
-    marks.push_back(marked ? PlainLabelText(*marked) : std::string());
     if (reading.withPoint || reading.withComma) {
       label.value = (reading.withPoint ? reading.withPoint : reading.withComma)->value;
+    } else if (reading.lostPoint) {
+      label.value = reading.lostPoint->value;
     }
     if (tick && label.value) {
       const double h = height - tick->row;
       reading.position = Along(axis, lean, tick->x, h);
       reading.slack = crisp[i] ? 0.5 : 0.0;
       readings.push_back(reading);
-      readingText.push_back(marks.size() - 1);
       ticks.push_back(*tick);
       labelOf.push_back(result.labels.size());
     }
@@ -249,32 +291,6 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
       (axis == Axis::X ? t.row : t.x) = middle + slope * (axis == Axis::X ? t.x : t.row);
       const double h = height - t.row;
       readings[i].position = Along(axis, lean, t.x, h);
-    }
-  }
-  // Decimals the line's labels show, which one read without its point lost.
-  std::vector<int> decimals(8, 0);
-  for (const std::string& text : marks) {
-    const std::size_t point = text.find_first_of(".,");
-    if (point != std::string::npos && text.size() - point - 1 < decimals.size() &&
-        std::all_of(text.begin() + std::ptrdiff_t(point) + 1, text.end(),
-                    [](char c) { return c >= '0' && c <= '9'; })) {
-      ++decimals[text.size() - point - 1];
-    }
-  }
-  // Two labels at least must show them: one point read where there is none
-  // would make every other label a tenth.
-  const int shown = int(std::max_element(decimals.begin() + 1, decimals.end()) - decimals.begin());
-  if (decimals[std::size_t(shown)] >= 2) {
-    for (std::size_t i = 0; i < readings.size(); ++i) {
-      const std::string& text = marks[readingText[i]];
-      const std::size_t lead = text.starts_with("-") ? 1 : 0;
-      const bool digits = text.size() > lead + std::size_t(shown) &&
-                          std::all_of(text.begin() + std::ptrdiff_t(lead), text.end(),
-                                      [](char c) { return c >= '0' && c <= '9'; });
-      if (digits && readings[i].withPoint) {
-        readings[i].lostPoint = readings[i].withPoint;
-        readings[i].lostPoint->value /= std::pow(10.0, shown);
-      }
     }
   }
   const LabelFit fit = FitLabels(readings, factor, int(line.size()));

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -269,6 +270,27 @@ TEST(FindAxes, AMisreadLabelIsLeftOutAndShownRejected) {
   EXPECT_EQ(unread, 1);
 }
 
+// Labels that lost their points, as the line's others show its decimals:
+// "100" is 1.00, and "050", which no program prints, 0.50.
+TEST(FindAxes, ALabelThatLostItsPointIsReadWithTheLinesDecimals) {
+  const Chart chart = AxesChart();
+  TBitmap picture;
+  Paint(chart, picture);
+  std::map<int, std::string> script = Script();
+  script[7] = "050";
+  script[8] = "100";
+  ScriptedReader reader(script);
+  const FoundAxes found = FindAxes(picture, reader);
+  const FoundAxis& y = found.Of(Axis::Y);
+  ASSERT_TRUE(y.Found()) << int(y.problem);
+  std::vector<double> values;
+  for (const AxisPoint& p : y.points) {
+    values.push_back(p.value);
+  }
+  std::sort(values.begin(), values.end());
+  EXPECT_EQ(values, (std::vector<double>{0, 0.5, 1, 1.5, 2}));
+}
+
 TEST(FindAxes, RefusesAnAxisItCannotBeSureOf) {
   struct RefusalCase {
     const char* what;
@@ -315,8 +337,20 @@ TEST(FindAxes, AFactorAtTheAxisEndMultipliesItsLabels) {
   }
   // A text there that is no factor: the labels' scale is unknown.
   script[11] = "Time";
+  {
+    ScriptedReader reader(script);
+    EXPECT_EQ(FindAxes(picture, reader).Of(Axis::X).problem, FindProblem::UnreadFactor);
+  }
+  // A stroke there, one blob no wider than the print (a curve's end, a tick
+  // beyond the last label), is no factor, whatever it reads as.
+  Chart stroke = AxesChart();
+  stroke.inks.push_back({392, 285, 394, 294});
+  Paint(stroke, picture);
+  script[1] = "Time";  // the reader's answer for one glyph, the stroke's too
   ScriptedReader reader(script);
-  EXPECT_EQ(FindAxes(picture, reader).Of(Axis::X).problem, FindProblem::UnreadFactor);
+  const FoundAxes found = FindAxes(picture, reader);
+  EXPECT_TRUE(found.Of(Axis::X).Found()) << int(found.Of(Axis::X).problem);
+  EXPECT_EQ(found.Of(Axis::X).factorText, std::nullopt);
 }
 
 // A word whose blobs the text read cannot make: letters the reader's list of
