@@ -59,14 +59,17 @@ bool TicksOnTheSteps(const std::vector<LabelReading>& readings, const LabelFit& 
   for (std::size_t i = 1; i < used.size(); ++i) {
     step = std::min(step, used[i].first - used[i - 1].first);
   }
+  // One tick off the steps among five or more on them, beside a fit of four
+  // labels at least, is another stroke taken for the tick (a curve's or an
+  // error bar's across the axis line): a fit that misses its row misses it
+  // at more than one tick.
+  int off = 0;
   for (const LabelReading& r : readings) {
     const double value = mv + (r.position - mp) / k;
     const double steps = (value - used.front().first) / step;
-    if (std::abs(steps - std::round(steps)) * step * std::abs(k) > 1.0 + r.slack) {
-      return false;
-    }
+    off += std::abs(steps - std::round(steps)) * step * std::abs(k) > 1.0 + r.slack;
   }
-  return true;
+  return off == 0 || (off == 1 && used.size() >= 4 && readings.size() >= 6);
 }
 
 // Whether the fit holds over the whole row of labels: a tick drawn on whole

@@ -462,6 +462,34 @@ TEST(FindAxes, ATurnedPictureIsFoundOnlyInAFrameAndFromEnoughTicks) {
   }
 }
 
+// A stroke beside a label in place of its tick (an error bar across the
+// axis line), off the steps of the others: among five ticks on the steps it
+// is another stroke, and the axis is found from the others; among four the
+// fit could be the one that misses, and the axis is refused.
+TEST(FindAxes, OneTickOffTheStepsAmongManyIsAnotherStroke) {
+  for (const int ticks : {5, 6}) {
+    TurnedChart straight = Turned(0, ticks, true);
+    Chart& chart = straight.chart;
+    const double x = chart.xTicks[2];
+    for (Ink& ink : chart.inks) {
+      if (ink.left == x - 0.5 && ink.top == 260) {
+        ink.left += 4;
+        ink.right += 4;
+      }
+    }
+    TBitmap picture;
+    Paint(chart, picture);
+    ScriptedReader reader(straight.script);
+    const FoundAxis& a = FindAxes(picture, reader).Of(Axis::X);
+    if (ticks == 5) {
+      EXPECT_EQ(a.problem, FindProblem::UnevenSteps);
+      continue;
+    }
+    ASSERT_TRUE(a.Found()) << int(a.problem);
+    EXPECT_EQ(a.points.size(), 5u);
+  }
+}
+
 TEST(LeanOfLines, MeasuresHowUprightAndLevelLinesLean) {
   Chart chart;
   chart.inks = {{100, 20, 101, 300}, {350, 20, 351, 300}, {40, 200, 400, 201}};
