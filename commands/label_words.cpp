@@ -230,6 +230,12 @@ std::string ReadWord(const ChartLightness& chart, TextReader& reader, const Word
       reader.ReadLine(CutOut(chart, parts.base, 3, 0, kReadHeight, parts.baseBlobs), set);
   const GreyImage up = CutOut(chart, parts.raised, 3, 0, kReadHeight, parts.raisedBlobs);
   const std::string raised = reader.ReadLine(up, TextSet::Numbers);
+  // Nothing read above the line after print that takes no exponent (only a
+  // power of ten does, "10" or "×10"): a piece of a glyph that small grey
+  // print broke off (the top of ggplot2's "0"), read with the rest.
+  if (raised.empty() && !base.ends_with("10")) {
+    return reader.ReadLine(CutOut(chart, word.box, 3, 0, kReadHeight, word.blobs), set);
+  }
   return base + "^" + raised;
 }
 

@@ -353,6 +353,33 @@ TEST(FindAxes, AFactorAtTheAxisEndMultipliesItsLabels) {
   EXPECT_EQ(found.Of(Axis::X).factorText, std::nullopt);
 }
 
+// A speck above the line at a label's end (a piece small grey print broke
+// off a glyph) that reads as nothing: the label is read whole, not as a
+// power whose exponent went unread.
+TEST(FindAxes, NothingReadAboveTheLineIsAPieceOfTheLabel) {
+  Chart chart = AxesChart();
+  // After the Y label of 0.5 (7 boxes right-aligned at 88, row 190), as far
+  // off as its boxes are apart.
+  chart.inks.push_back({90, 185.5, 92, 188.5});
+  TBitmap picture;
+  Paint(chart, picture);
+  std::map<int, std::string> script = Script();
+  script[1] = "";  // the speck's own reading (and X's first label's)
+  ScriptedReader reader(script);
+  const FoundAxes found = FindAxes(picture, reader);
+  int seen = 0;
+  for (const FoundLabel& label : found.labels) {
+    if (label.axis == Axis::Y && label.box.right >= 90) {
+      EXPECT_EQ(label.text, "0.50");
+      EXPECT_EQ(label.use, LabelUse::Used);
+      ++seen;
+    }
+  }
+  EXPECT_EQ(seen, 1);
+  ASSERT_TRUE(found.Of(Axis::Y).Found());
+  EXPECT_EQ(found.Of(Axis::Y).points.size(), 5u);
+}
+
 // A word whose blobs the text read cannot make: letters the reader's list of
 // number characters left out ("model 2" read as "2") are no label.
 TEST(WithMarks, AWordOfFarMoreBlobsThanCharactersIsNoLabel) {
