@@ -296,7 +296,33 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
       readings[i].position = Along(axis, lean, t.x, h);
     }
   }
-  const LabelFit fit = FitLabels(readings, factor, int(line.size()));
+  LabelFit fit = FitLabels(readings, factor, int(line.size()));
+  // One value used twice is one tick read beside two labels (the other
+  // axis' first label in line with this one's last): the label that lies
+  // farther from the tick is not its own.
+  const auto valueOf = [&](std::size_t i) {
+    const std::optional<LabelValue>& v = fit.lost && readings[i].lostPoint ? readings[i].lostPoint
+                                         : fit.mark == DecimalMark::Point  ? readings[i].withPoint
+                                                                           : readings[i].withComma;
+    return v ? v->value : HUGE_VAL;
+  };
+  const auto apart = [&](std::size_t i) {
+    const PixelBox& box = line[labelOf[i] - (result.labels.size() - line.size())]->box;
+    return axis == Axis::X ? std::abs(box.CentreX() - ticks[i].x)
+                           : std::abs(box.CentreY() - ticks[i].row);
+  };
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    for (std::size_t j = i + 1; j < readings.size(); ++j) {
+      if (fit.used[i] && fit.used[j] && valueOf(i) == valueOf(j)) {
+        fit.used[apart(i) <= apart(j) ? j : i] = false;
+        --fit.agreeing;
+      }
+    }
+  }
+  if (fit.problem == FindProblem::None &&
+      (fit.agreeing < kLeastAgreeing || 2 * fit.agreeing < int(line.size()))) {
+    fit.problem = FindProblem::TooFewAgree;
+  }
 
   result.axis.problem = fit.problem;
   result.axis.rival = fit.rival;

@@ -507,7 +507,8 @@ TEST(FindAxes, OneTickOffTheStepsAmongManyIsAnotherStroke) {
     TBitmap picture;
     Paint(chart, picture);
     ScriptedReader reader(straight.script);
-    const FoundAxis& a = FindAxes(picture, reader).Of(Axis::X);
+    const FoundAxes found = FindAxes(picture, reader);
+    const FoundAxis& a = found.Of(Axis::X);
     if (ticks == 5) {
       EXPECT_EQ(a.problem, FindProblem::UnevenSteps);
       continue;
