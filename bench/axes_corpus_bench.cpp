@@ -7,9 +7,11 @@
 // axis kind, born-digital and scanned apart: the share of axes found within
 // 0.5 px, the worst error, the wrong calibrations accepted (worse than 1 px
 // anywhere in the plot area), the time per chart; then every wrong or
-// refused axis with its reason. Exit status 1 when a goal is missed.
+// refused axis with its reason (with --detail, what was read of each, used
+// +, rejected - or with no tick beside it ?). Exit status 1 when a goal is
+// missed.
 //
-//   vantrel_axes_bench [--only TEXT] [FOLDER...]
+//   vantrel_axes_bench [--detail] [--only TEXT] [FOLDER...]
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
