@@ -152,7 +152,23 @@ std::vector<std::vector<const Word*>> LabelLines(const std::vector<Word>& words,
   std::stable_sort(lines.begin(), lines.end(),
                    [](const auto& a, const auto& b) { return a.size() > b.size(); });
   if (lines.size() > kTries) {
-    lines.resize(kTries);
+    // The line farthest out (the lowest for X, the leftmost for Y), where
+    // the tick labels lie, is tried too, however many more words the
+    // lines of a dashed curve's pieces have.
+    const auto out = [&](const std::vector<const Word*>& line) {
+      return axis == Axis::X ? key(*line.front()) : -key(*line.front());
+    };
+    const auto outermost =
+        std::max_element(lines.begin() + kTries, lines.end(),
+                         [&](const auto& a, const auto& b) { return out(a) < out(b); });
+    const bool beyond = std::all_of(lines.begin(), lines.begin() + kTries,
+                                    [&](const auto& line) { return out(line) < out(*outermost); });
+    if (beyond) {
+      std::swap(lines[kTries], *outermost);
+      lines.resize(kTries + 1);
+    } else {
+      lines.resize(kTries);
+    }
   }
   return lines;
 }

@@ -247,6 +247,27 @@ TEST(FindAxes, WhiteGridLinesOnAGreyPanelStandInForTicks) {
   EXPECT_NEAR(line->x, 120.25, 0.02);
 }
 
+// A dashed curve's pieces over the plot make rows and columns of more words
+// than the labels' (more than the finder tries): the row under them all and
+// the column left of them, where tick labels lie, are tried as well.
+TEST(FindAxes, TheOutermostRowAndColumnAreTriedBesideLongerOnes) {
+  Chart chart = AxesChart();
+  for (int row = 0; row < 5; ++row) {
+    for (int k = 0; k < 9; ++k) {
+      const double x = 135 + 30 * k, y = 60 + 30 * row;
+      chart.inks.push_back({x, y - 3.5, x + 2, y + 3.5});
+    }
+  }
+  TBitmap picture;
+  Paint(chart, picture);
+  ScriptedReader reader(Script());
+  const FoundAxes found = FindAxes(picture, reader);
+  for (const Axis axis : {Axis::X, Axis::Y}) {
+    ASSERT_TRUE(found.Of(axis).Found()) << AxisName(axis) << " " << int(found.Of(axis).problem);
+    EXPECT_EQ(found.Of(axis).points.size(), 5u);
+  }
+}
+
 TEST(FindAxes, AMisreadLabelIsLeftOutAndShownRejected) {
   const Chart chart = AxesChart();
   TBitmap picture;
