@@ -245,7 +245,15 @@ std::string ReadWord(const ChartLightness& chart, TextReader& reader, const Word
   const std::string base =
       reader.ReadLine(CutOut(chart, parts.base, 3, 0, kReadHeight, parts.baseBlobs), set);
   const GreyImage up = CutOut(chart, parts.raised, 3, 0, kReadHeight, parts.raisedBlobs);
-  const std::string raised = reader.ReadLine(up, TextSet::Numbers);
+  std::string raised = reader.ReadLine(up, TextSet::Numbers);
+  // The exponent's minus, a short bar the reader drops at that size
+  // (matplotlib's 10⁻² read as 10²), as its blobs show it.
+  Word exponent{parts.raised, parts.raisedBlobs};
+  if (!raised.empty() &&
+      std::all_of(raised.begin(), raised.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+      MarksOf(exponent).minus) {
+    raised.insert(raised.begin(), '-');
+  }
   // Nothing read above the line after print that takes no exponent (only a
   // power of ten does, "10" or "×10"): a piece of a glyph that small grey
   // print broke off (the top of ggplot2's "0"), read with the rest.

@@ -422,6 +422,40 @@ TEST(WithMarks, AWordOfFarMoreBlobsThanCharactersIsNoLabel) {
   EXPECT_EQ(WithMarks(wide, "2"), std::nullopt);
 }
 
+// An exponent's minus, a short bar before its digits that the reader drops
+// at that size, as the blobs show it: 10⁻² is not read as 10².
+TEST(ReadWord, AnExponentKeepsTheMinusItsBlobsShow) {
+  for (const bool minus : {false, true}) {
+    Chart chart;
+    chart.width = 60;
+    chart.height = 30;
+    chart.inks = {{19.5, 9.5, 25.5, 18.5},  // "10"
+                  {33.5, 3.5, 35.5, 9.5},   // the exponent's digit, in two pieces
+                  {36.5, 3.5, 38.5, 9.5}};
+    if (minus) {
+      chart.inks.push_back({28.5, 6.5, 32.5, 7.5});
+    }
+    TBitmap picture;
+    Paint(chart, picture);
+    const ChartLightness light = LightnessOf(picture);
+    Word word;
+    for (const Ink& ink : chart.inks) {
+      const PixelBox box{int(ink.left + 0.5), int(ink.top + 0.5), int(ink.right - 0.5),
+                         int(ink.bottom - 0.5)};
+      word.blobs.push_back({box, box.Width() * box.Height()});
+    }
+    std::sort(word.blobs.begin(), word.blobs.end(),
+              [](const Blob& a, const Blob& b) { return a.box.left < b.box.left; });
+    for (const Blob& blob : word.blobs) {
+      word.box.Add(blob.box);
+    }
+    // One run for the base, two or three (with the bar) for the exponent.
+    ScriptedReader reader({{1, "10"}, {2, "2"}, {3, "2"}});
+    EXPECT_EQ(ReadWord(light, reader, word, Writing::Level, TextSet::Numbers),
+              minus ? "10^-2" : "10^2");
+  }
+}
+
 // Turned pictures, with 6 ticks a side or 5 (X 0 to 50 by 10 in 1 to 6
 // boxes; Y 10.00 to 12.50 by 0.5 in 7 to 12), in a frame or on two axis
 // lines only.
