@@ -323,6 +323,37 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
       (fit.agreeing < kLeastAgreeing || 2 * fit.agreeing < int(line.size()))) {
     fit.problem = FindProblem::TooFewAgree;
   }
+  // A label printed with its decimals to a last zero ("0.0", "2.50") comes
+  // of a program that prints every label so: one used with fewer ("25")
+  // may have lost its point, and 0.0, 25, 50 fit as well as 0.0, 2.5, 5.0.
+  if (fit.problem == FindProblem::None && !fit.lost) {
+    const char mark = fit.mark == DecimalMark::Point ? '.' : ',';
+    int shownDecimals = 0;
+    int fewest = 99;
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+      const std::string& text = marks[labelOf[i] - (result.labels.size() - line.size())];
+      const std::size_t lead = text.starts_with("-") ? 1 : 0;
+      const std::size_t at = text.find(mark);
+      const auto digits = [&](std::size_t from, std::size_t to) {
+        return from < to &&
+               std::all_of(text.begin() + std::ptrdiff_t(from), text.begin() + std::ptrdiff_t(to),
+                           [](char c) { return c >= '0' && c <= '9'; });
+      };
+      if (!fit.used[i] || !digits(lead, std::min(at, text.size())) ||
+          (at != std::string::npos && !digits(at + 1, text.size()))) {
+        continue;  // not a plain decimal number (a power, a date, a percent)
+      }
+      const int decimals = at == std::string::npos ? 0 : int(text.size() - at - 1);
+      fewest = std::min(fewest, decimals);
+      if (decimals > 0 && text.back() == '0') {
+        shownDecimals = std::max(shownDecimals, decimals);
+      }
+    }
+    if (shownDecimals > 0 && fewest < shownDecimals) {
+      fit.problem = FindProblem::TwoReadings;
+      fit.rival = Rival::LostPoint;
+    }
+  }
 
   result.axis.problem = fit.problem;
   result.axis.rival = fit.rival;

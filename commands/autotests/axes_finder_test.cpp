@@ -326,6 +326,11 @@ TEST(FindAxes, RefusesAnAxisItCannotBeSureOf) {
        {{6, "0"}, {7, "1,000"}, {8, "2,000"}, {9, "3,000"}, {10, "4,000"}},
        Axis::Y,
        FindProblem::TwoReadings},
+      // 0.0, 2.5, 5.0, 7.5, 10.0 with their points lost fit as well.
+      {"points lost beside a label that shows its decimals",
+       {{1, "0.0"}, {2, "25"}, {3, "50"}, {4, "75"}, {5, "100"}},
+       Axis::X,
+       FindProblem::TwoReadings},
   };
   const Chart chart = AxesChart();
   TBitmap picture;
@@ -340,6 +345,17 @@ TEST(FindAxes, RefusesAnAxisItCannotBeSureOf) {
     EXPECT_EQ(found.Of(c.axis).problem, c.problem) << c.what;
     EXPECT_TRUE(found.Of(c.axis).points.empty()) << c.what;
   }
+  // Read with their points, the same labels are found.
+  std::map<int, std::string> script = Script();
+  script[1] = "0.0";
+  script[2] = "2.5";
+  script[3] = "5.0";
+  script[4] = "7.5";
+  script[5] = "10.0";
+  ScriptedReader reader(script);
+  const FoundAxes found = FindAxes(picture, reader);
+  ASSERT_TRUE(found.Of(Axis::X).Found()) << int(found.Of(Axis::X).problem);
+  EXPECT_EQ(found.Of(Axis::X).points.back().value, 10);
 }
 
 TEST(FindAxes, AFactorAtTheAxisEndMultipliesItsLabels) {
