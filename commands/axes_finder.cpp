@@ -473,7 +473,7 @@ LineResult BestLine(const ChartLightness& chart, TextReader& reader, Axis axis,
 FoundAxes FindAxes(const TBitmap& picture, TextReader& textReader) {
   FoundAxes found;
   RememberingReader reader(textReader);
-  const ChartLightness chart = LightnessOf(picture);
+  ChartLightness chart = LightnessOf(picture);
   const int largest = std::clamp(std::min(chart.width, chart.height) / 6, 12, 80);
   const std::vector<Blob> blobs = SmallBlobs(chart, largest);
   std::vector<Blob> print;
@@ -519,6 +519,7 @@ FoundAxes FindAxes(const TBitmap& picture, TextReader& textReader) {
     measured[i] = LeanOfLines(chart, axis, &fanned[i]);
   }
   AxisLean leans[2] = {measured[0].value_or(AxisLean{}), measured[1].value_or(AxisLean{})};
+  chart.blurred = leans[0] != AxisLean{} || leans[1] != AxisLean{};
   // A perspective that fans one axis' lines out shrinks the other axis'
   // scale along it: both come of one divisor, 1 + gx * x + gh * h, 0 where
   // either axis' lines of one value meet.

@@ -472,6 +472,30 @@ TEST(ReadWord, AnExponentKeepsTheMinusItsBlobsShow) {
   }
 }
 
+// On a scan (a blurred picture) the cut-out for the reader is sharpened: a
+// decimal point the blur left grey among paper comes out darker, the paper
+// beside it stays paper.
+TEST(CutOut, SharpensABlurredPicturesPrint) {
+  ChartLightness chart;
+  chart.width = 20;
+  chart.height = 12;
+  chart.light.assign(20 * 12, 1.0f);
+  chart.light[6 * 20 + 10] = 0.6f;  // the point's middle
+  for (const int d : {-1, 1}) {
+    chart.light[6 * 20 + 10 + d] = 0.85f;
+    chart.light[(6 + d) * 20 + 10] = 0.85f;
+  }
+  const PixelBox box{8, 4, 12, 8};
+  const auto middle = [&](const GreyImage& image) {
+    return image.At(image.width / 2, image.height / 2);
+  };
+  const GreyImage plain = CutOut(chart, box, 1, 0, 5, {});
+  chart.blurred = true;
+  const GreyImage sharp = CutOut(chart, box, 1, 0, 5, {});
+  EXPECT_LT(middle(sharp) + 40, middle(plain));
+  EXPECT_EQ(sharp.At(sharp.width - 1, 0), 255);
+}
+
 // Turned pictures, with 6 ticks a side or 5 (X 0 to 50 by 10 in 1 to 6
 // boxes; Y 10.00 to 12.50 by 0.5 in 7 to 12), in a frame or on two axis
 // lines only.
