@@ -427,12 +427,19 @@ class RememberingReader : public TextReader {
     if (known != texts_.end()) {
       return known->second;
     }
+    // Beyond the budget a cut-out reads as nothing: the lines not yet
+    // tried are refused.
+    if (reads_ >= kMostReads) {
+      return std::string();
+    }
+    ++reads_;
     return texts_[key] = reader_.ReadLine(line, set);
   }
 
  private:
   TextReader& reader_;
   std::map<std::string, std::string> texts_;
+  int reads_ = 0;
 };
 
 // The best of the lines of labels tried for `axis`.

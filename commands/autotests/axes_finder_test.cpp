@@ -268,6 +268,43 @@ TEST(FindAxes, TheOutermostRowAndColumnAreTriedBesideLongerOnes) {
   }
 }
 
+// Rows of words none of which reads (a scan's specks, a chart of text): the
+// finder reads at most kMostReads cut-outs, each once, and refuses.
+TEST(FindAxes, ReadsAtMostSoManyCutOuts) {
+  Chart chart;
+  chart.width = 900;
+  chart.height = 260;
+  for (int row = 0; row < 7; ++row) {
+    for (int k = 0; k < 34; ++k) {
+      // Four glyphs each 7 or 9 high and 2 or 3 wide, by the word's number
+      // in base 4: no two cut-outs alike.
+      int code = row * 34 + k;
+      double x = 20 + 25 * k;
+      const double y = 30 + 30 * row;
+      for (int g = 0; g < 4; ++g, code /= 4) {
+        const double half = code % 2 ? 4.5 : 3.5;
+        const double width = code / 2 % 2 ? 3 : 2;
+        chart.inks.push_back({x, y - half, x + width, y + half});
+        x += width + 2;
+      }
+    }
+  }
+  TBitmap picture;
+  Paint(chart, picture);
+  struct Counting : TextReader {
+    int reads = 0;
+    std::string ReadLine(const GreyImage&, TextSet) override {
+      ++reads;
+      return "";
+    }
+  } reader;
+  const FoundAxes found = FindAxes(picture, reader);
+  EXPECT_FALSE(found.Of(Axis::X).Found());
+  EXPECT_FALSE(found.Of(Axis::Y).Found());
+  EXPECT_GT(reader.reads, kMostReads / 2);
+  EXPECT_LE(reader.reads, kMostReads) << reader.reads;
+}
+
 TEST(FindAxes, AMisreadLabelIsLeftOutAndShownRejected) {
   const Chart chart = AxesChart();
   TBitmap picture;
