@@ -7,9 +7,11 @@
 // axis kind, born-digital and scanned apart: the share of axes found within
 // 0.5 px, the worst error, the wrong calibrations accepted (worse than 1 px
 // anywhere in the plot area), the time per chart; then every wrong or
-// refused axis with its reason. Exit status 1 when a goal is missed.
+// refused axis with its reason (with --detail, what was read of each, used
+// +, rejected - or with no tick beside it ?). Exit status 1 when a goal is
+// missed.
 //
-//   vantrel_axes_bench [--only TEXT] [FOLDER...]
+//   vantrel_axes_bench [--detail] [--only TEXT] [FOLDER...]
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -146,8 +148,8 @@ void PrintDetail(const std::string& chart, const Truth& truth, Axis axis, const 
                  const AxisFit& fit, int pictureHeight, double error) {
   const TruthAxis& t = truth.axes[static_cast<int>(axis)];
   const bool x = axis == Axis::X;
-  std::printf("%s %s err %.2f lean %.6f fan %.3g res %.2f\n", chart.c_str(), x ? "X" : "Y", error,
-              a.lean.lean, a.lean.fan, a.residual);
+  std::printf("%s %s err %.2f lean %.6f fan %.3g along %.3g res %.2f\n", chart.c_str(),
+              x ? "X" : "Y", error, a.lean.lean, a.lean.fan, a.lean.along, a.residual);
   for (const AxisPoint& p : a.points) {
     const double o = t.PixelOf(p.value);
     // The value's line, through two points of the original.
@@ -278,7 +280,12 @@ int main(int argc, char** argv) {
           std::printf("%s %s refused, read:", chart.c_str(), AxisName(axis));
           for (const FoundLabel& label : found.labels) {
             if (label.axis == axis) {
-              std::printf(" [%s]", label.text.c_str());
+              // Used, rejected, or unread (no value, or no tick beside it).
+              std::printf(" [%s]%s", label.text.c_str(),
+                          label.use == LabelUse::Used       ? "+"
+                          : label.use == LabelUse::Rejected ? "-"
+                          : label.value                     ? "?"
+                                                            : "");
             }
           }
           std::printf("\n");

@@ -59,14 +59,17 @@ bool TicksOnTheSteps(const std::vector<LabelReading>& readings, const LabelFit& 
   for (std::size_t i = 1; i < used.size(); ++i) {
     step = std::min(step, used[i].first - used[i - 1].first);
   }
+  // One tick off the steps among five or more on them, beside a fit of four
+  // labels at least, is another stroke taken for the tick (a curve's or an
+  // error bar's across the axis line): a fit that misses its row misses it
+  // at more than one tick.
+  int off = 0;
   for (const LabelReading& r : readings) {
     const double value = mv + (r.position - mp) / k;
     const double steps = (value - used.front().first) / step;
-    if (std::abs(steps - std::round(steps)) * step * std::abs(k) > 1.0 + r.slack) {
-      return false;
-    }
+    off += std::abs(steps - std::round(steps)) * step * std::abs(k) > 1.0 + r.slack;
   }
-  return true;
+  return off == 0 || (off == 1 && used.size() >= 4 && readings.size() >= 6);
 }
 
 // Whether the fit holds over the whole row of labels: a tick drawn on whole
@@ -74,11 +77,15 @@ bool TicksOnTheSteps(const std::vector<LabelReading>& readings, const LabelFit& 
 // drawn where it is within a tenth, and a line through a few ticks close
 // together tilts by their misses; at the row's ends, the first and last
 // label read or not (where the plot reaches at least), the spread of the
-// fit's place must stay within a third of a pixel, so that it misses by a
-// pixel nowhere.
+// fit's place must stay within 0.4 px, so that it misses by a pixel nowhere.
+// On a scan a tick's middle scatters by a few tenths of a pixel more (blur,
+// JPEG: 0.3 px on the chart corpus' scans), besides the drawing's rounding,
+// which the blur hides, and the quarter pixel either way its move back
+// leaves: a spread of 0.53 px, so that a row of five evenly stepped ticks is
+// too few, six enough.
 bool ReachesTheRow(const std::vector<LabelReading>& readings, const LabelFit& fit, double first,
-                   double last) {
-  double n = 0, mean = 0, spread = 0.1;
+                   double last, bool scanned) {
+  double n = 0, mean = 0, spread = scanned ? 0.53 : 0.1;
   for (std::size_t i = 0; i < readings.size(); ++i) {
     if (fit.used[i]) {
       n += 1;
@@ -108,8 +115,7 @@ bool ReachesTheRow(const std::vector<LabelReading>& readings, const LabelFit& fi
 // Where the line of one value through (x, h) meets the bottom row (X) or the
 // left column (Y): the position along the axis the fit takes.
 double Along(Axis axis, const AxisLean& lean, double x, double h) {
-  return axis == Axis::X ? (x - lean.lean * h) / (1 + lean.fan * h)
-                         : (h - lean.lean * x) / (1 + lean.fan * x);
+  return AlongAxis(axis, lean, x, h);
 }
 
 // Where a label's value is drawn across the plot: its tick mark, or the grid
@@ -138,7 +144,17 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
     }
   }
   AxisFactor factor;
+  int print = 0;  // the labels' height
+  for (const Word* word : line) {
+    print = std::max(print, word->Size());
+  }
   for (const Word* end : EndWords(words, axis, line)) {
+    // One blob no wider than the print is high is one character at most, or
+    // a stroke (a tick beyond the last label, a curve's end): no factor or
+    // offset is written in one.
+    if (end->blobs.size() == 1 && end->box.Width() <= print) {
+      continue;
+    }
     const std::string text = ReadWord(chart, reader, *end, Writing::Level, TextSet::Numbers);
     const std::optional<AxisFactor> read = ReadAxisFactor(text, DecimalMark::Point);
     FoundLabel label{axis, end->box, text, std::nullopt, LabelUse::Unread};
@@ -155,8 +171,7 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
   std::vector<LabelReading> readings;
   std::vector<TickPoint> ticks;
   std::vector<std::size_t> labelOf;
-  std::vector<std::string> marks;        // each word's text with its marks, plain
-  std::vector<std::size_t> readingText;  // per reading, its word
+  std::vector<std::string> marks;  // each word's text with its marks, plain
   int withTicks = 0;
   std::vector<std::optional<TickPoint>> beside;
   for (const Word* word : line) {
@@ -177,29 +192,72 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
     }
   }
   const std::vector<bool> crisp = TowardsValues(beside, axis, drawn == Marks::GridLines);
+  // On a turned picture (a scan) the blur hides whether a tick was drawn on
+  // the pixel at or after its place (Agg's, half a pixel after on average)
+  // or where it is: a quarter of a pixel back leaves either within three
+  // quarters.
+  const bool turned = lean != AxisLean{} || across != AxisLean{};
+  for (std::size_t i = 0; i < beside.size(); ++i) {
+    if (turned && beside[i] && !crisp[i]) {
+      (axis == Axis::X ? beside[i]->x : beside[i]->row) -= 0.25;
+    }
+  }
+  std::vector<std::optional<std::string>> markedTexts;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    markedTexts.push_back(writing == Writing::Level ? WithMarks(*line[i], texts[i]) : texts[i]);
+    marks.push_back(markedTexts.back() ? PlainLabelText(*markedTexts.back()) : std::string());
+  }
+  // Decimals the line's labels show, which one read without its point lost.
+  std::vector<int> decimals(8, 0);
+  for (const std::string& text : marks) {
+    const std::size_t point = text.find_first_of(".,");
+    if (point != std::string::npos && text.size() - point - 1 < decimals.size() &&
+        std::all_of(text.begin() + std::ptrdiff_t(point) + 1, text.end(),
+                    [](char c) { return c >= '0' && c <= '9'; })) {
+      ++decimals[text.size() - point - 1];
+    }
+  }
+  // Two labels at least must show them: one point read where there is none
+  // would make every other label a tenth.
+  const int shown = int(std::max_element(decimals.begin() + 1, decimals.end()) - decimals.begin());
+  const bool decimalsShown = decimals[std::size_t(shown)] >= 2;
+  // The digits of a label that lost its point, as the line shows its
+  // decimals (none where it shows none, or the text is not digits only).
+  const auto lostPoint = [&](const std::string& text) -> std::optional<LabelValue> {
+    const std::size_t lead = text.starts_with("-") ? 1 : 0;
+    if (!decimalsShown || text.size() <= lead + std::size_t(shown) || text.size() > 16 ||
+        !std::all_of(text.begin() + std::ptrdiff_t(lead), text.end(),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
+      return std::nullopt;
+    }
+    const double digits = std::stod(text.substr(lead));
+    return LabelValue{(lead ? -digits : digits) / std::pow(10.0, shown), AxisKind::Number};
+  };
   for (std::size_t i = 0; i < line.size(); ++i) {
     const Word& word = *line[i];
     FoundLabel label{axis, word.box, texts[i], std::nullopt, LabelUse::Unread};
     const std::optional<TickPoint>& tick = beside[i];
     withTicks += tick.has_value();
     LabelReading reading;
-    const std::optional<std::string> marked =
-        writing == Writing::Level ? WithMarks(word, texts[i]) : texts[i];
+    const std::optional<std::string>& marked = markedTexts[i];
     if (marked) {
       reading.withPoint = ReadLabelValue(*marked, DecimalMark::Point);
       reading.withComma = ReadLabelValue(*marked, DecimalMark::Comma);
       label.text = *marked;
+      // "08" among "0.6" and "0.0": 0.8, its point lost. No program prints
+      // a leading zero, so it is read only so.
+      reading.lostPoint = lostPoint(marks[i]);
     }
-    marks.push_back(marked ? PlainLabelText(*marked) : std::string());
     if (reading.withPoint || reading.withComma) {
       label.value = (reading.withPoint ? reading.withPoint : reading.withComma)->value;
+    } else if (reading.lostPoint) {
+      label.value = reading.lostPoint->value;
     }
     if (tick && label.value) {
       const double h = height - tick->row;
       reading.position = Along(axis, lean, tick->x, h);
       reading.slack = crisp[i] ? 0.5 : 0.0;
       readings.push_back(reading);
-      readingText.push_back(marks.size() - 1);
       ticks.push_back(*tick);
       labelOf.push_back(result.labels.size());
     }
@@ -238,33 +296,64 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
       readings[i].position = Along(axis, lean, t.x, h);
     }
   }
-  // Decimals the line's labels show, which one read without its point lost.
-  std::vector<int> decimals(8, 0);
-  for (const std::string& text : marks) {
-    const std::size_t point = text.find_first_of(".,");
-    if (point != std::string::npos && text.size() - point - 1 < decimals.size() &&
-        std::all_of(text.begin() + std::ptrdiff_t(point) + 1, text.end(),
-                    [](char c) { return c >= '0' && c <= '9'; })) {
-      ++decimals[text.size() - point - 1];
-    }
-  }
-  // Two labels at least must show them: one point read where there is none
-  // would make every other label a tenth.
-  const int shown = int(std::max_element(decimals.begin() + 1, decimals.end()) - decimals.begin());
-  if (decimals[std::size_t(shown)] >= 2) {
-    for (std::size_t i = 0; i < readings.size(); ++i) {
-      const std::string& text = marks[readingText[i]];
-      const std::size_t lead = text.starts_with("-") ? 1 : 0;
-      const bool digits = text.size() > lead + std::size_t(shown) &&
-                          std::all_of(text.begin() + std::ptrdiff_t(lead), text.end(),
-                                      [](char c) { return c >= '0' && c <= '9'; });
-      if (digits && readings[i].withPoint) {
-        readings[i].lostPoint = readings[i].withPoint;
-        readings[i].lostPoint->value /= std::pow(10.0, shown);
+  LabelFit fit = FitLabels(readings, factor, int(line.size()));
+  // One value used twice is one tick read beside two labels (the other
+  // axis' first label in line with this one's last): the label that lies
+  // farther from the tick is not its own.
+  const auto valueOf = [&](std::size_t i) {
+    const std::optional<LabelValue>& v = fit.lost && readings[i].lostPoint ? readings[i].lostPoint
+                                         : fit.mark == DecimalMark::Point  ? readings[i].withPoint
+                                                                           : readings[i].withComma;
+    return v ? v->value : HUGE_VAL;
+  };
+  const auto apart = [&](std::size_t i) {
+    const PixelBox& box = line[labelOf[i] - (result.labels.size() - line.size())]->box;
+    return axis == Axis::X ? std::abs(box.CentreX() - ticks[i].x)
+                           : std::abs(box.CentreY() - ticks[i].row);
+  };
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    for (std::size_t j = i + 1; j < readings.size(); ++j) {
+      if (fit.used[i] && fit.used[j] && valueOf(i) == valueOf(j)) {
+        fit.used[apart(i) <= apart(j) ? j : i] = false;
+        --fit.agreeing;
       }
     }
   }
-  const LabelFit fit = FitLabels(readings, factor, int(line.size()));
+  if (fit.problem == FindProblem::None &&
+      (fit.agreeing < kLeastAgreeing || 2 * fit.agreeing < int(line.size()))) {
+    fit.problem = FindProblem::TooFewAgree;
+  }
+  // A label printed with its decimals to a last zero ("0.0", "2.50") comes
+  // of a program that prints every label so: one used with fewer ("25")
+  // may have lost its point, and 0.0, 25, 50 fit as well as 0.0, 2.5, 5.0.
+  if (fit.problem == FindProblem::None && !fit.lost) {
+    const char mark = fit.mark == DecimalMark::Point ? '.' : ',';
+    int shownDecimals = 0;
+    int fewest = 99;
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+      const std::string& text = marks[labelOf[i] - (result.labels.size() - line.size())];
+      const std::size_t lead = text.starts_with("-") ? 1 : 0;
+      const std::size_t at = text.find(mark);
+      const auto digits = [&](std::size_t from, std::size_t to) {
+        return from < to &&
+               std::all_of(text.begin() + std::ptrdiff_t(from), text.begin() + std::ptrdiff_t(to),
+                           [](char c) { return c >= '0' && c <= '9'; });
+      };
+      if (!fit.used[i] || !digits(lead, std::min(at, text.size())) ||
+          (at != std::string::npos && !digits(at + 1, text.size()))) {
+        continue;  // not a plain decimal number (a power, a date, a percent)
+      }
+      const int decimals = at == std::string::npos ? 0 : int(text.size() - at - 1);
+      fewest = std::min(fewest, decimals);
+      if (decimals > 0 && text.back() == '0') {
+        shownDecimals = std::max(shownDecimals, decimals);
+      }
+    }
+    if (shownDecimals > 0 && fewest < shownDecimals) {
+      fit.problem = FindProblem::TwoReadings;
+      fit.rival = Rival::LostPoint;
+    }
+  }
 
   result.axis.problem = fit.problem;
   result.axis.rival = fit.rival;
@@ -295,7 +384,7 @@ LineResult ReadLine(const ChartLightness& chart, TextReader& reader, Axis axis,
                            : Along(axis, lean, ticks.front().x, height - w->box.CentreY());
   };
   if (result.axis.Found() &&
-      !ReachesTheRow(readings, fit, along(line.front()), along(line.back()))) {
+      !ReachesTheRow(readings, fit, along(line.front()), along(line.back()), turned)) {
     result.axis.problem = FindProblem::ShortSpan;
   }
   if (!result.axis.Found()) {
@@ -338,12 +427,19 @@ class RememberingReader : public TextReader {
     if (known != texts_.end()) {
       return known->second;
     }
+    // Beyond the budget a cut-out reads as nothing: the lines not yet
+    // tried are refused.
+    if (reads_ >= kMostReads) {
+      return std::string();
+    }
+    ++reads_;
     return texts_[key] = reader_.ReadLine(line, set);
   }
 
  private:
   TextReader& reader_;
   std::map<std::string, std::string> texts_;
+  int reads_ = 0;
 };
 
 // The best of the lines of labels tried for `axis`.
@@ -384,7 +480,7 @@ LineResult BestLine(const ChartLightness& chart, TextReader& reader, Axis axis,
 FoundAxes FindAxes(const TBitmap& picture, TextReader& textReader) {
   FoundAxes found;
   RememberingReader reader(textReader);
-  const ChartLightness chart = LightnessOf(picture);
+  ChartLightness chart = LightnessOf(picture);
   const int largest = std::clamp(std::min(chart.width, chart.height) / 6, 12, 80);
   const std::vector<Blob> blobs = SmallBlobs(chart, largest);
   std::vector<Blob> print;
@@ -424,10 +520,24 @@ FoundAxes FindAxes(const TBitmap& picture, TextReader& textReader) {
   // Y's ticks lie on a line of one X value, and X's, turned a quarter, lean
   // as Y's lines do.
   std::optional<AxisLean> measured[2];
+  bool fanned[2] = {false, false};
   for (Axis axis : {Axis::X, Axis::Y}) {
-    measured[static_cast<int>(axis)] = LeanOfLines(chart, axis);
+    const int i = static_cast<int>(axis);
+    measured[i] = LeanOfLines(chart, axis, &fanned[i]);
   }
   AxisLean leans[2] = {measured[0].value_or(AxisLean{}), measured[1].value_or(AxisLean{})};
+  chart.blurred = leans[0] != AxisLean{} || leans[1] != AxisLean{};
+  // A perspective that fans one axis' lines out shrinks the other axis'
+  // scale along it: both come of one divisor, 1 + gx * x + gh * h, 0 where
+  // either axis' lines of one value meet.
+  const auto alongFromFans = [&leans] {
+    const AxisLean& x = leans[0];
+    const AxisLean& y = leans[1];
+    const double gx = (y.fan - x.fan * y.lean) / (1 - x.lean * y.lean);
+    leans[0].along = gx;
+    leans[1].along = x.fan - gx * x.lean;
+  };
+  alongFromFans();
   LineResult best[2];
   for (int round = 0; round < 2; ++round) {
     for (Axis axis : {Axis::X, Axis::Y}) {
@@ -457,12 +567,15 @@ FoundAxes FindAxes(const TBitmap& picture, TextReader& textReader) {
     if (!changed) {
       break;
     }
+    alongFromFans();
   }
   // A picture whose lines lean or fan out is turned, or seen in a slight
-  // perspective: a scan or a photograph. Its ticks, blurred, and the lean
-  // measured over the plot's height leave a found axis up to pixels off
-  // (the chart corpus' scanned copies: 1 to 6 px), more than its labels'
-  // residuals show, so no axis is set on it.
+  // perspective: a scan or a photograph. Unless the lines of both axes lay
+  // far enough apart to measure how they fan out, its perspective, which
+  // moves a value's line by pixels over the plot and shrinks the scales
+  // along the axes, is not known (on the chart corpus' scanned copies
+  // without it axes were 1 to 6 px off with every label within half a
+  // pixel), so no axis is set on it.
   const bool leaning = std::any_of(std::begin(leans), std::end(leans),
                                    [](const AxisLean& l) { return l != AxisLean{}; });
   for (Axis axis : {Axis::X, Axis::Y}) {
@@ -472,7 +585,7 @@ FoundAxes FindAxes(const TBitmap& picture, TextReader& textReader) {
       // miss by the turn over the plot's height.
       result.axis.problem = FindProblem::NoLean;
       result.axis.points.clear();
-    } else if (result.axis.Found() && leaning) {
+    } else if (result.axis.Found() && leaning && (!fanned[0] || !fanned[1])) {
       result.axis.problem = FindProblem::Turned;
       result.axis.points.clear();
     }

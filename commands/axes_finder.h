@@ -55,6 +55,10 @@ struct FoundAxes {
 // kRejectPixels is left out as misread; the labels kept must all lie within
 // kWorstResidual, at least kLeastAgreeing of them and more than are left out.
 constexpr double kRejectPixels = 2.0;
+// At most so many cut-outs are read for one picture (Tesseract takes 2 to 4
+// ms for one): a scan whose lines of words all fail, each read again with
+// letters, stays within a second.
+constexpr int kMostReads = 250;
 constexpr double kWorstResidual = 0.5;
 constexpr int kLeastAgreeing = 3;
 

@@ -17,7 +17,10 @@ constexpr double kMostLean = 0.035;
 
 }  // namespace
 
-std::optional<AxisLean> LeanOfLines(const ChartLightness& chart, Axis axis) {
+std::optional<AxisLean> LeanOfLines(const ChartLightness& chart, Axis axis, bool* fanned) {
+  if (fanned) {
+    *fanned = false;
+  }
   const bool upright = axis == Axis::X;
   const int alongLimit = upright ? chart.height : chart.width;  // along the lines
   const int acrossLimit = upright ? chart.width : chart.height;
@@ -212,6 +215,9 @@ std::optional<AxisLean> LeanOfLines(const ChartLightness& chart, Axis axis) {
   ml /= w;
   AxisLean lean{ml, 0};
   if (high - low >= acrossLimit / 3.0) {
+    if (fanned) {
+      *fanned = true;
+    }
     double suu = 0, sul = 0;
     for (const Line& line : near) {
       suu += line.weight * (line.u - mu) * (line.u - mu);

@@ -53,8 +53,9 @@ std::optional<TickPoint> GridLineBeside(const ChartLightness& chart, Axis axis,
 // lines of one value do (AxisLean): for X, the nearly upright ones (frame, Y
 // axis, grid), for Y the nearly level ones, with the fan of a slight
 // perspective where such lines lie far apart. Zero on a picture drawn
-// straight; nullopt when it has no such lines.
-std::optional<AxisLean> LeanOfLines(const ChartLightness& chart, Axis axis);
+// straight; nullopt when it has no such lines. `fanned`, where given, tells
+// whether the lines lay far enough apart to measure the fan.
+std::optional<AxisLean> LeanOfLines(const ChartLightness& chart, Axis axis, bool* fanned = nullptr);
 
 // The lean of a line of ticks, rows per x along X's ticks, x per row along
 // Y's: the median of the slopes between pairs far enough apart (a tick

@@ -252,6 +252,26 @@ GreyImage CutOut(const ChartLightness& chart, const PixelBox& box, int margin, i
       turned[std::size_t(y) * std::size_t(tw) + std::size_t(x)] = sample(sx, sy);
     }
   }
+  if (chart.blurred) {
+    // Unsharp: each pixel pushed away from its 3 by 3 mean, so that a
+    // point or a thin stroke the blur greyed stands out again.
+    constexpr float k = 1.5f;
+    std::vector<float> sharp = turned;
+    for (int y = 1; y + 1 < th; ++y) {
+      for (int x = 1; x + 1 < tw; ++x) {
+        float sum = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            sum += turned[std::size_t(y + dy) * std::size_t(tw) + std::size_t(x + dx)];
+          }
+        }
+        const float v = turned[std::size_t(y) * std::size_t(tw) + std::size_t(x)];
+        sharp[std::size_t(y) * std::size_t(tw) + std::size_t(x)] =
+            std::clamp(v + k * (v - sum / 9), 0.0f, 1.0f);
+      }
+    }
+    turned = std::move(sharp);
+  }
   const int textHeight = std::max(turns % 2 == 0 ? box.Height() : box.Width(), 1);
   const double scale = std::clamp(double(printHeight) / textHeight, 1.0, 8.0);
   const int frame = std::max(printHeight / 3, 4);

@@ -35,6 +35,8 @@ struct ChartLightness {
   int width = 0;
   int height = 0;
   std::vector<float> light;
+  // A scan's (its lines lean): its blurred print is sharpened for the reader.
+  bool blurred = false;
   float At(int x, int y) const { return light[std::size_t(y) * std::size_t(width) + x]; }
 };
 ChartLightness LightnessOf(const TBitmap& picture);

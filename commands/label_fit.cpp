@@ -240,6 +240,9 @@ bool EvenSteps(const Trial& trial) {
     }
   }
   std::sort(values.begin(), values.end());
+  // The same value twice is one tick read twice (the other axis' first
+  // label in line with this one's last): no step.
+  values.erase(std::unique(values.begin(), values.end()), values.end());
   double smallest = HUGE_VAL;
   for (std::size_t i = 1; i < values.size(); ++i) {
     smallest = std::min(smallest, values[i] - values[i - 1]);

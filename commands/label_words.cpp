@@ -152,7 +152,23 @@ std::vector<std::vector<const Word*>> LabelLines(const std::vector<Word>& words,
   std::stable_sort(lines.begin(), lines.end(),
                    [](const auto& a, const auto& b) { return a.size() > b.size(); });
   if (lines.size() > kTries) {
-    lines.resize(kTries);
+    // The line farthest out (the lowest for X, the leftmost for Y), where
+    // the tick labels lie, is tried too, however many more words the
+    // lines of a dashed curve's pieces have.
+    const auto out = [&](const std::vector<const Word*>& line) {
+      return axis == Axis::X ? key(*line.front()) : -key(*line.front());
+    };
+    const auto outermost =
+        std::max_element(lines.begin() + kTries, lines.end(),
+                         [&](const auto& a, const auto& b) { return out(a) < out(b); });
+    const bool beyond = std::all_of(lines.begin(), lines.begin() + kTries,
+                                    [&](const auto& line) { return out(line) < out(*outermost); });
+    if (beyond) {
+      std::swap(lines[kTries], *outermost);
+      lines.resize(kTries + 1);
+    } else {
+      lines.resize(kTries);
+    }
   }
   return lines;
 }
@@ -229,7 +245,21 @@ std::string ReadWord(const ChartLightness& chart, TextReader& reader, const Word
   const std::string base =
       reader.ReadLine(CutOut(chart, parts.base, 3, 0, kReadHeight, parts.baseBlobs), set);
   const GreyImage up = CutOut(chart, parts.raised, 3, 0, kReadHeight, parts.raisedBlobs);
-  const std::string raised = reader.ReadLine(up, TextSet::Numbers);
+  std::string raised = reader.ReadLine(up, TextSet::Numbers);
+  // The exponent's minus, a short bar the reader drops at that size
+  // (matplotlib's 10⁻² read as 10²), as its blobs show it.
+  Word exponent{parts.raised, parts.raisedBlobs};
+  if (!raised.empty() &&
+      std::all_of(raised.begin(), raised.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+      MarksOf(exponent).minus) {
+    raised.insert(raised.begin(), '-');
+  }
+  // Nothing read above the line after print that takes no exponent (only a
+  // power of ten does, "10" or "×10"): a piece of a glyph that small grey
+  // print broke off (the top of ggplot2's "0"), read with the rest.
+  if (raised.empty() && !base.ends_with("10")) {
+    return reader.ReadLine(CutOut(chart, word.box, 3, 0, kReadHeight, word.blobs), set);
+  }
   return base + "^" + raised;
 }
 

@@ -150,6 +150,12 @@ std::string ShortestText(double value) {
   return std::string(buffer, result.ptr);
 }
 
+double AlongAxis(Axis axis, const AxisLean& lean, double x, double height) {
+  const double k = lean.fan - lean.along * lean.lean;
+  return axis == Axis::X ? (x - lean.lean * height) / (1 + lean.along * x + k * height)
+                         : (height - lean.lean * x) / (1 + lean.along * height + k * x);
+}
+
 double AxisFit::ValueAt(double x, double height) const {
   const double t =
       plane ? (a + bx * x + bh * height) / (1 + dx * x + dh * height)
@@ -177,9 +183,12 @@ AxisFit FitAlongLean(Axis axis, AxisScale scale, const std::vector<AxisPoint>& p
                      AxisLean leaning) {
   const double lean = leaning.lean;
   const double fan = leaning.fan;
-  const auto along = [axis, lean, fan](const AxisPoint& p) {
-    return axis == Axis::X ? (p.x - lean * p.height) / (1 + fan * p.height)
-                           : (p.height - lean * p.x) / (1 + fan * p.x);
+  // The divisor's terms along the axis and across it: the lines of one value
+  // meet where it is 0 (see AlongAxis).
+  const double g = leaning.along;
+  const double k = fan - g * lean;
+  const auto along = [axis, leaning](const AxisPoint& p) {
+    return AlongAxis(axis, leaning, p.x, p.height);
   };
   long double mu = 0, mv = 0;
   for (const AxisPoint& p : points) {
@@ -206,13 +215,14 @@ AxisFit FitAlongLean(Axis axis, AxisScale scale, const std::vector<AxisPoint>& p
   fit.found = true;
   fit.scale = scale;
   fit.a = static_cast<double>(mv - suv / suu * mu);
-  // (a + slope * (x - lean * h) / (1 + fan * h)), over the divisor (X).
+  // (a + slope * (x - lean * h) / (1 + g * x + k * h)), over the divisor (X).
   double& along_ = axis == Axis::X ? fit.bx : fit.bh;
   double& across = axis == Axis::X ? fit.bh : fit.bx;
-  along_ = slope;
-  across = fit.a * fan - slope * lean;
-  (axis == Axis::X ? fit.dh : fit.dx) = fan;
-  if (lean == 0 && fan == 0) {
+  along_ = slope + fit.a * g;
+  across = fit.a * k - slope * lean;
+  (axis == Axis::X ? fit.dx : fit.dh) = g;
+  (axis == Axis::X ? fit.dh : fit.dx) = k;
+  if (lean == 0 && fan == 0 && g == 0) {
     // Aligned with the picture: taken between two positions as a two-point
     // fit is, so that exports and the grid treat it alike.
     fit.alongHeight = axis == Axis::Y;
@@ -409,8 +419,11 @@ std::string Calibration::ToText() const {
     }
     if (const std::optional<AxisLean> lean = Lean(axis)) {
       text += (axis == Axis::X ? "found x " : "found y ") + ShortestText(lean->lean);
-      if (lean->fan != 0) {
+      if (lean->fan != 0 || lean->along != 0) {
         text += " " + ShortestText(lean->fan);
+      }
+      if (lean->along != 0) {
+        text += " " + ShortestText(lean->along);
       }
       text += "\n";
     }
@@ -522,15 +535,16 @@ Calibration Calibration::FromText(std::string_view text) {
             words[2] == "date" ? AxisKind::Date : AxisKind::Number;
         good = true;
       }
-    } else if (words[0] == "found" && (words.size() == 3 || words.size() == 4)) {
+    } else if (words[0] == "found" && words.size() >= 3 && words.size() <= 5) {
       const std::optional<Axis> axis = AxisWord(words[1]);
       const auto number = [](std::string_view word) {
         return word.find(',') == std::string_view::npos ? ParseAxisValue(word) : std::nullopt;
       };
       const std::optional<double> lean = number(words[2]);
-      const std::optional<double> fan = words.size() == 4 ? number(words[3]) : 0.0;
-      if (axis && lean && fan) {
-        calibration.axes_[Index(*axis)].lean = AxisLean{*lean, *fan};
+      const std::optional<double> fan = words.size() >= 4 ? number(words[3]) : 0.0;
+      const std::optional<double> along = words.size() == 5 ? number(words[4]) : 0.0;
+      if (axis && lean && fan && along) {
+        calibration.axes_[Index(*axis)].lean = AxisLean{*lean, *fan, *along};
         good = true;
       }
     } else if (words.size() == 4) {

@@ -77,11 +77,21 @@ std::string ShortestText(double value);
 // pixel along them: `lean` where they meet the picture's bottom row (X) or
 // left column (Y), changing by `fan` per pixel along the axis on a scan
 // seen in a slight perspective, whose lines of one value meet far away.
+// In that perspective the scale also shrinks along the axis, the far end's
+// pixels holding more of its values: `along` per pixel along it (the other
+// axis' fan, which the same tilt of the paper makes).
 struct AxisLean {
   double lean = 0;
   double fan = 0;
+  double along = 0;
   bool operator==(const AxisLean&) const = default;
 };
+
+// Where the line of one value through (x, height) meets the bottom row (X)
+// or the left column (Y), in a measure along the axis that its values are
+// straight in: for X (x - lean * h) / (1 + along * x + (fan - along * lean)
+// * h), whose divisor is 0 where the lines of one value meet.
+double AlongAxis(Axis axis, const AxisLean& lean, double x, double height);
 
 // value (or log10 of it on a logarithmic axis) = (a + bx * x + bh * height)
 // / (1 + dx * x + dh * height); the divisor is 1 but for a found axis with a
@@ -166,8 +176,8 @@ class Calibration {
   std::string ValueText(Axis axis, double value) const;
 
   // The axes file's content: "scale x linear|log", "scale y ...", then
-  // "kind x|y date" for a date axis and "found x|y LEAN [FAN]" for a found
-  // one,
+  // "kind x|y date" for a date axis and "found x|y LEAN [FAN [ALONG]]" for
+  // a found one,
   // then one "x|y PIXELX HEIGHT VALUE" line per point, each ending in LF.
   // The pixels of a found axis' points may have decimals; a date's value is
   // its seconds. Without dates and found axes the text is what it always was.

@@ -29,7 +29,9 @@ enum class FindProblem {
 };
 
 // The rival reading of TwoReadings.
-enum class Rival { Scale, DecimalMark, Direction };
+// LostPoint: labels printed with their decimals ("0.0") beside others read
+// with fewer ("25"), whose points may be lost (2.5).
+enum class Rival { Scale, DecimalMark, Direction, LostPoint };
 
 struct AxisFinding {
   Axis axis = Axis::X;

@@ -1006,6 +1006,12 @@ std::string FindProblemMessage(const AxisFinding& axis) {
         case Rival::Direction:
           return says("同じ数の目盛りの数字に合う当てはめが 2 つあります",
                       "two different fits agree with as many labels");
+        case Rival::LostPoint:
+          return says(
+              "小数点以下の桁を示す数字 (0.0 など) と桁の少ない数字があります: 小数点を"
+              "読み落とした (2.5 を 25 と読んだ) かもしれません",
+              "some labels show their decimals (as 0.0 does) and others fewer: their "
+              "points may be lost (2.5 read as 25)");
       }
       break;
     case FindProblem::UnreadFactor:

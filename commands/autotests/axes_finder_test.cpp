@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -246,6 +247,64 @@ TEST(FindAxes, WhiteGridLinesOnAGreyPanelStandInForTicks) {
   EXPECT_NEAR(line->x, 120.25, 0.02);
 }
 
+// A dashed curve's pieces over the plot make rows and columns of more words
+// than the labels' (more than the finder tries): the row under them all and
+// the column left of them, where tick labels lie, are tried as well.
+TEST(FindAxes, TheOutermostRowAndColumnAreTriedBesideLongerOnes) {
+  Chart chart = AxesChart();
+  for (int row = 0; row < 5; ++row) {
+    for (int k = 0; k < 9; ++k) {
+      const double x = 135 + 30 * k, y = 60 + 30 * row;
+      chart.inks.push_back({x, y - 3.5, x + 2, y + 3.5});
+    }
+  }
+  TBitmap picture;
+  Paint(chart, picture);
+  ScriptedReader reader(Script());
+  const FoundAxes found = FindAxes(picture, reader);
+  for (const Axis axis : {Axis::X, Axis::Y}) {
+    ASSERT_TRUE(found.Of(axis).Found()) << AxisName(axis) << " " << int(found.Of(axis).problem);
+    EXPECT_EQ(found.Of(axis).points.size(), 5u);
+  }
+}
+
+// Rows of words none of which reads (a scan's specks, a chart of text): the
+// finder reads at most kMostReads cut-outs, each once, and refuses.
+TEST(FindAxes, ReadsAtMostSoManyCutOuts) {
+  Chart chart;
+  chart.width = 900;
+  chart.height = 260;
+  for (int row = 0; row < 7; ++row) {
+    for (int k = 0; k < 34; ++k) {
+      // Four glyphs each 7 or 9 high and 2 or 3 wide, by the word's number
+      // in base 4: no two cut-outs alike.
+      int code = row * 34 + k;
+      double x = 20 + 25 * k;
+      const double y = 30 + 30 * row;
+      for (int g = 0; g < 4; ++g, code /= 4) {
+        const double half = code % 2 ? 4.5 : 3.5;
+        const double width = code / 2 % 2 ? 3 : 2;
+        chart.inks.push_back({x, y - half, x + width, y + half});
+        x += width + 2;
+      }
+    }
+  }
+  TBitmap picture;
+  Paint(chart, picture);
+  struct Counting : TextReader {
+    int reads = 0;
+    std::string ReadLine(const GreyImage&, TextSet) override {
+      ++reads;
+      return "";
+    }
+  } reader;
+  const FoundAxes found = FindAxes(picture, reader);
+  EXPECT_FALSE(found.Of(Axis::X).Found());
+  EXPECT_FALSE(found.Of(Axis::Y).Found());
+  EXPECT_GT(reader.reads, kMostReads / 2);
+  EXPECT_LE(reader.reads, kMostReads) << reader.reads;
+}
+
 TEST(FindAxes, AMisreadLabelIsLeftOutAndShownRejected) {
   const Chart chart = AxesChart();
   TBitmap picture;
@@ -269,6 +328,27 @@ TEST(FindAxes, AMisreadLabelIsLeftOutAndShownRejected) {
   EXPECT_EQ(unread, 1);
 }
 
+// Labels that lost their points, as the line's others show its decimals:
+// "100" is 1.00, and "050", which no program prints, 0.50.
+TEST(FindAxes, ALabelThatLostItsPointIsReadWithTheLinesDecimals) {
+  const Chart chart = AxesChart();
+  TBitmap picture;
+  Paint(chart, picture);
+  std::map<int, std::string> script = Script();
+  script[7] = "050";
+  script[8] = "100";
+  ScriptedReader reader(script);
+  const FoundAxes found = FindAxes(picture, reader);
+  const FoundAxis& y = found.Of(Axis::Y);
+  ASSERT_TRUE(y.Found()) << int(y.problem);
+  std::vector<double> values;
+  for (const AxisPoint& p : y.points) {
+    values.push_back(p.value);
+  }
+  std::sort(values.begin(), values.end());
+  EXPECT_EQ(values, (std::vector<double>{0, 0.5, 1, 1.5, 2}));
+}
+
 TEST(FindAxes, RefusesAnAxisItCannotBeSureOf) {
   struct RefusalCase {
     const char* what;
@@ -282,6 +362,11 @@ TEST(FindAxes, RefusesAnAxisItCannotBeSureOf) {
       {"thousands or thousandths",
        {{6, "0"}, {7, "1,000"}, {8, "2,000"}, {9, "3,000"}, {10, "4,000"}},
        Axis::Y,
+       FindProblem::TwoReadings},
+      // 0.0, 2.5, 5.0, 7.5, 10.0 with their points lost fit as well.
+      {"points lost beside a label that shows its decimals",
+       {{1, "0.0"}, {2, "25"}, {3, "50"}, {4, "75"}, {5, "100"}},
+       Axis::X,
        FindProblem::TwoReadings},
   };
   const Chart chart = AxesChart();
@@ -297,6 +382,17 @@ TEST(FindAxes, RefusesAnAxisItCannotBeSureOf) {
     EXPECT_EQ(found.Of(c.axis).problem, c.problem) << c.what;
     EXPECT_TRUE(found.Of(c.axis).points.empty()) << c.what;
   }
+  // Read with their points, the same labels are found.
+  std::map<int, std::string> script = Script();
+  script[1] = "0.0";
+  script[2] = "2.5";
+  script[3] = "5.0";
+  script[4] = "7.5";
+  script[5] = "10.0";
+  ScriptedReader reader(script);
+  const FoundAxes found = FindAxes(picture, reader);
+  ASSERT_TRUE(found.Of(Axis::X).Found()) << int(found.Of(Axis::X).problem);
+  EXPECT_EQ(found.Of(Axis::X).points.back().value, 10);
 }
 
 TEST(FindAxes, AFactorAtTheAxisEndMultipliesItsLabels) {
@@ -315,8 +411,47 @@ TEST(FindAxes, AFactorAtTheAxisEndMultipliesItsLabels) {
   }
   // A text there that is no factor: the labels' scale is unknown.
   script[11] = "Time";
+  {
+    ScriptedReader reader(script);
+    EXPECT_EQ(FindAxes(picture, reader).Of(Axis::X).problem, FindProblem::UnreadFactor);
+  }
+  // A stroke there, one blob no wider than the print (a curve's end, a tick
+  // beyond the last label), is no factor, whatever it reads as.
+  Chart stroke = AxesChart();
+  stroke.inks.push_back({392, 285, 394, 294});
+  Paint(stroke, picture);
+  script[1] = "Time";  // the reader's answer for one glyph, the stroke's too
   ScriptedReader reader(script);
-  EXPECT_EQ(FindAxes(picture, reader).Of(Axis::X).problem, FindProblem::UnreadFactor);
+  const FoundAxes found = FindAxes(picture, reader);
+  EXPECT_TRUE(found.Of(Axis::X).Found()) << int(found.Of(Axis::X).problem);
+  EXPECT_EQ(found.Of(Axis::X).factorText, std::nullopt);
+}
+
+// A speck above the line at a label's end (a piece small grey print broke
+// off a glyph) that reads as nothing: the label is read whole, not as a
+// power whose exponent went unread.
+TEST(FindAxes, NothingReadAboveTheLineIsAPieceOfTheLabel) {
+  Chart chart = AxesChart();
+  // After the Y label of 0.5 (7 boxes right-aligned at 88, row 190), as far
+  // off as its boxes are apart.
+  chart.inks.push_back({90, 185.5, 92, 188.5});
+  TBitmap picture;
+  Paint(chart, picture);
+  std::map<int, std::string> script = Script();
+  script[1] = "";  // the speck's own reading (and X's first label's)
+  ScriptedReader reader(script);
+  const FoundAxes found = FindAxes(picture, reader);
+  int seen = 0;
+  for (const FoundLabel& label : found.labels) {
+    if (label.axis == Axis::Y && label.box.right >= 90) {
+      EXPECT_EQ(label.text, "0.50");
+      EXPECT_EQ(label.use, LabelUse::Used);
+      ++seen;
+    }
+  }
+  EXPECT_EQ(seen, 1);
+  ASSERT_TRUE(found.Of(Axis::Y).Found());
+  EXPECT_EQ(found.Of(Axis::Y).points.size(), 5u);
 }
 
 // A word whose blobs the text read cannot make: letters the reader's list of
@@ -340,20 +475,178 @@ TEST(WithMarks, AWordOfFarMoreBlobsThanCharactersIsNoLabel) {
   EXPECT_EQ(WithMarks(wide, "2"), std::nullopt);
 }
 
-// A turned picture's found axes could be a pixel off over the plot (the
-// lean measured from its lines): both are refused, whatever their labels.
-TEST(FindAxes, ATurnedPictureIsRefused) {
-  for (const double degrees : {0.8, -0.6}) {
-    Chart chart = AxesChart();
-    chart.degrees = degrees;
+// An exponent's minus, a short bar before its digits that the reader drops
+// at that size, as the blobs show it: 10⁻² is not read as 10².
+TEST(ReadWord, AnExponentKeepsTheMinusItsBlobsShow) {
+  for (const bool minus : {false, true}) {
+    Chart chart;
+    chart.width = 60;
+    chart.height = 30;
+    chart.inks = {{19.5, 9.5, 25.5, 18.5},  // "10"
+                  {33.5, 3.5, 35.5, 9.5},   // the exponent's digit, in two pieces
+                  {36.5, 3.5, 38.5, 9.5}};
+    if (minus) {
+      chart.inks.push_back({28.5, 6.5, 32.5, 7.5});
+    }
     TBitmap picture;
     Paint(chart, picture);
-    ScriptedReader reader(Script());
+    const ChartLightness light = LightnessOf(picture);
+    Word word;
+    for (const Ink& ink : chart.inks) {
+      const PixelBox box{int(ink.left + 0.5), int(ink.top + 0.5), int(ink.right - 0.5),
+                         int(ink.bottom - 0.5)};
+      word.blobs.push_back({box, box.Width() * box.Height()});
+    }
+    std::sort(word.blobs.begin(), word.blobs.end(),
+              [](const Blob& a, const Blob& b) { return a.box.left < b.box.left; });
+    for (const Blob& blob : word.blobs) {
+      word.box.Add(blob.box);
+    }
+    // One run for the base, two or three (with the bar) for the exponent.
+    ScriptedReader reader({{1, "10"}, {2, "2"}, {3, "2"}});
+    EXPECT_EQ(ReadWord(light, reader, word, Writing::Level, TextSet::Numbers),
+              minus ? "10^-2" : "10^2");
+  }
+}
+
+// On a scan (a blurred picture) the cut-out for the reader is sharpened: a
+// decimal point the blur left grey among paper comes out darker, the paper
+// beside it stays paper.
+TEST(CutOut, SharpensABlurredPicturesPrint) {
+  ChartLightness chart;
+  chart.width = 20;
+  chart.height = 12;
+  chart.light.assign(20 * 12, 1.0f);
+  chart.light[6 * 20 + 10] = 0.6f;  // the point's middle
+  for (const int d : {-1, 1}) {
+    chart.light[6 * 20 + 10 + d] = 0.85f;
+    chart.light[(6 + d) * 20 + 10] = 0.85f;
+  }
+  const PixelBox box{8, 4, 12, 8};
+  const auto middle = [&](const GreyImage& image) {
+    return image.At(image.width / 2, image.height / 2);
+  };
+  const GreyImage plain = CutOut(chart, box, 1, 0, 5, {});
+  chart.blurred = true;
+  const GreyImage sharp = CutOut(chart, box, 1, 0, 5, {});
+  EXPECT_LT(middle(sharp) + 40, middle(plain));
+  EXPECT_EQ(sharp.At(sharp.width - 1, 0), 255);
+}
+
+// Turned pictures, with 6 ticks a side or 5 (X 0 to 50 by 10 in 1 to 6
+// boxes; Y 10.00 to 12.50 by 0.5 in 7 to 12), in a frame or on two axis
+// lines only.
+struct TurnedChart {
+  Chart chart;
+  std::map<int, std::string> script;
+};
+TurnedChart Turned(double degrees, int ticks, bool framed) {
+  TurnedChart turned;
+  Chart& chart = turned.chart;
+  chart.degrees = degrees;
+  chart.inks = {{100, 259.5, 400, 260.5}, {99.5, 20, 100.5, 260.5}};
+  if (framed) {
+    chart.inks.push_back({100, 19.5, 400, 20.5});
+    chart.inks.push_back({399.5, 20, 400.5, 260.5});
+  }
+  for (int k = 0; k < ticks; ++k) {
+    const double x = 120 + 260.0 / (ticks - 1) * k;
+    chart.xTicks.push_back(x);
+    chart.inks.push_back({x - 0.5, 260, x + 0.5, 266});
+    AddLabel(chart, k + 1, x, 276);
+    turned.script[k + 1] = std::to_string(10 * k);
+    const double row = 240 - 200.0 / (ticks - 1) * k;
+    chart.yTicks.push_back(row);
+    chart.inks.push_back({94, row - 0.5, 100, row + 0.5});
+    AddLabel(chart, k + 7, 88, row, true);
+    turned.script[k + 7] = std::to_string(10 + k / 2) + (k % 2 ? ".50" : ".00");
+  }
+  return turned;
+}
+
+// A turned picture's axes are found where a frame's sides, far apart, tell
+// how its lines lean and fan out (its perspective), and where its ticks,
+// whose places the blur of a scan leaves uncertain, are many enough over the
+// row: with five a fit's spread at the row's ends may reach a pixel. On two
+// axis lines only, the perspective is not known, and whatever the labels the
+// axes could be pixels off over the plot: both are refused.
+TEST(FindAxes, ATurnedPictureIsFoundOnlyInAFrameAndFromEnoughTicks) {
+  struct Case {
+    double degrees;
+    int ticks;
+    bool framed;
+    FindProblem problem;  // None: found
+  };
+  for (const Case& c :
+       {Case{0.8, 6, false, FindProblem::Turned}, Case{-0.6, 6, false, FindProblem::Turned},
+        Case{0.7, 5, true, FindProblem::ShortSpan}, Case{0.7, 6, true, FindProblem::None},
+        Case{-0.6, 6, true, FindProblem::None}}) {
+    const TurnedChart turned = Turned(c.degrees, c.ticks, c.framed);
+    const Chart& chart = turned.chart;
+    TBitmap picture;
+    Paint(chart, picture);
+    ScriptedReader reader(turned.script);
     const FoundAxes found = FindAxes(picture, reader);
     for (const Axis axis : {Axis::X, Axis::Y}) {
-      EXPECT_EQ(found.Of(axis).problem, FindProblem::Turned) << degrees << " " << AxisName(axis);
-      EXPECT_TRUE(found.Of(axis).points.empty());
+      const FoundAxis& a = found.Of(axis);
+      ASSERT_EQ(a.problem, c.problem) << c.degrees << " " << c.ticks << " " << AxisName(axis);
+      if (c.problem != FindProblem::None) {
+        EXPECT_TRUE(a.points.empty());
+        continue;
+      }
+      EXPECT_NE(a.lean, AxisLean{});
+      // Each tick's value line through its tick, across the plot, within
+      // half a pixel (the ticks are moved back a quarter, as a scan's are).
+      Calibration calibration;
+      calibration.ReplaceAxis(axis, a.points, a.scale, a.kind, a.lean);
+      const AxisFit* fit = calibration.Fit(axis);
+      ASSERT_NE(fit, nullptr);
+      const double t = c.degrees * M_PI / 180;
+      const double cx = chart.width / 2.0, cy = chart.height / 2.0;
+      const std::vector<double>& places = axis == Axis::X ? chart.xTicks : chart.yTicks;
+      const double pitch = (axis == Axis::X ? 260.0 : 200.0) / (c.ticks - 1);
+      const double step = axis == Axis::X ? 10 : 0.5;
+      for (std::size_t k = 0; k < places.size(); ++k) {
+        for (const double across : {30.0, 250.0}) {
+          const double ox = axis == Axis::X ? places[k] : across + 100;
+          const double oy = axis == Axis::X ? across : places[k];
+          const double x = cx + (ox - cx) * std::cos(t) - (oy - cy) * std::sin(t);
+          const double y = cy + (ox - cx) * std::sin(t) + (oy - cy) * std::cos(t);
+          const double value = (axis == Axis::X ? 0 : 10) + step * double(k);
+          EXPECT_NEAR(fit->ValueAt(x, picture.Height() - y), value, 0.5 * step / pitch)
+              << c.degrees << " " << AxisName(axis) << " " << k << " " << across;
+        }
+      }
     }
+  }
+}
+
+// A stroke beside a label in place of its tick (an error bar across the
+// axis line), off the steps of the others: among five ticks on the steps it
+// is another stroke, and the axis is found from the others; among four the
+// fit could be the one that misses, and the axis is refused.
+TEST(FindAxes, OneTickOffTheStepsAmongManyIsAnotherStroke) {
+  for (const int ticks : {5, 6}) {
+    TurnedChart straight = Turned(0, ticks, true);
+    Chart& chart = straight.chart;
+    const double x = chart.xTicks[2];
+    for (Ink& ink : chart.inks) {
+      if (ink.left == x - 0.5 && ink.top == 260) {
+        ink.left += 4;
+        ink.right += 4;
+      }
+    }
+    TBitmap picture;
+    Paint(chart, picture);
+    ScriptedReader reader(straight.script);
+    const FoundAxes found = FindAxes(picture, reader);
+    const FoundAxis& a = found.Of(Axis::X);
+    if (ticks == 5) {
+      EXPECT_EQ(a.problem, FindProblem::UnevenSteps);
+      continue;
+    }
+    ASSERT_TRUE(a.Found()) << int(a.problem);
+    EXPECT_EQ(a.points.size(), 5u);
   }
 }
 

@@ -366,6 +366,77 @@ TEST(FitAxis, AFoundAxisIsFittedAlongItsLineOfTicks) {
             AxesProblem::SameValue);
 }
 
+// A picture seen in a slight perspective: the original's x and y are
+// (p + q * x + r * h) / (1 + gx * x + gh * h) with one divisor for both. Each
+// axis' lines of one value lean and fan out as the other's scale shrinks
+// along it: the lean, the fan and the term along the axis give the map, from
+// ticks on one line, everywhere on the plot.
+TEST(FitAxis, APerspectiveShrinksTheScaleAlongTheAxis) {
+  const double gx = 2e-5, gh = -2.5e-5;  // a few pixels over a chart's width
+  const auto original = [&](double x, double h) {
+    const double w = 1 + gx * x + gh * h;
+    return std::pair((2 + 0.99 * x + 0.012 * h) / w, (-3 - 0.011 * x + 1.01 * h) / w);
+  };
+  // Where original x (X) or height (Y) is `value` on the picture's row or
+  // column `at`: solved along the row (X) or the column (Y).
+  const auto place = [&](Axis axis, double value, double at) {
+    double lo = -1000, hi = 2000;
+    for (int i = 0; i < 100; ++i) {
+      const double mid = (lo + hi) / 2;
+      const auto [ox, oh] = axis == Axis::X ? original(mid, at) : original(at, mid);
+      ((axis == Axis::X ? ox : oh) < value ? lo : hi) = mid;
+    }
+    return lo;
+  };
+  // Each axis' lean and fan, from two lines of one value as the picture's
+  // lines show them: each line's lean, where it meets row 0 (X) or column 0
+  // (Y), and how that lean changes along the axis.
+  const auto leanOf = [&](Axis axis) {
+    std::vector<std::pair<double, double>> lines;  // (where at 0, lean)
+    for (const double value : {50.0, 350.0}) {
+      const double a = place(axis, value, 0), b = place(axis, value, 300);
+      lines.emplace_back(a, (b - a) / 300);
+    }
+    const double fan = (lines[1].second - lines[0].second) / (lines[1].first - lines[0].first);
+    return AxisLean{lines[0].second - fan * lines[0].first, fan};
+  };
+  AxisLean x = leanOf(Axis::X);
+  AxisLean y = leanOf(Axis::Y);
+  // The divisor's terms from both fans, as Find axes takes them.
+  x.along = (y.fan - x.fan * y.lean) / (1 - x.lean * y.lean);
+  y.along = x.fan - x.along * x.lean;
+  for (const Axis axis : {Axis::X, Axis::Y}) {
+    std::vector<AxisPoint> ticks;
+    for (int k = 0; k < 6; ++k) {
+      const double value = 60 + 50 * k;
+      const double p = place(axis, value, 20);
+      ticks.push_back(axis == Axis::X ? AxisPoint{p, 20, value} : AxisPoint{20, p, value});
+    }
+    const AxisFit fit = FitAxis(axis, AxisScale::Linear, ticks, axis == Axis::X ? x : y);
+    AxisLean flat = axis == Axis::X ? x : y;
+    flat.along = 0;
+    const AxisFit without = FitAxis(axis, AxisScale::Linear, ticks, flat);
+    double worst = 0, worstWithout = 0;
+    for (const double a : {0.0, 200.0, 400.0}) {
+      for (const double b : {0.0, 150.0, 300.0}) {
+        const auto [ox, oh] = original(a, b);
+        const double truth = axis == Axis::X ? ox : oh;
+        worst = std::max(worst, std::abs(fit.ValueAt(a, b) - truth));
+        worstWithout = std::max(worstWithout, std::abs(without.ValueAt(a, b) - truth));
+      }
+    }
+    EXPECT_LT(worst, 0.05) << AxisName(axis);
+    EXPECT_GT(worstWithout, 0.5) << AxisName(axis);
+  }
+  // The file keeps the term along the axis.
+  Calibration calibration;
+  calibration.ReplaceAxis(Axis::X, {{100, 20, 0}, {200, 21, 1}, {300, 22, 2}}, AxisScale::Linear,
+                          AxisKind::Number, AxisLean{0.01, 0, 2e-5});
+  const std::string text = calibration.ToText();
+  EXPECT_NE(text.find("found x 0.01 0 2e-05\n"), std::string::npos) << text;
+  EXPECT_EQ(Calibration::FromText(text).Lean(Axis::X), std::optional(AxisLean{0.01, 0, 2e-5}));
+}
+
 TEST(Calibration, AFoundAxisKeepsItsLeanAndKindUntilItsLastPointGoes) {
   Calibration calibration;
   calibration.ReplaceAxis(Axis::X,
