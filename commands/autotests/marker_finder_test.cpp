@@ -305,6 +305,36 @@ TEST(MarkerFinderTest, MarkersAPixelApartAreEachFound) {
   EXPECT_EQ(Near(ExpectEachFound(picture, squares, 0.3).points, {250.0, 55.0}, 6), nullptr);
 }
 
+// Diamonds are kept apart by their width across their sides, as squares
+// are: two that overlap along a side, or across their corners, 0.7 of a
+// side apart (half their width) are two points. A plus as wide is no
+// diamond: two pluses 0.46 of their width apart are one.
+TEST(MarkerFinderTest, DiamondsAreKeptApartByTheirSides) {
+  TBitmap picture;
+  White(picture, 300, 120);
+  const double side = 10;
+  const double d = 0.7 * side;
+  const std::vector<Place> diamonds = {
+      {40.3, 40.2},  {100.6, 30.4},     {100.6 + d / std::sqrt(2.0), 30.4 + d / std::sqrt(2.0)},
+      {170.2, 40.7}, {170.2 + d, 40.7}, {250.4, 30.1},
+      {60.5, 90.3}};
+  for (const Place& c : diamonds) {
+    DrawMarker(picture, Shape::Diamond, side, c.x, c.y, kBlue);
+  }
+  ExpectEachFound(picture, diamonds, 0.3);
+
+  White(picture, 300, 120);
+  const double width = side * std::sqrt(2.0);
+  const std::vector<Place> pluses = {{40.3, 40.2}, {170.2, 40.7}, {250.4, 30.1}, {60.5, 90.3}};
+  for (const Place& c : pluses) {
+    DrawMarker(picture, Shape::Plus, width, c.x, c.y, kBlue);
+  }
+  DrawMarker(picture, Shape::Plus, width, 120.6, 60.4, kBlue);
+  DrawMarker(picture, Shape::Plus, width, 120.6 + 0.46 * width, 60.4, kBlue);
+  const MarkerFind find = FindSimilarMarkers(picture, 40, 40);
+  EXPECT_EQ(find.points.size(), pluses.size() + 1);
+}
+
 // Markers nearer each other than 0.6 of their width are one point; a legend's
 // sample, with its label beside it, is none; nothing is found from paper.
 TEST(MarkerFinderTest, CloseMarkersAreOneAndTheLegendSampleNone) {
