@@ -48,7 +48,10 @@ Verdict Judge(const Fit& fit, const Template& tmpl) {
       ((fit.cover >= 0.8 && fit.spill <= 0.5) || (fit.cover >= 0.5 && fit.spill <= 0.3))) {
     return Verdict::Sure;
   }
-  if (fit.cover >= 0.55 && fit.hidden <= 0.7 && fit.spill <= 0.7 && fit.holeSpill <= 0.6) {
+  // Another marker overlapping it puts up to all its ink around it (a small
+  // one's whole arm or disc lies in the ring): unsure, for the overlapping
+  // pairs' second fit with the other's ink taken away.
+  if (fit.cover >= 0.55 && fit.hidden <= 0.7 && fit.spill <= 1.2 && fit.holeSpill <= 0.6) {
     return Verdict::Unsure;
   }
   return Verdict::None;

@@ -305,6 +305,27 @@ TEST(MarkerFinderTest, MarkersAPixelApartAreEachFound) {
   EXPECT_EQ(Near(ExpectEachFound(picture, squares, 0.3).points, {250.0, 55.0}, 6), nullptr);
 }
 
+// Two small markers overlapping each put all of the other's ink in the
+// paper around them: each is fitted again with the other's ink taken away,
+// and both are found (5 px pluses and crosses 0.7 to 0.9 of a width apart).
+TEST(MarkerFinderTest, SmallOverlappingMarkersAreEachFound) {
+  for (const Shape shape : {Shape::Plus, Shape::Cross}) {
+    TBitmap picture;
+    White(picture, 260, 80);
+    std::vector<Place> markers = {{20.3, 20.2}, {60.6, 30.4}, {100.2, 20.7}, {140.4, 30.1}};
+    const std::vector<Place> steps = {{3.5, 2.1}, {-2.8, 3.0}, {4.4, 0.3}};
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      const Place first{40.0 + 70 * double(k), 55.4};
+      markers.push_back(first);
+      markers.push_back({first.x + steps[k].x, first.y + steps[k].y});
+    }
+    for (const Place& c : markers) {
+      DrawMarker(picture, shape, 5, c.x, c.y, kBlue);
+    }
+    ExpectEachFound(picture, markers, 0.4);
+  }
+}
+
 // Diamonds are kept apart by their width across their sides, as squares
 // are: two that overlap along a side, or across their corners, 0.7 of a
 // side apart (half their width) are two points. A plus as wide is no
