@@ -55,7 +55,10 @@ struct ShiftedMap {
   double w00, w10, w01, w11;
 };
 
-InkMap MapInk(const TBitmap& picture, std::uint32_t marker, std::uint32_t background);
+// `blurred` for a scan's picture (its paper mottled). Drawn sharp, a
+// coloured marker's blend with the paper keeps its hue: a grey pixel (a grid
+// line's) is no blend of it.
+InkMap MapInk(const TBitmap& picture, std::uint32_t marker, std::uint32_t background, bool blurred);
 
 constexpr int kSectors = 16;
 

@@ -369,8 +369,7 @@ bool FindSeed(const TBitmap& picture, int x, int y, Seed& seed) {
   }
   seed.color = StrongestAlong(picture, bestX, bestY, seed.background,
                               tracing::CurveColorNear(picture, bestX, bestY, seed.background));
-  seed.map = markers::MapInk(picture, seed.color, seed.background);
-  seed.map.blurred = seed.mottle > kMottled;
+  seed.map = markers::MapInk(picture, seed.color, seed.background, seed.mottle > kMottled);
   auto measure = [&] {
     // From the pixel given, which in an open marker lies nearer its middle.
     return MeasureAlone(seed.map, bestX, bestY, seed) || Measure(seed.map, x, y, seed);
@@ -384,8 +383,7 @@ bool FindSeed(const TBitmap& picture, int x, int y, Seed& seed) {
   const std::uint32_t own = MarkerColor(picture, seed);
   if (own != seed.color) {
     seed.color = own;
-    seed.map = markers::MapInk(picture, seed.color, seed.background);
-    seed.map.blurred = seed.mottle > kMottled;
+    seed.map = markers::MapInk(picture, seed.color, seed.background, seed.mottle > kMottled);
     const Seed before = seed;
     if (!measure()) {
       seed = before;

@@ -276,6 +276,29 @@ TEST(MarkerFinderTest, AThinStrokeIsFoundAtEveryFractionOfAPixel) {
   EXPECT_TRUE(ExpectEachFound(picture, squares, 0.3).unsure.empty());
 }
 
+// A grey grid line a pixel past a small coloured marker is no part of its
+// colour (a grey pixel is no blend of a coloured ink with the paper): it
+// pulls no centre its way, and every marker is sure.
+TEST(MarkerFinderTest, AGreyGridLineBesideAColouredMarkerIsNotItsInk) {
+  for (const Shape shape : {Shape::Plus, Shape::Disc}) {
+    TBitmap picture;
+    White(picture, 300, 60);
+    // The plot's frame, and a grid line across it.
+    DrawLine(picture, 5, 55, 295, 55, 1.2, 0x000000);
+    DrawLine(picture, 5, 5, 5, 55, 1.2, 0x000000);
+    DrawLine(picture, 5, 30.5, 295, 30.5, 1.1, kGrey);
+    std::vector<Place> markers;
+    const std::vector<double> from = {-4.5, -4.0, -3.5, 4.0, 3.5, 4.5, -4.0, 4.0, -3.5};
+    for (std::size_t k = 0; k < from.size(); ++k) {
+      markers.push_back({20.0 + 30 * double(k), 30.5 + from[k]});
+    }
+    for (const Place& c : markers) {
+      DrawMarker(picture, shape, 5, c.x, c.y, 0x2CA02C);
+    }
+    EXPECT_TRUE(ExpectEachFound(picture, markers, 0.3).unsure.empty()) << NameOf(shape);
+  }
+}
+
 // Two small squares a pixel apart (gnuplot's, drawn on whole pixels) each
 // spill onto the other, and neither is sure alone: each fitted with the
 // other's ink taken as the other's, both are, as are three in a row. A blot
