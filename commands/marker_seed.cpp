@@ -338,6 +338,102 @@ double MottleAround(const TBitmap& picture, int x, int y, std::uint32_t backgrou
   return std::sqrt(double(steps[steps.size() * 9 / 10]));
 }
 
+// A thin marker drawn between pixels may cover none of them whole, its
+// strongest pixels a blend of half its colour or less: clicked there, the
+// colour seen is a blend, and its set's markers drawn on whole pixels are
+// too far past it for its map's blends. Drawn sharp, where the clicked
+// marker is thin (no pixel of its strongest share has all its neighbours as
+// strong, as a stroke two blended pixels wide has not) and coloured, and the
+// picture holds at least as many pixels as the marker's own that far along
+// the way from the paper through its colour (1.4 to 2.5 times as far,
+// keeping its hue), those are its set's full colour: the median of the
+// strongest third.
+std::uint32_t FullColor(const TBitmap& picture, const Seed& seed) {
+  constexpr double kColoured = 30;
+  constexpr std::uint8_t kStrongest = 230;
+  double m[3];
+  double b[3];
+  double contrast2 = 0;
+  for (int c = 0; c < 3; ++c) {
+    b[c] = double((seed.background >> (16 - 8 * c)) & 0xFF);
+    m[c] = double((seed.color >> (16 - 8 * c)) & 0xFF) - b[c];
+    contrast2 += m[c] * m[c];
+  }
+  const double grey = (m[0] + m[1] + m[2]) / 3;
+  const double hue = std::sqrt((m[0] - grey) * (m[0] - grey) + (m[1] - grey) * (m[1] - grey) +
+                               (m[2] - grey) * (m[2] - grey));
+  if (seed.map.blurred || hue < kColoured) {
+    return seed.color;
+  }
+  const InkMap& map = seed.map;
+  const int r = int(std::ceil(seed.radius)) + 1;
+  const int cx = int(std::lround(seed.x));
+  const int cy = int(std::lround(seed.y));
+  std::size_t own = 0;
+  for (int py = cy - r; py <= cy + r; ++py) {
+    for (int px = cx - r; px <= cx + r; ++px) {
+      if (map.At(px, py) < 128) {
+        continue;
+      }
+      ++own;
+      bool solid = map.At(px, py) >= kStrongest;
+      for (int dy = -1; dy <= 1 && solid; ++dy) {
+        for (int dx = -1; dx <= 1 && solid; ++dx) {
+          solid = map.At(px + dx, py + dy) >= kStrongest;
+        }
+      }
+      if (solid) {
+        return seed.color;
+      }
+    }
+  }
+  const double contrast = std::sqrt(std::max(1.0, contrast2));
+  std::vector<std::pair<double, std::uint32_t>> stronger;
+  const std::uint32_t* pixels = picture.Pixels();
+  const std::size_t count = std::size_t(picture.Width()) * std::size_t(picture.Height());
+  std::uint32_t last = 0xFFFFFFFFu;
+  double lastAlong = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t color = pixels[i] & 0xFFFFFF;
+    if (color != last) {
+      last = color;
+      lastAlong = 0;
+      double along = 0;
+      double d2 = 0;
+      for (int c = 0; c < 3; ++c) {
+        const double d = double((color >> (16 - 8 * c)) & 0xFF) - b[c];
+        along += d * m[c];
+        d2 += d * d;
+      }
+      along /= std::max(1.0, contrast2);
+      const double off = 0.15 * along * contrast + 10;
+      if (along > 1.4 && along <= 2.5 && d2 - along * along * contrast2 <= off * off) {
+        lastAlong = along;
+      }
+    }
+    if (lastAlong > 0) {
+      stronger.push_back({lastAlong, color});
+    }
+  }
+  if (stronger.size() < std::max<std::size_t>(own, 8)) {
+    return seed.color;
+  }
+  std::sort(stronger.begin(), stronger.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  stronger.resize((stronger.size() + 2) / 3);
+  std::uint32_t out = 0;
+  for (const int shift : {16, 8, 0}) {
+    std::vector<int> channel;
+    for (const auto& [along, color] : stronger) {
+      channel.push_back(int((color >> shift) & 0xFF));
+    }
+    std::nth_element(channel.begin(), channel.begin() + std::ptrdiff_t(channel.size() / 2),
+                     channel.end());
+    out |= std::uint32_t(channel[channel.size() / 2]) << shift;
+  }
+  return out;
+}
+
 }  // namespace
 
 bool FindSeed(const TBitmap& picture, int x, int y, Seed& seed) {
@@ -385,6 +481,15 @@ bool FindSeed(const TBitmap& picture, int x, int y, Seed& seed) {
     seed.color = own;
     seed.map = markers::MapInk(picture, seed.color, seed.background, seed.mottle > kMottled);
     const Seed before = seed;
+    if (!measure()) {
+      seed = before;
+    }
+  }
+  const std::uint32_t full = FullColor(picture, seed);
+  if (full != seed.color) {
+    const Seed before = seed;
+    seed.color = full;
+    seed.map = markers::MapInk(picture, seed.color, seed.background, seed.mottle > kMottled);
     if (!measure()) {
       seed = before;
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -296,6 +297,52 @@ TEST(MarkerFinderTest, AGreyGridLineBesideAColouredMarkerIsNotItsInk) {
       DrawMarker(picture, shape, 5, c.x, c.y, 0x2CA02C);
     }
     EXPECT_TRUE(ExpectEachFound(picture, markers, 0.3).unsure.empty()) << NameOf(shape);
+  }
+}
+
+// A thin stroke drawn between pixels covers none of them whole: clicked at
+// any fraction of a pixel, the marker's colour is nearly its full one (a
+// blend of half of it would take the markers drawn on whole pixels for
+// another ink), and every marker is found. (A thin marker's centre is
+// found to a third of a pixel: the template is cut at the clicked one's
+// fraction.)
+TEST(MarkerFinderTest, AThinMarkerBetweenPixelsGivesItsFullColour) {
+  for (const Shape shape : {Shape::Ring, Shape::Cross, Shape::Plus, Shape::OpenSquare}) {
+    TBitmap picture;
+    White(picture, 400, 80);
+    std::vector<Place> markers;
+    for (int k = 0; k < 12; ++k) {
+      markers.push_back({20.0 + 30 * k + 0.25 * (k % 4), 30.0 + 0.25 * ((k / 4 + k) % 4)});
+    }
+    for (const Place& c : markers) {
+      Paint(picture, kBlue, c.x - 8, c.y - 8, c.x + 8, c.y + 8, [&](double x, double y) {
+        const double dx = x - c.x;
+        const double dy = y - c.y;
+        switch (shape) {
+          case Shape::Ring:
+            return std::abs(std::hypot(dx, dy) - 4) <= 0.5;
+          case Shape::Cross:
+            return std::max(std::abs(dx), std::abs(dy)) <= 4 &&
+                   std::min(std::abs(dx - dy), std::abs(dx + dy)) <= 0.5;
+          case Shape::Plus:
+            return std::min(std::abs(dx), std::abs(dy)) <= 0.5 &&
+                   std::max(std::abs(dx), std::abs(dy)) <= 4.5;
+          default:
+            return std::abs(std::max(std::abs(dx), std::abs(dy)) - 4) <= 0.5;
+        }
+      });
+    }
+    for (std::size_t k = 0; k < markers.size(); ++k) {
+      std::rotate(markers.begin(), markers.begin() + 1, markers.end());
+      const MarkerFind find = ExpectEachFound(picture, markers, 0.35);
+      double off2 = 0;
+      double ink2 = 0;
+      for (const int shift : {16, 8, 0}) {
+        off2 += std::pow(double((find.color >> shift) & 0xFF) - double((kBlue >> shift) & 0xFF), 2);
+        ink2 += std::pow(255.0 - double((kBlue >> shift) & 0xFF), 2);
+      }
+      EXPECT_LT(std::sqrt(off2), 0.3 * std::sqrt(ink2)) << NameOf(shape) << " " << k;
+    }
   }
 }
 
