@@ -155,6 +155,25 @@ bool Measure(const InkMap& map, int x, int y, Seed& seed) {
   return true;
 }
 
+// How far a colour lies along the way from the paper `b` by `m`, as a share
+// of `m` (whose squared length is `length2`), and its squared distance from
+// the paper.
+struct AlongWayOf {
+  double along;
+  double d2;
+};
+AlongWayOf AlongWay(std::uint32_t color, const double (&b)[3], const double (&m)[3],
+                    double length2) {
+  AlongWayOf way{0, 0};
+  for (int c = 0; c < 3; ++c) {
+    const double d = double((color >> (16 - 8 * c)) & 0xFF) - b[c];
+    way.along += d * m[c];
+    way.d2 += d * d;
+  }
+  way.along /= length2;
+  return way;
+}
+
 // The marker's full colour: of the pixels around (x, y) that blend the paper
 // with `seen`, the strongest. A thin outline drawn at sub-pixel places may
 // cover no pixel whole, so the colour seen near the pointer can be a blend.
@@ -184,14 +203,7 @@ std::uint32_t StrongestAlong(const TBitmap& picture, int x, int y, std::uint32_t
     for (int py = std::max(0, y - kNear); py <= std::min(picture.Height() - 1, y + kNear); ++py) {
       for (int px = std::max(0, x - kNear); px <= std::min(picture.Width() - 1, x + kNear); ++px) {
         const std::uint32_t pixel = picture.Pixel(px, py) & 0xFFFFFF;
-        double along = 0;
-        double d2 = 0;
-        for (int c = 0; c < 3; ++c) {
-          const double d = double((pixel >> (16 - 8 * c)) & 0xFF) - b[c];
-          along += d * m[c];
-          d2 += d * d;
-        }
-        along /= contrast2;
+        const auto [along, d2] = AlongWay(pixel, b, m, contrast2);
         if (along > strongest && d2 - along * along * contrast2 <= offLine * offLine) {
           strongest = along;
           best = pixel;
@@ -278,6 +290,25 @@ bool MeasureAlone(const InkMap& map, int x, int y, Seed& seed) {
   return true;
 }
 
+// The median colour, channel by channel, of the strongest third of colours
+// ranked by how strong each is.
+std::uint32_t StrongestThird(std::vector<std::pair<double, std::uint32_t>> ranked) {
+  std::sort(ranked.begin(), ranked.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  ranked.resize((ranked.size() + 2) / 3);
+  std::uint32_t out = 0;
+  for (const int shift : {16, 8, 0}) {
+    std::vector<int> channel;
+    for (const auto& [strength, color] : ranked) {
+      channel.push_back(int((color >> shift) & 0xFF));
+    }
+    std::nth_element(channel.begin(), channel.begin() + std::ptrdiff_t(channel.size() / 2),
+                     channel.end());
+    out |= std::uint32_t(channel[channel.size() / 2]) << shift;
+  }
+  return out;
+}
+
 // The median colour of the strongest third of the marker's pixels, ranked
 // by how far each lies from the paper (the shares stop at the colour
 // thought so far, which may be a blend).
@@ -295,20 +326,7 @@ std::uint32_t MarkerColor(const TBitmap& picture, const Seed& seed) {
   if (strong.size() < 3) {
     return seed.color;
   }
-  std::sort(strong.begin(), strong.end(),
-            [](const auto& a, const auto& b) { return a.first > b.first; });
-  strong.resize((strong.size() + 2) / 3);
-  std::uint32_t out = 0;
-  for (const int shift : {16, 8, 0}) {
-    std::vector<int> channel;
-    for (const auto& [distance, color] : strong) {
-      channel.push_back(int((color >> shift) & 0xFF));
-    }
-    std::nth_element(channel.begin(), channel.begin() + std::ptrdiff_t(channel.size() / 2),
-                     channel.end());
-    out |= std::uint32_t(channel[channel.size() / 2]) << shift;
-  }
-  return out;
+  return StrongestThird(strong);
 }
 
 // How much the paper around (x, y) varies from one pixel to the next, as
@@ -398,14 +416,7 @@ std::uint32_t FullColor(const TBitmap& picture, const Seed& seed) {
     if (color != last) {
       last = color;
       lastAlong = 0;
-      double along = 0;
-      double d2 = 0;
-      for (int c = 0; c < 3; ++c) {
-        const double d = double((color >> (16 - 8 * c)) & 0xFF) - b[c];
-        along += d * m[c];
-        d2 += d * d;
-      }
-      along /= std::max(1.0, contrast2);
+      const auto [along, d2] = AlongWay(color, b, m, std::max(1.0, contrast2));
       const double off = 0.15 * along * contrast + 10;
       if (along > 1.4 && along <= 2.5 && d2 - along * along * contrast2 <= off * off) {
         lastAlong = along;
@@ -418,20 +429,7 @@ std::uint32_t FullColor(const TBitmap& picture, const Seed& seed) {
   if (stronger.size() < std::max<std::size_t>(own, 8)) {
     return seed.color;
   }
-  std::sort(stronger.begin(), stronger.end(),
-            [](const auto& a, const auto& b) { return a.first > b.first; });
-  stronger.resize((stronger.size() + 2) / 3);
-  std::uint32_t out = 0;
-  for (const int shift : {16, 8, 0}) {
-    std::vector<int> channel;
-    for (const auto& [along, color] : stronger) {
-      channel.push_back(int((color >> shift) & 0xFF));
-    }
-    std::nth_element(channel.begin(), channel.begin() + std::ptrdiff_t(channel.size() / 2),
-                     channel.end());
-    out |= std::uint32_t(channel[channel.size() / 2]) << shift;
-  }
-  return out;
+  return StrongestThird(stronger);
 }
 
 }  // namespace
