@@ -208,10 +208,10 @@ double DiamondSide(const Template& tmpl, Value&& value, int first, int last) {
     across = std::max(across, (edges[1] - edges[0]) / std::numbers::sqrt2);
   }
   // A diamond's across its sides is 0.71 of its width, a scan's blur
-  // rounding its corners 0.8 (a circle's 1, a triangle's 1.06); a quarter
-  // of its width from its middle, its sides' middles lie 1.5 pixels or more
-  // from the plus' arms.
-  constexpr double kNarrower = 0.87;
+  // rounding its corners up to 0.88 (a 5 px one's; a circle's 1, a
+  // triangle's 1.06); a quarter of its width from its middle, its sides'
+  // middles lie 1.5 pixels or more from the plus' arms.
+  constexpr double kNarrower = 0.9;
   const double quarter = tmpl.width / 4;
   if (across <= 0 || across > kNarrower * tmpl.width || quarter < 1.5) {
     return tmpl.width;
