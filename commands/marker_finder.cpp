@@ -48,7 +48,10 @@ Verdict Judge(const Fit& fit, const Template& tmpl) {
       ((fit.cover >= 0.8 && fit.spill <= 0.5) || (fit.cover >= 0.5 && fit.spill <= 0.3))) {
     return Verdict::Sure;
   }
-  if (fit.cover >= 0.55 && fit.hidden <= 0.7 && fit.spill <= 0.7 && fit.holeSpill <= 0.6) {
+  // Another marker overlapping it puts up to all its ink around it (a small
+  // one's whole arm or disc lies in the ring): unsure, for the overlapping
+  // pairs' second fit with the other's ink taken away.
+  if (fit.cover >= 0.55 && fit.hidden <= 0.7 && fit.spill <= 1.2 && fit.holeSpill <= 0.6) {
     return Verdict::Unsure;
   }
   return Verdict::None;
@@ -172,7 +175,7 @@ std::vector<Found> Match(const TBitmap& picture, std::uint32_t background, const
   std::vector<Peak> peaks = markers::PeaksOf(map, tmpl, 0.3);
   std::vector<std::uint8_t> explained(map.share.size(), 0);
   const Template soft = markers::Softened(tmpl, 0.5);
-  const double apart2 = std::pow(minSeparation * std::max(tmpl.width, kDotWidth), 2);
+  const double apart2 = std::pow(minSeparation * std::max(tmpl.apart, kDotWidth), 2);
   auto nearSure = [&](double x, double y) {
     return std::any_of(found.begin(), found.end(), [&](const Found& f) {
       return f.verdict == Verdict::Sure && (f.x - x) * (f.x - x) + (f.y - y) * (f.y - y) < apart2;
@@ -318,6 +321,26 @@ void Deblend(const InkMap& map, const Template& tmpl, std::vector<Found>& found)
   }
 }
 
+// Diamonds are kept apart by their width across their sides: one that
+// three or more overlap (nearer than its width) is hemmed in, its place
+// told only by what the others leave, which a scan's blur spreads (a
+// cluster of four blurred into one blot): it is only unsure.
+void CrowdedDiamonds(const Template& tmpl, std::vector<Found>& found) {
+  if (tmpl.apart >= tmpl.width || !tmpl.blurred) {
+    return;
+  }
+  const double wide2 = std::pow(tmpl.width, 2);
+  std::vector<std::size_t> crowded;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (found[i].verdict == Verdict::Sure && markers::SureAround(found, i, wide2).size() >= 3) {
+      crowded.push_back(i);
+    }
+  }
+  for (const std::size_t i : crowded) {
+    found[i].verdict = Verdict::Unsure;
+  }
+}
+
 // The clearest markers of a pass, for the template learnt from them. With
 // eight sure ones or more, the 31 of them most like the clicked one's
 // template, and on a scan no more than half of them: a larger blot that
@@ -396,6 +419,7 @@ MarkerFind FindSimilarMarkers(const TBitmap& picture, int x, int y,
     found = Match(picture, seed.background, map, tmpl, hue, options.minSeparation);
   }
   Deblend(map, tmpl, found);
+  CrowdedDiamonds(tmpl, found);
   if (blurred) {
     markers::RecheckShape(map, tmpl, found);
   }

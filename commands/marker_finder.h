@@ -26,7 +26,7 @@ struct MarkerCentre {
 
 struct MarkerFindOptions {
   // Two markers whose centres lie at least this share of a marker's width
-  // apart are two points; nearer, one.
+  // (a diamond's across its sides) apart are two points; nearer, one.
   double minSeparation = 0.6;
   // Markers beside a row of text (a legend's sample) are left out.
   bool skipLegend = true;

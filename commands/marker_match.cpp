@@ -44,8 +44,10 @@ ShiftedMap::ShiftedMap(const InkMap& inkMap, double x, double y) : map(inkMap) {
   w11 = ax * ay;
 }
 
-InkMap MapInk(const TBitmap& picture, std::uint32_t marker, std::uint32_t background) {
+InkMap MapInk(const TBitmap& picture, std::uint32_t marker, std::uint32_t background,
+              bool blurred) {
   InkMap map;
+  map.blurred = blurred;
   map.width = picture.Width();
   map.height = picture.Height();
   const std::size_t count = std::size_t(map.width) * std::size_t(map.height);
@@ -60,7 +62,12 @@ InkMap MapInk(const TBitmap& picture, std::uint32_t marker, std::uint32_t backgr
   // be a blend of the two (JPEG, scanner noise), and how unlike the paper
   // another ink must be to count as one.
   const double offLine = 0.22 * contrast + 10;
-  const double offLine2 = offLine * offLine;
+  // The marker's hue: how far it lies from the grey of its lightness.
+  const double grey = (mr + mg + mb) / 3;
+  const double hue =
+      std::sqrt((mr - grey) * (mr - grey) + (mg - grey) * (mg - grey) + (mb - grey) * (mb - grey));
+  constexpr double kColoured = 30;
+  const bool keepsHue = !blurred && hue >= kColoured;
   constexpr double kOtherInk2 = 40.0 * 40.0;
   const std::uint32_t* pixels = picture.Pixels();
   // Charts hold few colours: the last one's answer is kept.
@@ -79,7 +86,11 @@ InkMap MapInk(const TBitmap& picture, std::uint32_t marker, std::uint32_t backgr
       const double off2 = std::max(0.0, d2 - along * along * contrast2);
       lastShare = 0;
       lastOther = 0;
-      if (off2 <= offLine2 && along <= 1.4) {
+      // Drawn sharp, a blend of a coloured marker lies off the way from the
+      // paper to it by less than half the hue its share gives it: a grey
+      // grid line's pixel is another ink.
+      const double own = keepsHue ? std::min(offLine, 0.5 * along * hue + 10) : offLine;
+      if (off2 <= own * own && along <= 1.4) {
         if (along > 0.08) {
           lastShare = std::uint8_t(std::lround(std::min(along, 1.0) * 255));
         }

@@ -55,7 +55,10 @@ struct ShiftedMap {
   double w00, w10, w01, w11;
 };
 
-InkMap MapInk(const TBitmap& picture, std::uint32_t marker, std::uint32_t background);
+// `blurred` for a scan's picture (its paper mottled). Drawn sharp, a
+// coloured marker's blend with the paper keeps its hue: a grey pixel (a grid
+// line's) is no blend of it.
+InkMap MapInk(const TBitmap& picture, std::uint32_t marker, std::uint32_t background, bool blurred);
 
 constexpr int kSectors = 16;
 
@@ -65,7 +68,10 @@ struct Template {
   std::vector<float> t;  // row by row
   double centreX = 0;    // the marker's centre from the square's middle
   double centreY = 0;
-  double width = 0;      // the marker's width in pixels
+  double width = 0;  // the marker's width in pixels
+  // The width two markers are kept apart by: a diamond's across its sides
+  // (two overlap along a side as two squares do), any other's its width.
+  double apart = 0;
   double ink = 0;        // the sum of t
   bool barred = false;   // an error bar runs through it, up and down
   bool blurred = false;  // learnt from a scan's picture (InkMap::blurred)

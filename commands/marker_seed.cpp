@@ -155,6 +155,25 @@ bool Measure(const InkMap& map, int x, int y, Seed& seed) {
   return true;
 }
 
+// How far a colour lies along the way from the paper `b` by `m`, as a share
+// of `m` (whose squared length is `length2`), and its squared distance from
+// the paper.
+struct AlongWayOf {
+  double along;
+  double d2;
+};
+AlongWayOf AlongWay(std::uint32_t color, const double (&b)[3], const double (&m)[3],
+                    double length2) {
+  AlongWayOf way{0, 0};
+  for (int c = 0; c < 3; ++c) {
+    const double d = double((color >> (16 - 8 * c)) & 0xFF) - b[c];
+    way.along += d * m[c];
+    way.d2 += d * d;
+  }
+  way.along /= length2;
+  return way;
+}
+
 // The marker's full colour: of the pixels around (x, y) that blend the paper
 // with `seen`, the strongest. A thin outline drawn at sub-pixel places may
 // cover no pixel whole, so the colour seen near the pointer can be a blend.
@@ -184,14 +203,7 @@ std::uint32_t StrongestAlong(const TBitmap& picture, int x, int y, std::uint32_t
     for (int py = std::max(0, y - kNear); py <= std::min(picture.Height() - 1, y + kNear); ++py) {
       for (int px = std::max(0, x - kNear); px <= std::min(picture.Width() - 1, x + kNear); ++px) {
         const std::uint32_t pixel = picture.Pixel(px, py) & 0xFFFFFF;
-        double along = 0;
-        double d2 = 0;
-        for (int c = 0; c < 3; ++c) {
-          const double d = double((pixel >> (16 - 8 * c)) & 0xFF) - b[c];
-          along += d * m[c];
-          d2 += d * d;
-        }
-        along /= contrast2;
+        const auto [along, d2] = AlongWay(pixel, b, m, contrast2);
         if (along > strongest && d2 - along * along * contrast2 <= offLine * offLine) {
           strongest = along;
           best = pixel;
@@ -278,6 +290,25 @@ bool MeasureAlone(const InkMap& map, int x, int y, Seed& seed) {
   return true;
 }
 
+// The median colour, channel by channel, of the strongest third of colours
+// ranked by how strong each is.
+std::uint32_t StrongestThird(std::vector<std::pair<double, std::uint32_t>> ranked) {
+  std::sort(ranked.begin(), ranked.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  ranked.resize((ranked.size() + 2) / 3);
+  std::uint32_t out = 0;
+  for (const int shift : {16, 8, 0}) {
+    std::vector<int> channel;
+    for (const auto& [strength, color] : ranked) {
+      channel.push_back(int((color >> shift) & 0xFF));
+    }
+    std::nth_element(channel.begin(), channel.begin() + std::ptrdiff_t(channel.size() / 2),
+                     channel.end());
+    out |= std::uint32_t(channel[channel.size() / 2]) << shift;
+  }
+  return out;
+}
+
 // The median colour of the strongest third of the marker's pixels, ranked
 // by how far each lies from the paper (the shares stop at the colour
 // thought so far, which may be a blend).
@@ -295,20 +326,7 @@ std::uint32_t MarkerColor(const TBitmap& picture, const Seed& seed) {
   if (strong.size() < 3) {
     return seed.color;
   }
-  std::sort(strong.begin(), strong.end(),
-            [](const auto& a, const auto& b) { return a.first > b.first; });
-  strong.resize((strong.size() + 2) / 3);
-  std::uint32_t out = 0;
-  for (const int shift : {16, 8, 0}) {
-    std::vector<int> channel;
-    for (const auto& [distance, color] : strong) {
-      channel.push_back(int((color >> shift) & 0xFF));
-    }
-    std::nth_element(channel.begin(), channel.begin() + std::ptrdiff_t(channel.size() / 2),
-                     channel.end());
-    out |= std::uint32_t(channel[channel.size() / 2]) << shift;
-  }
-  return out;
+  return StrongestThird(strong);
 }
 
 // How much the paper around (x, y) varies from one pixel to the next, as
@@ -336,6 +354,82 @@ double MottleAround(const TBitmap& picture, int x, int y, std::uint32_t backgrou
   }
   std::sort(steps.begin(), steps.end());
   return std::sqrt(double(steps[steps.size() * 9 / 10]));
+}
+
+// A thin marker drawn between pixels may cover none of them whole, its
+// strongest pixels a blend of half its colour or less: clicked there, the
+// colour seen is a blend, and its set's markers drawn on whole pixels are
+// too far past it for its map's blends. Drawn sharp, where the clicked
+// marker is thin (no pixel of its strongest share has all its neighbours as
+// strong, as a stroke two blended pixels wide has not) and coloured, and the
+// picture holds at least as many pixels as the marker's own that far along
+// the way from the paper through its colour (1.4 to 2.5 times as far,
+// keeping its hue), those are its set's full colour: the median of the
+// strongest third.
+std::uint32_t FullColor(const TBitmap& picture, const Seed& seed) {
+  constexpr double kColoured = 30;
+  constexpr std::uint8_t kStrongest = 230;
+  double m[3];
+  double b[3];
+  double contrast2 = 0;
+  for (int c = 0; c < 3; ++c) {
+    b[c] = double((seed.background >> (16 - 8 * c)) & 0xFF);
+    m[c] = double((seed.color >> (16 - 8 * c)) & 0xFF) - b[c];
+    contrast2 += m[c] * m[c];
+  }
+  const double grey = (m[0] + m[1] + m[2]) / 3;
+  const double hue = std::sqrt((m[0] - grey) * (m[0] - grey) + (m[1] - grey) * (m[1] - grey) +
+                               (m[2] - grey) * (m[2] - grey));
+  if (seed.map.blurred || hue < kColoured) {
+    return seed.color;
+  }
+  const InkMap& map = seed.map;
+  const int r = int(std::ceil(seed.radius)) + 1;
+  const int cx = int(std::lround(seed.x));
+  const int cy = int(std::lround(seed.y));
+  std::size_t own = 0;
+  for (int py = cy - r; py <= cy + r; ++py) {
+    for (int px = cx - r; px <= cx + r; ++px) {
+      if (map.At(px, py) < 128) {
+        continue;
+      }
+      ++own;
+      bool solid = map.At(px, py) >= kStrongest;
+      for (int dy = -1; dy <= 1 && solid; ++dy) {
+        for (int dx = -1; dx <= 1 && solid; ++dx) {
+          solid = map.At(px + dx, py + dy) >= kStrongest;
+        }
+      }
+      if (solid) {
+        return seed.color;
+      }
+    }
+  }
+  const double contrast = std::sqrt(std::max(1.0, contrast2));
+  std::vector<std::pair<double, std::uint32_t>> stronger;
+  const std::uint32_t* pixels = picture.Pixels();
+  const std::size_t count = std::size_t(picture.Width()) * std::size_t(picture.Height());
+  std::uint32_t last = 0xFFFFFFFFu;
+  double lastAlong = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t color = pixels[i] & 0xFFFFFF;
+    if (color != last) {
+      last = color;
+      lastAlong = 0;
+      const auto [along, d2] = AlongWay(color, b, m, std::max(1.0, contrast2));
+      const double off = 0.15 * along * contrast + 10;
+      if (along > 1.4 && along <= 2.5 && d2 - along * along * contrast2 <= off * off) {
+        lastAlong = along;
+      }
+    }
+    if (lastAlong > 0) {
+      stronger.push_back({lastAlong, color});
+    }
+  }
+  if (stronger.size() < std::max<std::size_t>(own, 8)) {
+    return seed.color;
+  }
+  return StrongestThird(stronger);
 }
 
 }  // namespace
@@ -369,8 +463,7 @@ bool FindSeed(const TBitmap& picture, int x, int y, Seed& seed) {
   }
   seed.color = StrongestAlong(picture, bestX, bestY, seed.background,
                               tracing::CurveColorNear(picture, bestX, bestY, seed.background));
-  seed.map = markers::MapInk(picture, seed.color, seed.background);
-  seed.map.blurred = seed.mottle > kMottled;
+  seed.map = markers::MapInk(picture, seed.color, seed.background, seed.mottle > kMottled);
   auto measure = [&] {
     // From the pixel given, which in an open marker lies nearer its middle.
     return MeasureAlone(seed.map, bestX, bestY, seed) || Measure(seed.map, x, y, seed);
@@ -384,9 +477,17 @@ bool FindSeed(const TBitmap& picture, int x, int y, Seed& seed) {
   const std::uint32_t own = MarkerColor(picture, seed);
   if (own != seed.color) {
     seed.color = own;
-    seed.map = markers::MapInk(picture, seed.color, seed.background);
-    seed.map.blurred = seed.mottle > kMottled;
+    seed.map = markers::MapInk(picture, seed.color, seed.background, seed.mottle > kMottled);
     const Seed before = seed;
+    if (!measure()) {
+      seed = before;
+    }
+  }
+  const std::uint32_t full = FullColor(picture, seed);
+  if (full != seed.color) {
+    const Seed before = seed;
+    seed.color = full;
+    seed.map = markers::MapInk(picture, seed.color, seed.background, seed.mottle > kMottled);
     if (!measure()) {
       seed = before;
     }

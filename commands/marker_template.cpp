@@ -181,6 +181,64 @@ double WidthSlope(const Template& tmpl, int first, int last, double wide) {
   return n >= 3 && spread > 0 ? (n * sjw - sj * sw) / spread : 0;
 }
 
+// A diamond's width across its sides, along its diagonals, or its width
+// where it is none. A plus as wide reaches as far along them: a diamond's
+// sides are half inked at their middles at least (a filled one's edge, an
+// open one's outline passes there), a plus's arms leave them paper, or a
+// scan's blur of it under half.
+template <class Value>
+double DiamondSide(const Template& tmpl, Value&& value, int first, int last) {
+  const int side = 2 * tmpl.h + 1;
+  std::array<std::vector<double>, 2> diagonals;
+  for (std::vector<double>& d : diagonals) {
+    d.assign(std::size_t(2 * side - 1), 0);
+  }
+  for (int j = first; j < last; ++j) {
+    for (int i = 0; i < side; ++i) {
+      const double v = value(i, j);
+      double& rising = diagonals[0][std::size_t(i + j)];
+      double& falling = diagonals[1][std::size_t(i - j + side - 1)];
+      rising = std::max(rising, v);
+      falling = std::max(falling, v);
+    }
+  }
+  double across = 0;
+  for (const std::vector<double>& d : diagonals) {
+    const std::array<double, 2> edges = HalfEdges(d, 0);
+    across = std::max(across, (edges[1] - edges[0]) / std::numbers::sqrt2);
+  }
+  // A diamond's across its sides is 0.71 of its width, a scan's blur
+  // rounding its corners up to 0.88 (a 5 px one's; a circle's 1, a
+  // triangle's 1.06); a quarter of its width from its middle, its sides'
+  // middles lie 1.5 pixels or more from the plus' arms.
+  constexpr double kNarrower = 0.9;
+  const double quarter = tmpl.width / 4;
+  if (across <= 0 || across > kNarrower * tmpl.width || quarter < 1.5) {
+    return tmpl.width;
+  }
+  auto sample = [&](double x, double y) {
+    const double u = tmpl.h + tmpl.centreX + x;
+    const double v = tmpl.h + tmpl.centreY + y;
+    const int iu = int(std::floor(u));
+    const int iv = int(std::floor(v));
+    const double fu = u - iu;
+    const double fv = v - iv;
+    auto at = [&](int i, int j) {
+      return i < 0 || j < 0 || i >= side || j >= side ? 0.0 : value(i, j);
+    };
+    return (at(iu, iv) * (1 - fu) + at(iu + 1, iv) * fu) * (1 - fv) +
+           (at(iu, iv + 1) * (1 - fu) + at(iu + 1, iv + 1) * fu) * fv;
+  };
+  for (const double sx : {-quarter, quarter}) {
+    for (const double sy : {-quarter, quarter}) {
+      if (sample(sx, sy) < 0.5) {
+        return tmpl.width;
+      }
+    }
+  }
+  return across;
+}
+
 void Finish(Template& tmpl, bool blurred) {
   tmpl.blurred = blurred;
   const int side = 2 * tmpl.h + 1;
@@ -220,6 +278,7 @@ void Finish(Template& tmpl, bool blurred) {
   tmpl.width = std::max(1.0, std::max(wide, high));
   tmpl.centreX = sum > 0 ? sx / sum : 0;
   tmpl.centreY = sum > 0 ? sy / sum : 0;
+  tmpl.apart = DiamondSide(tmpl, value, first, last);
   // A triangle's centroid is not where every program puts its point.
   // matplotlib draws it in a square box, its sides widening a pixel a row,
   // and puts the point at the box's middle: a sixth of its side from the

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -276,6 +277,75 @@ TEST(MarkerFinderTest, AThinStrokeIsFoundAtEveryFractionOfAPixel) {
   EXPECT_TRUE(ExpectEachFound(picture, squares, 0.3).unsure.empty());
 }
 
+// A grey grid line a pixel past a small coloured marker is no part of its
+// colour (a grey pixel is no blend of a coloured ink with the paper): it
+// pulls no centre its way, and every marker is sure.
+TEST(MarkerFinderTest, AGreyGridLineBesideAColouredMarkerIsNotItsInk) {
+  for (const Shape shape : {Shape::Plus, Shape::Disc}) {
+    TBitmap picture;
+    White(picture, 300, 60);
+    // The plot's frame, and a grid line across it.
+    DrawLine(picture, 5, 55, 295, 55, 1.2, 0x000000);
+    DrawLine(picture, 5, 5, 5, 55, 1.2, 0x000000);
+    DrawLine(picture, 5, 30.5, 295, 30.5, 1.1, kGrey);
+    std::vector<Place> markers;
+    const std::vector<double> from = {-4.5, -4.0, -3.5, 4.0, 3.5, 4.5, -4.0, 4.0, -3.5};
+    for (std::size_t k = 0; k < from.size(); ++k) {
+      markers.push_back({20.0 + 30 * double(k), 30.5 + from[k]});
+    }
+    for (const Place& c : markers) {
+      DrawMarker(picture, shape, 5, c.x, c.y, 0x2CA02C);
+    }
+    EXPECT_TRUE(ExpectEachFound(picture, markers, 0.3).unsure.empty()) << NameOf(shape);
+  }
+}
+
+// A thin stroke drawn between pixels covers none of them whole: clicked at
+// any fraction of a pixel, the marker's colour is nearly its full one (a
+// blend of half of it would take the markers drawn on whole pixels for
+// another ink), and every marker is found. (A thin marker's centre is
+// found to a third of a pixel: the template is cut at the clicked one's
+// fraction.)
+TEST(MarkerFinderTest, AThinMarkerBetweenPixelsGivesItsFullColour) {
+  for (const Shape shape : {Shape::Ring, Shape::Cross, Shape::Plus, Shape::OpenSquare}) {
+    TBitmap picture;
+    White(picture, 400, 80);
+    std::vector<Place> markers;
+    for (int k = 0; k < 12; ++k) {
+      markers.push_back({20.0 + 30 * k + 0.25 * (k % 4), 30.0 + 0.25 * ((k / 4 + k) % 4)});
+    }
+    for (const Place& c : markers) {
+      Paint(picture, kBlue, c.x - 8, c.y - 8, c.x + 8, c.y + 8, [&](double x, double y) {
+        const double dx = x - c.x;
+        const double dy = y - c.y;
+        switch (shape) {
+          case Shape::Ring:
+            return std::abs(std::hypot(dx, dy) - 4) <= 0.5;
+          case Shape::Cross:
+            return std::max(std::abs(dx), std::abs(dy)) <= 4 &&
+                   std::min(std::abs(dx - dy), std::abs(dx + dy)) <= 0.5;
+          case Shape::Plus:
+            return std::min(std::abs(dx), std::abs(dy)) <= 0.5 &&
+                   std::max(std::abs(dx), std::abs(dy)) <= 4.5;
+          default:
+            return std::abs(std::max(std::abs(dx), std::abs(dy)) - 4) <= 0.5;
+        }
+      });
+    }
+    for (std::size_t k = 0; k < markers.size(); ++k) {
+      std::rotate(markers.begin(), markers.begin() + 1, markers.end());
+      const MarkerFind find = ExpectEachFound(picture, markers, 0.35);
+      double off2 = 0;
+      double ink2 = 0;
+      for (const int shift : {16, 8, 0}) {
+        off2 += std::pow(double((find.color >> shift) & 0xFF) - double((kBlue >> shift) & 0xFF), 2);
+        ink2 += std::pow(255.0 - double((kBlue >> shift) & 0xFF), 2);
+      }
+      EXPECT_LT(std::sqrt(off2), 0.3 * std::sqrt(ink2)) << NameOf(shape) << " " << k;
+    }
+  }
+}
+
 // Two small squares a pixel apart (gnuplot's, drawn on whole pixels) each
 // spill onto the other, and neither is sure alone: each fitted with the
 // other's ink taken as the other's, both are, as are three in a row. A blot
@@ -303,6 +373,57 @@ TEST(MarkerFinderTest, MarkersAPixelApartAreEachFound) {
   }
   DrawMarker(picture, Shape::Square, 11, 250.0, 55.0, kBlue);
   EXPECT_EQ(Near(ExpectEachFound(picture, squares, 0.3).points, {250.0, 55.0}, 6), nullptr);
+}
+
+// Two small markers overlapping each put all of the other's ink in the
+// paper around them: each is fitted again with the other's ink taken away,
+// and both are found (5 px pluses and crosses 0.7 to 0.9 of a width apart).
+TEST(MarkerFinderTest, SmallOverlappingMarkersAreEachFound) {
+  for (const Shape shape : {Shape::Plus, Shape::Cross}) {
+    TBitmap picture;
+    White(picture, 260, 80);
+    std::vector<Place> markers = {{20.3, 20.2}, {60.6, 30.4}, {100.2, 20.7}, {140.4, 30.1}};
+    const std::vector<Place> steps = {{3.5, 2.1}, {-2.8, 3.0}, {4.4, 0.3}};
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      const Place first{40.0 + 70 * double(k), 55.4};
+      markers.push_back(first);
+      markers.push_back({first.x + steps[k].x, first.y + steps[k].y});
+    }
+    for (const Place& c : markers) {
+      DrawMarker(picture, shape, 5, c.x, c.y, kBlue);
+    }
+    ExpectEachFound(picture, markers, 0.4);
+  }
+}
+
+// Diamonds are kept apart by their width across their sides, as squares
+// are: two that overlap along a side, or across their corners, 0.7 of a
+// side apart (half their width) are two points. A plus as wide is no
+// diamond: two pluses 0.46 of their width apart are one.
+TEST(MarkerFinderTest, DiamondsAreKeptApartByTheirSides) {
+  TBitmap picture;
+  White(picture, 300, 120);
+  const double side = 10;
+  const double d = 0.7 * side;
+  const std::vector<Place> diamonds = {
+      {40.3, 40.2},  {100.6, 30.4},     {100.6 + d / std::sqrt(2.0), 30.4 + d / std::sqrt(2.0)},
+      {170.2, 40.7}, {170.2 + d, 40.7}, {250.4, 30.1},
+      {60.5, 90.3}};
+  for (const Place& c : diamonds) {
+    DrawMarker(picture, Shape::Diamond, side, c.x, c.y, kBlue);
+  }
+  ExpectEachFound(picture, diamonds, 0.3);
+
+  White(picture, 300, 120);
+  const double width = side * std::sqrt(2.0);
+  const std::vector<Place> pluses = {{40.3, 40.2}, {170.2, 40.7}, {250.4, 30.1}, {60.5, 90.3}};
+  for (const Place& c : pluses) {
+    DrawMarker(picture, Shape::Plus, width, c.x, c.y, kBlue);
+  }
+  DrawMarker(picture, Shape::Plus, width, 120.6, 60.4, kBlue);
+  DrawMarker(picture, Shape::Plus, width, 120.6 + 0.46 * width, 60.4, kBlue);
+  const MarkerFind find = FindSimilarMarkers(picture, 40, 40);
+  EXPECT_EQ(find.points.size(), pluses.size() + 1);
 }
 
 // Markers nearer each other than 0.6 of their width are one point; a legend's
