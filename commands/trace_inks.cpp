@@ -317,6 +317,10 @@ int InkClassifier::Height() const {
   return picture_.Height();
 }
 
+double InkClassifier::Share(int x, int y) const {
+  return std::clamp(BlendOf(Pixel(x, y), background_, curve_).share, 0.0, 1.0);
+}
+
 void InkClassifier::RuleOut(std::vector<RuledLine> lines, double band) {
   ruled_ = std::move(lines);
   ruledBand_ = band;

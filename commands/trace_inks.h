@@ -110,6 +110,10 @@ class InkClassifier {
   void RuleOut(std::vector<RuledLine> lines, double band);
 
   Ink At(int x, int y);
+  InkReach Reach() const { return reach_; }
+  // How much of the curve's colour the pixel holds over the background, 0
+  // to 1.
+  double Share(int x, int y) const;
   // The picture's own pixel, for the rules that look past the ink.
   std::uint32_t Pixel(int x, int y) const;
   int Width() const;

@@ -55,10 +55,27 @@ void ColumnRuns::Find(int x, int lo, int hi, std::vector<Run>& runs) {
       run.covered = run.covered || ink == Ink::Other;
     }
     if (clear) {
+      // With the inks around each pixel (the global path), a run no other
+      // ink touches has its middle where its ink is.
+      if (inks_.Reach() == InkReach::Around && !run.topHidden && !run.bottomHidden &&
+          !run.covered) {
+        run.middle = Middle(x, run);
+      }
       runs.push_back(run);
     }
     y = run.bottom + 1;
   }
+}
+
+double ColumnRuns::Middle(int x, const Run& run) const {
+  double weight = 0;
+  double sum = 0;
+  for (int row = std::max(0, run.top - 1); row <= std::min(Height() - 1, run.bottom + 1); ++row) {
+    const double share = inks_.Share(x, row);
+    weight += share;
+    sum += share * row;
+  }
+  return weight > 0 ? std::clamp(sum / weight, double(run.top), double(run.bottom)) : run.Centre();
 }
 
 int ColumnRuns::Down(int x, int bottom) {
