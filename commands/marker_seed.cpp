@@ -311,33 +311,6 @@ std::uint32_t MarkerColor(const TBitmap& picture, const Seed& seed) {
   return out;
 }
 
-// How much the paper around (x, y) varies from one pixel to the next, as
-// most of it does (not the faint edges of the inks; a JPEG's blocks may be
-// flat for half of it): a born-digital chart's paper is flat, a scan's
-// mottled.
-double MottleAround(const TBitmap& picture, int x, int y, std::uint32_t background) {
-  constexpr int kAround = 20;
-  constexpr int kPaper2 = 30 * 30;
-  auto paper = [&](std::uint32_t color) {
-    return tracing::DistanceSquared(color, background) <= kPaper2;
-  };
-  std::vector<int> steps;
-  for (int py = std::max(0, y - kAround); py <= std::min(picture.Height() - 1, y + kAround); ++py) {
-    for (int px = std::max(0, x - kAround); px < std::min(picture.Width() - 1, x + kAround); ++px) {
-      const std::uint32_t a = picture.Pixel(px, py) & 0xFFFFFF;
-      const std::uint32_t b = picture.Pixel(px + 1, py) & 0xFFFFFF;
-      if (paper(a) && paper(b)) {
-        steps.push_back(tracing::DistanceSquared(a, b));
-      }
-    }
-  }
-  if (steps.empty()) {
-    return 0;
-  }
-  std::sort(steps.begin(), steps.end());
-  return std::sqrt(double(steps[steps.size() * 9 / 10]));
-}
-
 }  // namespace
 
 bool FindSeed(const TBitmap& picture, int x, int y, Seed& seed) {
@@ -349,7 +322,7 @@ bool FindSeed(const TBitmap& picture, int x, int y, Seed& seed) {
   x = std::clamp(x, 0, w - 1);
   y = std::clamp(y, 0, h - 1);
   seed.background = tracing::BackgroundAround(picture, x, y);
-  seed.mottle = MottleAround(picture, x, y, seed.background);
+  seed.mottle = tracing::PaperMottle(picture, x, y, seed.background);
   // The nearest pixel that is clearly ink.
   int bestX = -1;
   int bestY = -1;

@@ -37,6 +37,12 @@ double Distance(std::uint32_t a, std::uint32_t b);
 // it.
 std::uint32_t BackgroundAround(const TBitmap& picture, int x, int y);
 
+// How much the paper around (x, y) varies from one pixel to the next, as
+// most of it does (not the faint edges of the inks; a JPEG's blocks may be
+// flat for half of it): a born-digital chart's paper is flat, a scan's
+// mottled.
+double PaperMottle(const TBitmap& picture, int x, int y, std::uint32_t background);
+
 // The inks of a picture, found as the peaks of its colour histogram one tile
 // at a time, as the walk reaches the tile: the colours near a curve are the
 // ones that matter, and a large picture is never read whole.

@@ -47,12 +47,18 @@ void ColumnRuns::Find(int x, int lo, int hi, std::vector<Run>& runs) {
     Run run{Up(x, y), Down(x, y)};
     run.topHidden = run.top > 0 && At(x, run.top - 1) == Ink::Other;
     run.bottomHidden = run.bottom + 1 < Height() && At(x, run.bottom + 1) == Ink::Other;
-    // A run of edges only is the edge of something else.
+    // A run of edges only is the edge of something else, where that ink
+    // touches it; with the inks around each pixel, a run no other ink
+    // touches is a pale curve's whole stroke (a scan's blur leaves a thin
+    // line no pixel clearly of its colour).
     bool clear = false;
     for (int row = run.top; row <= run.bottom; ++row) {
       const Ink ink = At(x, row);
       clear = clear || ink == Ink::Curve;
       run.covered = run.covered || ink == Ink::Other;
+    }
+    if (!clear && inks_.Reach() == InkReach::Around) {
+      clear = !run.topHidden && !run.bottomHidden && !run.covered && run.Length() >= 2;
     }
     if (clear) {
       // With the inks around each pixel (the global path), a run no other
