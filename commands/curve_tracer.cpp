@@ -61,6 +61,9 @@ constexpr double kStubOff = 1.5;
 // A curve whose colour lies less than this many times the paper's mottle
 // from the paper is lost in it.
 constexpr double kFaintMottle = 2;
+// A scan's paper is mottled in at least this share (in percent) of its steps
+// between pixels.
+constexpr int kMottledPercent = 75;
 // The frame's lines are this many pixels either side of where they were
 // found.
 constexpr double kFrameBand = 1.0;
@@ -521,9 +524,12 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
   InkClassifier inks(picture, curve, background, reach);
   // A curve no further from the paper than a scan's paper varies is not told
   // from its mottle: nothing is traced.
-  const bool faint =
-      path && tracing::Distance(curve, background) <
-                  kFaintMottle * tracing::PaperMottle(picture, pointerX, pointerY, background);
+  const double mottle = tracing::PaperMottle(picture, pointerX, pointerY, background);
+  const bool faint = path && tracing::Distance(curve, background) < kFaintMottle * mottle;
+  // Mottled paper, as most of it is: not a flat chart's paper about a grid
+  // line's edges.
+  inks.SetMottled(tracing::PaperMottle(picture, pointerX, pointerY, background, kMottledPercent) >
+                  tracing::kMottledPaper);
   const std::optional<markers::PlotFrame> box = path ? BoxOf(picture, background) : std::nullopt;
   if (box) {
     inks.RuleOut(FrameLines(*box, picture, inks), kFrameBand);

@@ -16,9 +16,6 @@ namespace vantrel::markers {
 
 namespace {
 
-// How much a scan's paper varies between pixels at least (a born-digital
-// chart's not at all).
-constexpr double kMottled = 1;
 // How far from the pixel given a marker's ink is looked for.
 constexpr int kReach = 8;
 // The largest marker radius looked at, in pixels.
@@ -343,7 +340,7 @@ bool FindSeed(const TBitmap& picture, int x, int y, Seed& seed) {
   seed.color = StrongestAlong(picture, bestX, bestY, seed.background,
                               tracing::CurveColorNear(picture, bestX, bestY, seed.background));
   seed.map = markers::MapInk(picture, seed.color, seed.background);
-  seed.map.blurred = seed.mottle > kMottled;
+  seed.map.blurred = seed.mottle > tracing::kMottledPaper;
   auto measure = [&] {
     // From the pixel given, which in an open marker lies nearer its middle.
     return MeasureAlone(seed.map, bestX, bestY, seed) || Measure(seed.map, x, y, seed);
@@ -358,7 +355,7 @@ bool FindSeed(const TBitmap& picture, int x, int y, Seed& seed) {
   if (own != seed.color) {
     seed.color = own;
     seed.map = markers::MapInk(picture, seed.color, seed.background);
-    seed.map.blurred = seed.mottle > kMottled;
+    seed.map.blurred = seed.mottle > tracing::kMottledPaper;
     const Seed before = seed;
     if (!measure()) {
       seed = before;

@@ -157,7 +157,7 @@ std::uint32_t BackgroundAround(const TBitmap& picture, int x, int y) {
          std::uint32_t(sums[2] / bestCount);
 }
 
-double PaperMottle(const TBitmap& picture, int x, int y, std::uint32_t background) {
+double PaperMottle(const TBitmap& picture, int x, int y, std::uint32_t background, int percent) {
   constexpr int kAround = 20;
   constexpr int kPaper2 = 30 * 30;
   auto paper = [&](std::uint32_t color) { return DistanceSquared(color, background) <= kPaper2; };
@@ -175,7 +175,7 @@ double PaperMottle(const TBitmap& picture, int x, int y, std::uint32_t backgroun
     return 0;
   }
   std::sort(steps.begin(), steps.end());
-  return std::sqrt(double(steps[steps.size() * 9 / 10]));
+  return std::sqrt(double(steps[steps.size() * std::size_t(percent) / 100]));
 }
 
 InkPalette::InkPalette(const TBitmap& picture)

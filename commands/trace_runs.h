@@ -53,6 +53,8 @@ class ColumnRuns {
   }
 
  private:
+  // Whether no other ink lies beside the run in the columns either side.
+  bool Alone(int x, const Run& run);
   // The middle of the run's ink, its pixels and one beyond each end weighed
   // by their share of the curve's colour: a blurred line's edges, a scan's
   // noise, move its ends but not that.

@@ -38,7 +38,7 @@ const SliceChart kSlice[] = {
     {"matplotlib-ggplot/matplotlib-ggplot-014.json", 0, 120, 0, 106},
     {"matplotlib-ggplot/matplotlib-ggplot-024.json", 2, 313, 0, 282},
     {"matplotlib-seaborn/matplotlib-seaborn-025.json", 5, 166, 2, 229},
-    {"matplotlib-seaborn/matplotlib-seaborn-029-scan.json", 3, 151, 5, 180},
+    {"matplotlib-seaborn/matplotlib-seaborn-029-scan.json", 3, 151, 3, 173},
     {"gnuplot-png/gnuplot-png-005.json", 9, 426, 0, 417},
     {"gnuplot-png/gnuplot-png-031.json", 0, 747, 0, 564},
     {"gnuplot-png/gnuplot-png-016.json", 1, 249, 0, 233},
