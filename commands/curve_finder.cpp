@@ -84,6 +84,8 @@ constexpr double kLevelSlope = 0.035;
 constexpr double kStraightRows = 1.5;
 // A rule's heights lie on it but for this share.
 constexpr double kRuleShare = 0.8;
+// Level pieces' steps of a row cancel out but for this share of them.
+constexpr double kLevelDrift = 0.5;
 
 // The plot area: inside the outermost long straight lines across the picture
 // (its frame, or its axes), or, where the plot has a fill of its own (a
@@ -394,17 +396,24 @@ bool StraightAndLevel(const std::map<int, int>& heights) {
 
 // Whether the heights are level pieces joined by jumps, as where a trace runs
 // along a frame and then the legend's box: a curve is seldom level for long.
+// A gentle slope steps a row a guide too, but always the same way.
 bool LevelPieces(const std::map<int, int>& heights) {
   int level = 0;
   int pairs = 0;
+  int drift = 0;
   for (auto it = heights.begin(); std::next(it) != heights.end(); ++it) {
     const auto next = std::next(it);
     if (next->first == it->first + 1) {
       ++pairs;
-      level += std::abs(next->second - it->second) <= 1 ? 1 : 0;
+      const int step = next->second - it->second;
+      if (std::abs(step) <= 1) {
+        ++level;
+        drift += step;
+      }
     }
   }
-  return pairs > 0 && double(level) >= kRuleShare * double(pairs);
+  return pairs > 0 && double(level) >= kRuleShare * double(pairs) &&
+         std::abs(drift) <= kLevelDrift * level;
 }
 
 // The straight line through the heights of `count` columns at one end of the

@@ -58,6 +58,12 @@ constexpr int kEndPaperRows = 2;
 constexpr int kStubLine = 4;
 constexpr int kStubReach = 16;
 constexpr double kStubOff = 1.5;
+// A curve whose colour lies less than this many times the paper's mottle
+// from the paper is lost in it.
+constexpr double kFaintMottle = 2;
+// A scan's paper is mottled in at least this share (in percent) of its steps
+// between pixels.
+constexpr int kMottledPercent = 75;
 // The frame's lines are this many pixels either side of where they were
 // found.
 constexpr double kFrameBand = 1.0;
@@ -513,9 +519,17 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
   const bool path = options.method == TraceMethod::Path;
   const tracing::InkReach reach = path ? tracing::InkReach::Around : tracing::InkReach::Reached;
   const std::uint32_t background = tracing::BackgroundAround(picture, pointerX, pointerY);
-  InkClassifier inks(picture,
-                     tracing::CurveColorNear(picture, pointerX, pointerY, background, reach),
-                     background, reach);
+  const std::uint32_t curve =
+      tracing::CurveColorNear(picture, pointerX, pointerY, background, reach);
+  InkClassifier inks(picture, curve, background, reach);
+  // A curve no further from the paper than a scan's paper varies is not told
+  // from its mottle: nothing is traced.
+  const double mottle = tracing::PaperMottle(picture, pointerX, pointerY, background);
+  const bool faint = path && tracing::Distance(curve, background) < kFaintMottle * mottle;
+  // Mottled paper, as most of it is: not a flat chart's paper about a grid
+  // line's edges.
+  inks.SetMottled(tracing::PaperMottle(picture, pointerX, pointerY, background, kMottledPercent) >
+                  tracing::kMottledPaper);
   const std::optional<markers::PlotFrame> box = path ? BoxOf(picture, background) : std::nullopt;
   if (box) {
     inks.RuleOut(FrameLines(*box, picture, inks), kFrameBand);
@@ -540,7 +554,8 @@ TraceReport TraceCurve(const TBitmap& picture, GridCells& cells, int line, int p
   Walked walked;
   walked.left = walked.right = pointerX;
   Walked second;
-  if (const std::optional<WalkStart> start = tracing::FindStart(runs, pointerX, pointerY, path)) {
+  if (const std::optional<WalkStart> start =
+          faint ? std::nullopt : tracing::FindStart(runs, pointerX, pointerY, path)) {
     if (path) {
       walked = FollowPath(runs, guides, *start);
       second = WalkBothWays(runs, guides, *start);

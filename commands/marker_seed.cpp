@@ -16,9 +16,6 @@ namespace vantrel::markers {
 
 namespace {
 
-// How much a scan's paper varies between pixels at least (a born-digital
-// chart's not at all).
-constexpr double kMottled = 1;
 // How far from the pixel given a marker's ink is looked for.
 constexpr int kReach = 8;
 // The largest marker radius looked at, in pixels.
@@ -329,33 +326,6 @@ std::uint32_t MarkerColor(const TBitmap& picture, const Seed& seed) {
   return StrongestThird(strong);
 }
 
-// How much the paper around (x, y) varies from one pixel to the next, as
-// most of it does (not the faint edges of the inks; a JPEG's blocks may be
-// flat for half of it): a born-digital chart's paper is flat, a scan's
-// mottled.
-double MottleAround(const TBitmap& picture, int x, int y, std::uint32_t background) {
-  constexpr int kAround = 20;
-  constexpr int kPaper2 = 30 * 30;
-  auto paper = [&](std::uint32_t color) {
-    return tracing::DistanceSquared(color, background) <= kPaper2;
-  };
-  std::vector<int> steps;
-  for (int py = std::max(0, y - kAround); py <= std::min(picture.Height() - 1, y + kAround); ++py) {
-    for (int px = std::max(0, x - kAround); px < std::min(picture.Width() - 1, x + kAround); ++px) {
-      const std::uint32_t a = picture.Pixel(px, py) & 0xFFFFFF;
-      const std::uint32_t b = picture.Pixel(px + 1, py) & 0xFFFFFF;
-      if (paper(a) && paper(b)) {
-        steps.push_back(tracing::DistanceSquared(a, b));
-      }
-    }
-  }
-  if (steps.empty()) {
-    return 0;
-  }
-  std::sort(steps.begin(), steps.end());
-  return std::sqrt(double(steps[steps.size() * 9 / 10]));
-}
-
 // A thin marker drawn between pixels may cover none of them whole, its
 // strongest pixels a blend of half its colour or less: clicked there, the
 // colour seen is a blend, and its set's markers drawn on whole pixels are
@@ -443,7 +413,7 @@ bool FindSeed(const TBitmap& picture, int x, int y, Seed& seed) {
   x = std::clamp(x, 0, w - 1);
   y = std::clamp(y, 0, h - 1);
   seed.background = tracing::BackgroundAround(picture, x, y);
-  seed.mottle = MottleAround(picture, x, y, seed.background);
+  seed.mottle = tracing::PaperMottle(picture, x, y, seed.background);
   // The nearest pixel that is clearly ink.
   int bestX = -1;
   int bestY = -1;
@@ -463,7 +433,8 @@ bool FindSeed(const TBitmap& picture, int x, int y, Seed& seed) {
   }
   seed.color = StrongestAlong(picture, bestX, bestY, seed.background,
                               tracing::CurveColorNear(picture, bestX, bestY, seed.background));
-  seed.map = markers::MapInk(picture, seed.color, seed.background, seed.mottle > kMottled);
+  seed.map =
+      markers::MapInk(picture, seed.color, seed.background, seed.mottle > tracing::kMottledPaper);
   auto measure = [&] {
     // From the pixel given, which in an open marker lies nearer its middle.
     return MeasureAlone(seed.map, bestX, bestY, seed) || Measure(seed.map, x, y, seed);
@@ -477,7 +448,8 @@ bool FindSeed(const TBitmap& picture, int x, int y, Seed& seed) {
   const std::uint32_t own = MarkerColor(picture, seed);
   if (own != seed.color) {
     seed.color = own;
-    seed.map = markers::MapInk(picture, seed.color, seed.background, seed.mottle > kMottled);
+    seed.map =
+        markers::MapInk(picture, seed.color, seed.background, seed.mottle > tracing::kMottledPaper);
     const Seed before = seed;
     if (!measure()) {
       seed = before;
@@ -487,7 +459,8 @@ bool FindSeed(const TBitmap& picture, int x, int y, Seed& seed) {
   if (full != seed.color) {
     const Seed before = seed;
     seed.color = full;
-    seed.map = markers::MapInk(picture, seed.color, seed.background, seed.mottle > kMottled);
+    seed.map =
+        markers::MapInk(picture, seed.color, seed.background, seed.mottle > tracing::kMottledPaper);
     if (!measure()) {
       seed = before;
     }

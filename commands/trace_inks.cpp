@@ -157,6 +157,27 @@ std::uint32_t BackgroundAround(const TBitmap& picture, int x, int y) {
          std::uint32_t(sums[2] / bestCount);
 }
 
+double PaperMottle(const TBitmap& picture, int x, int y, std::uint32_t background, int percent) {
+  constexpr int kAround = 20;
+  constexpr int kPaper2 = 30 * 30;
+  auto paper = [&](std::uint32_t color) { return DistanceSquared(color, background) <= kPaper2; };
+  std::vector<int> steps;
+  for (int py = std::max(0, y - kAround); py <= std::min(picture.Height() - 1, y + kAround); ++py) {
+    for (int px = std::max(0, x - kAround); px < std::min(picture.Width() - 1, x + kAround); ++px) {
+      const std::uint32_t a = picture.Pixel(px, py) & 0xFFFFFF;
+      const std::uint32_t b = picture.Pixel(px + 1, py) & 0xFFFFFF;
+      if (paper(a) && paper(b)) {
+        steps.push_back(DistanceSquared(a, b));
+      }
+    }
+  }
+  if (steps.empty()) {
+    return 0;
+  }
+  std::sort(steps.begin(), steps.end());
+  return std::sqrt(double(steps[steps.size() * std::size_t(percent) / 100]));
+}
+
 InkPalette::InkPalette(const TBitmap& picture)
     : picture_(picture),
       tilesAcross_((picture.Width() + kTile - 1) / kTile),
@@ -315,6 +336,10 @@ int InkClassifier::Width() const {
 }
 int InkClassifier::Height() const {
   return picture_.Height();
+}
+
+double InkClassifier::Share(int x, int y) const {
+  return std::clamp(BlendOf(Pixel(x, y), background_, curve_).share, 0.0, 1.0);
 }
 
 void InkClassifier::RuleOut(std::vector<RuledLine> lines, double band) {

@@ -37,6 +37,17 @@ double Distance(std::uint32_t a, std::uint32_t b);
 // it.
 std::uint32_t BackgroundAround(const TBitmap& picture, int x, int y);
 
+// How much the paper around (x, y) varies from one pixel to the next, as
+// most of it does (not the faint edges of the inks; a JPEG's blocks may be
+// flat for half of it): a born-digital chart's paper is flat, a scan's
+// mottled: the step between pixels that `percent` of the paper's steps
+// reach.
+double PaperMottle(const TBitmap& picture, int x, int y, std::uint32_t background,
+                   int percent = 90);
+// How much a scan's paper varies between pixels at least (a born-digital
+// chart's not at all).
+inline constexpr double kMottledPaper = 1;
+
 // The inks of a picture, found as the peaks of its colour histogram one tile
 // at a time, as the walk reaches the tile: the colours near a curve are the
 // ones that matter, and a large picture is never read whole.
@@ -110,6 +121,13 @@ class InkClassifier {
   void RuleOut(std::vector<RuledLine> lines, double band);
 
   Ink At(int x, int y);
+  InkReach Reach() const { return reach_; }
+  // Whether the paper is a scan's, mottled.
+  void SetMottled(bool mottled) { mottled_ = mottled; }
+  bool Mottled() const { return mottled_; }
+  // How much of the curve's colour the pixel holds over the background, 0
+  // to 1.
+  double Share(int x, int y) const;
   // The picture's own pixel, for the rules that look past the ink.
   std::uint32_t Pixel(int x, int y) const;
   int Width() const;
@@ -131,6 +149,7 @@ class InkClassifier {
   std::uint32_t background_;
   double contrast_;  // the distance from the background to the curve's colour
   InkReach reach_;
+  bool mottled_ = false;
   double beyond_;  // how far past the curve's colour its ink goes, as a share
   int tilesAcross_;
   int tilesDown_;

@@ -47,18 +47,57 @@ void ColumnRuns::Find(int x, int lo, int hi, std::vector<Run>& runs) {
     Run run{Up(x, y), Down(x, y)};
     run.topHidden = run.top > 0 && At(x, run.top - 1) == Ink::Other;
     run.bottomHidden = run.bottom + 1 < Height() && At(x, run.bottom + 1) == Ink::Other;
-    // A run of edges only is the edge of something else.
+    // A run of edges only is the edge of something else, where that ink
+    // touches it; with the inks around each pixel, a run no other ink
+    // touches is a pale curve's whole stroke (a scan's blur leaves a thin
+    // line no pixel clearly of its colour). On a scan's mottled paper, not
+    // even beside it: there the other ink's blurred edge may be the run.
     bool clear = false;
     for (int row = run.top; row <= run.bottom; ++row) {
       const Ink ink = At(x, row);
       clear = clear || ink == Ink::Curve;
       run.covered = run.covered || ink == Ink::Other;
     }
+    if (!clear && inks_.Reach() == InkReach::Around) {
+      clear = !run.topHidden && !run.bottomHidden && !run.covered && run.Length() >= 2 &&
+              (!inks_.Mottled() || Alone(x, run));
+    }
     if (clear) {
+      // With the inks around each pixel (the global path), a run no other
+      // ink touches has its middle where its ink is.
+      if (inks_.Reach() == InkReach::Around && !run.topHidden && !run.bottomHidden &&
+          !run.covered) {
+        run.middle = Middle(x, run);
+      }
       runs.push_back(run);
     }
     y = run.bottom + 1;
   }
+}
+
+double ColumnRuns::Middle(int x, const Run& run) const {
+  double weight = 0;
+  double sum = 0;
+  for (int row = std::max(0, run.top - 1); row <= std::min(Height() - 1, run.bottom + 1); ++row) {
+    const double share = inks_.Share(x, row);
+    weight += share;
+    sum += share * row;
+  }
+  return weight > 0 ? std::clamp(sum / weight, double(run.top), double(run.bottom)) : run.Centre();
+}
+
+bool ColumnRuns::Alone(int x, const Run& run) {
+  for (const int column : {x - 1, x + 1}) {
+    if (column < 0 || column >= Width()) {
+      continue;
+    }
+    for (int row = run.top; row <= run.bottom; ++row) {
+      if (At(column, row) == Ink::Other) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 int ColumnRuns::Down(int x, int bottom) {

@@ -22,7 +22,10 @@ struct Run {
   bool bottomHidden = false;
   // Another ink crosses the run: the curve lies under it there.
   bool covered = false;
-  double Centre() const { return (top + bottom) / 2.0; }
+  // The middle of the curve's ink across the run, each pixel weighed by how
+  // much of the curve's colour it holds; below 0 where none was weighed.
+  double middle = -1;
+  double Centre() const { return middle >= 0 ? middle : (top + bottom) / 2.0; }
   int Length() const { return bottom - top + 1; }
   // Whether the two runs of neighbouring columns share a corner at least.
   bool Touches(const Run& other) const {
@@ -50,6 +53,12 @@ class ColumnRuns {
   }
 
  private:
+  // Whether no other ink lies beside the run in the columns either side.
+  bool Alone(int x, const Run& run);
+  // The middle of the run's ink, its pixels and one beyond each end weighed
+  // by their share of the curve's colour: a blurred line's edges, a scan's
+  // noise, move its ends but not that.
+  double Middle(int x, const Run& run) const;
   int Down(int x, int bottom);
   int Up(int x, int top);
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <span>
 #include <string>
@@ -276,6 +277,65 @@ TEST(CurvePath, LeavesTheGuideUnderAThickLinesEndCapUnsure) {
   EXPECT_EQ(std::vector<std::string>(line.begin() + 3, line.begin() + 20), Repeat("100", 17));
   EXPECT_EQ(line[20], "");  // x 200
   EXPECT_EQ(report.unsure, 1);
+}
+
+TEST(CurvePath, ReadsAHeightWhereTheCurvesInkIs) {
+  // A blue line of one full row (100) whose blur spreads three rows below it
+  // at 42% of its colour: its ink's middle lies at row 101.1, not half-way
+  // down the run (101.5, which writes 98).
+  Fixture f([](TCanvas& c) {
+    Segment(c, 0, 300, 100);
+    c.SetPenColor(0xA1AFE5);
+    for (const int y : {101, 102, 103}) {
+      Segment(c, 0, 300, y);
+    }
+  });
+  TraceCurve(f.picture, f.cells, 1, 150, 100, {TraceMethod::Path});
+  EXPECT_EQ(f.Line(1), Repeat("99", 30));
+}
+
+// Paper as a scan gives it: a yellowish tint with a grain of up to 4 a
+// channel, the same for a seed.
+void ScanPaper(TBitmap& picture, std::uint32_t seed) {
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int grain = int(seed >> 29) - 4;
+      picture.Pixels()[std::size_t(y) * std::size_t(picture.Width()) + std::size_t(x)] =
+          std::uint32_t(236 + grain) << 16 | std::uint32_t(232 + grain) << 8 |
+          std::uint32_t(212 + grain);
+    }
+  }
+}
+
+TEST(CurvePath, TakesAScansPaleStrokeNearTheGridsGreyForTheCurve) {
+  // On a scan's paper a thin purple line comes out pale, near the grey of a
+  // grid: no pixel of it clearly nearer its own colour than the grid's, but
+  // it is a stroke that no other ink touches. It falls a row every 15
+  // columns, two rows thick.
+  Fixture f([](TCanvas&) {});
+  ScanPaper(f.picture, 7);
+  TCanvas& c = f.picture.Canvas();
+  c.SetPenColor(0xBDBDB5);
+  Segment(c, 0, 300, 150);
+  for (int x = 25; x < 300; x += 50) {
+    c.MoveTo(x, 0);
+    c.LineTo(x, 200);
+  }
+  c.SetPenColor(0xCFC8C6);
+  for (const int y : {90, 91}) {
+    c.MoveTo(0, y);
+    c.LineTo(300, y + 20);
+  }
+  const TraceReport report = TraceCurve(f.picture, f.cells, 1, 140, 100, {TraceMethod::Path});
+  const std::vector<std::string> line = f.Line(1);
+  int on = 0;
+  for (int x = 0; x < 300; x += 10) {
+    const std::string& height = line[std::size_t(x / 10)];
+    on += !height.empty() && std::abs(std::stod(height) - (kHeight - 90.5 - x / 15.0)) <= 1 ? 1 : 0;
+  }
+  EXPECT_GE(on, 24);
+  EXPECT_EQ(report.filled, on);
 }
 
 TEST(CurveColour, TakesTheColourOfTheLineBesideThePointer) {
