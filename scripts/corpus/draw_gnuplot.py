@@ -5,8 +5,9 @@
 Where gnuplot puts a value is measured, not guessed: the same chart is drawn
 again with only calibration marks at known values (the margins are fixed on
 the screen, so the layout is the same), and the marks' centres give each
-axis' map. libgd draws from whole pixels, so there each vertex of the truth
-is rounded as gnuplot rounds it. The legend's box is where the picture
+axis' map (on cairo, marks that lean by a pixel: a level or upright line
+is moved to a whole pixel there). libgd draws from whole pixels, so there
+each vertex of the truth is rounded as gnuplot rounds it. The legend's box is where the picture
 differs from the same chart drawn without its key.
 """
 
@@ -195,10 +196,28 @@ def draw(spec: dict):
                 # The very ends, which a rounding of the sum above may push
                 # out of the range, where gnuplot clips them away.
                 values[0], values[-1] = (x0, x1) if vertical else (y0, y1)
+            # cairo: gnuplot moves a line that is exactly level or upright to
+            # the middle of a whole pixel, where the curves' sloped lines stay
+            # where they fall; marks snapped so put the map up to a pixel off
+            # at the range's ends. So each mark there leans by a pixel over the
+            # plot, and passes through its value at the middle of the band of
+            # rows or columns it is measured in.
+            lean = 0.0 if not cairo else 1.0 / ((right - left) * width if vertical
+                                                else (top - bottom) * height)
+            mid = ((0.5 - left) / (right - left) if not vertical
+                   else (0.5 - bottom) / (top - bottom))
             cal = tmp / "cal.dat"
             with open(cal, "w") as f:
                 for v in values:
-                    pts = [[v, y0], [v, y1]] if vertical else [[x0, v], [x1, v]]
+                    if vertical:
+                        d = (x1 - x0) * lean
+                        pts = [[v - d * mid, y0], [v + d * (1 - mid), y1]]
+                    elif spec["ylog"]:
+                        d = (math.log10(y1) - math.log10(y0)) * lean
+                        pts = [[x0, v * 10 ** (-d * mid)], [x1, v * 10 ** (d * (1 - mid))]]
+                    else:
+                        d = (y1 - y0) * lean
+                        pts = [[x0, v - d * mid], [x1, v + d * (1 - mid)]]
                     f.write("\n".join(f"{p[0]!r} {p[1]!r}" for p in pts) + "\n\n\n")
             calpng = tmp / "cal.png"
             run("\n".join(head + ["unset key", "unset border", "unset xtics", "unset ytics",
