@@ -294,8 +294,13 @@ std::vector<int> PathBuilder::Walk(int startPiece, int dir, std::set<int>& unsur
         target.reached = true;
         target.cost = cost;
         target.from = from;
-        target.need = join.longGap ? join.need : node.need;
-        target.tail = (join.longGap ? 0 : node.tail) + (far.kept ? 0 : far.Length());
+        // A join across a long gap asks the curve to go on for a while; a
+        // second one before that is borne out (a dotted or dashed stretch,
+        // dash by dash) adds to the same count rather than starting anew.
+        const bool borneOut = node.tail >= node.need;
+        const bool fresh = join.longGap && (borneOut || join.need == 0);
+        target.need = fresh ? join.need : join.longGap ? std::max(node.need, join.need) : node.need;
+        target.tail = (fresh ? 0 : node.tail) + (far.kept ? 0 : far.Length());
       }
     }
   };
