@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "commands/trace_inks.h"
 #include "commands/trace_path_builder.h"
 #include "commands/trace_walk_rules.h"
 #include "model/conventions.h"
@@ -53,6 +54,18 @@ constexpr int kShortPiece = 5;
 constexpr int kDotMargin = 2;
 // Dots whose course turns by more than this, in radians, lie about a peak.
 constexpr double kDotTurn = 0.6;  // 35 degrees
+// A height on a short piece stands where the path's columns of other pieces
+// within this many columns, at least this many on each side, lie on one
+// smooth line (within this much, at the root of the mean square) that
+// passes the height within this many rows.
+constexpr int kNeighbourReach = 20;
+constexpr int kNeighbourLeast = 3;
+constexpr double kNeighbourSpread = 0.6;
+constexpr double kNeighbourOff = 0.7;
+// A level stretch is a grid line's dots where the curve's ink lies along its
+// row, a row either side, in at least this share of the picture's columns.
+constexpr double kLevelSlope = 0.02;
+constexpr double kGridShare = 0.25;
 
 }  // namespace
 
@@ -422,6 +435,101 @@ void PathBuilder::AlongDots(const std::set<int>& taken, std::map<int, PathPoint>
   }
 }
 
+// Whether the path's columns of other pieces either side of `x`, its own
+// piece `piece`'s, lie on one smooth line through its row: the curve goes on
+// as the height says on both sides of it, past the gaps around a dash or a
+// dot.
+bool PathBuilder::NeighboursAgree(const std::map<int, PathPoint>& points,
+                                  const std::map<int, int>& pieceAt, int x) const {
+  const int own = pieceAt.at(x);
+  const Piece& piece = pieces_[std::size_t(own)];
+  const double unlike = std::max(kOtherThickness, kOtherShare * thickness_);
+  const auto likeCurve = [&](const Piece& p) {
+    return p.Length() < kSlopeColumns || std::abs(p.width - thickness_) < unlike;
+  };
+  // A piece cut off by a mark (a marker's arm, a merge) or of another
+  // thickness (a letter's stroke, a grid line) is not the curve's for sure.
+  if (piece.blobBefore || piece.blobAfter || !likeCurve(piece)) {
+    return false;
+  }
+  std::vector<std::pair<double, double>> near;  // offset from x, row
+  int before = 0;
+  int after = 0;
+  std::set<int> piecesBefore;
+  std::set<int> piecesAfter;
+  const int reach = kNeighbourReach + piece.Length() - 1;
+  for (auto it = points.lower_bound(x - reach); it != points.end() && it->first <= x + reach;
+       ++it) {
+    const auto at = pieceAt.find(it->first);
+    if (at == pieceAt.end() || at->second == own || !likeCurve(pieces_[std::size_t(at->second)])) {
+      continue;
+    }
+    near.emplace_back(it->first - x, it->second.row);
+    (it->first < x ? before : after) += 1;
+    (it->first < x ? piecesBefore : piecesAfter).insert(at->second);
+  }
+  // Two pieces each side: one dash beside a letter's stroke or a tick is
+  // no pattern of the curve's.
+  if (before < kNeighbourLeast || after < kNeighbourLeast || piecesBefore.size() < 2 ||
+      piecesAfter.size() < 2) {
+    return false;
+  }
+  // The least-squares parabola row = c0 + c1 u + c2 u^2, from its normal
+  // equations by Cramer's rule.
+  double s[5] = {0, 0, 0, 0, 0};
+  double t[3] = {0, 0, 0};
+  for (const auto& [u, row] : near) {
+    double power = 1;
+    for (int k = 0; k < 5; ++k) {
+      s[k] += power;
+      if (k < 3) {
+        t[k] += power * row;
+      }
+      power *= u;
+    }
+  }
+  const auto det3 = [](double a, double b, double c, double d, double e, double f, double g,
+                       double h, double i) {
+    return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+  };
+  const double d = det3(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
+  if (std::abs(d) < 1e-9) {
+    return false;
+  }
+  const double c0 = det3(t[0], s[1], s[2], t[1], s[2], s[3], t[2], s[3], s[4]) / d;
+  const double c1 = det3(s[0], t[0], s[2], s[1], t[1], s[3], s[2], t[2], s[4]) / d;
+  const double c2 = det3(s[0], s[1], t[0], s[1], s[2], t[1], s[2], s[3], t[2]) / d;
+  double squares = 0;
+  for (const auto& [u, row] : near) {
+    const double off = row - (c0 + c1 * u + c2 * u * u);
+    squares += off * off;
+  }
+  if (std::sqrt(squares / double(near.size())) > kNeighbourSpread ||
+      std::abs(points.at(x).row - c0) > kNeighbourOff) {
+    return false;
+  }
+  if (std::abs(c1) + std::abs(c2) * reach > kLevelSlope * reach) {
+    return true;
+  }
+  // Level: a dotted grid line of the curve's colour agrees with itself too.
+  const int row = static_cast<int>(std::lround(c0));
+  if (const auto known = gridRows_.find(row); known != gridRows_.end()) {
+    return !known->second;
+  }
+  int inked = 0;
+  for (int column = 0; column < runs_.Width(); ++column) {
+    for (int r = std::max(0, row - 1); r <= std::min(runs_.Height() - 1, row + 1); ++r) {
+      if (IsCurveInk(runs_.At(column, r))) {
+        ++inked;
+        break;
+      }
+    }
+  }
+  const bool grid = inked >= kGridShare * runs_.Width();
+  gridRows_[row] = grid;
+  return !grid;
+}
+
 TracedPath PathBuilder::Build() {
   ReadColumns();
   BuildPieces();
@@ -437,6 +545,7 @@ TracedPath PathBuilder::Build() {
   TracedPath traced;
   std::map<int, PathPoint> points;
   std::set<int> firm;
+  std::map<int, int> pieceAt;
   auto take = [&](int piece) {
     const Piece& p = pieces_[std::size_t(piece)];
     if (p.kept || (piece == startPiece && p.blobBefore && p.blobAfter && p.Length() == 1)) {
@@ -448,6 +557,7 @@ TracedPath PathBuilder::Build() {
         continue;
       }
       points[x] = {x, CentreOf(run, 0), run.Length()};
+      pieceAt[x] = piece;
       if (p.Length() >= kFirmPiece) {
         firm.insert(x);
       }
@@ -467,6 +577,11 @@ TracedPath PathBuilder::Build() {
     (dir > 0 ? traced.right : traced.left) = reached;
   }
   AlongDots(taken, points, traced.unsure);
+  for (const auto& [x, point] : points) {
+    if (!firm.count(x) && NeighboursAgree(points, pieceAt, x)) {
+      firm.insert(x);
+    }
+  }
   for (const auto& [x, point] : points) {
     traced.points.push_back(point);
   }

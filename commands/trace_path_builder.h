@@ -87,6 +87,8 @@ class PathBuilder {
   int StartPiece();
   void AlongDots(const std::set<int>& taken, std::map<int, PathPoint>& points,
                  std::set<int>& unsure) const;
+  bool NeighboursAgree(const std::map<int, PathPoint>& points, const std::map<int, int>& pieceAt,
+                       int x) const;
   CourseLine CourseAtEnd(int piece, int dir, const std::vector<Node>& nodes) const;
   int First(const Piece& p, int dir) const { return dir > 0 ? p.x0 : p.x1; }
   int Last(const Piece& p, int dir) const { return dir > 0 ? p.x1 : p.x0; }
@@ -119,6 +121,8 @@ class PathBuilder {
   std::vector<Piece> pieces_;
   std::vector<std::vector<int>> byFirst_[2];  // [dir > 0] pieces by their first column
   std::map<int, double> kept_;
+  // Rows along which the curve's ink runs like a grid line's, as found.
+  mutable std::map<int, bool> gridRows_;
   int chains_ = 0;
 };
 
