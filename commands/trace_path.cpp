@@ -54,6 +54,20 @@ constexpr int kShortPiece = 5;
 constexpr int kDotMargin = 2;
 // Dots whose course turns by more than this, in radians, lie about a peak.
 constexpr double kDotTurn = 0.6;  // 35 degrees
+// A polyline's point under a marker: both sides' lines, turned apart by at
+// least this slope, cross within a column of the gap, at most this many
+// pixels along each from its side's end, where a run of the curve's ink at
+// least this much taller than the curve is thick (the marker) holds the
+// crossing. Past at most this many columns.
+constexpr double kVertexSlopes = 0.2;
+constexpr double kVertexReach = 12;
+constexpr double kVertexMark = 2;
+constexpr int kVertexGap = 20;
+// The marker holds the crossing's row in at least this many of the three
+// columns about it.
+constexpr int kVertexColumns = 2;
+// What such a join costs, as a share of a tolerance.
+constexpr double kVertexShare = 0.7;
 // A height on a short piece stands where the path's columns of other pieces
 // within this many columns, at least this many on each side, lie on one
 // smooth line (within this much, at the root of the mean square) that
@@ -103,6 +117,19 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
       if (!far.kept) {
         const Run& run = far.At(x);
         const std::optional<CourseLine> farLine = StartLine(far, dir, course.slope);
+        // Where the course refuses it, the line may turn at its point under
+        // a marker, however sharply.
+        const auto vertex = [&] {
+          if (!joined && !piece.kept && farLine && far.Length() >= kSlopeColumns &&
+              gap <= kVertexGap && VertexUnderMark(last, x, course, *farLine)) {
+            join.kink = true;
+            join.off = 0;
+            join.longGap = true;
+            join.need = kConfirmColumns;
+            join.cost = kJoinCost + kVertexShare * kVertexShare + kGapColumnCost * gap;
+            joins.push_back(join);
+          }
+        };
         // Where the far piece starts, by its own line: a dash's first column
         // is cut across.
         const double there = farLine ? farLine->row : CentreOf(run, course.slope);
@@ -117,6 +144,7 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
         if (gap > kShortGap && !piece.kept && !farLine && !joined) {
           // A speck past a longer gap tells no course: a letter's stroke, a
           // tick, a grain of a scan.
+          vertex();
           continue;
         }
         if (gap > kShortGap && !piece.kept && farLine) {
@@ -129,9 +157,11 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
           meets = meet <= tolerance;
           share = meet / tolerance;
           if (!joined && (!meets || join.off > 2 * reach)) {
+            vertex();
             continue;
           }
         } else if (!joined && join.off > reach) {
+          vertex();
           continue;
         }
         if (!joined && farLine && far.Length() >= kSlopeColumns && !piece.kept) {
@@ -146,6 +176,7 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
           const double turned =
               std::abs(std::atan(farLine->slope) - std::atan(course.slope)) / turn;
           if (turned > 1) {
+            vertex();
             continue;
           }
           share = std::sqrt(share * share + turned * turned);
@@ -177,6 +208,45 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
       }
     }
   }
+}
+
+// Whether the lines from both sides of a gap cross under a marker in it: a
+// polyline's point, where it may turn by any angle.
+bool PathBuilder::VertexUnderMark(int lastX, int x, const CourseLine& course,
+                                  const CourseLine& farLine) const {
+  const double turned = course.slope - farLine.slope;
+  if (std::abs(turned) < kVertexSlopes) {
+    return false;  // nearly straight on: the course judges
+  }
+  const double vx =
+      (farLine.row - farLine.slope * farLine.x - course.row + course.slope * course.x) / turned;
+  if (vx < std::min(lastX, x) - 1 || vx > std::max(lastX, x) + 1) {
+    return false;
+  }
+  const double vr = course.At(vx);
+  if (std::hypot(vx - lastX, vr - course.At(lastX)) > kVertexReach ||
+      std::hypot(vx - x, vr - farLine.At(x)) > kVertexReach) {
+    return false;
+  }
+  // A marker is about as wide as it is tall: a steep line of the curve's
+  // colour crossing there (another curve, on a scan) holds the row in one
+  // column only.
+  const int column = static_cast<int>(std::lround(vx));
+  if (column < 1 || column + 1 >= runs_.Width()) {
+    return false;
+  }
+  int marked = 0;
+  for (int c = column - 1; c <= column + 1; ++c) {
+    const auto& runs = columns_[std::size_t(c)];
+    marked += std::any_of(runs.begin(), runs.end(),
+                          [&](const Run& run) {
+                            return run.top <= vr + 0.5 && run.bottom >= vr - 0.5 &&
+                                   run.Length() >= thickness_ + kVertexMark;
+                          })
+                  ? 1
+                  : 0;
+  }
+  return marked >= kVertexColumns;
 }
 
 // Whether the curve's ink lies in the middle of a gap, where both sides'
@@ -314,6 +384,7 @@ std::vector<int> PathBuilder::Walk(int startPiece, int dir, std::set<int>& unsur
         const bool fresh = join.longGap && (borneOut || join.need == 0);
         target.need = fresh ? join.need : join.longGap ? std::max(node.need, join.need) : node.need;
         target.tail = (fresh ? 0 : node.tail) + (far.kept ? 0 : far.Length());
+        target.kink = join.kink;
       }
     }
   };
@@ -347,6 +418,31 @@ std::vector<int> PathBuilder::Walk(int startPiece, int dir, std::set<int>& unsur
   }
   std::reverse(path.begin(), path.end());
   NoteOtherWays(path, dir, nodes, unsure);
+  // Under a marker where the line turns sharply, the two sides' lines carried
+  // to a guide miss the point's height by a pixel or two: the user looks.
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    if (!nodes[std::size_t(path[i])].kink) {
+      continue;
+    }
+    const int from = Last(pieces_[std::size_t(path[i - 1])], dir);
+    const int to = First(pieces_[std::size_t(path[i])], dir);
+    for (int x = std::min(from, to) + 1; x < std::max(from, to); ++x) {
+      if (guides_.isGuide(x)) {
+        unsure.insert(x);
+      }
+    }
+  }
+  // A short piece past a mark at the path's end is the marker's arm beyond
+  // the curve's last point, not more of the curve.
+  if (const Piece& end = pieces_[std::size_t(best)];
+      path.size() > 1 && !end.kept && end.Length() <= kStubPiece &&
+      (dir > 0 ? end.blobBefore && !end.blobAfter : end.blobAfter && !end.blobBefore)) {
+    for (int x = end.x0; x <= end.x1; ++x) {
+      if (guides_.isGuide(x)) {
+        unsure.insert(x);
+      }
+    }
+  }
   reached = Last(pieces_[std::size_t(best)], dir);
   ProbePastEnd(nodes[std::size_t(best)].course, reached, dir, unsure, reached);
   return path;

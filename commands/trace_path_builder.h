@@ -64,6 +64,9 @@ struct Node {
   // of a merge, and how many that join asks for.
   int tail = 0;
   int need = 0;
+  // Reached at a polyline's point under a marker: the course before it is
+  // not this piece's.
+  bool kink = false;
 };
 
 class PathBuilder {
@@ -100,6 +103,7 @@ class PathBuilder {
     int gap = 0;
     bool longGap = false;
     int need = 0;
+    bool kink = false;
   };
   void Joins(int from, const Node& node, int dir, std::vector<Join>& joins);
   Cloud CloudOf(const Piece& piece, int from, int to, double slope) const;
@@ -111,6 +115,7 @@ class PathBuilder {
   void ProbePastEnd(const CourseLine& course, int fromX, int dir, std::set<int>& unsure,
                     int& reached);
   bool Ambiguous(int x, double predicted, int guidesAway);
+  bool VertexUnderMark(int lastX, int x, const CourseLine& course, const CourseLine& farLine) const;
   bool InkInGap(int lastX, int x, const CourseLine& course, double farRow);
 
   ColumnRuns& runs_;

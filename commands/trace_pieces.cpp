@@ -338,6 +338,9 @@ CourseLine PathBuilder::CourseAtEnd(int piece, int dir, const std::vector<Node>&
     }
     const Cloud part = CloudOf(here, Last(here, dir), end - dir * kFitReach, course.slope);
     cloud.points.insert(cloud.points.end(), part.points.begin(), part.points.end());
+    if (nodes[std::size_t(p)].kink) {
+      break;  // the line before a polyline's point went another way
+    }
   }
   if (cloud.points.size() < kFitLeast) {
     return course;
