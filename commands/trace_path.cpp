@@ -2,6 +2,7 @@
 #include "commands/trace_path.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -548,7 +549,7 @@ bool PathBuilder::NeighboursAgree(const std::map<int, PathPoint>& points,
   if (piece.blobBefore || piece.blobAfter || !likeCurve(piece)) {
     return false;
   }
-  std::vector<std::pair<double, double>> near;  // offset from x, row
+  Cloud near;  // offset from x, row
   int before = 0;
   int after = 0;
   std::set<int> piecesBefore;
@@ -560,7 +561,7 @@ bool PathBuilder::NeighboursAgree(const std::map<int, PathPoint>& points,
     if (at == pieceAt.end() || at->second == own || !likeCurve(pieces_[std::size_t(at->second)])) {
       continue;
     }
-    near.emplace_back(it->first - x, it->second.row);
+    near.points.emplace_back(it->first - x, it->second.row);
     (it->first < x ? before : after) += 1;
     (it->first < x ? piecesBefore : piecesAfter).insert(at->second);
   }
@@ -570,37 +571,17 @@ bool PathBuilder::NeighboursAgree(const std::map<int, PathPoint>& points,
       piecesAfter.size() < 2) {
     return false;
   }
-  // The least-squares parabola row = c0 + c1 u + c2 u^2, from its normal
-  // equations by Cramer's rule.
-  double s[5] = {0, 0, 0, 0, 0};
-  double t[3] = {0, 0, 0};
-  for (const auto& [u, row] : near) {
-    double power = 1;
-    for (int k = 0; k < 5; ++k) {
-      s[k] += power;
-      if (k < 3) {
-        t[k] += power * row;
-      }
-      power *= u;
-    }
-  }
-  const auto det3 = [](double a, double b, double c, double d, double e, double f, double g,
-                       double h, double i) {
-    return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-  };
-  const double d = det3(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
-  if (std::abs(d) < 1e-9) {
+  const std::optional<std::array<double, 3>> fit = near.Parabola(0);
+  if (!fit) {
     return false;
   }
-  const double c0 = det3(t[0], s[1], s[2], t[1], s[2], s[3], t[2], s[3], s[4]) / d;
-  const double c1 = det3(s[0], t[0], s[2], s[1], t[1], s[3], s[2], t[2], s[4]) / d;
-  const double c2 = det3(s[0], s[1], t[0], s[1], s[2], t[1], s[2], s[3], t[2]) / d;
+  const auto [c0, c1, c2] = *fit;
   double squares = 0;
-  for (const auto& [u, row] : near) {
+  for (const auto& [u, row] : near.points) {
     const double off = row - (c0 + c1 * u + c2 * u * u);
     squares += off * off;
   }
-  if (std::sqrt(squares / double(near.size())) > kNeighbourSpread ||
+  if (std::sqrt(squares / double(near.points.size())) > kNeighbourSpread ||
       std::abs(points.at(x).row - c0) > kNeighbourOff) {
     return false;
   }

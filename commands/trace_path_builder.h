@@ -4,6 +4,7 @@
 // from the start (`trace_path.cpp`).
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -53,6 +54,9 @@ struct Cloud {
   std::vector<std::pair<double, double>> points;
   void Add(int x, double centre);
   std::optional<CourseLine> Line(double at) const;
+  // The least-squares parabola, row = c0 + c1 u + c2 u^2 at the offset u from
+  // `at`.
+  std::optional<std::array<double, 3>> Parabola(double at) const;
 };
 
 struct Node {
