@@ -69,6 +69,12 @@ constexpr int kVertexGap = 20;
 constexpr int kVertexColumns = 2;
 // What such a join costs, as a share of a tolerance.
 constexpr double kVertexShare = 0.7;
+// A piece's last columns against a mark, judged on the line of up to this
+// many before them, are unsure this far off it.
+constexpr int kMarkedEndColumns = 2;
+constexpr int kMarkedEndLeast = 7;  // columns of the piece
+constexpr int kMarkedEndFit = 6;
+constexpr double kMarkedEndOff = 0.75;
 // A height on a short piece stands where the path's columns of other pieces
 // within this many columns, at least this many on each side, lie on one
 // smooth line (within this much, at the root of the mean square) that
@@ -209,6 +215,29 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
       }
     }
   }
+}
+
+// Whether x is one of the last columns of a piece against a mark (a
+// marker's arm, another line) whose run leaves the line of the piece's
+// columns before them: the mark's ink may have joined it.
+bool PathBuilder::MarkedEnd(const Piece& piece, int x) const {
+  const bool atStart = x - piece.x0 < kMarkedEndColumns && piece.blobBefore;
+  const bool atEnd = piece.x1 - x < kMarkedEndColumns && piece.blobAfter;
+  if ((!atStart && !atEnd) || piece.Length() < kMarkedEndLeast) {
+    return false;
+  }
+  const int dir = atEnd ? -1 : 1;  // from the mark inwards
+  const int from = atEnd ? piece.x1 - kMarkedEndColumns : piece.x0 + kMarkedEndColumns;
+  Cloud inner;
+  for (int k = 0; k < kMarkedEndFit; ++k) {
+    const int column = from + dir * k;
+    if (column < piece.x0 || column > piece.x1) {
+      break;
+    }
+    inner.Add(column, piece.At(column).Centre());
+  }
+  const std::optional<CourseLine> line = inner.Line(from);
+  return line && std::abs(piece.At(x).Centre() - line->At(x)) > kMarkedEndOff;
 }
 
 // Whether the lines from both sides of a gap cross under a marker in it: a
@@ -632,6 +661,9 @@ TracedPath PathBuilder::Build() {
       const Run& run = p.At(x);
       if (CutEnd(p, x)) {
         continue;
+      }
+      if (guides_.isGuide(x) && MarkedEnd(p, x)) {
+        traced.unsure.insert(x);
       }
       points[x] = {x, CentreOf(run, 0), run.Length()};
       pieceAt[x] = piece;

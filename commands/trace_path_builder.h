@@ -97,6 +97,7 @@ class PathBuilder {
   bool NeighboursAgree(const std::map<int, PathPoint>& points, const std::map<int, int>& pieceAt,
                        int x) const;
   CourseLine CourseAtEnd(int piece, int dir, const std::vector<Node>& nodes) const;
+  bool MarkedEnd(const Piece& piece, int x) const;
   int First(const Piece& p, int dir) const { return dir > 0 ? p.x0 : p.x1; }
   int Last(const Piece& p, int dir) const { return dir > 0 ? p.x1 : p.x0; }
   std::vector<int> Walk(int startPiece, int dir, std::set<int>& unsure, int& reached);
