@@ -48,11 +48,11 @@ constexpr int kFirmPiece = 15;
 constexpr int kStubPiece = 4;
 // A start piece of at most this many columns takes the start's slope.
 constexpr int kShortPiece = 5;
-// A piece at most this many columns longer than the curve is thick, its
-// runs no longer, is a dot.
-constexpr int kDotMargin = 2;
-// Dots whose course turns by more than this, in radians, lie about a peak.
-constexpr double kDotTurn = 0.6;  // 35 degrees
+// A polyline's point under a marker is looked for past at most this many
+// columns.
+constexpr int kVertexGap = 20;
+// What such a join costs, as a share of a tolerance.
+constexpr double kVertexShare = 0.7;
 
 }  // namespace
 
@@ -90,6 +90,19 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
       if (!far.kept) {
         const Run& run = far.At(x);
         const std::optional<CourseLine> farLine = StartLine(far, dir, course.slope);
+        // Where the course refuses it, the line may turn at its point under
+        // a marker, however sharply.
+        const auto vertex = [&] {
+          if (!joined && !piece.kept && farLine && far.Length() >= kSlopeColumns &&
+              gap <= kVertexGap && VertexUnderMark(last, x, course, *farLine)) {
+            join.kink = true;
+            join.off = 0;
+            join.longGap = true;
+            join.need = kConfirmColumns;
+            join.cost = kJoinCost + kVertexShare * kVertexShare + kGapColumnCost * gap;
+            joins.push_back(join);
+          }
+        };
         // Where the far piece starts, by its own line: a dash's first column
         // is cut across.
         const double there = farLine ? farLine->row : CentreOf(run, course.slope);
@@ -104,6 +117,7 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
         if (gap > kShortGap && !piece.kept && !farLine && !joined) {
           // A speck past a longer gap tells no course: a letter's stroke, a
           // tick, a grain of a scan.
+          vertex();
           continue;
         }
         if (gap > kShortGap && !piece.kept && farLine) {
@@ -116,9 +130,11 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
           meets = meet <= tolerance;
           share = meet / tolerance;
           if (!joined && (!meets || join.off > 2 * reach)) {
+            vertex();
             continue;
           }
         } else if (!joined && join.off > reach) {
+          vertex();
           continue;
         }
         if (!joined && farLine && far.Length() >= kSlopeColumns && !piece.kept) {
@@ -133,6 +149,7 @@ void PathBuilder::Joins(int from, const Node& node, int dir, std::vector<Join>& 
           const double turned =
               std::abs(std::atan(farLine->slope) - std::atan(course.slope)) / turn;
           if (turned > 1) {
+            vertex();
             continue;
           }
           share = std::sqrt(share * share + turned * turned);
@@ -294,8 +311,14 @@ std::vector<int> PathBuilder::Walk(int startPiece, int dir, std::set<int>& unsur
         target.reached = true;
         target.cost = cost;
         target.from = from;
-        target.need = join.longGap ? join.need : node.need;
-        target.tail = (join.longGap ? 0 : node.tail) + (far.kept ? 0 : far.Length());
+        // A join across a long gap asks the curve to go on for a while; a
+        // second one before that is borne out (a dotted or dashed stretch,
+        // dash by dash) adds to the same count rather than starting anew.
+        const bool borneOut = node.tail >= node.need;
+        const bool fresh = join.longGap && (borneOut || join.need == 0);
+        target.need = fresh ? join.need : join.longGap ? std::max(node.need, join.need) : node.need;
+        target.tail = (fresh ? 0 : node.tail) + (far.kept ? 0 : far.Length());
+        target.kink = join.kink;
       }
     }
   };
@@ -329,92 +352,34 @@ std::vector<int> PathBuilder::Walk(int startPiece, int dir, std::set<int>& unsur
   }
   std::reverse(path.begin(), path.end());
   NoteOtherWays(path, dir, nodes, unsure);
+  // Under a marker where the line turns sharply, the two sides' lines carried
+  // to a guide miss the point's height by a pixel or two: the user looks.
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    if (!nodes[std::size_t(path[i])].kink) {
+      continue;
+    }
+    const int from = Last(pieces_[std::size_t(path[i - 1])], dir);
+    const int to = First(pieces_[std::size_t(path[i])], dir);
+    for (int x = std::min(from, to) + 1; x < std::max(from, to); ++x) {
+      if (guides_.isGuide(x)) {
+        unsure.insert(x);
+      }
+    }
+  }
+  // A short piece past a mark at the path's end is the marker's arm beyond
+  // the curve's last point, not more of the curve.
+  if (const Piece& end = pieces_[std::size_t(best)];
+      path.size() > 1 && !end.kept && end.Length() <= kStubPiece &&
+      (dir > 0 ? end.blobBefore && !end.blobAfter : end.blobAfter && !end.blobBefore)) {
+    for (int x = end.x0; x <= end.x1; ++x) {
+      if (guides_.isGuide(x)) {
+        unsure.insert(x);
+      }
+    }
+  }
   reached = Last(pieces_[std::size_t(best)], dir);
   ProbePastEnd(nodes[std::size_t(best)].course, reached, dir, unsure, reached);
   return path;
-}
-
-// A dot's runs all lie about its middle, whatever the course: on a dotted
-// stretch, the curve passes each dot's middle along the line between its
-// neighbours' middles. Where the dots turn sharply, or a dot is the path's
-// only one, its guides are unsure.
-void PathBuilder::AlongDots(const std::set<int>& taken, std::map<int, PathPoint>& points,
-                            std::set<int>& unsure) const {
-  struct Dot {
-    int piece = -1;
-    double x = 0;
-    double row = 0;
-  };
-  std::vector<Dot> dots;
-  const int longest = static_cast<int>(std::ceil(thickness_)) + kDotMargin;
-  for (const int piece : taken) {
-    const Piece& p = pieces_[std::size_t(piece)];
-    if (p.kept || p.blobBefore || p.blobAfter || p.Length() > longest) {
-      dots.push_back({-1, double(p.x0), 0});  // not a dot: it parts the dots around it
-      continue;
-    }
-    double area = 0;
-    double sumX = 0;
-    double sumRow = 0;
-    int tallest = 0;
-    for (int x = p.x0; x <= p.x1; ++x) {
-      const Run& run = p.At(x);
-      tallest = std::max(tallest, run.Length());
-      area += run.Length();
-      sumX += double(x) * run.Length();
-      sumRow += run.Centre() * run.Length();
-    }
-    // About as tall as it is long: a dot, not a stub of a dash or a ring's arc.
-    const bool round = tallest <= longest && std::abs(tallest - p.Length()) <= 1;
-    dots.push_back(round ? Dot{piece, sumX / area, sumRow / area} : Dot{-1, double(p.x0), 0});
-  }
-  std::sort(dots.begin(), dots.end(), [](const Dot& a, const Dot& b) { return a.x < b.x; });
-  // A dot among pieces that are not: a dotted stretch has two dots in a row.
-  int count = 0;
-  for (const Dot& dot : dots) {
-    count += dot.piece >= 0 ? 1 : 0;
-  }
-  const bool dotted = count >= 2;
-  for (std::size_t i = 0; i < dots.size(); ++i) {
-    const Dot& dot = dots[i];
-    if (dot.piece < 0) {
-      continue;
-    }
-    double slope = 0;
-    if (i > 0 && i + 1 < dots.size() && dots[i - 1].piece >= 0 && dots[i + 1].piece >= 0 &&
-        dots[i + 1].x - dots[i - 1].x <= 2 * (longest + kShortGap)) {
-      slope = (dots[i + 1].row - dots[i - 1].row) / (dots[i + 1].x - dots[i - 1].x);
-      // Where the dots turn sharply (a narrow peak), the curve's point lies
-      // between them, off every dot: the guides there are unsure.
-      const double in = std::atan((dot.row - dots[i - 1].row) / (dot.x - dots[i - 1].x));
-      const double out = std::atan((dots[i + 1].row - dot.row) / (dots[i + 1].x - dot.x));
-      if (std::abs(in - out) > kDotTurn) {
-        for (int x = int(std::ceil(dots[i - 1].x)); x <= int(std::floor(dots[i + 1].x)); ++x) {
-          if (guides_.isGuide(x)) {
-            unsure.insert(x);
-          }
-        }
-      }
-    } else if (!dotted) {
-      // A dot with no dot beside it on one side tells neither its course nor
-      // that it is the curve's: the user looks.
-      const Piece& p = pieces_[std::size_t(dot.piece)];
-      for (int x = p.x0; x <= p.x1; ++x) {
-        if (guides_.isGuide(x)) {
-          unsure.insert(x);
-        }
-      }
-      continue;
-    } else {
-      continue;
-    }
-    const Piece& p = pieces_[std::size_t(dot.piece)];
-    for (int x = p.x0; x <= p.x1; ++x) {
-      if (const auto found = points.find(x); found != points.end()) {
-        found->second.row = dot.row + slope * (x - dot.x);
-      }
-    }
-  }
 }
 
 TracedPath PathBuilder::Build() {
@@ -432,6 +397,7 @@ TracedPath PathBuilder::Build() {
   TracedPath traced;
   std::map<int, PathPoint> points;
   std::set<int> firm;
+  std::map<int, int> pieceAt;
   auto take = [&](int piece) {
     const Piece& p = pieces_[std::size_t(piece)];
     if (p.kept || (piece == startPiece && p.blobBefore && p.blobAfter && p.Length() == 1)) {
@@ -442,7 +408,11 @@ TracedPath PathBuilder::Build() {
       if (CutEnd(p, x)) {
         continue;
       }
+      if (guides_.isGuide(x) && MarkedEnd(p, x)) {
+        traced.unsure.insert(x);
+      }
       points[x] = {x, CentreOf(run, 0), run.Length()};
+      pieceAt[x] = piece;
       if (p.Length() >= kFirmPiece) {
         firm.insert(x);
       }
@@ -462,6 +432,11 @@ TracedPath PathBuilder::Build() {
     (dir > 0 ? traced.right : traced.left) = reached;
   }
   AlongDots(taken, points, traced.unsure);
+  for (const auto& [x, point] : points) {
+    if (!firm.count(x) && NeighboursAgree(points, pieceAt, x)) {
+      firm.insert(x);
+    }
+  }
   for (const auto& [x, point] : points) {
     traced.points.push_back(point);
   }

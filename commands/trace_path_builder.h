@@ -4,6 +4,7 @@
 // from the start (`trace_path.cpp`).
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -53,6 +54,9 @@ struct Cloud {
   std::vector<std::pair<double, double>> points;
   void Add(int x, double centre);
   std::optional<CourseLine> Line(double at) const;
+  // The least-squares parabola, row = c0 + c1 u + c2 u^2 at the offset u from
+  // `at`.
+  std::optional<std::array<double, 3>> Parabola(double at) const;
 };
 
 struct Node {
@@ -64,6 +68,9 @@ struct Node {
   // of a merge, and how many that join asks for.
   int tail = 0;
   int need = 0;
+  // Reached at a polyline's point under a marker: the course before it is
+  // not this piece's.
+  bool kink = false;
 };
 
 class PathBuilder {
@@ -87,7 +94,10 @@ class PathBuilder {
   int StartPiece();
   void AlongDots(const std::set<int>& taken, std::map<int, PathPoint>& points,
                  std::set<int>& unsure) const;
+  bool NeighboursAgree(const std::map<int, PathPoint>& points, const std::map<int, int>& pieceAt,
+                       int x) const;
   CourseLine CourseAtEnd(int piece, int dir, const std::vector<Node>& nodes) const;
+  bool MarkedEnd(const Piece& piece, int x) const;
   int First(const Piece& p, int dir) const { return dir > 0 ? p.x0 : p.x1; }
   int Last(const Piece& p, int dir) const { return dir > 0 ? p.x1 : p.x0; }
   std::vector<int> Walk(int startPiece, int dir, std::set<int>& unsure, int& reached);
@@ -98,6 +108,7 @@ class PathBuilder {
     int gap = 0;
     bool longGap = false;
     int need = 0;
+    bool kink = false;
   };
   void Joins(int from, const Node& node, int dir, std::vector<Join>& joins);
   Cloud CloudOf(const Piece& piece, int from, int to, double slope) const;
@@ -109,6 +120,7 @@ class PathBuilder {
   void ProbePastEnd(const CourseLine& course, int fromX, int dir, std::set<int>& unsure,
                     int& reached);
   bool Ambiguous(int x, double predicted, int guidesAway);
+  bool VertexUnderMark(int lastX, int x, const CourseLine& course, const CourseLine& farLine) const;
   bool InkInGap(int lastX, int x, const CourseLine& course, double farRow);
 
   ColumnRuns& runs_;
@@ -119,6 +131,8 @@ class PathBuilder {
   std::vector<Piece> pieces_;
   std::vector<std::vector<int>> byFirst_[2];  // [dir > 0] pieces by their first column
   std::map<int, double> kept_;
+  // Rows along which the curve's ink runs like a grid line's, as found.
+  mutable std::map<int, bool> gridRows_;
   int chains_ = 0;
 };
 

@@ -257,6 +257,33 @@ std::optional<CourseLine> Cloud::Line(double at) const {
   return line;
 }
 
+std::optional<std::array<double, 3>> Cloud::Parabola(double at) const {
+  // The normal equations in powers of the offset from `at`, by Cramer's rule.
+  double s[5] = {0, 0, 0, 0, 0};
+  double t[3] = {0, 0, 0};
+  for (const auto& [x, row] : points) {
+    double power = 1;
+    for (int k = 0; k < 5; ++k) {
+      s[k] += power;
+      if (k < 3) {
+        t[k] += power * row;
+      }
+      power *= x - at;
+    }
+  }
+  const auto det3 = [](double a, double b, double c, double d, double e, double f, double g,
+                       double h, double i) {
+    return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+  };
+  const double d = det3(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
+  if (points.size() < 3 || std::abs(d) < 1e-9) {
+    return std::nullopt;
+  }
+  return std::array<double, 3>{det3(t[0], s[1], s[2], t[1], s[2], s[3], t[2], s[3], s[4]) / d,
+                               det3(s[0], t[0], s[2], s[1], t[1], s[3], s[2], t[2], s[4]) / d,
+                               det3(s[0], s[1], t[0], s[1], s[2], t[1], s[2], s[3], t[2]) / d};
+}
+
 // Whether a piece is clearly thicker than the curve: two lines merged.
 bool PathBuilder::Merged(const Piece& piece) const {
   return !piece.kept && piece.Length() >= kSlopeColumns &&
@@ -338,6 +365,9 @@ CourseLine PathBuilder::CourseAtEnd(int piece, int dir, const std::vector<Node>&
     }
     const Cloud part = CloudOf(here, Last(here, dir), end - dir * kFitReach, course.slope);
     cloud.points.insert(cloud.points.end(), part.points.begin(), part.points.end());
+    if (nodes[std::size_t(p)].kink) {
+      break;  // the line before a polyline's point went another way
+    }
   }
   if (cloud.points.size() < kFitLeast) {
     return course;
