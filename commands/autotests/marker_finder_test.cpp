@@ -513,8 +513,39 @@ TEST(MarkerFinderTest, ALegendsSampleHasGreyLettersBesideIt) {
     const Place marker{100.3, 40.4};
     DrawMarker(picture, Shape::Square, 8, marker.x, marker.y, kBlue);
     c.draw(picture, marker);
-    EXPECT_EQ(markers::BesideText(picture, 0xFFFFFF, {marker.x, marker.y}, 8, {}), c.legend)
+    EXPECT_EQ(markers::BesideText(picture, 0xFFFFFF, kBlue, {marker.x, marker.y}, 8, {}), c.legend)
         << c.what;
+  }
+}
+
+// On a scan, markers with error bars stand beside each other: the bars of
+// the set's washed-out colour, with markers of the set left unsure on them,
+// blurred as wide as letters and as pale as no coloured run, are the set's
+// own ink and no label; black letters beside the same marker are.
+TEST(MarkerFinderTest, AScansOwnErrorBarsBesideAMarkerAreNoLabel) {
+  constexpr std::uint32_t kWashedPurple = 0x9A8AB0;
+  for (const bool letters : {false, true}) {
+    TBitmap picture;
+    picture.SetSize(200, 80);
+    Fill(picture, 0xFFFFFF);
+    const Place marker{100.3, 40.4};
+    DrawMarker(picture, Shape::Disc, 5, marker.x, marker.y, kWashedPurple);
+    for (int k = 0; k < 4; ++k) {
+      const double x = marker.x + 11 + 8 * k;
+      if (letters) {
+        DrawLine(picture, x, marker.y - 5, x, marker.y + 5, 1.5, 0x000000);
+        DrawLine(picture, x, marker.y + 5, x + 4, marker.y + 5, 1.5, 0x000000);
+      } else {
+        const double at = marker.y + (k % 2 == 0 ? -4 : 5);
+        DrawLine(picture, x, at - 25, x, at + 25, 1.5, kWashedPurple);
+        DrawMarker(picture, Shape::Disc, 5, x, at, kWashedPurple);
+      }
+    }
+    Blur(picture);
+    Mottle(picture, 4);
+    EXPECT_EQ(markers::BesideText(picture, 0xFFFFFF, kWashedPurple, {marker.x, marker.y}, 5, {}),
+              letters)
+        << (letters ? "letters" : "its set's error bars");
   }
 }
 
