@@ -13,8 +13,10 @@ namespace vantrel::markers {
 
 namespace {
 
-// A run of ink with more hue than this is no label's.
-constexpr double kColouredRun = 30;
+// A run of ink with more hue than this is no label's: a scan washes another
+// set's markers and bars out to 22 (the corpus' labels, black or grey on a
+// tinted paper, reach 14).
+constexpr double kColouredRun = 18;
 // A marker coloured at least so (from the paper, less its grey) tells its
 // own ink from a label's; a run with at least this share of that hue, turned
 // little from it, is its ink.

@@ -518,13 +518,23 @@ TEST(MarkerFinderTest, ALegendsSampleHasGreyLettersBesideIt) {
   }
 }
 
-// On a scan, markers with error bars stand beside each other: the bars of
-// the set's washed-out colour, with markers of the set left unsure on them,
-// blurred as wide as letters and as pale as no coloured run, are the set's
-// own ink and no label; black letters beside the same marker are.
-TEST(MarkerFinderTest, AScansOwnErrorBarsBesideAMarkerAreNoLabel) {
+// On a scan, markers with error bars stand beside each other: bars of the
+// set's own washed-out colour, or of another set's washed out below a
+// sharp chart's coloured run, with markers left unsure on them, blurred as
+// wide as letters, are no label; black letters beside the same marker are.
+TEST(MarkerFinderTest, AScansBarsBesideAMarkerAreNoLabel) {
   constexpr std::uint32_t kWashedPurple = 0x9A8AB0;
-  for (const bool letters : {false, true}) {
+  struct Case {
+    const char* what;
+    std::uint32_t ink;  // of the four things beside the marker
+    bool letters;       // else bars with markers on them
+  };
+  const std::vector<Case> cases = {
+      {"letters", 0x000000, true},
+      {"its set's bars", kWashedPurple, false},
+      {"another set's washed-out bars", 0x80B080, false},
+  };
+  for (const Case& c : cases) {
     TBitmap picture;
     picture.SetSize(200, 80);
     Fill(picture, 0xFFFFFF);
@@ -532,20 +542,20 @@ TEST(MarkerFinderTest, AScansOwnErrorBarsBesideAMarkerAreNoLabel) {
     DrawMarker(picture, Shape::Disc, 5, marker.x, marker.y, kWashedPurple);
     for (int k = 0; k < 4; ++k) {
       const double x = marker.x + 11 + 8 * k;
-      if (letters) {
-        DrawLine(picture, x, marker.y - 5, x, marker.y + 5, 1.5, 0x000000);
-        DrawLine(picture, x, marker.y + 5, x + 4, marker.y + 5, 1.5, 0x000000);
+      if (c.letters) {
+        DrawLine(picture, x, marker.y - 5, x, marker.y + 5, 1.5, c.ink);
+        DrawLine(picture, x, marker.y + 5, x + 4, marker.y + 5, 1.5, c.ink);
       } else {
         const double at = marker.y + (k % 2 == 0 ? -4 : 5);
-        DrawLine(picture, x, at - 25, x, at + 25, 1.5, kWashedPurple);
-        DrawMarker(picture, Shape::Disc, 5, x, at, kWashedPurple);
+        DrawLine(picture, x, at - 25, x, at + 25, 1.5, c.ink);
+        DrawMarker(picture, Shape::Disc, 5, x, at, c.ink);
       }
     }
     Blur(picture);
     Mottle(picture, 4);
     EXPECT_EQ(markers::BesideText(picture, 0xFFFFFF, kWashedPurple, {marker.x, marker.y}, 5, {}),
-              letters)
-        << (letters ? "letters" : "its set's error bars");
+              c.letters)
+        << c.what;
   }
 }
 
