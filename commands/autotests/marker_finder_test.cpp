@@ -459,6 +459,13 @@ TEST(MarkerFinderTest, CloseMarkersAreOneAndTheLegendSampleNone) {
   EXPECT_FALSE(RefineMarkerCentre(picture, 150, 180));
 }
 
+// A legend's row: the marker alone on white, for what is drawn beside it.
+constexpr Place kRowMarker{100.3, 40.4};
+void RowWithMarker(TBitmap& picture, Shape shape, double size, std::uint32_t color) {
+  White(picture, 200, 80);
+  DrawMarker(picture, shape, size, kRowMarker.x, kRowMarker.y, color);
+}
+
 // A legend's sample has its label beside it: letters, also touching each
 // other as a scan blurs them, past a tick or grid line across the row or an
 // error bar's sample with caps; markers of other sets in a row are no label.
@@ -508,10 +515,8 @@ TEST(MarkerFinderTest, ALegendsSampleHasGreyLettersBesideIt) {
   };
   for (const Case& c : cases) {
     TBitmap picture;
-    picture.SetSize(200, 80);
-    Fill(picture, 0xFFFFFF);
-    const Place marker{100.3, 40.4};
-    DrawMarker(picture, Shape::Square, 8, marker.x, marker.y, kBlue);
+    RowWithMarker(picture, Shape::Square, 8, kBlue);
+    const Place marker = kRowMarker;
     c.draw(picture, marker);
     EXPECT_EQ(markers::BesideText(picture, 0xFFFFFF, kBlue, {marker.x, marker.y}, 8, {}), c.legend)
         << c.what;
@@ -536,10 +541,8 @@ TEST(MarkerFinderTest, AScansBarsBesideAMarkerAreNoLabel) {
   };
   for (const Case& c : cases) {
     TBitmap picture;
-    picture.SetSize(200, 80);
-    Fill(picture, 0xFFFFFF);
-    const Place marker{100.3, 40.4};
-    DrawMarker(picture, Shape::Disc, 5, marker.x, marker.y, kWashedPurple);
+    RowWithMarker(picture, Shape::Disc, 5, kWashedPurple);
+    const Place marker = kRowMarker;
     for (int k = 0; k < 4; ++k) {
       const double x = marker.x + 11 + 8 * k;
       if (c.letters) {
