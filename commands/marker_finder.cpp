@@ -450,7 +450,7 @@ MarkerFind FindSimilarMarkers(const TBitmap& picture, int x, int y,
                       result.unsure.end());
   for (const MarkerCentre& centre : sure) {
     if (options.skipLegend &&
-        markers::BesideText(picture, seed.background, centre, tmpl.width, sure)) {
+        markers::BesideText(picture, seed.background, seed.color, centre, tmpl.width, sure)) {
       ++result.legendSamples;
       continue;
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "commands/marker_recheck.h"
 #include "commands/trace_inks.h"
 #include "platform/core/bitmap.h"
 
@@ -12,8 +13,15 @@ namespace vantrel::markers {
 
 namespace {
 
-// A run of ink with more hue than this is no label's.
-constexpr double kColouredRun = 30;
+// A run of ink with more hue than this is no label's: a scan washes another
+// set's markers and bars out to 22 (the corpus' labels, black or grey on a
+// tinted paper, reach 14).
+constexpr double kColouredRun = 18;
+// A marker coloured at least so (from the paper, less its grey) tells its
+// own ink from a label's; a run with at least this share of that hue, turned
+// little from it, is its ink.
+constexpr double kColouredOwn = 12;
+constexpr double kOwnShare = 0.3;
 
 bool Inked(const TBitmap& picture, std::uint32_t background, int x, int y) {
   return tracing::DistanceSquared(picture.Pixel(x, y) & 0xFFFFFF, background) >= 90 * 90;
@@ -21,8 +29,9 @@ bool Inked(const TBitmap& picture, std::uint32_t background, int x, int y) {
 
 // Glyphs along one side: the inked columns of a band as high as a line of
 // text, in runs; a first long, thin run is a sample line.
-bool TextOnSide(const TBitmap& picture, std::uint32_t background, const MarkerCentre& centre,
-                double width, int side, const std::vector<MarkerCentre>& found) {
+bool TextOnSide(const TBitmap& picture, std::uint32_t background, std::uint32_t marker,
+                const MarkerCentre& centre, double width, int side,
+                const std::vector<MarkerCentre>& found) {
   const int halfBand = int(std::ceil(std::max(0.75 * width, 7.0)));
   const int top = std::max(0, int(std::lround(centre.y)) - halfBand);
   const int bottom = std::min(picture.Height() - 1, int(std::lround(centre.y)) + halfBand);
@@ -70,10 +79,35 @@ bool TextOnSide(const TBitmap& picture, std::uint32_t background, const MarkerCe
     std::array<double, 3> shade{};
     // How coloured its ink is: a label is written in grey or black, a
     // coloured run is a marker of another set.
-    double Hue() const {
+    double Hue() const { return Chroma().Length(); }
+    markers::Chroma Chroma() const {
       const double grey = (shade[0] + shade[1] + shade[2]) / 3;
-      return std::hypot(shade[0] - grey, shade[1] - grey, shade[2] - grey) / std::max(1, ink);
+      markers::Chroma chroma;
+      for (std::size_t k = 0; k < 3; ++k) {
+        chroma.c[k] = (shade[k] - grey) / std::max(1, ink);
+      }
+      return chroma;
     }
+  };
+  // The marker's own hue, from the paper: a run of it is its set's (an error
+  // bar or a marker left unsure beside it), which a scan washes out below a
+  // coloured run's hue, not a label's.
+  markers::Chroma own;
+  {
+    std::array<double, 3> d{};
+    for (std::size_t k = 0; k < 3; ++k) {
+      const int shift = 16 - 8 * int(k);
+      d[k] = double((marker >> shift) & 0xFF) - double((background >> shift) & 0xFF);
+    }
+    const double grey = (d[0] + d[1] + d[2]) / 3;
+    for (std::size_t k = 0; k < 3; ++k) {
+      own.c[k] = d[k] - grey;
+    }
+  }
+  auto ownInk = [&](const Run& run) {
+    const markers::Chroma chroma = run.Chroma();
+    return own.Length() >= kColouredOwn && chroma.Length() >= kOwnShare * own.Length() &&
+           markers::SameHue(own, chroma);
   };
   std::vector<Run> runs;
   for (int i = 0; i < length;) {
@@ -115,7 +149,8 @@ bool TextOnSide(const TBitmap& picture, std::uint32_t background, const MarkerCe
   int end = runs[first].begin;
   for (std::size_t r = first; r < runs.size(); ++r) {
     const Run& run = runs[r];
-    if (run.begin - end > 12 || run.end - run.begin > 40 || run.Hue() > kColouredRun) {
+    if (run.begin - end > 12 || run.end - run.begin > 40 || run.Hue() > kColouredRun ||
+        ownInk(run)) {
       break;
     }
     const int high = run.bottom - run.top + 1;
@@ -129,10 +164,10 @@ bool TextOnSide(const TBitmap& picture, std::uint32_t background, const MarkerCe
 
 }  // namespace
 
-bool BesideText(const TBitmap& picture, std::uint32_t background, const MarkerCentre& centre,
-                double width, const std::vector<MarkerCentre>& found) {
-  return TextOnSide(picture, background, centre, width, 1, found) ||
-         TextOnSide(picture, background, centre, width, -1, found);
+bool BesideText(const TBitmap& picture, std::uint32_t background, std::uint32_t marker,
+                const MarkerCentre& centre, double width, const std::vector<MarkerCentre>& found) {
+  return TextOnSide(picture, background, marker, centre, width, 1, found) ||
+         TextOnSide(picture, background, marker, centre, width, -1, found);
 }
 
 }  // namespace vantrel::markers

@@ -17,9 +17,10 @@ class TBitmap;
 
 namespace vantrel::markers {
 
-// Whether the marker at `centre`, `width` pixels wide, has text beside it;
-// the ink of the `found` markers is not taken for letters.
-bool BesideText(const TBitmap& picture, std::uint32_t background, const MarkerCentre& centre,
-                double width, const std::vector<MarkerCentre>& found);
+// Whether the marker at `centre`, `width` pixels wide, of colour `marker`
+// (0x00RRGGBB), has text beside it; the ink of the `found` markers, and
+// ink of the marker's own hue, is not taken for letters.
+bool BesideText(const TBitmap& picture, std::uint32_t background, std::uint32_t marker,
+                const MarkerCentre& centre, double width, const std::vector<MarkerCentre>& found);
 
 }  // namespace vantrel::markers

@@ -459,6 +459,13 @@ TEST(MarkerFinderTest, CloseMarkersAreOneAndTheLegendSampleNone) {
   EXPECT_FALSE(RefineMarkerCentre(picture, 150, 180));
 }
 
+// A legend's row: the marker alone on white, for what is drawn beside it.
+constexpr Place kRowMarker{100.3, 40.4};
+void RowWithMarker(TBitmap& picture, Shape shape, double size, std::uint32_t color) {
+  White(picture, 200, 80);
+  DrawMarker(picture, shape, size, kRowMarker.x, kRowMarker.y, color);
+}
+
 // A legend's sample has its label beside it: letters, also touching each
 // other as a scan blurs them, past a tick or grid line across the row or an
 // error bar's sample with caps; markers of other sets in a row are no label.
@@ -508,12 +515,49 @@ TEST(MarkerFinderTest, ALegendsSampleHasGreyLettersBesideIt) {
   };
   for (const Case& c : cases) {
     TBitmap picture;
-    picture.SetSize(200, 80);
-    Fill(picture, 0xFFFFFF);
-    const Place marker{100.3, 40.4};
-    DrawMarker(picture, Shape::Square, 8, marker.x, marker.y, kBlue);
+    RowWithMarker(picture, Shape::Square, 8, kBlue);
+    const Place marker = kRowMarker;
     c.draw(picture, marker);
-    EXPECT_EQ(markers::BesideText(picture, 0xFFFFFF, {marker.x, marker.y}, 8, {}), c.legend)
+    EXPECT_EQ(markers::BesideText(picture, 0xFFFFFF, kBlue, {marker.x, marker.y}, 8, {}), c.legend)
+        << c.what;
+  }
+}
+
+// On a scan, markers with error bars stand beside each other: bars of the
+// set's own washed-out colour, or of another set's washed out below a
+// sharp chart's coloured run, with markers left unsure on them, blurred as
+// wide as letters, are no label; black letters beside the same marker are.
+TEST(MarkerFinderTest, AScansBarsBesideAMarkerAreNoLabel) {
+  constexpr std::uint32_t kWashedPurple = 0x9A8AB0;
+  struct Case {
+    const char* what;
+    std::uint32_t ink;  // of the four things beside the marker
+    bool letters;       // else bars with markers on them
+  };
+  const std::vector<Case> cases = {
+      {"letters", 0x000000, true},
+      {"its set's bars", kWashedPurple, false},
+      {"another set's washed-out bars", 0x80B080, false},
+  };
+  for (const Case& c : cases) {
+    TBitmap picture;
+    RowWithMarker(picture, Shape::Disc, 5, kWashedPurple);
+    const Place marker = kRowMarker;
+    for (int k = 0; k < 4; ++k) {
+      const double x = marker.x + 11 + 8 * k;
+      if (c.letters) {
+        DrawLine(picture, x, marker.y - 5, x, marker.y + 5, 1.5, c.ink);
+        DrawLine(picture, x, marker.y + 5, x + 4, marker.y + 5, 1.5, c.ink);
+      } else {
+        const double at = marker.y + (k % 2 == 0 ? -4 : 5);
+        DrawLine(picture, x, at - 25, x, at + 25, 1.5, c.ink);
+        DrawMarker(picture, Shape::Disc, 5, x, at, c.ink);
+      }
+    }
+    Blur(picture);
+    Mottle(picture, 4);
+    EXPECT_EQ(markers::BesideText(picture, 0xFFFFFF, kWashedPurple, {marker.x, marker.y}, 5, {}),
+              c.letters)
         << c.what;
   }
 }
