@@ -71,6 +71,9 @@ constexpr double kJoinGapShare = 0.2;
 constexpr double kJoinRows = 4;
 constexpr double kJoinRowsPerColumn = 2;
 constexpr int kEndColumns = 4;
+// Pieces that meet at a turn rise and fall at least this steeply (rows a
+// column) either side of it.
+constexpr double kTurnSlope = 3;
 // A short level stroke: a legend's sample line, an error bar's cap.
 constexpr int kShortColumns = 8;
 constexpr int kLevelRows = 2;
@@ -472,6 +475,34 @@ bool Continues(const FoundCurve& a, const FoundCurve& b, int pictureWidth,
   return std::abs(fromA - fromB) <= kJoinRows + rowsPerColumn * std::max(gap, 0);
 }
 
+// Whether piece `b` goes on from piece `a` to its right round a turn the
+// tracer stopped at (a peak or a valley of a line drawn through its points):
+// one colour, the two at most kJoinOverlap columns apart or over each other,
+// their facing ends rising and falling at least kTurnSlope rows a column the
+// opposite ways, and the lines through those ends meeting between them.
+bool TurnsInto(const FoundCurve& a, const FoundCurve& b, int pictureWidth) {
+  if (a.heights.size() < 2 || b.heights.size() < 2 ||
+      DistanceSquared(a.color, b.color) > kJoinColorDistance * kJoinColorDistance) {
+    return false;
+  }
+  const int aLast = a.heights.rbegin()->first;
+  const int bFirst = b.heights.begin()->first;
+  if (std::abs(bFirst - aLast) > kJoinOverlap || b.heights.rbegin()->first <= aLast ||
+      a.heights.begin()->first >= bFirst ||
+      std::abs(bFirst - aLast) * kColumnStep > kJoinGapShare * pictureWidth) {
+    return false;
+  }
+  const auto [aHeight, aSlope] = EndLine(a.heights, true, kEndColumns);
+  const auto [bHeight, bSlope] = EndLine(b.heights, false, kEndColumns);
+  if (std::abs(aSlope) < kTurnSlope || std::abs(bSlope) < kTurnSlope ||
+      (aSlope > 0) == (bSlope > 0)) {
+    return false;
+  }
+  // aHeight + aSlope (c - aLast) = bHeight + bSlope (c - bFirst)
+  const double meet = (bHeight - aHeight + aSlope * aLast - bSlope * bFirst) / (aSlope - bSlope);
+  return meet >= std::min(aLast, bFirst) - 0.5 && meet <= std::max(aLast, bFirst) + 0.5;
+}
+
 // The height of the piece at `col` between its nearest heights; none outside
 // it or in a wider gap, where the curve may have turned.
 std::optional<double> HeightBetween(const std::map<int, int>& heights, int col, int dx = 0) {
@@ -543,9 +574,10 @@ bool NoCurve(const FoundCurve& piece) {
 }
 
 // Joins the pieces of one curve: those that agree where both have heights,
-// those of one ink side by side, and those of about one colour whose lines
-// meet across a gap. Each piece's weight is the heights of its clearest
-// trace; the heavier piece of two joined keeps its starts first.
+// those of one ink side by side, those of about one colour whose lines meet
+// across a gap, and those that meet round a turn. Each piece's weight is the
+// heights of its clearest trace; the heavier piece of two joined keeps its
+// starts first.
 std::vector<FoundCurve> JoinPieces(std::vector<FoundCurve> pieces, std::vector<int> weights,
                                    const std::vector<std::uint32_t>& papers, int width) {
   std::vector<int> owner(pieces.size());
@@ -617,6 +649,19 @@ std::vector<FoundCurve> JoinPieces(std::vector<FoundCurve> pieces, std::vector<i
     for (std::size_t i = 0; i < pieces.size() && !joined; ++i) {
       for (std::size_t j = 0; j < pieces.size() && !joined; ++j) {
         if (i != j && live(i) && live(j) && Continues(pieces[i], pieces[j], width)) {
+          join(i, j);
+          joined = true;
+        }
+      }
+    }
+  }
+  // Round a turn only once no piece goes straight on: where two curves of
+  // one ink cross, each goes straight on through the crossing.
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t i = 0; i < pieces.size() && !joined; ++i) {
+      for (std::size_t j = 0; j < pieces.size() && !joined; ++j) {
+        if (i != j && live(i) && live(j) && TurnsInto(pieces[i], pieces[j], width)) {
           join(i, j);
           joined = true;
         }

@@ -37,6 +37,8 @@ TEST(TraceAllCorpus, EveryCurveOnceInTheLegendsOrder) {
   const char* charts[] = {
       "ggplot2-grey/ggplot2-grey-003.json",
       "gnuplot-png/gnuplot-png-013.json",
+      // Its red curve's pieces meet only round its sharp peak.
+      "gnuplot-png/gnuplot-png-034.json",
       "matplotlib-default/matplotlib-default-030.json",
       "matplotlib-ggplot/matplotlib-ggplot-002.json",
       "r-base/r-base-000.json",
