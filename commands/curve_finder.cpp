@@ -577,9 +577,13 @@ bool NoCurve(const FoundCurve& piece) {
 // those of one ink side by side, those of about one colour whose lines meet
 // across a gap, and those that meet round a turn. Each piece's weight is the
 // heights of its clearest trace; the heavier piece of two joined keeps its
-// starts first.
+// starts first. With `anyGap`, pieces of one ink side by side join however
+// far apart they are (lines each long enough to be a curve: one ink draws
+// one curve, and a dashed or dotted one may lose its middle to the tracer);
+// else only within kJoinGapShare, so that no stray mark of the ink is taken.
 std::vector<FoundCurve> JoinPieces(std::vector<FoundCurve> pieces, std::vector<int> weights,
-                                   const std::vector<std::uint32_t>& papers, int width) {
+                                   const std::vector<std::uint32_t>& papers, int width,
+                                   bool anyGap) {
   std::vector<int> owner(pieces.size());
   std::iota(owner.begin(), owner.end(), 0);
   auto join = [&](std::size_t i, std::size_t j) {
@@ -632,7 +636,8 @@ std::vector<FoundCurve> JoinPieces(std::vector<FoundCurve> pieces, std::vector<i
     for (const std::size_t piece : members) {
       bool placed = false;
       for (std::size_t& chain : chains) {
-        if (!Overlap(pieces[chain], pieces[piece]) && Near(pieces[chain], pieces[piece], width)) {
+        if (!Overlap(pieces[chain], pieces[piece]) &&
+            (anyGap || Near(pieces[chain], pieces[piece], width))) {
           chain = join(chain, piece);
           placed = true;
           break;
@@ -751,7 +756,8 @@ std::vector<FoundCurve> CurvesOf(const TBitmap& picture, const TraceOptions& opt
       pieces.push_back(std::move(piece));
     }
   }
-  std::vector<FoundCurve> curves = JoinPieces(std::move(pieces), std::move(weights), papers, w);
+  std::vector<FoundCurve> curves =
+      JoinPieces(std::move(pieces), std::move(weights), papers, w, false);
   std::erase_if(curves, [&](const FoundCurve& curve) { return !LongLine(curve, w); });
   if (!traceLines) {
     return curves;
@@ -762,7 +768,7 @@ std::vector<FoundCurve> CurvesOf(const TBitmap& picture, const TraceOptions& opt
   for (const FoundCurve& curve : curves) {
     traced.push_back(int(curve.heights.size()));
   }
-  curves = JoinPieces(std::move(curves), std::move(traced), papers, w);
+  curves = JoinPieces(std::move(curves), std::move(traced), papers, w, true);
   // Those joined now, from their lines' starts together.
   std::vector<FoundCurve> joined;
   for (FoundCurve& curve : curves) {

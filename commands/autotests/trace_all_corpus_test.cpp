@@ -39,8 +39,11 @@ TEST(TraceAllCorpus, EveryCurveOnceInTheLegendsOrder) {
       "gnuplot-png/gnuplot-png-013.json",
       // Its red curve's pieces meet only round its sharp peak.
       "gnuplot-png/gnuplot-png-034.json",
+      // Dash-dotted and dashed: the lines of their pieces lie far apart.
+      "gnuplot-pngcairo/gnuplot-pngcairo-023.json",
       "matplotlib-default/matplotlib-default-030.json",
       "matplotlib-ggplot/matplotlib-ggplot-002.json",
+      "matplotlib-seaborn/matplotlib-seaborn-016.json",
       "r-base/r-base-000.json",
   };
   for (const char* file : charts) {
