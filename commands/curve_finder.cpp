@@ -701,15 +701,23 @@ bool OneLine(const FoundCurve& a, const FoundCurve& b) {
          agree >= kAgreeShare * common;
 }
 
-// A long line across the picture, and no rule.
-bool LongLine(const FoundCurve& curve, int width) {
+// A long line across the picture, and no rule. Whether it is a rule is told
+// by its heights inside the plot area's sides where it has enough of them: a
+// trace along a grid line may run on past the frame into the tick labels.
+bool LongLine(const FoundCurve& curve, int width, const PlotArea& area) {
   if (int(curve.heights.size()) < kLeastHeights) {
     return false;
   }
   const double span =
       double(ColumnX(curve.heights.rbegin()->first) - ColumnX(curve.heights.begin()->first));
-  return span >= kLeastSpanShare * width && !StraightAndLevel(curve.heights) &&
-         !LevelPieces(curve.heights);
+  std::map<int, int> inside;
+  for (const auto& [col, height] : curve.heights) {
+    if (ColumnX(col) >= area.left && ColumnX(col) <= area.right) {
+      inside.emplace(col, height);
+    }
+  }
+  const std::map<int, int>& judged = int(inside.size()) >= kLeastHeights ? inside : curve.heights;
+  return span >= kLeastSpanShare * width && !StraightAndLevel(judged) && !LevelPieces(judged);
 }
 
 // The heights of each curve's line traced from all its starts.
@@ -734,7 +742,7 @@ void TraceAgain(const TBitmap& picture, std::vector<FoundCurve>& curves,
 std::vector<FoundCurve> CurvesOf(const TBitmap& picture, const TraceOptions& options,
                                  const std::vector<SeedTrace>& traces,
                                  const std::vector<std::uint32_t>& papers, const PixelBox& legend,
-                                 bool traceLines) {
+                                 const PlotArea& area, bool traceLines) {
   const int w = picture.Width();
   const int h = picture.Height();
   std::vector<FoundCurve> pieces;
@@ -758,7 +766,7 @@ std::vector<FoundCurve> CurvesOf(const TBitmap& picture, const TraceOptions& opt
   }
   std::vector<FoundCurve> curves =
       JoinPieces(std::move(pieces), std::move(weights), papers, w, false);
-  std::erase_if(curves, [&](const FoundCurve& curve) { return !LongLine(curve, w); });
+  std::erase_if(curves, [&](const FoundCurve& curve) { return !LongLine(curve, w, area); });
   if (!traceLines) {
     return curves;
   }
@@ -783,7 +791,7 @@ std::vector<FoundCurve> CurvesOf(const TBitmap& picture, const TraceOptions& opt
       curves.push_back(std::move(curve));
     }
   }
-  std::erase_if(curves, [&](const FoundCurve& curve) { return !LongLine(curve, w); });
+  std::erase_if(curves, [&](const FoundCurve& curve) { return !LongLine(curve, w, area); });
   // A line whose ink changes along it ran from one curve onto another.
   std::erase_if(curves, [&](const FoundCurve& curve) {
     return OffColorShare(picture, curve.heights, curve.color, papers) > kMostOffColor;
@@ -842,8 +850,9 @@ std::vector<FoundCurve> FindCurves(const TBitmap& picture, const TraceOptions& o
   // without the legend's samples and text, which the traces may have run into
   // from a curve, each traced from all its starts.
   FoundLegend legend =
-      LegendOf(picture, CurvesOf(picture, options, traces, papers, {}, false), papers);
-  std::vector<FoundCurve> curves = CurvesOf(picture, options, traces, papers, legend.box, true);
+      LegendOf(picture, CurvesOf(picture, options, traces, papers, {}, area, false), papers);
+  std::vector<FoundCurve> curves =
+      CurvesOf(picture, options, traces, papers, legend.box, area, true);
   legend = LegendOf(picture, curves, papers);
   // Legend order, then top to bottom at their left ends.
   std::vector<std::size_t> order(curves.size());

@@ -41,6 +41,8 @@ TEST(TraceAllCorpus, EveryCurveOnceInTheLegendsOrder) {
       "gnuplot-png/gnuplot-png-034.json",
       // Dash-dotted and dashed: the lines of their pieces lie far apart.
       "gnuplot-pngcairo/gnuplot-pngcairo-023.json",
+      // A dotted black grid line traced on past the frame is no curve.
+      "matplotlib-classic/matplotlib-classic-028.json",
       "matplotlib-default/matplotlib-default-030.json",
       "matplotlib-ggplot/matplotlib-ggplot-002.json",
       "matplotlib-seaborn/matplotlib-seaborn-016.json",
