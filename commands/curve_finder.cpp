@@ -551,6 +551,14 @@ bool Near(const FoundCurve& a, const FoundCurve& b, int pictureWidth) {
   return gap * kColumnStep <= kJoinGapShare * pictureWidth;
 }
 
+// Whether two pieces far apart are sure enough to be of one curve: each of
+// the heights a curve needs, more than a stray mark's, and of one colour
+// (a pale piece may be another curve's edge or a marker read as the ink).
+bool LongPiecesOfOneColor(const FoundCurve& a, const FoundCurve& b) {
+  return int(a.heights.size()) >= kLeastHeights && int(b.heights.size()) >= kLeastHeights &&
+         DistanceSquared(a.color, b.color) <= kJoinColorDistance * kJoinColorDistance;
+}
+
 int Find(std::vector<int>& parent, int i) {
   while (parent[i] != i) {
     parent[i] = parent[parent[i]];
@@ -580,7 +588,8 @@ bool NoCurve(const FoundCurve& piece) {
 // starts first. With `anyGap`, pieces of one ink side by side join however
 // far apart they are (lines each long enough to be a curve: one ink draws
 // one curve, and a dashed or dotted one may lose its middle to the tracer);
-// else only within kJoinGapShare, so that no stray mark of the ink is taken.
+// else only within kJoinGapShare, so that no stray mark of the ink is taken,
+// unless both are long pieces of one colour (LongPiecesOfOneColor).
 std::vector<FoundCurve> JoinPieces(std::vector<FoundCurve> pieces, std::vector<int> weights,
                                    const std::vector<std::uint32_t>& papers, int width,
                                    bool anyGap) {
@@ -637,7 +646,8 @@ std::vector<FoundCurve> JoinPieces(std::vector<FoundCurve> pieces, std::vector<i
       bool placed = false;
       for (std::size_t& chain : chains) {
         if (!Overlap(pieces[chain], pieces[piece]) &&
-            (anyGap || Near(pieces[chain], pieces[piece], width))) {
+            (anyGap || Near(pieces[chain], pieces[piece], width) ||
+             LongPiecesOfOneColor(pieces[chain], pieces[piece]))) {
           chain = join(chain, piece);
           placed = true;
           break;

@@ -45,6 +45,8 @@ TEST(TraceAllCorpus, EveryCurveOnceInTheLegendsOrder) {
       "matplotlib-classic/matplotlib-classic-028.json",
       "matplotlib-default/matplotlib-default-030.json",
       "matplotlib-ggplot/matplotlib-ggplot-002.json",
+      // Its dotted red curve with markers: long pieces far apart.
+      "matplotlib-ggplot/matplotlib-ggplot-022.json",
       "matplotlib-seaborn/matplotlib-seaborn-016.json",
       "r-base/r-base-000.json",
   };
