@@ -659,30 +659,25 @@ std::vector<FoundCurve> JoinPieces(std::vector<FoundCurve> pieces, std::vector<i
     }
   }
 
-  for (bool joined = true; joined;) {
-    joined = false;
-    for (std::size_t i = 0; i < pieces.size() && !joined; ++i) {
-      for (std::size_t j = 0; j < pieces.size() && !joined; ++j) {
-        if (i != j && live(i) && live(j) && Continues(pieces[i], pieces[j], width)) {
-          join(i, j);
-          joined = true;
+  // Joins piece after piece to the one it goes on from while `goesOn` finds
+  // a pair.
+  auto joinEach = [&](auto goesOn) {
+    for (bool joined = true; joined;) {
+      joined = false;
+      for (std::size_t i = 0; i < pieces.size() && !joined; ++i) {
+        for (std::size_t j = 0; j < pieces.size() && !joined; ++j) {
+          if (i != j && live(i) && live(j) && goesOn(pieces[i], pieces[j])) {
+            join(i, j);
+            joined = true;
+          }
         }
       }
     }
-  }
+  };
+  joinEach([&](const FoundCurve& a, const FoundCurve& b) { return Continues(a, b, width); });
   // Round a turn only once no piece goes straight on: where two curves of
   // one ink cross, each goes straight on through the crossing.
-  for (bool joined = true; joined;) {
-    joined = false;
-    for (std::size_t i = 0; i < pieces.size() && !joined; ++i) {
-      for (std::size_t j = 0; j < pieces.size() && !joined; ++j) {
-        if (i != j && live(i) && live(j) && TurnsInto(pieces[i], pieces[j], width)) {
-          join(i, j);
-          joined = true;
-        }
-      }
-    }
-  }
+  joinEach([&](const FoundCurve& a, const FoundCurve& b) { return TurnsInto(a, b, width); });
   std::vector<FoundCurve> joined;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (live(i)) {
