@@ -71,6 +71,9 @@ constexpr double kJoinGapShare = 0.2;
 constexpr double kJoinRows = 4;
 constexpr double kJoinRowsPerColumn = 2;
 constexpr int kEndColumns = 4;
+// Pieces that meet at a turn rise and fall at least this steeply (rows a
+// column) either side of it.
+constexpr double kTurnSlope = 3;
 // A short level stroke: a legend's sample line, an error bar's cap.
 constexpr int kShortColumns = 8;
 constexpr int kLevelRows = 2;
@@ -481,6 +484,34 @@ bool Continues(const FoundCurve& a, const FoundCurve& b, int pictureWidth,
   return std::abs(fromA - fromB) <= kJoinRows + rowsPerColumn * std::max(gap, 0);
 }
 
+// Whether piece `b` goes on from piece `a` to its right round a turn the
+// tracer stopped at (a peak or a valley of a line drawn through its points):
+// one colour, the two at most kJoinOverlap columns apart or over each other,
+// their facing ends rising and falling at least kTurnSlope rows a column the
+// opposite ways, and the lines through those ends meeting between them.
+bool TurnsInto(const FoundCurve& a, const FoundCurve& b, int pictureWidth) {
+  if (a.heights.size() < 2 || b.heights.size() < 2 ||
+      DistanceSquared(a.color, b.color) > kJoinColorDistance * kJoinColorDistance) {
+    return false;
+  }
+  const int aLast = a.heights.rbegin()->first;
+  const int bFirst = b.heights.begin()->first;
+  if (std::abs(bFirst - aLast) > kJoinOverlap || b.heights.rbegin()->first <= aLast ||
+      a.heights.begin()->first >= bFirst ||
+      std::abs(bFirst - aLast) * kColumnStep > kJoinGapShare * pictureWidth) {
+    return false;
+  }
+  const auto [aHeight, aSlope] = EndLine(a.heights, true, kEndColumns);
+  const auto [bHeight, bSlope] = EndLine(b.heights, false, kEndColumns);
+  if (std::abs(aSlope) < kTurnSlope || std::abs(bSlope) < kTurnSlope ||
+      (aSlope > 0) == (bSlope > 0)) {
+    return false;
+  }
+  // aHeight + aSlope (c - aLast) = bHeight + bSlope (c - bFirst)
+  const double meet = (bHeight - aHeight + aSlope * aLast - bSlope * bFirst) / (aSlope - bSlope);
+  return meet >= std::min(aLast, bFirst) - 0.5 && meet <= std::max(aLast, bFirst) + 0.5;
+}
+
 // The height of the piece at `col` between its nearest heights; none outside
 // it or in a wider gap, where the curve may have turned.
 std::optional<double> HeightBetween(const std::map<int, int>& heights, int col, int dx = 0) {
@@ -529,6 +560,14 @@ bool Near(const FoundCurve& a, const FoundCurve& b, int pictureWidth) {
   return gap * kColumnStep <= kJoinGapShare * pictureWidth;
 }
 
+// Whether two pieces far apart are sure enough to be of one curve: each of
+// the heights a curve needs, more than a stray mark's, and of one colour
+// (a pale piece may be another curve's edge or a marker read as the ink).
+bool LongPiecesOfOneColor(const FoundCurve& a, const FoundCurve& b) {
+  return int(a.heights.size()) >= kLeastHeights && int(b.heights.size()) >= kLeastHeights &&
+         DistanceSquared(a.color, b.color) <= kJoinColorDistance * kJoinColorDistance;
+}
+
 int Find(std::vector<int>& parent, int i) {
   while (parent[i] != i) {
     parent[i] = parent[parent[i]];
@@ -552,11 +591,17 @@ bool NoCurve(const FoundCurve& piece) {
 }
 
 // Joins the pieces of one curve: those that agree where both have heights,
-// those of one ink side by side, and those of about one colour whose lines
-// meet across a gap. Each piece's weight is the heights of its clearest
-// trace; the heavier piece of two joined keeps its starts first.
+// those of one ink side by side, those of about one colour whose lines meet
+// across a gap, and those that meet round a turn. Each piece's weight is the
+// heights of its clearest trace; the heavier piece of two joined keeps its
+// starts first. With `anyGap`, pieces of one ink side by side join however
+// far apart they are (lines each long enough to be a curve: one ink draws
+// one curve, and a dashed or dotted one may lose its middle to the tracer);
+// else only within kJoinGapShare, so that no stray mark of the ink is taken,
+// unless both are long pieces of one colour (LongPiecesOfOneColor).
 std::vector<FoundCurve> JoinPieces(std::vector<FoundCurve> pieces, std::vector<int> weights,
-                                   const std::vector<std::uint32_t>& papers, int width) {
+                                   const std::vector<std::uint32_t>& papers, int width,
+                                   bool anyGap) {
   std::vector<int> owner(pieces.size());
   std::iota(owner.begin(), owner.end(), 0);
   auto join = [&](std::size_t i, std::size_t j) {
@@ -609,7 +654,9 @@ std::vector<FoundCurve> JoinPieces(std::vector<FoundCurve> pieces, std::vector<i
     for (const std::size_t piece : members) {
       bool placed = false;
       for (std::size_t& chain : chains) {
-        if (!Overlap(pieces[chain], pieces[piece]) && Near(pieces[chain], pieces[piece], width)) {
+        if (!Overlap(pieces[chain], pieces[piece]) &&
+            (anyGap || Near(pieces[chain], pieces[piece], width) ||
+             LongPiecesOfOneColor(pieces[chain], pieces[piece]))) {
           chain = join(chain, piece);
           placed = true;
           break;
@@ -621,17 +668,25 @@ std::vector<FoundCurve> JoinPieces(std::vector<FoundCurve> pieces, std::vector<i
     }
   }
 
-  for (bool joined = true; joined;) {
-    joined = false;
-    for (std::size_t i = 0; i < pieces.size() && !joined; ++i) {
-      for (std::size_t j = 0; j < pieces.size() && !joined; ++j) {
-        if (i != j && live(i) && live(j) && Continues(pieces[i], pieces[j], width)) {
-          join(i, j);
-          joined = true;
+  // Joins piece after piece to the one it goes on from while `goesOn` finds
+  // a pair.
+  auto joinEach = [&](auto goesOn) {
+    for (bool joined = true; joined;) {
+      joined = false;
+      for (std::size_t i = 0; i < pieces.size() && !joined; ++i) {
+        for (std::size_t j = 0; j < pieces.size() && !joined; ++j) {
+          if (i != j && live(i) && live(j) && goesOn(pieces[i], pieces[j])) {
+            join(i, j);
+            joined = true;
+          }
         }
       }
     }
-  }
+  };
+  joinEach([&](const FoundCurve& a, const FoundCurve& b) { return Continues(a, b, width); });
+  // Round a turn only once no piece goes straight on: where two curves of
+  // one ink cross, each goes straight on through the crossing.
+  joinEach([&](const FoundCurve& a, const FoundCurve& b) { return TurnsInto(a, b, width); });
   std::vector<FoundCurve> joined;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (live(i)) {
@@ -660,15 +715,23 @@ bool OneLine(const FoundCurve& a, const FoundCurve& b) {
          agree >= kAgreeShare * common;
 }
 
-// A long line across the picture, and no rule.
-bool LongLine(const FoundCurve& curve, int width) {
+// A long line across the picture, and no rule. Whether it is a rule is told
+// by its heights inside the plot area's sides where it has enough of them: a
+// trace along a grid line may run on past the frame into the tick labels.
+bool LongLine(const FoundCurve& curve, int width, const PlotArea& area) {
   if (int(curve.heights.size()) < kLeastHeights) {
     return false;
   }
   const double span =
       double(ColumnX(curve.heights.rbegin()->first) - ColumnX(curve.heights.begin()->first));
-  return span >= kLeastSpanShare * width && !StraightAndLevel(curve.heights) &&
-         !LevelPieces(curve.heights);
+  std::map<int, int> inside;
+  for (const auto& [col, height] : curve.heights) {
+    if (ColumnX(col) >= area.left && ColumnX(col) <= area.right) {
+      inside.emplace(col, height);
+    }
+  }
+  const std::map<int, int>& judged = int(inside.size()) >= kLeastHeights ? inside : curve.heights;
+  return span >= kLeastSpanShare * width && !StraightAndLevel(judged) && !LevelPieces(judged);
 }
 
 // The heights of each curve's line traced from all its starts.
@@ -693,7 +756,7 @@ void TraceAgain(const TBitmap& picture, std::vector<FoundCurve>& curves,
 std::vector<FoundCurve> CurvesOf(const TBitmap& picture, const TraceOptions& options,
                                  const std::vector<SeedTrace>& traces,
                                  const std::vector<std::uint32_t>& papers, const PixelBox& legend,
-                                 bool traceLines) {
+                                 const PlotArea& area, bool traceLines) {
   const int w = picture.Width();
   const int h = picture.Height();
   std::vector<FoundCurve> pieces;
@@ -715,8 +778,9 @@ std::vector<FoundCurve> CurvesOf(const TBitmap& picture, const TraceOptions& opt
       pieces.push_back(std::move(piece));
     }
   }
-  std::vector<FoundCurve> curves = JoinPieces(std::move(pieces), std::move(weights), papers, w);
-  std::erase_if(curves, [&](const FoundCurve& curve) { return !LongLine(curve, w); });
+  std::vector<FoundCurve> curves =
+      JoinPieces(std::move(pieces), std::move(weights), papers, w, false);
+  std::erase_if(curves, [&](const FoundCurve& curve) { return !LongLine(curve, w, area); });
   if (!traceLines) {
     return curves;
   }
@@ -726,7 +790,7 @@ std::vector<FoundCurve> CurvesOf(const TBitmap& picture, const TraceOptions& opt
   for (const FoundCurve& curve : curves) {
     traced.push_back(int(curve.heights.size()));
   }
-  curves = JoinPieces(std::move(curves), std::move(traced), papers, w);
+  curves = JoinPieces(std::move(curves), std::move(traced), papers, w, true);
   // Those joined now, from their lines' starts together.
   std::vector<FoundCurve> joined;
   for (FoundCurve& curve : curves) {
@@ -741,7 +805,7 @@ std::vector<FoundCurve> CurvesOf(const TBitmap& picture, const TraceOptions& opt
       curves.push_back(std::move(curve));
     }
   }
-  std::erase_if(curves, [&](const FoundCurve& curve) { return !LongLine(curve, w); });
+  std::erase_if(curves, [&](const FoundCurve& curve) { return !LongLine(curve, w, area); });
   // A line whose ink changes along it ran from one curve onto another.
   std::erase_if(curves, [&](const FoundCurve& curve) {
     return OffColorShare(picture, curve.heights, curve.color, papers) > kMostOffColor;
@@ -800,8 +864,9 @@ std::vector<FoundCurve> FindCurves(const TBitmap& picture, const TraceOptions& o
   // without the legend's samples and text, which the traces may have run into
   // from a curve, each traced from all its starts.
   FoundLegend legend =
-      LegendOf(picture, CurvesOf(picture, options, traces, papers, {}, false), papers);
-  std::vector<FoundCurve> curves = CurvesOf(picture, options, traces, papers, legend.box, true);
+      LegendOf(picture, CurvesOf(picture, options, traces, papers, {}, area, false), papers);
+  std::vector<FoundCurve> curves =
+      CurvesOf(picture, options, traces, papers, legend.box, area, true);
   legend = LegendOf(picture, curves, papers);
   // Legend order, then top to bottom at their left ends.
   std::vector<std::size_t> order(curves.size());

@@ -37,8 +37,17 @@ TEST(TraceAllCorpus, EveryCurveOnceInTheLegendsOrder) {
   const char* charts[] = {
       "ggplot2-grey/ggplot2-grey-003.json",
       "gnuplot-png/gnuplot-png-013.json",
+      // Its red curve's pieces meet only round its sharp peak.
+      "gnuplot-png/gnuplot-png-034.json",
+      // Dash-dotted and dashed: the lines of their pieces lie far apart.
+      "gnuplot-pngcairo/gnuplot-pngcairo-023.json",
+      // A dotted black grid line traced on past the frame is no curve.
+      "matplotlib-classic/matplotlib-classic-028.json",
       "matplotlib-default/matplotlib-default-030.json",
       "matplotlib-ggplot/matplotlib-ggplot-002.json",
+      // Its dotted red curve with markers: long pieces far apart.
+      "matplotlib-ggplot/matplotlib-ggplot-022.json",
+      "matplotlib-seaborn/matplotlib-seaborn-016.json",
       "r-base/r-base-000.json",
   };
   for (const char* file : charts) {
