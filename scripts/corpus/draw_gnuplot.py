@@ -21,7 +21,7 @@ from pathlib import Path
 import numpy as np
 from PIL import Image
 
-from specs import data_of
+from chart_plans import data_of
 
 # gnuplot 5.4's default colours, and the classic ones of older charts.
 PODO = ["#9400d3", "#009e73", "#56b4e9", "#e69f00", "#f0e442", "#0072b2", "#e51e10", "#000000"]
@@ -82,21 +82,21 @@ def run(script: str):
     subprocess.run(["gnuplot"], input=script, text=True, check=True, capture_output=True)
 
 
-def draw(spec: dict):
-    width, height = spec["width"], spec["height"]
-    rng = np.random.default_rng(spec["seed_note"])
-    cairo = spec["style"] == "pngcairo"
+def draw(plan: dict):
+    width, height = plan["width"], plan["height"]
+    rng = np.random.default_rng(plan["seed_note"])
+    cairo = plan["style"] == "pngcairo"
     classic = (not cairo and rng.random() < 0.6) or rng.random() < 0.2
     palette = CLASSIC if classic else PODO
     left, right = rng.uniform(0.08, 0.13), rng.uniform(0.88, 0.97)
     bottom, top = rng.uniform(0.08, 0.13), rng.uniform(0.88, 0.95)
-    key_outside = spec["legend"] is not None and rng.random() < 0.2
+    key_outside = plan["legend"] is not None and rng.random() < 0.2
     if key_outside:
         right = rng.uniform(0.7, 0.8)
-    x0, x1 = spec["xrange"]
-    y0, y1 = spec["yrange"]
+    x0, x1 = plan["xrange"]
+    y0, y1 = plan["yrange"]
     xt, xstep = tick_values(x0, x1)
-    if spec["ylog"]:
+    if plan["ylog"]:
         yt = tick_values(y0, y1, log=True)
     else:
         yt, ystep = tick_values(y0, y1)
@@ -112,33 +112,33 @@ def draw(spec: dict):
             f"set xtics {xt[0]!r},{xstep!r},{x1!r}", "set format x '%g'",
             "set format y '%g'", "set pointintervalbox 1.5",
         ]
-        if spec["ylog"]:
+        if plan["ylog"]:
             head += ["set logscale y"]
         else:
             head += [f"set ytics {yt[0]!r},{ystep!r},{y1!r}"]
         grid = []
-        if spec["grid"] != "none":
-            gw = spec["grid_width"]
+        if plan["grid"] != "none":
+            gw = plan["grid_width"]
             if rng.random() < 0.5:
                 grid.append(f"set grid xtics ytics lt 0 lw {gw}")
             else:
                 grid.append(f"set grid xtics ytics lw {gw} lc rgb '#c8c8c8' dt 1")
-            if spec["grid"] == "both":
+            if plan["grid"] == "both":
                 grid = ["set mxtics 2", "set mytics 2"] + [grid[0].replace(
                     "xtics ytics", "xtics ytics mxtics mytics")]
         key = ["unset key"]
-        if spec["legend"] is not None:
-            where = "outside right top" if key_outside else KEYS[spec["legend"]]
+        if plan["legend"] is not None:
+            where = "outside right top" if key_outside else KEYS[plan["legend"]]
             key = [f"set key {where}" + (" box" if rng.random() < 0.4 else "")
                    + (" opaque" if rng.random() < 0.3 else "")]
         colors = []
         plots = []
-        for i, curve in enumerate(spec["curves"]):
+        for i, curve in enumerate(plan["curves"]):
             if not cairo:
                 # libgd draws a thicker line off its path, to one side: its
                 # charts keep to 1 and 2 pixels, as gnuplot's png charts do.
                 curve["width_px"] = 1.0 if curve["width_px"] <= 1.5 else 2.0
-            x, y, err = data_of(spec, curve)
+            x, y, err = data_of(plan, curve)
             color = palette[i % len(palette)]
             colors.append(color)
             data = tmp / f"c{i}.dat"
@@ -163,7 +163,7 @@ def draw(spec: dict):
         image = Image.open(out).convert("RGB")
         # The key's box: where the chart without its key differs.
         legends = []
-        if spec["legend"] is not None:
+        if plan["legend"] is not None:
             nokey = tmp / "nokey.png"
             run("\n".join(head + grid + ["unset key", f"set output '{nokey}'", plot]) + "\n")
             diff = np.any(np.asarray(image, int) != np.asarray(Image.open(nokey).convert("RGB"), int),
@@ -176,7 +176,7 @@ def draw(spec: dict):
                     "framed": "box" in key[0], "opaque": "opaque" in key[0],
                     "outside": key_outside,
                     "entries": [{"text": c["label"], "color": col}
-                                for c, col in zip(spec["curves"], colors)]})
+                                for c, col in zip(plan["curves"], colors)]})
         # Calibration lines at known values, drawn as the curves are.
         def measure(vertical: bool):
             # Lines some 30 pixels apart, each measured in its own window.
@@ -188,7 +188,7 @@ def draw(spec: dict):
                 share = np.concatenate([[0.0], share, [1.0]])
             if vertical:
                 values = x0 + (x1 - x0) * share
-            elif spec["ylog"]:
+            elif plan["ylog"]:
                 values = 10 ** (math.log10(y0) + (math.log10(y1) - math.log10(y0)) * share)
             else:
                 values = y0 + (y1 - y0) * share
@@ -212,7 +212,7 @@ def draw(spec: dict):
                     if vertical:
                         d = (x1 - x0) * lean
                         pts = [[v - d * mid, y0], [v + d * (1 - mid), y1]]
-                    elif spec["ylog"]:
+                    elif plan["ylog"]:
                         d = (math.log10(y1) - math.log10(y0)) * lean
                         pts = [[x0, v * 10 ** (-d * mid)], [x1, v * 10 ** (d * (1 - mid))]]
                     else:
@@ -242,7 +242,7 @@ def draw(spec: dict):
 
         vx, mx = measure(True)
         vy, my = measure(False)
-        fy = np.log10(vy) if spec["ylog"] else vy
+        fy = np.log10(vy) if plan["ylog"] else vy
         ax_, bx_ = np.polyfit(vx, mx, 1)
         ay_, by_ = np.polyfit(fy, my, 1)
         resid = max(np.abs(np.polyval([ax_, bx_], vx) - mx).max(),
@@ -253,7 +253,7 @@ def draw(spec: dict):
 
         def map_y(v):
             v = np.asarray(v, float)
-            return ay_ * (np.log10(v) if spec["ylog"] else v) + by_
+            return ay_ * (np.log10(v) if plan["ylog"] else v) + by_
 
         if not cairo:
             # gnuplot places a vertex on libgd's canvas at a whole pixel,
@@ -272,15 +272,15 @@ def draw(spec: dict):
 
             def map_y(v):
                 v = np.asarray(v, float)
-                return exact_y.linear(np.log10(v) if spec["ylog"] else v)
+                return exact_y.linear(np.log10(v) if plan["ylog"] else v)
 
         paths = []
-        for curve in spec["curves"]:
-            x, y, _ = data_of(spec, curve)
+        for curve in plan["curves"]:
+            x, y, _ = data_of(plan, curve)
             if cairo:
                 p = np.column_stack([map_x(x), map_y(y)])
             else:
-                fy_ = np.log10(y) if spec["ylog"] else np.asarray(y, float)
+                fy_ = np.log10(y) if plan["ylog"] else np.asarray(y, float)
                 p = np.column_stack([exact_x(np.asarray(x, float)), exact_y(fy_)])
                 if curve["width_px"] > 1.5:
                     # libgd strokes a 2-pixel line over the pixel of its
@@ -292,7 +292,7 @@ def draw(spec: dict):
     lx, rx = float(map_x(x0)), float(map_x(x1))
     ty, by = float(map_y(y1)), float(map_y(y0))
     axes = {"x": {"scale": "linear", "data": [x0, x1], "pixel": [round(lx, 4), round(rx, 4)]},
-            "y": {"scale": "log10" if spec["ylog"] else "linear", "data": [y0, y1],
+            "y": {"scale": "log10" if plan["ylog"] else "linear", "data": [y0, y1],
                   "pixel": [round(by, 4), round(ty, 4)]},
             "calibration_residual_px": round(float(resid), 3)}
     ticks = {"x": [{"value": v, "pixel": round(float(map_x(v)), 3), "label": f"{v:g}",

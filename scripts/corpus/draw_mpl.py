@@ -12,7 +12,7 @@ import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
 from PIL import Image  # noqa: E402
 
-from specs import data_of  # noqa: E402
+from chart_plans import data_of  # noqa: E402
 
 STYLES = {"default": "default", "classic": "classic", "ggplot": "ggplot",
           "seaborn": "seaborn-v0_8-darkgrid", "seaborn-white": "seaborn-v0_8-whitegrid"}
@@ -32,15 +32,15 @@ def _finite(box):
     return box if all(np.isfinite(v) for v in box) else None
 
 
-def draw(spec: dict):
-    width, height = spec["width"], spec["height"]
-    with plt.style.context(STYLES[spec["style"]]):
+def draw(plan: dict):
+    width, height = plan["width"], plan["height"]
+    with plt.style.context(STYLES[plan["style"]]):
         fig = plt.figure(figsize=(width / DPI, height / DPI), dpi=DPI)
         ax = fig.add_subplot()
         pt = 72.0 / DPI  # points per pixel
         lines = []
-        for curve in spec["curves"]:
-            x, y, err = data_of(spec, curve)
+        for curve in plan["curves"]:
+            x, y, err = data_of(plan, curve)
             m = curve["marker"]
             kw = dict(lw=curve["width_px"] * pt, ls=DASH[curve["dash"]], label=curve["label"],
                       snap=False)
@@ -57,16 +57,16 @@ def draw(spec: dict):
             else:
                 (line,) = ax.plot(x, y, **kw)
             lines.append(line)
-        ax.set_xlim(*spec["xrange"])
-        if spec["ylog"]:
+        ax.set_xlim(*plan["xrange"])
+        if plan["ylog"]:
             ax.set_yscale("log")
-        ax.set_ylim(*spec["yrange"])
-        if spec["grid"] != "none":
-            ax.grid(True, which="major", lw=spec["grid_width"] * pt)
-            if spec["grid"] == "both":
+        ax.set_ylim(*plan["yrange"])
+        if plan["grid"] != "none":
+            ax.grid(True, which="major", lw=plan["grid_width"] * pt)
+            if plan["grid"] == "both":
                 ax.minorticks_on()
-                ax.grid(True, which="minor", lw=spec["grid_width"] * pt * 0.5, alpha=0.5)
-        legend = ax.legend(loc=spec["legend"]) if spec["legend"] else None
+                ax.grid(True, which="minor", lw=plan["grid_width"] * pt * 0.5, alpha=0.5)
+        legend = ax.legend(loc=plan["legend"]) if plan["legend"] else None
         fig.canvas.draw()
         rgba = np.asarray(fig.canvas.buffer_rgba())
         image = Image.fromarray(rgba[:, :, :3].copy())
@@ -81,26 +81,26 @@ def draw(spec: dict):
 
         plot_box = box_of(ax.get_window_extent())
         paths = [to_pic(ax.transData.transform(line.get_xydata())) for line in lines]
-        data_corners = np.array([[spec["xrange"][0], spec["yrange"][0]],
-                                 [spec["xrange"][1], spec["yrange"][1]]])
+        data_corners = np.array([[plan["xrange"][0], plan["yrange"][0]],
+                                 [plan["xrange"][1], plan["yrange"][1]]])
         pc = to_pic(ax.transData.transform(data_corners))
         axes = {
-            "x": {"scale": "linear", "data": spec["xrange"], "pixel": [round(pc[0, 0], 4),
+            "x": {"scale": "linear", "data": plan["xrange"], "pixel": [round(pc[0, 0], 4),
                                                                         round(pc[1, 0], 4)]},
-            "y": {"scale": "log10" if spec["ylog"] else "linear", "data": spec["yrange"],
+            "y": {"scale": "log10" if plan["ylog"] else "linear", "data": plan["yrange"],
                   "pixel": [round(pc[0, 1], 4), round(pc[1, 1], 4)]},
         }
         ticks = {}
         for name, axis in (("x", ax.xaxis), ("y", ax.yaxis)):
             out = []
-            lo, hi = sorted(spec["xrange"] if name == "x" else spec["yrange"])
+            lo, hi = sorted(plan["xrange"] if name == "x" else plan["yrange"])
             for tick in axis.get_major_ticks():
                 value = tick.get_loc()
                 if not (lo - 1e-9 * abs(hi - lo) <= value <= hi + 1e-9 * abs(hi - lo)):
                     continue
                 label = tick.label1
                 p = to_pic(ax.transData.transform(
-                    [[value, spec["yrange"][0]]] if name == "x" else [[spec["xrange"][0], value]]))
+                    [[value, plan["yrange"][0]]] if name == "x" else [[plan["xrange"][0], value]]))
                 out.append({"value": float(value),
                             "pixel": round(float(p[0, 0] if name == "x" else p[0, 1]), 3),
                             "label": label.get_text(),

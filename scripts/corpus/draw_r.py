@@ -14,7 +14,7 @@ from pathlib import Path
 import numpy as np
 from PIL import Image
 
-from specs import data_of
+from chart_plans import data_of
 
 R_PALETTE = ["#000000", "#DF536B", "#61D04F", "#2297E6", "#28E2E5", "#CD0BBC", "#F5C710",
              "#9E9E9E"]
@@ -53,11 +53,11 @@ def _floats(values):
     return np.array([float(v) for v in values])
 
 
-def draw_base(spec: dict):
-    width, height = spec["width"], spec["height"]
-    rng = np.random.default_rng(spec["seed_note"])
-    x0, x1 = spec["xrange"]
-    y0, y1 = spec["yrange"]
+def draw_base(plan: dict):
+    width, height = plan["width"], plan["height"]
+    rng = np.random.default_rng(plan["seed_note"])
+    x0, x1 = plan["xrange"]
+    y0, y1 = plan["yrange"]
     with tempfile.TemporaryDirectory() as tmp:
         tmp = Path(tmp)
         lines = [
@@ -66,18 +66,18 @@ def draw_base(spec: dict):
             "put <- function(key, v) writeLines(paste(c(key, format(v, digits=15)), collapse='\\t'), out)",
             "putt <- function(key, v) writeLines(paste(c(key, v), collapse='\\t'), out)",
             f"plot(NA, xlim=c({x0!r},{x1!r}), ylim=c({y0!r},{y1!r}), xlab='x', ylab='y', axes=FALSE"
-            + (", log='y'" if spec["ylog"] else "") + ")",
+            + (", log='y'" if plan["ylog"] else "") + ")",
             "at1 <- axTicks(1); at2 <- axTicks(2)",
             "lab1 <- format(at1, trim=TRUE); lab2 <- format(at2, trim=TRUE)",
             "axis(1, at=at1, labels=lab1); axis(2, at=at2, labels=lab2); box()",
         ]
-        if spec["grid"] != "none":
-            lwd = spec["grid_width"] / 0.75
+        if plan["grid"] != "none":
+            lwd = plan["grid_width"] / 0.75
             lines.append(f"grid(col='lightgray', lty='dotted', lwd={lwd:.3f})" if rng.random() < 0.6
                          else f"abline(v=at1, h=at2, col='gray85', lwd={lwd:.3f})")
         colors, ltys, lwds, pchs, types = [], [], [], [], []
-        for i, curve in enumerate(spec["curves"]):
-            x, y, err = data_of(spec, curve)
+        for i, curve in enumerate(plan["curves"]):
+            x, y, err = data_of(plan, curve)
             color = R_PALETTE[i % len(R_PALETTE)]
             colors.append(color)
             m = curve["marker"]
@@ -108,11 +108,11 @@ def draw_base(spec: dict):
             "put('at1', at1); putt('lab1', lab1); put('px1', grconvertX(at1, 'user', 'device'))",
             "put('at2', at2); putt('lab2', lab2); put('px2', grconvertY(at2, 'user', 'device'))",
         ]
-        if spec["legend"] is not None:
-            labels = ",".join(f"'{c['label']}'" for c in spec["curves"])
+        if plan["legend"] is not None:
+            labels = ",".join(f"'{c['label']}'" for c in plan["curves"])
             cols = ",".join(f"'{c}'" for c in colors)
             lines.append(
-                f"l <- legend('{BASE_LEGEND[spec['legend']]}', legend=c({labels}), col=c({cols}), "
+                f"l <- legend('{BASE_LEGEND[plan['legend']]}', legend=c({labels}), col=c({cols}), "
                 f"lty=c({','.join(ltys)}), lwd=c({','.join(lwds)}), pch=c({','.join(pchs)}), "
                 f"bg='white', inset=0.02)")
             lines.append("r <- l$rect; ly <- if (par('ylog')) 10^c(r$top, r$top - r$h) else c(r$top, r$top - r$h)")
@@ -124,12 +124,12 @@ def draw_base(spec: dict):
     # The cairo device counts from the top-left corner of the picture.
     off = -0.5
     paths = [np.column_stack([_floats(out[f"path{i}x"]) + off, _floats(out[f"path{i}y"]) + off])
-             for i in range(len(spec["curves"]))]
+             for i in range(len(plan["curves"]))]
     usr = _floats(out["usr"]) + off
     box = _floats(out["box"]) + off
     plot_box = [round(usr[0], 3), round(usr[3], 3), round(usr[1], 3), round(usr[2], 3)]
     axes = {"x": {"scale": "linear", "data": [x0, x1], "pixel": [round(box[0], 4), round(box[1], 4)]},
-            "y": {"scale": "log10" if spec["ylog"] else "linear", "data": [y0, y1],
+            "y": {"scale": "log10" if plan["ylog"] else "linear", "data": [y0, y1],
                   "pixel": [round(box[2], 4), round(box[3], 4)]}}
     ticks = {"x": [{"value": float(v), "pixel": round(float(p) + off, 3), "label": t, "label_box": None}
                    for v, t, p in zip(out["at1"], out["lab1"], out["px1"])],
@@ -141,7 +141,7 @@ def draw_base(spec: dict):
         legends.append({"box": [round(lb[0], 2), round(lb[2], 2), round(lb[1], 2), round(lb[3], 2)],
                         "framed": True, "opaque": True,
                         "entries": [{"text": c["label"], "color": col.lower()}
-                                    for c, col in zip(spec["curves"], colors)]})
+                                    for c, col in zip(plan["curves"], colors)]})
     version = subprocess.run(["R", "--version"], capture_output=True, text=True).stdout.splitlines()[0]
     return image, {"version": version + " base graphics, png(type='cairo')", "plot_box": plot_box,
                    "axes": axes, "ticks": ticks, "legends": legends,
@@ -149,16 +149,16 @@ def draw_base(spec: dict):
                    "plot_background": "#ffffff"}
 
 
-def draw_ggplot(spec: dict):
-    width, height = spec["width"], spec["height"]
-    rng = np.random.default_rng(spec["seed_note"])
-    x0, x1 = spec["xrange"]
-    y0, y1 = spec["yrange"]
-    n = len(spec["curves"])
+def draw_ggplot(plan: dict):
+    width, height = plan["width"], plan["height"]
+    rng = np.random.default_rng(plan["seed_note"])
+    x0, x1 = plan["xrange"]
+    y0, y1 = plan["yrange"]
+    n = len(plan["curves"])
     position = "right" if rng.random() < 0.75 else str(rng.choice(["bottom", "top", "left"]))
     with tempfile.TemporaryDirectory() as tmp:
         tmp = Path(tmp)
-        labels = [c["label"] for c in spec["curves"]]
+        labels = [c["label"] for c in plan["curves"]]
         lines = [
             "suppressMessages(library(ggplot2)); library(grid)",
             "out <- file('" + str(tmp) + "/out.txt', 'w')",
@@ -170,8 +170,8 @@ def draw_ggplot(spec: dict):
             "p <- ggplot()",
         ]
         types = []
-        for i, curve in enumerate(spec["curves"]):
-            x, y, err = data_of(spec, curve)
+        for i, curve in enumerate(plan["curves"]):
+            x, y, err = data_of(plan, curve)
             lines.append(f"d{i} <- data.frame(x={_vec(x)}, y={_vec(y)}, curve=labs[{i + 1}])")
             lw = curve["width_px"] / 2.134
             lines.append(f"p <- p + geom_line(data=d{i}, aes(x, y, colour=curve, linetype=curve), "
@@ -192,13 +192,13 @@ def draw_ggplot(spec: dict):
             "p <- p + scale_colour_manual(values=cols, breaks=labs, name=NULL) + "
             "scale_linetype_manual(values=lt, breaks=labs, name=NULL)",
             f"p <- p + scale_x_continuous(limits=c({x0!r},{x1!r}))",
-            (f"p <- p + scale_y_log10(limits=c({y0!r},{y1!r}))" if spec["ylog"]
+            (f"p <- p + scale_y_log10(limits=c({y0!r},{y1!r}))" if plan["ylog"]
              else f"p <- p + scale_y_continuous(limits=c({y0!r},{y1!r}))"),
             f"p <- p + theme(legend.position='{position}')",
         ]
-        if spec["legend"] is None:
+        if plan["legend"] is None:
             lines.append("p <- p + theme(legend.position='none')")
-        if spec["grid"] == "none" and rng.random() < 0.5:
+        if plan["grid"] == "none" and rng.random() < 0.5:
             lines.append("p <- p + theme(panel.grid.minor=element_blank())")
         lines += [
             f"png('{tmp}/chart.png', width={width}, height={height}, type='cairo')",
@@ -232,18 +232,18 @@ def draw_ggplot(spec: dict):
 
     def map_y(v):
         v = np.asarray(v, float)
-        f = np.log10(v) if spec["ylog"] else v
+        f = np.log10(v) if plan["ylog"] else v
         return height - (pa[1] + (f - yr[0]) * (pa[3] - pa[1]) / (yr[1] - yr[0])) - 0.5
 
     paths = []
-    for curve in spec["curves"]:
-        x, y, _ = data_of(spec, curve)
+    for curve in plan["curves"]:
+        x, y, _ = data_of(plan, curve)
         paths.append(np.column_stack([map_x(x), map_y(y)]))
     plot_box = [round(pa[0] - 0.5, 3), round(height - pa[3] - 0.5, 3), round(pa[2] - 0.5, 3),
                 round(height - pa[1] - 0.5, 3)]
     axes = {"x": {"scale": "linear", "data": [x0, x1],
                   "pixel": [round(float(map_x(x0)), 4), round(float(map_x(x1)), 4)]},
-            "y": {"scale": "log10" if spec["ylog"] else "linear", "data": [y0, y1],
+            "y": {"scale": "log10" if plan["ylog"] else "linear", "data": [y0, y1],
                   "pixel": [round(float(map_y(y0)), 4), round(float(map_y(y1)), 4)]}}
 
     def tick_list(values, texts, mapper, log):
@@ -257,7 +257,7 @@ def draw_ggplot(spec: dict):
         return out_
 
     ticks = {"x": tick_list(out["xb"], out["xl"], map_x, False),
-             "y": tick_list(out["yb"], out["yl"], map_y, spec["ylog"])}
+             "y": tick_list(out["yb"], out["yl"], map_y, plan["ylog"])}
     colors = [c.lower() for c in out["colors"]]
     legends = []
     if "legend" in out:
@@ -266,7 +266,7 @@ def draw_ggplot(spec: dict):
                                 round(la[2] - 0.5, 2), round(height - la[1] - 0.5, 2)],
                         "framed": False, "opaque": True, "outside": True, "position": position,
                         "entries": [{"text": c["label"], "color": col}
-                                    for c, col in zip(spec["curves"], colors)]})
+                                    for c, col in zip(plan["curves"], colors)]})
     version = subprocess.run(["Rscript", "-e", "cat(as.character(packageVersion('ggplot2')))"],
                              capture_output=True, text=True).stdout.strip()
     return image, {"version": f"ggplot2 {version}, png(type='cairo')", "plot_box": plot_box,

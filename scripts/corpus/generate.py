@@ -29,7 +29,7 @@ from PIL import Image
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import scanned  # noqa: E402
-import specs  # noqa: E402
+import chart_plans  # noqa: E402
 import truth  # noqa: E402
 
 # program, style, charts
@@ -61,12 +61,12 @@ def r2(v, digits=2):
     return round(float(v), digits)
 
 
-def write_truth(path: Path, spec: dict, picture: str, size, drawn: dict, curves_paths, starts,
+def write_truth(path: Path, plan: dict, picture: str, size, drawn: dict, curves_paths, starts,
                 scan: dict | None = None):
     width, height = size
     legend_boxes = [l["box"] for l in drawn["legends"]]
     curves = []
-    for curve, color, p, st in zip(spec["curves"], drawn["colors"], curves_paths, starts):
+    for curve, color, p, st in zip(plan["curves"], drawn["colors"], curves_paths, starts):
         guides = truth.guide_truth(p, width, height, drawn["plot_box_now"])
         for g in guides:
             mid_row = height - (g["lo"] + g["hi"]) / 2
@@ -81,12 +81,12 @@ def write_truth(path: Path, spec: dict, picture: str, size, drawn: dict, curves_
             "starts": st,
         })
     doc = {
-        "picture": picture, "program": spec["program"], "style": spec["style"],
+        "picture": picture, "program": plan["program"], "style": plan["style"],
         "version": drawn["version"], "width": width, "height": height,
         "scanned": scan is not None,
         "plot_box": drawn["plot_box"], "plot_background": drawn.get("plot_background"),
         "axes": drawn["axes"], "ticks": drawn["ticks"], "legends": drawn["legends"],
-        "grid": spec["grid"], "ylog": spec["ylog"],
+        "grid": plan["grid"], "ylog": plan["ylog"],
         "curves": curves,
     }
     if scan is not None:
@@ -96,9 +96,9 @@ def write_truth(path: Path, spec: dict, picture: str, size, drawn: dict, curves_
 
 def make_chart(out: Path, program: str, style: str, index: int, seed: int):
     rng = np.random.default_rng([seed, index])
-    spec = specs.chart_spec(index, program, style, rng)
-    spec["style"] = style
-    image, drawn = drawer(program)(spec)
+    plan = chart_plans.chart_plan(index, program, style, rng)
+    plan["style"] = style
+    image, drawn = drawer(program)(plan)
     width, height = image.size
     folder = out / f"{program.lower()}-{style}"
     folder.mkdir(parents=True, exist_ok=True)
@@ -107,12 +107,12 @@ def make_chart(out: Path, program: str, style: str, index: int, seed: int):
     legend_boxes = [l["box"] for l in drawn["legends"]]
     starts = truth.start_candidates(
         pixels, [{"color": c, "width_px": cv["width_px"]} for c, cv in
-                 zip(drawn["colors"], spec["curves"])],
+                 zip(drawn["colors"], plan["curves"])],
         drawn["paths"], legend_boxes, drawn["plot_box"], rng)
     image.convert("RGB").save(folder / f"{stem}.png", optimize=True)
     drawn["plot_box_now"] = drawn["plot_box"]
     drawn["legend_boxes_now"] = legend_boxes
-    write_truth(folder / f"{stem}.json", spec, f"{stem}.png", (width, height), drawn,
+    write_truth(folder / f"{stem}.json", plan, f"{stem}.png", (width, height), drawn,
                 drawn["paths"], starts)
     if rng.random() < SCAN_SHARE:
         s = scanned.scan(image, rng)
@@ -139,7 +139,7 @@ def make_chart(out: Path, program: str, style: str, index: int, seed: int):
             c = s.map_points(np.array([[b[0], b[1]], [b[2], b[3]]]))
             boxes.append([c[0, 0], c[0, 1], c[1, 0], c[1, 1]])
         drawn["legend_boxes_now"] = boxes
-        write_truth(folder / f"{stem}-scan.json", spec, f"{stem}-scan.jpg", (width, height),
+        write_truth(folder / f"{stem}-scan.json", plan, f"{stem}-scan.jpg", (width, height),
                     drawn, mapped, fixed,
                     scan={"of": f"{stem}.json",
                           "homography": [[round(float(v), 10) for v in row]

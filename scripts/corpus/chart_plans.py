@@ -3,7 +3,7 @@
 program and its style, the picture's size, the axes' ranges (linear or log),
 the grid and legend, and 1 to 6 random smooth curves with their looks.
 
-A spec is plain data (JSON-able); the drawers (draw_*.py) turn it into a
+A plan is plain data (JSON-able); the drawers (draw_*.py) turn it into a
 picture and report where the program placed everything.
 """
 
@@ -55,7 +55,7 @@ def _with_step(rng, t, y):
     return t2, y2
 
 
-def chart_spec(index: int, program: str, style: str, rng: np.random.Generator) -> dict:
+def chart_plan(index: int, program: str, style: str, rng: np.random.Generator) -> dict:
     width, height = SIZES[int(rng.integers(len(SIZES)))]
     x0, x1 = X_RANGES[int(rng.integers(len(X_RANGES)))]
     ylog = bool(rng.random() < 0.15)
@@ -126,15 +126,15 @@ def _label(rng, c):
     return f"{words[int(rng.integers(len(words)))]} {c + 1}"
 
 
-def data_of(spec: dict, curve: dict):
+def data_of(plan: dict, curve: dict):
     """The curve's data values: x over the x range, y over the y range (in
     log10 for a log axis), and its error bars' half lengths."""
-    x0, x1 = spec["xrange"]
-    y0, y1 = spec["yrange"]
+    x0, x1 = plan["xrange"]
+    y0, y1 = plan["yrange"]
     t = np.array(curve["t"])
     y01 = np.array(curve["y01"])
     x = x0 + (x1 - x0) * t
-    if spec["ylog"]:
+    if plan["ylog"]:
         ly = np.log10(y0) + (np.log10(y1) - np.log10(y0)) * y01
         y = 10.0 ** ly
         err = None
