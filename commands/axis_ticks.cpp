@@ -33,7 +33,26 @@ struct Band {
   int width = 0;
   std::vector<int> acrossAt;
   double middle = 0;
+  // Each line across the band less its own median, signed, a line after
+  // another: lines along the axis go, strokes and lines across it stay.
+  std::vector<float> OffMedian() const;
 };
+
+std::vector<float> Band::OffMedian() const {
+  std::vector<float> off(acrossAt.size() * std::size_t(width));
+  std::vector<float> line(static_cast<std::size_t>(width));
+  for (std::size_t k = 0; k < acrossAt.size(); ++k) {
+    for (int i = 0; i < width; ++i) {
+      line[std::size_t(i)] = At(from + i, acrossAt[k]);
+    }
+    std::vector<float> sorted = line;
+    const float median = Median(sorted);
+    for (int i = 0; i < width; ++i) {
+      off[k * std::size_t(width) + std::size_t(i)] = line[std::size_t(i)] - median;
+    }
+  }
+  return off;
+}
 
 // The band between a label of `axis` and the plot, a stroke's reach each side
 // of the label's middle and three print heights deep; nullopt at the
@@ -81,20 +100,10 @@ std::optional<TickPoint> TickBeside(const ChartLightness& chart, Axis axis, cons
   const int width = band.width;
   const double middle = band.middle;
   const std::vector<int>& acrossAt = band.acrossAt;
-  // Each line of the band less its median: lines along the axis go, strokes
-  // across it stay, darker or lighter than what is around them.
-  std::vector<float> deviation(acrossAt.size() * std::size_t(width));
-  std::vector<float> line(static_cast<std::size_t>(width));
-  for (std::size_t k = 0; k < acrossAt.size(); ++k) {
-    for (int i = 0; i < width; ++i) {
-      line[std::size_t(i)] = band.At(from + i, acrossAt[k]);
-    }
-    std::vector<float> sorted = line;
-    const float median = Median(sorted);
-    for (int i = 0; i < width; ++i) {
-      deviation[k * std::size_t(width) + std::size_t(i)] =
-          std::max(std::abs(line[std::size_t(i)] - median) - kNoise, 0.0f);
-    }
+  // Strokes across the band, darker or lighter than what is around them.
+  std::vector<float> deviation = band.OffMedian();
+  for (float& d : deviation) {
+    d = std::max(std::abs(d) - kNoise, 0.0f);
   }
   std::vector<double> profile(std::size_t(width), 0.0);
   for (std::size_t k = 0; k < acrossAt.size(); ++k) {
@@ -228,19 +237,7 @@ std::optional<TickPoint> GridLineBeside(const ChartLightness& chart, Axis axis,
   constexpr float kFaint = 0.02f;
   constexpr float kSame = 0.01f;
   const std::size_t lines = acrossAt.size();
-  // Each line less its median, signed.
-  std::vector<float> shade(lines * std::size_t(width));
-  std::vector<float> line(static_cast<std::size_t>(width));
-  for (std::size_t k = 0; k < lines; ++k) {
-    for (int i = 0; i < width; ++i) {
-      line[std::size_t(i)] = band.At(from + i, acrossAt[k]);
-    }
-    std::vector<float> sorted = line;
-    const float median = Median(sorted);
-    for (int i = 0; i < width; ++i) {
-      shade[k * std::size_t(width) + std::size_t(i)] = line[std::size_t(i)] - median;
-    }
-  }
+  const std::vector<float> shade = band.OffMedian();
   const auto at = [&](std::size_t k, int i) {
     return shade[k * std::size_t(width) + std::size_t(i)];
   };
