@@ -27,6 +27,18 @@ Parsed Parse(const std::vector<std::string>& arguments) {
   return parsed;
 }
 
+// Lines refused as usage errors, each with words its message must hold: the
+// exit code of a usage error and no window, whatever else the line holds.
+using Refusal = std::pair<std::vector<std::string>, const char*>;
+void ExpectRefused(const std::vector<Refusal>& refused) {
+  for (const auto& [arguments, says] : refused) {
+    const Parsed parsed = Parse(arguments);
+    EXPECT_EQ(parsed.line.exitCode, kExitUsage) << says;
+    EXPECT_FALSE(parsed.line.openWindow) << says;
+    EXPECT_NE(parsed.err.find(says), std::string::npos) << parsed.err;
+  }
+}
+
 // A run that opens the window: nothing printed, the picture and PDF settings,
 // and whether --choose was given (main shows the Open dialog only when no
 // picture came with it).
@@ -191,16 +203,12 @@ TEST(ParseCommandLine, OutputNamesTheExportsFileAndGoesOnlyWithIt) {
   EXPECT_EQ(Parse({"--export-values", "--output", "out/v.csv", "scan.png"}).line.output,
             "out/v.csv");
   EXPECT_EQ(Parse({"scan.png", "--output=v.csv", "--export-values=long"}).line.output, "v.csv");
-  const std::pair<std::vector<std::string>, const char*> refused[] = {
+  const std::vector<Refusal> refused = {
       {{"--export-values", "--output"}, "--output needs a file"},
       {{"--export-values", "--output="}, "--output needs a file"},
       {{"--output", "v.csv", "scan.png"}, "--output goes with --export-values"},
   };
-  for (const auto& [arguments, says] : refused) {
-    const Parsed parsed = Parse(arguments);
-    EXPECT_EQ(parsed.line.exitCode, kExitUsage) << says;
-    EXPECT_NE(parsed.err.find(says), std::string::npos) << parsed.err;
-  }
+  ExpectRefused(refused);
 }
 
 TEST(ParseCommandLine, AutoTakesManyPicturesInOrderAndAnAxesFile) {
@@ -213,7 +221,7 @@ TEST(ParseCommandLine, AutoTakesManyPicturesInOrderAndAnAxesFile) {
   EXPECT_EQ(Parse({"--auto", "--axes-from=r.axes", "x.png"}).line.axesFrom, "r.axes");
   // "--" ends the options: a picture named --auto is no switch.
   EXPECT_FALSE(Parse({"--", "--auto"}).line.autoTrace);
-  const std::pair<std::vector<std::string>, const char*> refused[] = {
+  const std::vector<Refusal> refused = {
       {{"--auto"}, "--auto needs a picture"},
       {{"--auto", "a.png", "--axes-from"}, "--axes-from needs an axes file"},
       {{"--auto", "a.png", "--find-axes"}, "--auto goes with neither --find-axes"},
@@ -221,12 +229,7 @@ TEST(ParseCommandLine, AutoTakesManyPicturesInOrderAndAnAxesFile) {
       {{"--auto", "--choose", "a.png"}, "--auto goes with neither --choose"},
       {{"a.png", "b.png"}, "one picture only"},  // without --auto, as before
   };
-  for (const auto& [arguments, says] : refused) {
-    const Parsed parsed = Parse(arguments);
-    EXPECT_EQ(parsed.line.exitCode, kExitUsage) << says;
-    EXPECT_FALSE(parsed.line.openWindow) << says;
-    EXPECT_NE(parsed.err.find(says), std::string::npos) << parsed.err;
-  }
+  ExpectRefused(refused);
 }
 
 }  // namespace
@@ -266,7 +269,7 @@ TEST(ParseCommandLine, FindMarkersTakesAPixelAndGoesAlone) {
   EXPECT_EQ(found.line.findMarkers->height, 35);
   EXPECT_TRUE(Parse({"scan.png", "--find-markers=0,1"}).line.findMarkers);
   EXPECT_FALSE(Parse({"scan.png"}).line.findMarkers);
-  const std::pair<std::vector<std::string>, const char*> refused[] = {
+  const std::vector<Refusal> refused = {
       {{"--find-markers"}, "--find-markers needs X,HEIGHT"},
       {{"--find-markers", "12"}, "'12'"},
       {{"--find-markers", "12,0"}, "'12,0'"},
@@ -275,12 +278,7 @@ TEST(ParseCommandLine, FindMarkersTakesAPixelAndGoesAlone) {
       {{"--find-markers", "1,2", "--export-values"}, "two runs"},
       {{"--find-markers", "1,2", "--find-axes"}, "two runs"},
   };
-  for (const auto& [arguments, says] : refused) {
-    const Parsed parsed = Parse(arguments);
-    EXPECT_EQ(parsed.line.exitCode, kExitUsage) << says;
-    EXPECT_FALSE(parsed.line.openWindow) << says;
-    EXPECT_NE(parsed.err.find(says), std::string::npos) << parsed.err;
-  }
+  ExpectRefused(refused);
 }
 
 }  // namespace
